@@ -1,0 +1,60 @@
+# The game's code lives in one static library that both game builds, the tests
+# and the benchmarks link: what is tested is what ships.
+#
+#  - vantorfall_core: subsystems 1 to 8 and the platform layer, shared by both builds.
+#  - vantorfall_vrcore: the VR-only files (engine/VR*.cpp), linked into vantorfall_vr.
+#  - vantorfall_desktopcore: desktop/ without its main.
+# Program entry points (engine/main.cpp, desktop/main.cpp) are never in a library.
+
+set(VF_SHARED_DIRS data engine formats render flight mission audio frontend platform)
+set(VF_CORE_SOURCES "")
+foreach(dir IN LISTS VF_SHARED_DIRS)
+  file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+  list(APPEND VF_CORE_SOURCES ${dir_sources})
+endforeach()
+set(VF_VR_SOURCES ${VF_CORE_SOURCES})
+list(FILTER VF_VR_SOURCES INCLUDE REGEX "/engine/VR[^/]*\\.cpp$")
+list(FILTER VF_CORE_SOURCES EXCLUDE REGEX "/engine/VR[^/]*\\.cpp$")
+list(FILTER VF_CORE_SOURCES EXCLUDE REGEX "/engine/main\\.cpp$")
+
+file(GLOB_RECURSE VF_DESKTOP_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/desktop/*.cpp")
+list(FILTER VF_DESKTOP_SOURCES EXCLUDE REGEX "/desktop/main\\.cpp$")
+
+function(vf_library name)
+  set(sources ${ARGN})
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+    set(scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}")
+    set(scope INTERFACE)
+  endif()
+  set(VF_LIB_SCOPE ${scope} PARENT_SCOPE)
+endfunction()
+
+vf_library(vantorfall_core ${VF_CORE_SOURCES})
+target_include_directories(vantorfall_core SYSTEM ${VF_LIB_SCOPE} "${SIMPLEINI_INCLUDE_DIR}" "${IMGUI_INCLUDE_DIR}/imgui")
+target_link_libraries(vantorfall_core ${VF_LIB_SCOPE}
+  PkgConfig::SDL2 PkgConfig::SDL2_MIXER PkgConfig::SDL2_TTF
+  OpenGL::GL OpenSSL::Crypto Boost::filesystem Threads::Threads ${X11_LIBRARIES})
+
+if(VF_VR_SOURCES)
+  list(APPEND VF_VR_SOURCES ${IMGUI_BACKEND_DIR}/imgui_impl_sdl.cpp ${IMGUI_BACKEND_DIR}/imgui_impl_opengl2.cpp)
+endif()
+vf_library(vantorfall_vrcore ${VF_VR_SOURCES})
+target_include_directories(vantorfall_vrcore SYSTEM ${VF_LIB_SCOPE} "${IMGUI_INCLUDE_DIR}/imgui" "${IMGUI_INCLUDE_DIR}/imgui/backends")
+target_link_libraries(vantorfall_vrcore ${VF_LIB_SCOPE} vantorfall_core PkgConfig::OPENXR ${IMGUI_LIBRARY})
+
+vf_library(vantorfall_desktopcore ${VF_DESKTOP_SOURCES})
+target_link_libraries(vantorfall_desktopcore ${VF_LIB_SCOPE} vantorfall_core)
+
+if(EXISTS "${CMAKE_SOURCE_DIR}/engine/main.cpp")
+  add_executable(vantorfall_vr "${CMAKE_SOURCE_DIR}/engine/main.cpp")
+  target_link_libraries(vantorfall_vr PRIVATE vantorfall_vrcore)
+endif()
+if(EXISTS "${CMAKE_SOURCE_DIR}/desktop/main.cpp")
+  add_executable(vantorfall "${CMAKE_SOURCE_DIR}/desktop/main.cpp")
+  target_link_libraries(vantorfall PRIVATE vantorfall_desktopcore)
+endif()

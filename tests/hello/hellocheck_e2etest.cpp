@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "support/ProcessRunner.h"
+#include "support/TempDir.h"
+
+using namespace vftest;
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class HellocheckTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HellocheckTest, PrintsGreetingOnlyAndSucceeds)
+{
+    TempDir dir;
+    ProcessOptions opt;
+    opt.workingDir = dir.path();
+    opt.timeout = std::chrono::seconds(10);
+    const ProcessResult r = runProcess(programPath("hellocheck"), GetParam().args, opt);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Hello, World!\n");
+    EXPECT_EQ(r.out.size(), 14u);
+    EXPECT_EQ(r.err, "");
+    // It reads and writes no files.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, HellocheckTest,
+                         ::testing::Values(Case{"none", {}}, Case{"one", {"--help"}},
+                                           Case{"several", {"a", "-x", "", "./assets/config.ini"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "support/IffWriter.h"
+
+namespace vftest {
+
+void IffWriter::tag4(const std::string& tag)
+{
+    for (size_t i = 0; i < 4; ++i) data_.push_back(i < tag.size() ? static_cast<uint8_t>(tag[i]) : 0);
+}
+
+void IffWriter::u32be(uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) data_.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+IffWriter& IffWriter::chunk(const std::string& tag, const std::vector<uint8_t>& data)
+{
+    return chunk(tag, data, Options{});
+}
+
+IffWriter& IffWriter::chunk(const std::string& tag, const std::string& text)
+{
+    return chunk(tag, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+IffWriter& IffWriter::chunk(const std::string& tag, const std::vector<uint8_t>& data, const Options& opt)
+{
+    tag4(tag);
+    u32be(opt.sizeOverride.value_or(static_cast<uint32_t>(data.size())));
+    data_.insert(data_.end(), data.begin(), data.end());
+    if (opt.pad && (data.size() & 1)) data_.push_back(0);
+    return *this;
+}
+
+IffWriter& IffWriter::form(const std::string& type, const std::vector<uint8_t>& body)
+{
+    return form(type, body, Options{});
+}
+
+IffWriter& IffWriter::form(const std::string& type, const std::vector<uint8_t>& body, const Options& opt)
+{
+    tag4("FORM");
+    u32be(opt.sizeOverride.value_or(static_cast<uint32_t>(body.size() + 4)));
+    tag4(type);
+    data_.insert(data_.end(), body.begin(), body.end());
+    if (opt.pad && (body.size() & 1)) data_.push_back(0);
+    return *this;
+}
+
+IffWriter& IffWriter::raw(const std::vector<uint8_t>& bytes)
+{
+    data_.insert(data_.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+IffWriter& IffWriter::truncate(size_t n)
+{
+    if (n < data_.size()) data_.resize(n);
+    return *this;
+}
+
+} // namespace vftest
