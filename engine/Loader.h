@@ -1,0 +1,60 @@
+#pragma once
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Runs the loading job on a background thread at start-up while the main
+// thread draws the loading screen. The job reports its progress; the asset
+// manager writes its log lines here. The log keeps only the last lines, which
+// is all the loading screen has room for.
+//
+// Start-up's SDL_ttf set-up (`init`) and the loading-screen drawing
+// (`drawLoadingScreen`) belong with the window code; they use joinWorker()
+// and reset() below and read the log under `mutex_`.
+class Loader {
+public:
+    using Job = std::function<void(Loader*)>;
+
+    static constexpr size_t maxLogLines = 20;
+
+    Loader();
+    ~Loader();
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    // The process-wide loader, created when absent (by the asset manager's
+    // constructor or by start-up).
+    static Loader* instance();
+
+    // Joins a previous worker, clears done, progress and the log, and runs
+    // the job on a new thread. A thread that cannot start throws
+    // std::system_error.
+    void start(Job job);
+
+    bool isDone() const { return done_.load(std::memory_order_acquire); }
+
+    // Percent, 0 to 100.
+    void setProgress(float percent) { progress_.store(percent, std::memory_order_release); }
+    float getProgress() const { return progress_.load(std::memory_order_acquire); }
+
+    // Appends a line to the log, dropping the oldest beyond the last 20.
+    void addMessage(const std::string& line);
+    // A copy of the log, oldest line first.
+    std::vector<std::string> getMessages() const;
+
+private:
+    void threadMain(const Job& job);
+    void joinWorker();
+    void reset();
+
+    std::thread worker_;
+    std::atomic<bool> done_{false};
+    std::atomic<float> progress_{0.0f};
+    std::deque<std::string> logLines_;
+    mutable std::mutex mutex_;
+};
