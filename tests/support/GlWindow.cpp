@@ -1,0 +1,200 @@
+#include "support/GlWindow.h"
+
+#include <SDL_opengl.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdio>
+
+// The writer is compiled into this file only, with internal linkage, so that
+// another helper including stb_image_write cannot clash with it.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace vftest {
+
+Image::Pixel Image::at(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+bool near(const Image::Pixel& p, int r, int g, int b, int tolerance)
+{
+    auto close = [tolerance](int a, int e) { return a - e <= tolerance && e - a <= tolerance; };
+    return close(p[0], r) && close(p[1], g) && close(p[2], b);
+}
+
+std::string describe(const Image::Pixel& p)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "(%d, %d, %d, %d)", p[0], p[1], p[2], p[3]);
+    return text;
+}
+
+Image readFramebuffer(int x, int y, int width, int height, unsigned int buffer)
+{
+    Image image;
+    if (width <= 0 || height <= 0) return image;
+    image.width = width;
+    image.height = height;
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+
+    GLint previousRead = 0;
+    GLint previousAlign = 0;
+    glGetIntegerv(GL_READ_BUFFER, &previousRead);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlign);
+    glReadBuffer(buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, previousAlign);
+    glReadBuffer(static_cast<GLenum>(previousRead));
+
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    image.rgba.resize(bottomUp.size());
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* src = bottomUp.data() + static_cast<size_t>(height - 1 - row) * rowBytes;
+        std::copy(src, src + rowBytes, image.rgba.data() + static_cast<size_t>(row) * rowBytes);
+    }
+    return image;
+}
+
+bool writePng(const Image& image, const std::filesystem::path& path)
+{
+    if (image.empty()) return false;
+    return stbi_write_png(path.string().c_str(), image.width, image.height, 4, image.rgba.data(),
+                          image.width * 4) != 0;
+}
+
+namespace {
+
+// The X server maps a new window asynchronously; until it is mapped its front
+// buffer cannot be read back. Wait (briefly) for the first exposure.
+void waitUntilMapped(SDL_Window* window)
+{
+    const Uint32 windowId = SDL_GetWindowID(window);
+    const Uint32 start = SDL_GetTicks();
+    SDL_Event event;
+    while (SDL_GetTicks() - start < 2000) {
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_WINDOWEVENT && event.window.windowID == windowId &&
+                event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                return;
+        }
+        SDL_Delay(5);
+    }
+}
+
+} // namespace
+
+Image captureWindow(SDL_Window* window)
+{
+    Image image;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return image;
+    Display* display = info.info.x11.display;
+    const ::Window xwindow = info.info.x11.window;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, xwindow, &attributes)) return image;
+    XSync(display, False);
+    XImage* shot = XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(attributes.width),
+                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!shot) return image;
+    image.width = attributes.width;
+    image.height = attributes.height;
+    image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
+    auto channel = [](unsigned long pixel, unsigned long mask) -> uint8_t {
+        if (mask == 0) return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        const unsigned long max = mask >> shift;
+        return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / max);
+    };
+    size_t i = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned long pixel = XGetPixel(shot, x, y);
+            image.rgba[i++] = channel(pixel, shot->red_mask);
+            image.rgba[i++] = channel(pixel, shot->green_mask);
+            image.rgba[i++] = channel(pixel, shot->blue_mask);
+            image.rgba[i++] = 255;
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
+GlWindow::GlWindow(int width, int height, const char* title)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("SDL_InitSubSystem: ") + SDL_GetError();
+        return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (!window_) {
+        error_ = std::string("SDL_CreateWindow: ") + SDL_GetError();
+        return;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error_ = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
+        return;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    SDL_GL_SetSwapInterval(0);
+    waitUntilMapped(window_);
+    glViewport(0, 0, this->width(), this->height());
+}
+
+GlWindow::~GlWindow()
+{
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int GlWindow::width() const
+{
+    int w = 0;
+    int h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int GlWindow::height() const
+{
+    int w = 0;
+    int h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+void GlWindow::makeCurrent() const
+{
+    if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+void GlWindow::swap() const
+{
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+Image GlWindow::readBack() const
+{
+    return readFramebuffer(0, 0, width(), height(), GL_BACK);
+}
+
+
+} // namespace vftest

@@ -1,0 +1,77 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+namespace vftest {
+
+// An RGBA image read back from a GL framebuffer, stored top row first, as the
+// picture appears on screen (GL itself counts rows from the bottom).
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes
+
+    using Pixel = std::array<uint8_t, 4>;
+    // Pixel at column x, row y counted from the top.
+    Pixel at(int x, int y) const;
+    // Pixel at GL window coordinates (row y counted from the bottom).
+    Pixel atGl(int x, int y) const { return at(x, height - 1 - y); }
+    bool empty() const { return rgba.empty(); }
+};
+
+// True when each of r, g, b is within `tolerance` of the pixel's channels.
+bool near(const Image::Pixel& p, int r, int g, int b, int tolerance = 2);
+std::string describe(const Image::Pixel& p);
+
+// Reads a rectangle of the current context's framebuffer (GL_BACK or GL_FRONT),
+// given in GL window coordinates (x, y at the bottom left). Needs a current
+// context; restores the read buffer and pack alignment it changed.
+Image readFramebuffer(int x, int y, int width, int height, unsigned int buffer);
+
+// What the X server shows in an SDL window (read with XGetImage): the frame
+// the last buffer swap put on screen. Empty when the window is not an X11 one.
+Image captureWindow(SDL_Window* window);
+
+// Writes an image as a PNG file (for looking at what a test saw).
+bool writePng(const Image& image, const std::filesystem::path& path);
+
+// A visible SDL window with an OpenGL 2.1 compatibility context made current,
+// for GL tests run under Xvfb with Mesa's software renderer. SDL's video
+// subsystem is started by the constructor and shut down by the destructor.
+// When the window or the context cannot be made, ok() is false and error()
+// says why.
+class GlWindow {
+public:
+    explicit GlWindow(int width = 320, int height = 200, const char* title = "vftest");
+    ~GlWindow();
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    bool ok() const { return context_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    SDL_Window* window() const { return window_; }
+    SDL_GLContext context() const { return context_; }
+    // The drawable size in pixels.
+    int width() const;
+    int height() const;
+
+    void makeCurrent() const;
+    void swap() const;
+    // The whole drawable, from the back buffer (what was drawn since the last swap).
+    Image readBack() const;
+    // What the window shows on screen (the frame of the last swap).
+    Image readShown() const { return captureWindow(window_); }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::string error_;
+};
+
+} // namespace vftest
