@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,6 +73,22 @@ bool writePng(const Image& image, const std::filesystem::path& path)
 
 namespace {
 
+// Tests run in parallel on one X server, where windows without a window
+// manager pile up at the same place; an obscured window's pixels are lost.
+// Redirecting the window to an off-screen buffer of its own keeps what it
+// shows readable whatever lies on top of it.
+void keepContentsOffScreen(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XCompositeQueryExtension(info.info.x11.display, &eventBase, &errorBase)) return;
+    XCompositeRedirectWindow(info.info.x11.display, info.info.x11.window, CompositeRedirectAutomatic);
+    XSync(info.info.x11.display, False);
+}
+
 // The X server maps a new window asynchronously; until it is mapped its front
 // buffer cannot be read back. Wait (briefly) for the first exposure.
 void waitUntilMapped(SDL_Window* window)
@@ -90,6 +107,11 @@ void waitUntilMapped(SDL_Window* window)
 }
 
 } // namespace
+
+void redirectOffScreen(SDL_Window* window)
+{
+    keepContentsOffScreen(window);
+}
 
 Image captureWindow(SDL_Window* window)
 {
@@ -154,6 +176,7 @@ GlWindow::GlWindow(int width, int height, const char* title)
     }
     SDL_GL_MakeCurrent(window_, context_);
     SDL_GL_SetSwapInterval(0);
+    keepContentsOffScreen(window_);
     waitUntilMapped(window_);
     glViewport(0, 0, this->width(), this->height());
 }

@@ -35,7 +35,10 @@ Image readFramebuffer(int x, int y, int width, int height, unsigned int buffer);
 
 // What the X server shows in an SDL window (read with XGetImage): the frame
 // the last buffer swap put on screen. Empty when the window is not an X11 one.
+// Call redirectOffScreen once on a window that the fixture did not create, so
+// that other tests' windows lying over it do not hide its pixels.
 Image captureWindow(SDL_Window* window);
+void redirectOffScreen(SDL_Window* window);
 
 // Writes an image as a PNG file (for looking at what a test saw).
 bool writePng(const Image& image, const std::filesystem::path& path);
