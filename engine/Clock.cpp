@@ -16,10 +16,18 @@ const Steady::time_point& origin()
 std::atomic<bool> manualMode{false};
 std::atomic<int64_t> manualNs{0};
 
+// The origin is fixed before the clock is read: were `now` read first, the
+// very first reading would fall before the origin and come out negative.
+int64_t sinceOriginNs()
+{
+    const Steady::time_point& start = origin();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - start).count();
+}
+
 int64_t nowNs()
 {
     if (manualMode.load(std::memory_order_acquire)) return manualNs.load(std::memory_order_acquire);
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - origin()).count();
+    return sinceOriginNs();
 }
 
 } // namespace
@@ -56,7 +64,7 @@ void Clock::delay(uint32_t ms)
 void Clock::setManual(bool manual)
 {
     if (manual == manualMode.load()) return;
-    if (manual) manualNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - origin()).count());
+    if (manual) manualNs.store(sinceOriginNs());
     manualMode.store(manual, std::memory_order_release);
 }
 
