@@ -1,0 +1,81 @@
+#pragma once
+#include "data/ByteStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// A chunk handler receives a private copy of the chunk's bytes, valid only for
+// the call (data is null when size is 0).
+using IffChunkHandler = std::function<void(const uint8_t* data, size_t size)>;
+
+// One FORM level of a reader: chunk tag or FORM type to handler, matched byte
+// for byte. Readers bind member functions of the reading object.
+using IffHandlerMap = std::unordered_map<std::string, IffChunkHandler>;
+
+// The folder that parseFile puts in front of bare file names, kept with a
+// trailing '/'. Set once at start-up (before the loading thread starts), then
+// only read. An empty path leaves it empty, so names resolve against the
+// working directory.
+void setAssetBaseFolder(const std::string& path);
+std::string getAssetBaseFolder();
+
+// Walks an IFF buffer chunk by chunk and hands each chunk to the handler
+// registered for its tag, instead of building a tree: a FORM goes to the
+// handler of its type with the bytes after the type, any other chunk to the
+// handler of its tag with its data. Nesting is done by the handlers, which run
+// a fresh lexer over the body they receive.
+//
+// The lexer is lenient, since the game's files are not always well formed:
+// unknown tags are reported and skipped, a missing pad byte is tolerated, a
+// FORM that begins the buffer but runs past its end is padded with zeros, and a
+// chunk size larger than the whole buffer is taken to mean the chunk has no
+// size field. Damaged sizes never lead to reads outside the buffer or to
+// allocations beyond what the buffer (or the bounded zero padding) holds.
+class IffSaxLexer {
+public:
+    IffSaxLexer();
+    ~IffSaxLexer();
+    IffSaxLexer(const IffSaxLexer&) = delete;
+    IffSaxLexer& operator=(const IffSaxLexer&) = delete;
+
+    // Parses a buffer the caller owns. Always true: damage is reported, not refused.
+    bool parseMemory(const uint8_t* data, size_t size, IffHandlerMap handlers);
+
+    // Reads a whole file and parses it. A name without '/' or '\' is taken
+    // from the asset base folder. False when the file cannot be read.
+    bool parseFile(const char* name, IffHandlerMap handlers);
+    bool parseFile(const std::string& name, IffHandlerMap handlers) { return parseFile(name.c_str(), std::move(handlers)); }
+
+    // The chunk loop over the current buffer.
+    void parseChunks(const IffHandlerMap& handlers);
+
+    // Added to a FORM's padded size to give the length of the body handed to
+    // its handler: -4, the four bytes of the FORM type.
+    int32_t formAdjust = -4;
+
+    // The largest size to which a FORM that begins the buffer but is cut
+    // short is padded with zeros; beyond it the body is cut to the bytes present.
+    static constexpr uint64_t kMaxPaddedForm = 64u * 1024u * 1024u;
+
+private:
+    void handleForm(const IffHandlerMap& handlers, uint64_t& offset);
+    void handleChunk(const IffHandlerMap& handlers, const std::string& tag, uint64_t& offset);
+    void skipPadding(const std::string& tag, uint64_t& offset);
+    // A private copy of the next `length` bytes; bytes the buffer does not
+    // hold stay zero. Null for length 0.
+    std::unique_ptr<uint8_t[]> copyOut(size_t length);
+    // Passes over the body of an unhandled FORM.
+    void dropBytes(uint64_t count);
+
+    ByteStream stream_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    std::string name_;
+    std::vector<uint8_t> fileBytes_;     // the bytes parseFile read
+    std::unique_ptr<uint8_t[]> padded_;  // the zero-padded copy of a cut-short FORM
+};
