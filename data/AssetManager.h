@@ -1,0 +1,123 @@
+#pragma once
+#include "data/TreArchive.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class Loader;
+
+// A whole file in memory. The asset manager owns every record and its bytes
+// for the rest of the run.
+struct FileData {
+    explicit FileData(std::vector<uint8_t> contents)
+        : bytes(std::move(contents)), data(bytes.data()), size(bytes.size()) {}
+    FileData(const FileData&) = delete;
+    FileData& operator=(const FileData&) = delete;
+
+private:
+    std::vector<uint8_t> bytes;
+
+public:
+    const uint8_t* const data;
+    const size_t size;
+};
+
+// One record of the disc image's root directory.
+struct IsoDirectoryRecord {
+    bool isDirectory = false;
+    uint32_t firstSector = 0;
+    uint32_t size = 0;
+};
+
+// Where the root directory of a disc image lies (from its primary volume descriptor).
+struct IsoVolumeDescriptor {
+    uint32_t rootFirstSector = 0;
+    uint32_t rootSize = 0;
+};
+
+// The one place where names become bytes. DOS-style paths are looked up among
+// the entries of the mounted TRE archives; bare file names go through a file
+// cache filled from the disc image or from the data folder. Progress lines go
+// to the loading screen's log.
+//
+// Nothing handed out (file records, archives, entries) is ever released while
+// the manager lives: readers keep pointers into them. A remount or a new disc
+// image retires the old records instead of freeing them.
+class AssetManager {
+public:
+    // The process-wide instance, created on first use.
+    static AssetManager* instance();
+
+    // Empty; makes sure the process-wide Loader exists and logs to it.
+    AssetManager();
+    ~AssetManager();
+    AssetManager(const AssetManager&) = delete;
+    AssetManager& operator=(const AssetManager&) = delete;
+
+    // The data folder for disk reads; also the IFF reader's base folder.
+    void setBaseFolder(const std::string& path);
+    const std::string* getBaseFolder() const { return baseFolder.get(); }
+
+    // A bare file name ("BIGTRE.TRE"), read once and cached. Anything that is
+    // not a bare name (separators, drive colon, "..", empty) is not found.
+    const FileData* loadFile(const std::string& name);
+    // The entry of a DOS-style path, matched byte for byte; null when absent.
+    const TreEntry* getEntryByName(const std::string& path);
+    // Mounts the named archives in order (first entry of a path wins),
+    // replacing what was mounted before.
+    void loadTreArchives(const std::vector<std::string>& names);
+
+    // Reads a raw Mode-1 disc image's root directory into the file cache.
+    bool loadIso(const std::string& path);
+    std::optional<IsoVolumeDescriptor> readPrimaryVolumeDescriptor(std::istream& image);
+    bool readIsoRootDirectory(std::istream& image, const IsoVolumeDescriptor& descriptor);
+    std::unique_ptr<FileData> readIsoFile(const IsoDirectoryRecord& record, const std::string& imagePath);
+
+    const std::unordered_map<std::string, IsoDirectoryRecord>& getDiscDirectory() const { return discDirectory; }
+    const std::vector<std::unique_ptr<TreArchive>>& getArchives() const { return archives; }
+
+    // Data folders and fixed file paths, set by the loading job after mounting.
+    std::string objectsFolder;
+    std::string missionsFolder;
+    std::string intelFolder;
+    std::string soundFolder;
+    std::string txmFolder;
+    std::string gameflowFolder;
+    std::string gameflowIffPath;
+    std::string optionsIffPath;
+    std::string optShapesPakPath;
+    std::string optPalettesPakPath;
+    std::string optFontIffPath;
+    std::string convShapesPakPath;
+    std::string convDataIffPath;
+    std::string convPakPath;
+    std::string convPalettesPakPath;
+    std::string txmPackPath;
+    std::string accPackPath;
+    std::string navMapIffPath;
+    std::string navMapExtraIffPath;
+
+private:
+    void log(const std::string& line);
+    std::string diskPath(const std::string& name) const;
+    void unmount();
+
+    std::unique_ptr<std::string> baseFolder;
+    std::unordered_map<std::string, std::unique_ptr<FileData>> fileCache;
+    std::unordered_map<std::string, IsoDirectoryRecord> discDirectory;
+    Loader* loader = nullptr;
+    std::mutex mutex;
+    std::unordered_map<std::string, const TreEntry*> entryIndex;
+    std::vector<std::unique_ptr<TreArchive>> archives;
+    // Records and archives replaced by a new disc image or a remount; kept
+    // so that pointers handed out earlier stay valid.
+    std::vector<std::unique_ptr<FileData>> retiredFiles;
+    std::vector<std::unique_ptr<TreArchive>> retiredArchives;
+};
