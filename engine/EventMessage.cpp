@@ -1,0 +1,3 @@
+#include "engine/EventMessage.h"
+
+EventMessage::~EventMessage() = default;

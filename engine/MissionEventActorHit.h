@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/EventMessage.h"
+
+class TKMission;
+class TKMissionActors;
+class TKSimulatedObject;
+
+// Posted by a weapon in flight when it hits an actor.
+class MissionEventActorHit : public EventMessage {
+public:
+    MissionEventActorHit() = default;
+    MissionEventActorHit(
+        TKMissionActors* shooter,
+        TKMissionActors* target,
+        TKSimulatedObject* object,
+        TKMission* mission)
+        : shooter(shooter), target(target), object(object), mission(mission)
+    {
+    }
+
+    TKMissionActors* shooter = nullptr;  // null when nobody fired it
+    TKMissionActors* target = nullptr;  // the actor hit
+    TKSimulatedObject* object = nullptr;  // the object in flight that hit
+    TKMission* mission = nullptr;
+};
