@@ -21,6 +21,8 @@ public:
     using Job = std::function<void(Loader*)>;
 
     static constexpr size_t maxLogLines = 20;
+    // The loading screen's font, a program asset.
+    static constexpr const char* fontPath = "./assets/fonts/AcPlus_IBM_VGA_9x16.ttf";
 
     Loader();
     ~Loader();
@@ -30,6 +32,17 @@ public:
     // The process-wide loader, created when absent (by the asset manager's
     // constructor or by start-up).
     static Loader* instance();
+
+    // Starts SDL_ttf for the loading screen (ending the program with exit
+    // code 1 when it cannot), then joins a worker left from an earlier start
+    // and clears done, progress and the log.
+    void init();
+
+    // Draws one frame of the loading screen (title, progress in percent, the
+    // log, a progress bar) over the current viewport; main thread, GL context
+    // current. Draws nothing once the job is done. Without the font the frame
+    // is black.
+    void drawLoadingScreen();
 
     // Joins a previous worker, clears done, progress and the log, and runs
     // the job on a new thread. A thread that cannot start throws

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 // The writer is compiled into this file only, with internal linkage, so that
 // another helper including stb_image_write cannot clash with it.
@@ -69,6 +70,13 @@ bool writePng(const Image& image, const std::filesystem::path& path)
     if (image.empty()) return false;
     return stbi_write_png(path.string().c_str(), image.width, image.height, 4, image.rgba.data(),
                           image.width * 4) != 0;
+}
+
+void saveScreenshot(const Image& image, const std::string& name)
+{
+    const char* dir = std::getenv("VF_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    writePng(image, std::filesystem::path(dir) / (name + ".png"));
 }
 
 namespace {

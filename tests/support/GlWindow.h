@@ -43,6 +43,11 @@ void redirectOffScreen(SDL_Window* window);
 // Writes an image as a PNG file (for looking at what a test saw).
 bool writePng(const Image& image, const std::filesystem::path& path);
 
+// Writes the image as <name>.png into the folder named by the environment
+// variable VF_SCREENSHOT_DIR, when it is set; otherwise does nothing. Lets a
+// developer look at what a GL test saw without tests leaving files behind.
+void saveScreenshot(const Image& image, const std::string& name);
+
 // A visible SDL window with an OpenGL 2.1 compatibility context made current,
 // for GL tests run under Xvfb with Mesa's software renderer. SDL's video
 // subsystem is started by the constructor and shut down by the destructor.
