@@ -1,0 +1,48 @@
+// Writes a seed corpus of shape data into the folder given as argument.
+#include "support/RleWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace vftest;
+
+namespace {
+
+void write(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<std::streamsize>(bytes.size()));
+}
+
+RleImage picture(int w, int h, unsigned seed, int transparentPercent)
+{
+    std::mt19937 rng(seed);
+    RleImage img = RleImage::filled(w, h, 255, w / 2, h / 2);
+    for (auto& p : img.pixels)
+        if (static_cast<int>(rng() % 100) >= transparentPercent) p = static_cast<uint8_t>(rng() % 3 ? 30 : rng() % 255);
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    std::filesystem::create_directories(dir);
+    write(dir, "empty", RleWriter().header(0, 0, 0, 0).end().take());
+    write(dir, "literal", encodeRleShape(picture(12, 7, 1, 30), RleEncoding::Literal));
+    write(dir, "runs", encodeRleShape(picture(20, 9, 2, 40), RleEncoding::Runs));
+    write(dir, "auto", encodeRleShape(picture(33, 17, 3, 60), RleEncoding::Auto));
+    write(dir, "refused", RleWriter().header(640, 2, 1, 0).literal(-1, 0, {1, 2, 3}).runs(0, 1, 4, {7, 9}).end().take());
+    write(dir, "oversize", RleWriter().header(399, 0, 0, 250).literal(300, 210, {1, 2, 3}).end().take());
+    write(dir, "overshoot", RleWriter().box(4, 1).runs(0, 0, 2, {0x00, 0x01, 0x05, 0x07, 0x09}).end().take());
+    return 0;
+}
