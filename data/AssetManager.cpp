@@ -185,7 +185,7 @@ const FileData* AssetManager::loadFile(const std::string& name)
 
 const TreEntry* AssetManager::getEntryByName(const std::string& path)
 {
-    const auto it = entryIndex.find(path);
+    const auto it = entryIndex.find(std::string_view(path));
     if (it == entryIndex.end()) return nullptr;
     log("Fetching entry " + path);
     return it->second;
@@ -216,12 +216,13 @@ void AssetManager::loadTreArchives(const std::vector<std::string>& names)
         const TreArchive& archive = *archives.emplace_back(std::move(parsed));
         log("Loaded TRE " + name + " with " + std::to_string(archive.entries.size()) + " entries.");
 
+        entryIndex.reserve(entryIndex.size() + archive.entries.size());
         for (const TreEntry& entry : archive.entries) {
-            const std::string path(entry.path);
+            const std::string_view path(entry.path);
             const bool inserted = entryIndex.try_emplace(path, &entry).second;
-            if (!inserted) std::printf("Duplicate entry '%s' in TRE '%s'.\n", path.c_str(), name.c_str());
-            log("Inserted entry " + path + " from TRE " + name);
-            if (!inserted) std::printf("ERROR INSERTING name %s", path.c_str());
+            if (!inserted) std::printf("Duplicate entry '%s' in TRE '%s'.\n", entry.path, name.c_str());
+            log("Inserted entry " + std::string(path) + " from TRE " + name);
+            if (!inserted) std::printf("ERROR INSERTING name %s", entry.path);
         }
     }
 }

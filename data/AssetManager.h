@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -114,7 +115,9 @@ private:
     std::unordered_map<std::string, IsoDirectoryRecord> discDirectory;
     Loader* loader = nullptr;
     std::mutex mutex;
-    std::unordered_map<std::string, const TreEntry*> entryIndex;
+    // Keyed by views of the entries' own paths, which live as long as their
+    // archives (the mounted or retired ones).
+    std::unordered_map<std::string_view, const TreEntry*> entryIndex;
     std::vector<std::unique_ptr<TreArchive>> archives;
     // Records and archives replaced by a new disc image or a remount; kept
     // so that pointers handed out earlier stay valid.

@@ -27,7 +27,12 @@ void TreArchive::parse(const std::string& archiveName, const uint8_t* bytes, siz
 void TreArchive::readEntry(ByteStream& stream, TreEntry& entry) const
 {
     entry.flag = stream.readByte();
-    for (size_t i = 0; i < pathSize; ++i) entry.path[i] = static_cast<char>(stream.readByte());
+    if (stream.getPosition() + pathSize <= stream.getSize()) {
+        stream.readInto(reinterpret_cast<uint8_t*>(entry.path), pathSize);
+    } else {
+        // Cut short: byte by byte, so the stream reports each missing byte.
+        for (size_t i = 0; i < pathSize; ++i) entry.path[i] = static_cast<char>(stream.readByte());
+    }
     entry.path[pathSize] = '\0';
     const uint32_t offset = stream.readUInt32();
     const uint32_t stored = stream.readUInt32();

@@ -63,8 +63,15 @@ void Loader::threadMain(const Job& job)
 void Loader::addMessage(const std::string& line)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    logLines_.push_back(line);
-    while (logLines_.size() > maxLogLines) logLines_.pop_front();
+    if (logLines_.size() < maxLogLines) {
+        logLines_.push_back(line);
+        return;
+    }
+    // Full: the oldest line's storage is reused for the newest.
+    std::string reused = std::move(logLines_.front());
+    logLines_.pop_front();
+    reused.assign(line);
+    logLines_.push_back(std::move(reused));
 }
 
 std::vector<std::string> Loader::getMessages() const
