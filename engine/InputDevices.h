@@ -1,0 +1,101 @@
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+class HXScreen;
+
+// One opened joystick or game controller and its last known state.
+struct InputDevice {
+    SDL_Joystick* joystick = nullptr;          // for a controller, the joystick under it
+    SDL_GameController* controller = nullptr;  // null for a plain joystick
+    int instanceId = -1;
+    std::vector<uint8_t> buttons;  // 1 while down
+    std::vector<float> axes;       // after the dead zone, -1 to 1
+    bool isController = false;
+};
+
+// The process-wide pump of SDL's event queue and the raw state of every input
+// device: keyboard, mouse, open joysticks and game controllers, the window's
+// quit request and the text-entry callbacks. It knows nothing of actions.
+class InputDevices {
+public:
+    using TextCallback = std::function<void(const char* text)>;
+    using EditingCallback = std::function<void(const char* text, int start, int length)>;
+    using KeyCallback = std::function<void(int keycode, uint16_t modifiers)>;
+
+    // A game controller's slots, in SDL's game-controller numbering.
+    static constexpr int kControllerButtons = 21;
+    static constexpr int kControllerAxes = 6;
+
+    static InputDevices* instance();
+
+    InputDevices(const InputDevices&) = delete;
+    InputDevices& operator=(const InputDevices&) = delete;
+
+    void init();
+    void pollEvents();
+    void enumerateJoysticks();
+    void closeAll();
+
+    bool keyHeld(int scancode) const;
+    bool mouseButton(int button) const;
+    void mousePosition(int& x, int& y) const;
+    void mouseMotion(int& dx, int& dy) const;
+
+    int deviceCount() const { return static_cast<int>(devices_.size()); }
+    bool padButton(int n, int button) const;
+    float padAxis(int n, int axis) const;
+
+    void startTextInput(SDL_Rect* rect);
+    void stopTextInput();
+    bool textInputOn() const { return textInputOn_; }
+
+    void setTextCallback(TextCallback callback) { textCallback_ = std::move(callback); }
+    void setEditingCallback(EditingCallback callback) { editingCallback_ = std::move(callback); }
+    void setKeyCallback(KeyCallback callback) { keyCallback_ = std::move(callback); }
+
+    bool quitRequested() const { return quitRequested_; }
+
+    // Where a resize re-establishes the viewport; taken from the screen's
+    // holder by whoever creates the screen.
+    void setScreen(HXScreen* screen) { screen_ = screen; }
+    HXScreen* screen() const { return screen_; }
+
+    // The shared axis rule: 0 inside the dead zone, then rising from 0 at its
+    // edge to 1 at full deflection, keeping the sign.
+    static float applyDeadZone(float value, float deadZone);
+
+    float deadZone() const { return deadZone_; }
+    const std::vector<InputDevice>& devices() const { return devices_; }
+
+private:
+    InputDevices() = default;
+    ~InputDevices();
+
+    void handleEvent(const SDL_Event& event);
+    void handleWindowEvent(const SDL_WindowEvent& event);
+    void handleDeviceEvent(const SDL_Event& event);
+    void handleTextEvent(const SDL_Event& event);
+    const InputDevice* controllerAt(int n) const;
+
+    HXScreen* screen_ = nullptr;
+    bool quitRequested_ = false;
+    const uint8_t* keyState_ = nullptr;
+    int keyStateLength_ = 0;
+    uint32_t mouseButtons_ = 0;
+    int mouseX_ = 0;
+    int mouseY_ = 0;
+    int motionX_ = 0;
+    int motionY_ = 0;
+    std::vector<InputDevice> devices_;
+    std::unordered_map<int, size_t> indexById_;
+    float deadZone_ = 0.1f;
+    bool textInputOn_ = false;
+    TextCallback textCallback_;
+    EditingCallback editingCallback_;
+    KeyCallback keyCallback_;
+};

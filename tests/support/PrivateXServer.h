@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+namespace vftest {
+
+// An Xvfb server of the test's own, so that input sent through XTest reaches
+// only this test's window even when other window tests run at the same time
+// on the shared display. The server is started by the constructor and ended
+// by the destructor; use() points DISPLAY at it for SDL and Xlib.
+class PrivateXServer {
+public:
+    PrivateXServer();
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    bool ok() const { return !display_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::string& display() const { return display_; }  // ":N"
+    void use() const;
+
+private:
+    int pid_ = -1;
+    std::string display_;
+    std::string error_;
+};
+
+} // namespace vftest
