@@ -1,0 +1,44 @@
+// Writes a seed corpus for fuzz_textureimage into the folder given as argv[1].
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "support/ByteWriter.h"
+
+namespace {
+
+void writeSeed(const std::filesystem::path& dir, const std::string& name, const vftest::ByteWriter& w)
+{
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.size()));
+}
+
+// Header, a palette range of `count` entries from `first`, then the pixels.
+vftest::ByteWriter image(int w, int h, int frames, int mode, int first, int count, size_t pixelBytes)
+{
+    vftest::ByteWriter out;
+    out.u16le(w).u16le(h).u16le(frames).u8(mode).i16le(first).i16le(count);
+    for (int i = 0; i < count; ++i) out.u8(i % 64).u8((i * 3) % 64).u8((i * 7) % 64);
+    for (size_t i = 0; i < pixelBytes; ++i) out.u8(i % 5 == 0 ? 255 : i % 256);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::cerr << "usage: seeds_textureimage <folder>\n";
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    std::filesystem::create_directories(dir);
+    writeSeed(dir, "still_bleed.bin", image(8, 8, 1, 1, 0, 16, 64));
+    writeSeed(dir, "animated.bin", image(4, 4, 3, 0, 250, 6, 48));
+    writeSeed(dir, "frames_short.bin", image(4, 4, 9, 1, 0, 2, 20));
+    writeSeed(dir, "range_outside.bin", image(2, 2, 1, 1, 200, 100, 4));
+    writeSeed(dir, "negative_range.bin", image(3, 1, 1, 0, -4, 8, 3));
+    writeSeed(dir, "huge_size.bin", image(65535, 65535, 65535, 1, 0, 0, 10));
+    return 0;
+}

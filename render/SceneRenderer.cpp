@@ -1,0 +1,90 @@
+#include "render/SceneRenderer.h"
+
+#include <climits>
+#include <memory>
+
+#include <GL/gl.h>
+
+#include "engine/Config.h"
+#include "engine/GlTexture.h"
+
+namespace {
+
+std::unique_ptr<SceneRenderer> g_sceneRenderer;
+
+// The renderer exists before main, so that every service and activity can
+// take it without creating it.
+const bool g_sceneRendererCreated = (SceneRenderer::instance(), true);
+
+// The texture's RGBA pixels when they cover its size, else null (GL then
+// allocates the image without content).
+const void* uploadablePixels(const GlTexture& texture)
+{
+    const uint64_t texels = texture.width * texture.height;
+    return texture.pixels.size() / 4 >= texels ? texture.pixels.data() : nullptr;
+}
+
+bool uploadableSize(const GlTexture& texture)
+{
+    return texture.width <= INT_MAX && texture.height <= INT_MAX;
+}
+
+} // namespace
+
+SceneRenderer* SceneRenderer::instance()
+{
+    if (!g_sceneRenderer) g_sceneRenderer = std::make_unique<SceneRenderer>();
+    return g_sceneRenderer.get();
+}
+
+void SceneRenderer::init(int width, int height)
+{
+    Config* config = Config::instance();
+    maxViewDistance = config->getInt("Game", "max_view_distance", 160000);
+    objectDetail = config->getInt("Game", "object_detail", 0);
+    texturesEnabled = config->getBool("Game", "show_texture", true);
+    fogEnabled = config->getBool("Game", "show_fog", true);
+    cloudsEnabled = config->getBool("Game", "clouds_enabled", false);
+    viewportWidth = width;
+    viewportHeight = height;
+
+    glClearColor(0.0f, 0.5f, 1.0f, 1.0f);
+    glDisable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+
+    lightPosition = Vector3(300.0f, 300.0f, 300.0f);
+    initialised = true;
+}
+
+void SceneRenderer::uploadTexture(GlTexture& texture)
+{
+    if (!initialised || !uploadableSize(texture)) return;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    texture.glTexture = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_ADD);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, static_cast<GLsizei>(texture.width), static_cast<GLsizei>(texture.height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, uploadablePixels(texture));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+void SceneRenderer::updateTexture(GlTexture& texture)
+{
+    if (!initialised || !uploadableSize(texture)) return;
+    glBindTexture(GL_TEXTURE_2D, texture.glTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, static_cast<GLsizei>(texture.width), static_cast<GLsizei>(texture.height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, uploadablePixels(texture));
+}
+
+void SceneRenderer::deleteTexture(GlTexture& texture)
+{
+    if (!initialised) return;
+    const GLuint name = texture.glTexture;
+    glDeleteTextures(1, &name);
+}

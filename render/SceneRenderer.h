@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+
+#include "data/Vector3.h"
+
+struct GlTexture;
+
+// The one 3D renderer of the game, process-wide. This holds its set-up, its
+// palette (every 3D texture and terrain colour comes from it) and the GL
+// texture operations that the texture images ask for; the drawing operations
+// are added on top of these.
+class SceneRenderer {
+public:
+    // The process-wide renderer, created on first use (a static initialiser
+    // makes sure it exists before main); never null, never owned by callers.
+    static SceneRenderer* instance();
+
+    SceneRenderer() = default;
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Reads the [Game] settings, loads the palette from the game data when it
+    // is there, keeps the viewport size and sets the GL state the renderer
+    // starts from. Needs the GL context current.
+    void init(int width, int height);
+
+    // The 256 RGBA entries of the 3D palette: all zero until init found the
+    // game palette. Texture images keep this pointer and so see later changes.
+    uint8_t* palette() { return palette_; }
+    const uint8_t* palette() const { return palette_; }
+
+    // Texture operations; each does nothing until init has run.
+    // Makes a new GL texture name for the texture and uploads its RGBA pixels.
+    void uploadTexture(GlTexture& texture);
+    // Uploads the texture's RGBA pixels again into its GL texture.
+    void updateTexture(GlTexture& texture);
+    // Deletes the texture's GL name (the field keeps its value).
+    void deleteTexture(GlTexture& texture);
+
+    bool initialised = false;
+    float fov = 45.0f;
+    float verticalShift = 0.45f;
+    int maxViewDistance = 160000;
+    bool fogEnabled = true;
+    bool texturesEnabled = true;
+    bool cloudsEnabled = false;
+    int objectDetail = 0;
+    uint32_t targetViewTexture = 0;
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+    Vector3 lightPosition;  // world position of the light for entity shading
+
+private:
+    uint8_t palette_[256 * 4] = {};
+};
