@@ -1,0 +1,64 @@
+#pragma once
+#include "data/ByteStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// One entry of a PAK archive: plain bytes once the archive has decompressed it.
+// A record that outlives its archive; callers may point it at other bytes.
+struct PakEntry {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    // 0 after a decompression (successful or not), 0xFF for an imploded entry
+    // too short to hold data, otherwise the type stored in the directory.
+    uint8_t type = 0;
+    // Where the entry's stored bytes begin in the PAK, as the directory says.
+    size_t offset = 0;
+};
+
+// A PAK archive: a 32-bit total size, then one 32-bit word per entry (type in
+// the top byte, 24-bit offset of the entry's bytes below), then the entries'
+// bytes. Type 0x20 entries are LZW-compressed and type 0x60 entries
+// PKWare-imploded; both are decompressed when the archive is parsed. A whole
+// PAK may itself be LZW-packed behind an "LZ" prefix.
+//
+// The archive borrows the buffer it is given. Destroying it frees only its
+// entry list: entries, LZW blocks (owned by the LZW cache) and exploded blocks
+// stay valid for the rest of the run, since shapes, fonts and sounds keep
+// pointers into them.
+class PakArchive {
+public:
+    PakArchive() = default;
+    ~PakArchive() = default;
+    PakArchive(const PakArchive&) = delete;
+    PakArchive& operator=(const PakArchive&) = delete;
+
+    // Unpacks an "LZ" prefix, keeps name, data and size, and reads the
+    // directory.
+    void parse(const char* name, const uint8_t* data, size_t size);
+    void readDirectory();
+
+    size_t getNumEntries() const { return entries_.size(); }
+    PakEntry* getEntry(size_t index) const { return index < entries_.size() ? entries_[index] : nullptr; }
+    const char* getName() const { return name_.c_str(); }
+    bool isValid() const { return valid_; }
+
+    // One line per entry; its callers pass stdout.
+    void list(FILE* output) const;
+
+    static constexpr size_t kMaxNameLength = 511;
+    static constexpr uint8_t kTypeLzw = 0x20;
+    static constexpr uint8_t kTypeImploded = 0x60;
+    static constexpr uint8_t kTypeEmptyImploded = 0xFF;
+
+private:
+    std::vector<PakEntry*> entries_;
+    bool valid_ = false;
+    ByteStream stream_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    std::string name_;
+};
