@@ -166,6 +166,18 @@ TEST(AssetManager, EmptyFileGivesAnEmptyRecord)
     EXPECT_EQ(file->size, 0u);
 }
 
+TEST(AssetManager, RecordHoldsTheBytesActuallyRead)
+{
+    // A file whose reported length (0) is not what it holds.
+    if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "needs /proc";
+    AssetFolder f;
+    fs::create_symlink("/proc/self/status", f.dir / "STATUS");
+    const FileData* file = f.assets.loadFile("STATUS");
+    ASSERT_NE(file, nullptr);
+    EXPECT_GT(file->size, 0u);
+    EXPECT_EQ(text(file).rfind("Name:", 0), 0u);
+}
+
 TEST(AssetManager, OnlyBareNamesReachTheDisk)
 {
     TempDir root;
