@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "platform/XrGraphicsBinding.h"
+#include "support/GlWindow.h"
+
+#include <X11/Xlib.h>
+#include <GL/glx.h>
+#define XR_USE_PLATFORM_XLIB
+#define XR_USE_GRAPHICS_API_OPENGL
+#include <openxr/openxr.h>
+#include <openxr/openxr_platform.h>
+
+TEST(XrGraphicsBinding, CarriesTheCurrentGlxContextDisplayAndDrawable)
+{
+    vftest::GlWindow window;
+    ASSERT_TRUE(window.ok()) << window.error();
+    XrGraphicsBinding binding;
+    ASSERT_TRUE(binding.captureCurrentContext());
+    const auto* xlib = static_cast<const XrGraphicsBindingOpenGLXlibKHR*>(binding.sessionCreateNext());
+    ASSERT_NE(xlib, nullptr);
+    EXPECT_EQ(xlib->type, XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR);
+    EXPECT_EQ(xlib->next, nullptr);
+    EXPECT_EQ(xlib->xDisplay, glXGetCurrentDisplay());
+    EXPECT_EQ(xlib->glxContext, glXGetCurrentContext());
+    EXPECT_EQ(xlib->glxDrawable, glXGetCurrentDrawable());
+    EXPECT_NE(xlib->glxDrawable, 0u);
+    // The configuration and visual are those the context was made with.
+    ASSERT_NE(xlib->glxFBConfig, nullptr);
+    int configId = 0;
+    int contextConfigId = 0;
+    glXGetFBConfigAttrib(xlib->xDisplay, xlib->glxFBConfig, GLX_FBCONFIG_ID, &configId);
+    glXQueryContext(xlib->xDisplay, xlib->glxContext, GLX_FBCONFIG_ID, &contextConfigId);
+    EXPECT_EQ(configId, contextConfigId);
+    int visualId = 0;
+    glXGetFBConfigAttrib(xlib->xDisplay, xlib->glxFBConfig, GLX_VISUAL_ID, &visualId);
+    EXPECT_EQ(xlib->visualid, static_cast<uint32_t>(visualId));
+}
+
+TEST(XrGraphicsBinding, NoCurrentContextGivesNoBinding)
+{
+    vftest::GlWindow window;
+    ASSERT_TRUE(window.ok()) << window.error();
+    XrGraphicsBinding binding;
+    ASSERT_TRUE(binding.captureCurrentContext());
+    SDL_GL_MakeCurrent(window.window(), nullptr);
+    EXPECT_FALSE(binding.captureCurrentContext());
+    EXPECT_EQ(binding.sessionCreateNext(), nullptr);
+    EXPECT_STREQ(XrGraphicsBinding::missingContextMessage(),
+                 "[OpenXR] Contexte OpenGL GLX introuvable (contexte/display nuls).\n");
+}
