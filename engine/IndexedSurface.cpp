@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#include "data/RLEShape.h"
 
 namespace {
 
@@ -290,3 +293,20 @@ void IndexedSurface::drawCircle(int cx, int cy, int radius, uint8_t colour)
         y = static_cast<int64_t>(static_cast<float>(radius) * std::sin(std::acos(t)));
     }
 }
+
+bool IndexedSurface::drawShape(RLEShape* shape)
+{
+    if (!shape) return false;
+    shape->targetWidth = width_;
+    shape->targetHeight = height_;
+    return shape->Expand(pixels_.get());
+}
+
+bool IndexedSurface::drawShapeClipped(RLEShape* shape, int x0, int x1, int y0, int y1)
+{
+    if (!shape) return false;
+    shape->targetWidth = width_;
+    shape->targetHeight = height_;
+    return shape->expandClipped(pixels_.get(), nullptr, x0, x1, y0, y1);
+}
+

@@ -1,10 +1,14 @@
 #include "render/SceneRenderer.h"
 
 #include <climits>
+#include <cstring>
 #include <memory>
 
 #include <GL/gl.h>
 
+#include "data/AssetManager.h"
+#include "data/HXPalette.h"
+#include "data/TreArchive.h"
 #include "engine/Config.h"
 #include "engine/GlTexture.h"
 
@@ -41,6 +45,13 @@ void SceneRenderer::init(int width, int height)
 {
     Config* config = Config::instance();
     maxViewDistance = config->getInt("Game", "max_view_distance", 160000);
+    // Without the game palette the renderer's stays as it was (all black at
+    // start-up); there is no bare-file fallback here.
+    if (const TreEntry* entry = AssetManager::instance()->getEntryByName("..\\..\\DATA\\PALETTE\\PALETTE.IFF")) {
+        HXPalette gamePalette;
+        gamePalette.parse(entry->data, entry->size, -4);
+        std::memcpy(palette_, gamePalette.colors(), sizeof palette_);
+    }
     objectDetail = config->getInt("Game", "object_detail", 0);
     texturesEnabled = config->getBool("Game", "show_texture", true);
     fogEnabled = config->getBool("Game", "show_fog", true);
