@@ -1,6 +1,8 @@
 #include "data/RLEShape.h"
 
 #include "data/ByteStream.h"
+#include "data/LZBuffer.h"
+#include "data/PakArchive.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +88,13 @@ void RLEShape::init(const uint8_t* data, size_t size)
     dataSize = 0;
     lineData = nullptr;
 
+    // "LZ" announces an LZW stream right after the two letters; a stream that
+    // does not decode leaves no data.
+    if (data != nullptr && size >= 2 && data[0] == 'L' && data[1] == 'Z') {
+        size_t decodedSize = 0;
+        data = LZBuffer::DecodeLZW(data + 2, size - 2, decodedSize);
+        size = data ? decodedSize : 0;
+    }
     // Data too short for its header is an empty shape, like no data at all.
     if (data == nullptr || size < 8) return;
 
@@ -117,6 +126,18 @@ void RLEShape::initAt(const uint8_t* data, size_t size, int32_t atX, int32_t atY
     init(data, size);
     x = atX;
     y = atY;
+}
+
+void RLEShape::initFromNestedPak(const PakEntry* entry)
+{
+    PakArchive pak;
+    if (entry != nullptr) pak.parse("id", entry->data, entry->size);
+    const PakEntry* first = pak.getEntry(0);
+    if (first != nullptr) {
+        init(first->data, first->size);
+    } else {
+        init(nullptr, 0);
+    }
 }
 
 RLEShape* RLEShape::emptyShape()

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+struct PakEntry;
+
 // The game's sprite: a run-length encoded 8-bit image with an origin. It is
 // decoded once, at initialisation, into its own pixel buffer (colour 255 is
 // transparent) and then drawn into a target byte buffer any number of times.
@@ -24,6 +26,9 @@ public:
     // Shape data, optionally "LZ" followed by its LZW-packed form.
     void init(const uint8_t* data, size_t size);
     void initAt(const uint8_t* data, size_t size, int32_t atX, int32_t atY);
+    // The entry's bytes are a PAK whose first entry is the shape; a null entry
+    // or a PAK without entries leaves the shape empty.
+    void initFromNestedPak(const PakEntry* entry);
     // A new 1x1 transparent shape, the placeholder for missing shapes.
     static RLEShape* emptyShape();
 

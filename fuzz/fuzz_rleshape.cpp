@@ -1,5 +1,6 @@
 // Shape data from the game files is hostile input: decoding and every way of
 // drawing must stay inside their buffers and end.
+#include "data/LZBuffer.h"
 #include "data/RLEShape.h"
 
 #include <cstdint>
@@ -32,7 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     shape.colorOffset = 200;
     shape.Expand(target.data(), nullptr);
 
-    RLEShape copy(shape);
-    copy.Expand(target.data(), nullptr);
+    {
+        RLEShape copy(shape);
+        copy.Expand(target.data(), nullptr);
+    }
+    shape.init(nullptr, 0);
+    // Decoded "LZ" blocks are kept for the whole run; drop them so memory stays bounded.
+    lzwDecodeCache().clear();
     return 0;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "data/PakArchive.h"
 #include "data/RLEShape.h"
 #include "support/OutputCapture.h"
+#include "support/PakWriter.h"
 #include "support/RleWriter.h"
 
 #include <algorithm>
@@ -722,4 +724,87 @@ TEST(RLEShapeEncoder, LonePixelAwayFromTheOrigin)
     EXPECT_EQ(data, RleWriter().box(5, 5, 2, 2).literal(2, -2, {33}).end().take());
     auto l = load(data);
     EXPECT_EQ(pixelsOf(l->shape), img.pixels);
+}
+
+// ---------------------------------------------------------------- packed shapes
+
+TEST(RLEShapePacked, LzPrefixedDataDecodesLikeThePlainData)
+{
+    const RleImage img = noisyImage(30, 20, 11, 40, 15, 10);
+    const Bytes plain = encodeRleShape(img);
+    const Bytes packed = lzPackShape(plain);
+    ASSERT_LT(packed.size(), plain.size() + 2);
+    auto l = load(packed);
+    EXPECT_EQ(l->output, "");
+    ASSERT_TRUE(l->shape.isExpanded());
+    EXPECT_EQ(l->shape.getDataSize(), plain.size());
+    EXPECT_EQ(l->shape.left, 15);
+    EXPECT_EQ(pixelsOf(l->shape), img.pixels);
+    // The shape reads the decoded block, not the packed bytes.
+    EXPECT_TRUE(l->shape.getLineData() < l->bytes.data() || l->shape.getLineData() >= l->bytes.data() + l->bytes.size());
+}
+
+TEST(RLEShapePacked, RefusedPackedShapeDrawsFromTheDecodedBytes)
+{
+    const Bytes packed = lzPackShape(refusedShape({{0, 0, {1, 2, 3}}}));
+    auto l = load(packed);
+    ASSERT_FALSE(l->shape.isExpanded());
+    ASSERT_TRUE(l->shape.hasData());
+    Bytes target(320 * 200, 0);
+    size_t consumed = 0;
+    EXPECT_FALSE(l->shape.Expand(target.data(), &consumed));
+    EXPECT_EQ(Bytes(target.begin(), target.begin() + 4), (Bytes{1, 2, 3, 0}));
+    EXPECT_EQ(consumed, 11u);
+}
+
+// A stream that does not decode, or decodes to less than a header, is an empty shape.
+TEST(RLEShapePacked, UndecodablePackedDataIsAnEmptyShape)
+{
+    const std::vector<Bytes> cases = {
+        {'L', 'Z', 0x41},                              // under 9 bits: the decoder fails
+        {'L', 'Z', 0x01, 0x01},                        // first code 257: the decoder fails
+        lzPackShape({1, 0, 2, 0, 3}),                  // decodes to 5 bytes
+    };
+    for (const Bytes& data : cases) {
+        auto l = load(data);
+        EXPECT_FALSE(l->shape.hasData());
+        EXPECT_FALSE(l->shape.isExpanded());
+        EXPECT_EQ(l->output, "");
+    }
+}
+
+TEST(RLEShapePacked, NestedPakGivesItsFirstEntry)
+{
+    const RleImage first = noisyImage(6, 4, 12, 20);
+    const Bytes pak = PakWriter().plain(encodeRleShape(first)).plain(encodeRleShape(RleImage::filled(2, 2, 1))).build();
+    const PakEntry entry{pak.data(), pak.size(), 0, 0};
+    RLEShape s;
+    s.initFromNestedPak(&entry);
+    ASSERT_TRUE(s.isExpanded());
+    EXPECT_EQ(pixelsOf(s), first.pixels);
+
+    // An LZW entry of the nested PAK is decoded like any other.
+    const Bytes packed = PakWriter().lzw(encodeRleShape(first)).build();
+    const PakEntry packedEntry{packed.data(), packed.size(), 0, 0};
+    RLEShape t;
+    t.initFromNestedPak(&packedEntry);
+    EXPECT_EQ(pixelsOf(t), first.pixels);
+}
+
+TEST(RLEShapePacked, NestedPakWithoutEntriesLeavesTheShapeEmpty)
+{
+    const Bytes notPak = {9, 9, 9, 9, 9, 9};
+    const PakEntry entry{notPak.data(), notPak.size(), 0, 0};
+    auto l = load(encodeRleShape(RleImage::filled(3, 3, 3)));
+    {
+        OutputCapture cap;
+        l->shape.initFromNestedPak(&entry);
+        EXPECT_EQ(cap.out(), "'id' is not a PAK archive !.\n");
+    }
+    EXPECT_FALSE(l->shape.hasData());
+    EXPECT_FALSE(l->shape.isExpanded());
+    OutputCapture cap;
+    l->shape.initFromNestedPak(nullptr);
+    EXPECT_EQ(cap.out(), "");
+    EXPECT_FALSE(l->shape.hasData());
 }

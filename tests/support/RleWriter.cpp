@@ -1,5 +1,7 @@
 #include "support/RleWriter.h"
 
+#include "support/LzwWriter.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -156,6 +158,14 @@ std::vector<uint8_t> encodeRleShape(const RleImage& image, RleEncoding encoding)
     }
     w.end();
     return w.take();
+}
+
+std::vector<uint8_t> lzPackShape(const std::vector<uint8_t>& shapeData)
+{
+    std::vector<uint8_t> out{'L', 'Z'};
+    const std::vector<uint8_t> stream = LzwWriter::encode(shapeData);
+    out.insert(out.end(), stream.begin(), stream.end());
+    return out;
 }
 
 } // namespace vftest

@@ -59,4 +59,8 @@ private:
 // per horizontal span of opaque pixels (split at 32767 pixels), the end marker.
 std::vector<uint8_t> encodeRleShape(const RleImage& image, RleEncoding encoding = RleEncoding::Auto);
 
+// Shape data packed as the game stores it behind "LZ": the two letters, then
+// the LZW stream of the data.
+std::vector<uint8_t> lzPackShape(const std::vector<uint8_t>& shapeData);
+
 } // namespace vftest

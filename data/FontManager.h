@@ -1,0 +1,34 @@
+#pragma once
+#include <array>
+#include <string>
+#include <unordered_map>
+
+class ShapeFont;
+
+// The process-wide table of the game's shape fonts, keyed by each font's full
+// DOS-style path (byte for byte, case-sensitive). Filled once by the loading
+// job, then only read; the fonts are never released.
+class FontManager {
+public:
+    // The process-wide table, created on first use.
+    static FontManager* instance();
+
+    FontManager();
+    FontManager(const FontManager&) = delete;
+    FontManager& operator=(const FontManager&) = delete;
+
+    // Loads every font file of fontPaths that the asset manager finds, in
+    // order, each a PAK of glyph shapes; a missing path is skipped silently.
+    void loadFonts();
+    // The font stored under the path. A path not in the table is added with
+    // no font, and null is returned (then and on later lookups).
+    ShapeFont* getFont(const char* path);
+
+    static constexpr size_t FontCount = 31;
+    static const std::array<const char*, FontCount> fontPaths;
+
+    const std::unordered_map<std::string, ShapeFont*>& table() const { return fonts; }
+
+private:
+    std::unordered_map<std::string, ShapeFont*> fonts;
+};
