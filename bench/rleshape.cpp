@@ -42,11 +42,26 @@ void BM_DrawFullScreenShape(benchmark::State& state)
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
-    state.counters["us_per_draw"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DrawFullScreenShape);
+// The time column is the time of one draw.
+BENCHMARK(BM_DrawFullScreenShape)->Unit(benchmark::kMicrosecond);
+
+// For comparison: the same expanded image copied pixel by pixel, skipping 255.
+void BM_DrawFullScreenPixelByPixel(benchmark::State& state)
+{
+    const std::vector<uint8_t> data = encodeRleShape(halfTransparentScreen());
+    RLEShape shape;
+    shape.init(data.data(), data.size());
+    const uint8_t* src = shape.getPixels();
+    std::vector<uint8_t> target(320 * 200, 0);
+    for (auto _ : state) {
+        for (size_t i = 0; i < target.size(); ++i)
+            if (src[i] != 255) target[i] = src[i];
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawFullScreenPixelByPixel)->Unit(benchmark::kMicrosecond);
 
 // The same picture drawn with a colour offset, pixel by pixel.
 void BM_DrawFullScreenShapeWithColorOffset(benchmark::State& state)
@@ -61,11 +76,8 @@ void BM_DrawFullScreenShapeWithColorOffset(benchmark::State& state)
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
-    state.counters["us_per_draw"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DrawFullScreenShapeWithColorOffset);
+BENCHMARK(BM_DrawFullScreenShapeWithColorOffset)->Unit(benchmark::kMicrosecond);
 
 // 1000 different 64x64 shapes with literal and run records, about a quarter transparent.
 void BM_Decode1000Shapes64(benchmark::State& state)
