@@ -123,15 +123,34 @@ std::mutex& instanceMutex()
 
 } // namespace
 
+namespace {
+
+// The holder is made before the manager (whose constructor makes the
+// Loader), so at exit the Loader goes first and joins its thread while the
+// manager still exists.
+std::unique_ptr<AssetManager>& assetManagerHolder()
+{
+    static std::unique_ptr<AssetManager> holder;
+    return holder;
+}
+
+} // namespace
+
 AssetManager* AssetManager::instance()
 {
-    // The holder is made before the manager (whose constructor makes the
-    // Loader), so at exit the Loader goes first and joins its thread while
-    // the manager still exists.
-    static std::unique_ptr<AssetManager> holder;
+    std::unique_ptr<AssetManager>& holder = assetManagerHolder();
     const std::lock_guard<std::mutex> lock(instanceMutex());
     if (!holder) holder = std::make_unique<AssetManager>();
     return holder.get();
+}
+
+void AssetManager::destroyInstance()
+{
+    std::unique_ptr<AssetManager> manager;
+    {
+        const std::lock_guard<std::mutex> lock(instanceMutex());
+        manager = std::move(assetManagerHolder());
+    }
 }
 
 AssetManager::AssetManager()

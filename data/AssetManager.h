@@ -55,6 +55,8 @@ class AssetManager {
 public:
     // The process-wide instance, created on first use.
     static AssetManager* instance();
+    // Destroys the process-wide instance (at exit).
+    static void destroyInstance();
 
     // Empty; makes sure the process-wide Loader exists and logs to it.
     AssetManager();

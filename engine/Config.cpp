@@ -41,6 +41,11 @@ Config* Config::instance()
     return globalConfig.get();
 }
 
+void Config::destroyInstance()
+{
+    globalConfig.reset();
+}
+
 bool Config::load(const std::filesystem::path& path)
 {
     std::error_code error;

@@ -18,6 +18,8 @@ public:
 
     // The process-wide store, created empty on first use.
     static Config* instance();
+    // Destroys the process-wide store (at exit).
+    static void destroyInstance();
 
     // Reads and parses the file, adding its entries to the document. A file
     // that cannot be opened or read, or that is larger than any settings

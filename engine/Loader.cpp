@@ -43,6 +43,15 @@ Loader* Loader::instance()
     return loader.get();
 }
 
+void Loader::destroyInstance()
+{
+    std::unique_ptr<Loader> loader;
+    {
+        const std::lock_guard<std::mutex> lock(holderMutex());
+        loader = std::move(holder());
+    }
+}
+
 void Loader::start(Job job)
 {
     joinWorker();

@@ -32,6 +32,8 @@ public:
     // The process-wide loader, created when absent (by the asset manager's
     // constructor or by start-up).
     static Loader* instance();
+    // Destroys the process-wide loader (at exit), joining its thread.
+    static void destroyInstance();
 
     // Starts SDL_ttf for the loading screen (ending the program with exit
     // code 1 when it cannot), then joins a worker left from an earlier start

@@ -41,6 +41,11 @@ SceneRenderer* SceneRenderer::instance()
     return g_sceneRenderer.get();
 }
 
+void SceneRenderer::destroyInstance()
+{
+    g_sceneRenderer.reset();
+}
+
 void SceneRenderer::init(int width, int height)
 {
     Config* config = Config::instance();

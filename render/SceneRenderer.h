@@ -14,6 +14,8 @@ public:
     // The process-wide renderer, created on first use (a static initialiser
     // makes sure it exists before main); never null, never owned by callers.
     static SceneRenderer* instance();
+    // Destroys the process-wide renderer (at exit).
+    static void destroyInstance();
 
     SceneRenderer() = default;
     SceneRenderer(const SceneRenderer&) = delete;

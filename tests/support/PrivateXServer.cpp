@@ -12,7 +12,7 @@
 
 namespace vftest {
 
-PrivateXServer::PrivateXServer()
+PrivateXServer::PrivateXServer(const std::string& screen)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -37,7 +37,7 @@ PrivateXServer::PrivateXServer()
         }
         const std::string fd = std::to_string(fds[1]);
         // No key auto-repeat: a key held through a test stays one press.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                "-ardelay", "600000", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -9,7 +9,8 @@ namespace vftest {
 // by the destructor; use() points DISPLAY at it for SDL and Xlib.
 class PrivateXServer {
 public:
-    PrivateXServer();
+    // `screen`: the screen's size and depth, as Xvfb takes it.
+    explicit PrivateXServer(const std::string& screen = "640x480x24");
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;

@@ -1,0 +1,23 @@
+#include "engine/ClickZone.h"
+
+#include <utility>
+
+void ClickZone::setCallback(Callback newCallback, int32_t atX, int32_t atY, int32_t w, int32_t h)
+{
+    callback = std::move(newCallback);
+    x = atX;
+    y = atY;
+    width = w;
+    height = h;
+}
+
+void ClickZone::invoke()
+{
+    if (callback) callback();
+}
+
+bool ClickZone::contains(int32_t px, int32_t py) const
+{
+    // 64-bit sums: a zone read from data may sit near the int32 limits.
+    return int64_t{x} <= px && px <= int64_t{x} + width && int64_t{y} <= py && py <= int64_t{y} + height;
+}
