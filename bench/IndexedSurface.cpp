@@ -2,10 +2,15 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "data/RLEShape.h"
+#include "data/ShapeFont.h"
 #include "engine/IndexedSurface.h"
+#include "support/RleWriter.h"
 
 namespace {
 
@@ -87,5 +92,59 @@ void BM_FullScreenBlit(benchmark::State& state)
     state.SetLabel(transparent ? "colour-keyed, a third transparent" : "opaque");
 }
 BENCHMARK(BM_FullScreenBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// Shapes and text, with shapes made by the test writers.
+std::vector<uint8_t> shapeData(int w, int h, bool holes)
+{
+    vftest::RleImage image = vftest::RleImage::filled(w, h, 7);
+    if (holes)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((x / 8 + y) % 2) image.set(x, y, 255);
+    return vftest::encodeRleShape(image);
+}
+
+void BM_FullScreenShape(benchmark::State& state)
+{
+    const std::vector<uint8_t> data = shapeData(320, 200, true);
+    RLEShape shape;
+    shape.init(data.data(), data.size());
+    IndexedSurface s(320, 200);
+    for (auto _ : state) {
+        s.drawShape(&shape);
+        benchmark::DoNotOptimize(s.pixels());
+    }
+    state.SetLabel("320x200, half transparent in runs");
+}
+BENCHMARK(BM_FullScreenShape)->Unit(benchmark::kMicrosecond);
+
+void BM_Text(benchmark::State& state)
+{
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<std::unique_ptr<RLEShape>> shapes;
+    ShapeFont font;
+    font.glyphs.assign(128, nullptr);
+    for (int c = 33; c < 127; ++c) {
+        data.push_back(shapeData(6, 8, false));
+        shapes.push_back(std::make_unique<RLEShape>());
+        shapes.back()->init(data.back().data(), data.back().size());
+        font.glyphs[c] = shapes.back().get();
+    }
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += static_cast<char>(i % 7 == 6 ? ' ' : 'A' + i % 26);
+    for (int i = 40; i < 200; i += 40) text[i] = '\n';
+    IndexedSurface s(320, 200);
+    for (auto _ : state) {
+        TextPosition pos{4, 20};
+        s.drawText(&font, pos, text.c_str(), 3, 0, static_cast<int>(text.size()), 2, 4, true, false);
+        benchmark::DoNotOptimize(s.pixels());
+    }
+    state.SetLabel("200 characters in 5 lines");
+}
+BENCHMARK(BM_Text)->Unit(benchmark::kMicrosecond);
 
 } // namespace

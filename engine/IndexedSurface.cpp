@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/RLEShape.h"
+#include "data/ShapeFont.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void IndexedSurface::drawLineStepped(int x0, int y0, int x1, int y1, uint8_t col
             e -= major;
         }
         m += sm;
-        if (i % step == 0 && n >= loN && n <= hiN) {
+        if ((step == 1 || i % step == 0) && n >= loN && n <= hiN) {
             const int64_t px = xMajor ? m : n;
             const int64_t py = xMajor ? n : m;
             pixels_[static_cast<size_t>(py * width_ + px)] = colour;
@@ -310,3 +311,159 @@ bool IndexedSurface::drawShapeClipped(RLEShape* shape, int x0, int x1, int y0, i
     return shape->expandClipped(pixels_.get(), nullptr, x0, x1, y0, y1);
 }
 
+namespace {
+
+// Characters are taken as unsigned bytes: codes of 0x80 and above (the bytes
+// of UTF-8 text typed by the player, for one) have no glyph.
+RLEShape* glyphOf(const ShapeFont* font, char c)
+{
+    return font->getGlyph(static_cast<unsigned char>(c));
+}
+
+// The width of "A": the glyph for 'A', else the one for '0', else nothing.
+int widthOfA(const ShapeFont* font)
+{
+    const RLEShape* g = font->getGlyph('A');
+    if (!g) g = font->getGlyph('0');
+    return g ? g->width() : 0;
+}
+
+// The line height taken from 'A'; a font without it falls back on '0'.
+int heightOfA(const ShapeFont* font)
+{
+    const RLEShape* g = font->getGlyph('A');
+    if (!g) g = font->getGlyph('0');
+    return g ? g->height() : 0;
+}
+
+bool hangsBelowTheLine(char c)
+{
+    return c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y';
+}
+
+struct TextRules {
+    int spacing;
+    int spaceWidth;
+    bool heightAdvance;
+};
+
+int advanceOf(const RLEShape* glyph, const TextRules& rules)
+{
+    return rules.heightAdvance ? glyph->height() : glyph->width() + rules.spacing - 1;
+}
+
+// Width of the line that starts at `from` (up to the next line break or the
+// end of the characters).
+int lineWidth(const ShapeFont* font, const char* chars, size_t count, size_t from, const TextRules& rules)
+{
+    int width = 0;
+    for (size_t i = from; i < count && chars[i] != '\n'; ++i) {
+        if (chars[i] == ' ') {
+            width += rules.spaceWidth;
+        } else if (const RLEShape* g = glyphOf(font, chars[i])) {
+            width += advanceOf(g, rules);
+        }
+    }
+    return width;
+}
+
+} // namespace
+
+int IndexedSurface::textWidth(const ShapeFont* font, const char* text) const
+{
+    if (!font || !text) return 0;
+    int width = 0;
+    const int space = widthOfA(font) - 2;
+    for (const char* p = text; *p; ++p) {
+        if (*p == ' ') {
+            width += space;
+        } else if (const RLEShape* g = glyphOf(font, *p)) {
+            width += g->width() + 1;
+        }
+    }
+    return width;
+}
+
+void IndexedSurface::drawText(const ShapeFont* font, TextPosition& position, const char* text, uint8_t colour,
+                              int startOffset, int length, int spacing, int spaceWidth, bool descenders,
+                              bool heightAdvance)
+{
+    if (!font || !text || length <= 0 || startOffset < 0) return;
+    if (position.y < 0 || position.y > height_ || position.x < 0 || position.x > width_) return;
+    // The range asked for ends where the text does: a length read from data
+    // never takes us past the terminator.
+    size_t end = 0;
+    const size_t wanted = static_cast<size_t>(startOffset) + static_cast<size_t>(length);
+    while (end < wanted && text[end] != '\0') ++end;
+    if (end <= static_cast<size_t>(startOffset)) return;
+    const char* chars = text + startOffset;
+    const size_t count = end - static_cast<size_t>(startOffset);
+
+    const TextRules rules{spacing, spaceWidth, heightAdvance};
+    int blockWidth = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i == 0 || chars[i - 1] == '\n') blockWidth = std::max(blockWidth, lineWidth(font, chars, count, i, rules));
+    }
+    const int lineStep = heightOfA(font) + 2;
+    const int hangTop = [&] {
+        const RLEShape* a = font->getGlyph('a');
+        return a ? a->height() : -1;
+    }();
+
+    const int startX = position.x;
+    int x = startX + (blockWidth - lineWidth(font, chars, count, 0, rules)) / 2;
+    int y = position.y;
+    for (size_t i = 0; i < count; ++i) {
+        const char c = chars[i];
+        if (c == ' ') {
+            x += spaceWidth;
+            continue;
+        }
+        if (c == '\n') {
+            y += lineStep;
+            x = startX + (blockWidth - lineWidth(font, chars, count, i + 1, rules)) / 2;
+            continue;
+        }
+        RLEShape* glyph = glyphOf(font, c);
+        if (!glyph) continue;
+        glyph->colorOffset = colour;
+        int top = y - glyph->height();
+        // Without an 'a' to measure by, a descender sits on the line.
+        if (descenders && hangsBelowTheLine(c) && hangTop >= 0) top = y - hangTop;
+        if (top < 0 || top > height_ || x < 0) continue;
+        if (x + spaceWidth > width_) {
+            x = startX;
+            top += lineStep;
+            y += lineStep;
+        }
+        glyph->x = x;
+        glyph->y = top;
+        drawShape(glyph);
+        x += advanceOf(glyph, rules);
+    }
+    position.x = x;
+    position.y = y;
+}
+
+void IndexedSurface::printText(const ShapeFont* font, TextPosition& position, const char* text, uint8_t colour,
+                               int startOffset, int length, int spacing, int spaceWidth)
+{
+    drawText(font, position, text, colour, startOffset, length, spacing, spaceWidth, true, false);
+}
+
+void IndexedSurface::printString(const ShapeFont* font, TextPosition position, const char* text, uint8_t colour)
+{
+    if (!font || !text) return;
+    const size_t length = std::strlen(text);
+    drawText(font, position, text, colour, 0, static_cast<int>(std::min<size_t>(length, INT32_MAX)), 2,
+             widthOfA(font) - 2, true, false);
+}
+
+void IndexedSurface::printStringHeightAdvance(const ShapeFont* font, TextPosition position, const char* text,
+                                              uint8_t colour)
+{
+    if (!font || !text) return;
+    const size_t length = std::strlen(text);
+    drawText(font, position, text, colour, 0, static_cast<int>(std::min<size_t>(length, INT32_MAX)), 2,
+             widthOfA(font), true, true);
+}

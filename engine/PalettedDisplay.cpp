@@ -193,15 +193,15 @@ void superEagle2x(const uint32_t* src, uint32_t* dst, int w, int h)
             const uint8_t a = pairsAbove[x], aLeft = pairsAbove[x - 1];
             const uint8_t b = pairsBelow[x], bLeft = pairsBelow[x - 1];
             const uint32_t C = row[x];
-            const bool cR = similar(C, row[x + 1]);
             if (C == row[x - 1] && C == row[x + 1] && C == up[x - 1] && C == up[x] && C == up[x + 1] &&
                 C == down[x - 1] && C == down[x] && C == down[x + 1]) {
                 // A flat neighbourhood: no rule can hold (each needs a
                 // dissimilar pair), so the pixel is simply doubled.
                 out0[2 * x] = out0[2 * x + 1] = out1[2 * x] = out1[2 * x + 1] = C;
-                cL = cR;
+                cL = true;  // the next pixel's left neighbour is this one, equal to it
                 continue;
             }
+            const bool cR = similar(C, row[x + 1]);
             EagleNeighbours n;
             n.cL = cL;
             n.cR = cR;
