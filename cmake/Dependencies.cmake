@@ -17,6 +17,8 @@ find_path(SIMPLEINI_INCLUDE_DIR SimpleIni.h REQUIRED)
 # Dear ImGui: the library from the package, its SDL2 and OpenGL2 back-ends
 # compiled from the sources the package ships as examples.
 find_library(IMGUI_LIBRARY imgui REQUIRED)
+# The packaged ImGui uses the system stb for its font atlas.
+find_library(STB_LIBRARY stb REQUIRED)
 find_path(IMGUI_INCLUDE_DIR imgui/imgui.h REQUIRED)
 set(IMGUI_BACKEND_DIR /usr/share/doc/libimgui-dev/examples/backends)
 

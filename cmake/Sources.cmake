@@ -45,7 +45,7 @@ if(VF_VR_SOURCES)
 endif()
 vf_library(vantorfall_vrcore ${VF_VR_SOURCES})
 target_include_directories(vantorfall_vrcore SYSTEM ${VF_LIB_SCOPE} "${IMGUI_INCLUDE_DIR}/imgui" "${IMGUI_INCLUDE_DIR}/imgui/backends")
-target_link_libraries(vantorfall_vrcore ${VF_LIB_SCOPE} vantorfall_core PkgConfig::OPENXR ${IMGUI_LIBRARY})
+target_link_libraries(vantorfall_vrcore ${VF_LIB_SCOPE} vantorfall_core PkgConfig::OPENXR ${IMGUI_LIBRARY} ${STB_LIBRARY})
 
 vf_library(vantorfall_desktopcore ${VF_DESKTOP_SOURCES})
 target_link_libraries(vantorfall_desktopcore ${VF_LIB_SCOPE} vantorfall_core)

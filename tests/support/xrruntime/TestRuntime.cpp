@@ -470,6 +470,8 @@ XrResult XRAPI_CALL createSwapchain(XrSession session, const XrSwapchainCreateIn
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info->format), static_cast<GLsizei>(info->width),
                      static_cast<GLsizei>(info->height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // Complete with its one level, as immutable storage of one level is.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(info->mipCount) - 1);
     }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     s.swapchains.push_back(record);
