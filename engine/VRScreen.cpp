@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 // The GL framebuffer-object entry points (EXT), process-wide and looked up
 // once OpenXR starts; their own namespace keeps them clear of the driver's

@@ -43,6 +43,8 @@ protected:
         output = capture.out();
         ASSERT_NE(screen.glContext(), nullptr) << output;
         redirectOffScreen(screen.window());
+        // Keep ImGui's settings file out of the test folder.
+        ImGui::GetIO().IniFilename = nullptr;
     }
 
     std::string presentCapturing()
