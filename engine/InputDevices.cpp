@@ -38,8 +38,11 @@ void InputDevices::pollEvents()
     motionX_ = 0;
     motionY_ = 0;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0)
+    while (SDL_PollEvent(&event) != 0) {
+        if (eventListener_)
+            eventListener_(event);
         handleEvent(event);
+    }
 }
 
 void InputDevices::handleEvent(const SDL_Event& event)

@@ -26,6 +26,7 @@ public:
     using TextCallback = std::function<void(const char* text)>;
     using EditingCallback = std::function<void(const char* text, int start, int length)>;
     using KeyCallback = std::function<void(int keycode, uint16_t modifiers)>;
+    using EventListener = std::function<void(const SDL_Event& event)>;
 
     // A game controller's slots, in SDL's game-controller numbering.
     static constexpr int kControllerButtons = 21;
@@ -57,6 +58,9 @@ public:
     void setTextCallback(TextCallback callback) { textCallback_ = std::move(callback); }
     void setEditingCallback(EditingCallback callback) { editingCallback_ = std::move(callback); }
     void setKeyCallback(KeyCallback callback) { keyCallback_ = std::move(callback); }
+    // Shown every polled event before it is handled (the VR build's
+    // diagnostics window takes its mouse and keys this way).
+    void setEventListener(EventListener listener) { eventListener_ = std::move(listener); }
 
     bool quitRequested() const { return quitRequested_; }
 
@@ -98,4 +102,5 @@ private:
     TextCallback textCallback_;
     EditingCallback editingCallback_;
     KeyCallback keyCallback_;
+    EventListener eventListener_;
 };

@@ -1,5 +1,6 @@
 #include "engine/VRScreen.h"
 
+#include "engine/InputDevices.h"
 #include "engine/StereoEyeView.h"
 #include "engine/Timer.h"
 #include "engine/VRCheckXr.h"
@@ -191,6 +192,8 @@ void VRScreen::setUpImGui()
     ImGui_ImplSDL2_InitForOpenGL(window_, glContext_);
     ImGui_ImplOpenGL2_Init();
     imguiReady_ = true;
+    // The diagnostics window's mouse and keys come from the game's own pump.
+    InputDevices::instance()->setEventListener([](const SDL_Event& event) { ImGui_ImplSDL2_ProcessEvent(&event); });
 }
 
 // ---- start-up ----

@@ -2,6 +2,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <gtest/gtest.h>
 
+#include "engine/InputDevices.h"
 #include "engine/StereoEyeView.h"
 #include "engine/Timer.h"
 #include "engine/VRPoseMath.h"
@@ -141,6 +142,19 @@ TEST_F(VRScreenTest, WithNoRuntimeTheFirstCallFailsAndTheWindowRunsOn)
     const Image shown = captureWindow(screen.window());
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(vftest::near(shown.at(160, 120), 0, 255, 0)) << describe(shown.at(160, 120));
+}
+
+TEST_F(VRScreenTest, TheDiagnosticsWindowGetsTheEventsTheGamePolls)
+{
+    open();
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = SDL_GetWindowID(screen.window());
+    wheel.wheel.y = 1;
+    ASSERT_EQ(SDL_PushEvent(&wheel), 1);
+    EXPECT_EQ(ImGui::GetIO().MouseWheel, 0.0f);
+    InputDevices::instance()->pollEvents();
+    EXPECT_GT(ImGui::GetIO().MouseWheel, 0.0f);
 }
 
 TEST_F(VRScreenTest, ARuntimeWithoutTheGlExtensionGetsNoInstance)
