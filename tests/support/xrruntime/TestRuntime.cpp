@@ -14,7 +14,11 @@
 #define XR_USE_GRAPHICS_API_OPENGL
 #include <openxr/openxr_platform.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #define VFXRT_EXPORT extern "C" __attribute__((visibility("default")))
@@ -71,10 +75,125 @@ uint64_t nextHandleValue()
 const XrInstance kInstance = makeHandle<XrInstance>(0x11);
 const XrSystemId kSystem = 0x22;
 
+// ---- whole-program runs ----
+// A program run as a child process cannot reach the state: it is scripted by
+// a file of key=value lines named by VFXRT_SCENARIO, and tells what it
+// submitted through lines appended to the file named by VFXRT_LOG.
+//   extensions=XR_KHR_opengl_enable,...    views=1440x1584,1440x1600
+//   formats=0x8058,0x8C43    blendModes=1,2    shouldRender=1,0,1
+//   fail=xrBeginSession,-2[,skip[,times]]    autoReady=0    autoFocus=0
+//   readBackImages=0
+// Log lines: "session begin", "session end", and per frame
+//   "frame time=<ns> blend=<mode> layers=<n>" followed by
+//   " quad:<w>x<h>@<x>,<y>,<z> size=<w>x<h>" or " projection:<views>" per layer.
+
+std::vector<std::string> splitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ','))
+        items.push_back(item);
+    return items;
+}
+
+bool toNumber(const std::string& text, long long& value)
+{
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 0);
+    return !text.empty() && end != nullptr && *end == '\0';
+}
+
+void applyScenarioLine(vfxrt::Scenario& scenario, const std::string& key, const std::string& value)
+{
+    const std::vector<std::string> items = splitList(value);
+    std::vector<long long> numbers;
+    for (const std::string& item : items) {
+        long long n = 0;
+        if (toNumber(item, n))
+            numbers.push_back(n);
+    }
+    if (key == "extensions") {
+        scenario.extensions = items;
+    } else if (key == "views") {
+        scenario.views.clear();
+        for (const std::string& item : items) {
+            unsigned width = 0;
+            unsigned height = 0;
+            if (std::sscanf(item.c_str(), "%ux%u", &width, &height) == 2)
+                scenario.views.push_back(vfxrt::Scenario::view(width, height));
+        }
+    } else if (key == "formats") {
+        scenario.formats.assign(numbers.begin(), numbers.end());
+    } else if (key == "blendModes") {
+        scenario.blendModes.clear();
+        for (long long n : numbers)
+            scenario.blendModes.push_back(static_cast<XrEnvironmentBlendMode>(n));
+    } else if (key == "shouldRender") {
+        scenario.shouldRender.clear();
+        for (long long n : numbers)
+            scenario.shouldRender.push_back(n != 0);
+    } else if (key == "fail" && !items.empty() && numbers.size() + 1 >= items.size() && items.size() >= 2) {
+        vfxrt::Failure failure;
+        failure.result = static_cast<XrResult>(numbers.at(0));
+        failure.skip = numbers.size() > 1 ? static_cast<int>(numbers[1]) : 0;
+        failure.times = numbers.size() > 2 ? static_cast<int>(numbers[2]) : -1;
+        scenario.failures[items[0]] = failure;
+    } else if (key == "autoReady" && !numbers.empty()) {
+        scenario.autoReady = numbers[0] != 0;
+    } else if (key == "autoFocus" && !numbers.empty()) {
+        scenario.autoFocus = numbers[0] != 0;
+    } else if (key == "readBackImages" && !numbers.empty()) {
+        scenario.readBackImages = numbers[0] != 0;
+    }
+}
+
+void readScenarioFile(vfxrt::State& s)
+{
+    s.scenarioFileRead = true;
+    const char* path = std::getenv("VFXRT_SCENARIO");
+    if (path == nullptr)
+        return;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos && line[0] != '#')
+            applyScenarioLine(s.scenario, line.substr(0, equals), line.substr(equals + 1));
+    }
+}
+
+void logLine(const std::string& line)
+{
+    const char* path = std::getenv("VFXRT_LOG");
+    if (path == nullptr)
+        return;
+    std::ofstream file(path, std::ios::app);
+    file << line << '\n';
+}
+
+std::string describeFrame(const vfxrt::FrameRecord& frame)
+{
+    std::ostringstream line;
+    line << "frame time=" << frame.displayTime << " blend=" << frame.blendMode << " layers=" << frame.layers.size();
+    for (const vfxrt::LayerRecord& layer : frame.layers) {
+        if (layer.type == XR_TYPE_COMPOSITION_LAYER_QUAD) {
+            line << " quad:" << layer.rect.extent.width << "x" << layer.rect.extent.height << "@" << layer.pose.position.x
+                 << "," << layer.pose.position.y << "," << layer.pose.position.z << " size=" << layer.size.width << "x"
+                 << layer.size.height;
+        } else {
+            line << " projection:" << layer.views.size();
+        }
+    }
+    return line.str();
+}
+
 // Records the call and applies any scripted failure.
 XrResult enter(const char* name)
 {
     vfxrt::State& s = state();
+    if (!s.scenarioFileRead)
+        readScenarioFile(s);
     s.calls.push_back(name);
     auto it = s.scenario.failures.find(name);
     if (it == s.scenario.failures.end())
@@ -308,6 +427,7 @@ XrResult XRAPI_CALL beginSession(XrSession session, const XrSessionBeginInfo* in
         return rejected("xrBeginSession", XR_ERROR_SESSION_NOT_READY);
     s.sessionRunning = true;
     ++s.beginSessionCount;
+    logLine("session begin");
     s.frameWaited = s.frameBegun = false;
     if (s.scenario.autoFocus) {
         s.changeState(XR_SESSION_STATE_SYNCHRONIZED);
@@ -330,6 +450,7 @@ XrResult XRAPI_CALL endSession(XrSession session)
         return rejected("xrEndSession", XR_ERROR_SESSION_NOT_STOPPING);
     s.sessionRunning = false;
     ++s.endSessionCount;
+    logLine("session end");
     s.frameWaited = s.frameBegun = false;
     s.changeState(XR_SESSION_STATE_IDLE);
     return XR_SUCCESS;
@@ -692,6 +813,7 @@ XrResult XRAPI_CALL endFrame(XrSession session, const XrFrameEndInfo* info)
     }
     if (!valid)
         return rejected("xrEndFrame", XR_ERROR_LAYER_INVALID);
+    logLine(describeFrame(frame));
     s.frames.push_back(std::move(frame));
     return XR_SUCCESS;
 }

@@ -158,6 +158,8 @@ struct State {
     std::vector<XrTime> waitedDisplayTimes;  // one per successful xrWaitFrame
 
     XrSession session = XR_NULL_HANDLE;
+    // The scenario file of a whole-program run (VFXRT_SCENARIO) was applied.
+    bool scenarioFileRead = false;
 
     // Restores the defaults and forgets everything recorded.
     void reset() { *this = State{}; }
