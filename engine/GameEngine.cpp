@@ -1,0 +1,214 @@
+#include "engine/GameEngine.h"
+
+#include "audio/SoundBank.h"
+#include "data/AssetManager.h"
+#include "data/FontManager.h"
+#include "engine/Config.h"
+#include "engine/DefaultBindings.h"
+#include "engine/HXScreen.h"
+#include "engine/IActivity.h"
+#include "engine/InputDevices.h"
+#include "engine/Keyboard.h"
+#include "engine/MouseCursor.h"
+#include "engine/PalettedDisplay.h"
+#include "engine/Services.h"
+#include "engine/Timer.h"
+#include "frontend/ConvAssetManager.h"
+#include "frontend/GameState.h"
+#include "render/SceneRenderer.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The buttons' states in the previous input pass.
+bool firstWasDown = false;
+bool secondWasDown = false;
+bool thirdWasDown = false;
+
+int32_t truncateToInt(double v)
+{
+    // Far outside the frame either way; the clamp brings it back.
+    if (!(v > -1e9)) return -1000000000;
+    if (v > 1e9) return 1000000000;
+    return static_cast<int32_t>(std::trunc(v));
+}
+
+} // namespace
+
+GameEngine* GameEngine::instance()
+{
+    if (!Services::engine()) Services::setEngine(std::make_unique<GameEngine>());
+    return Services::engine();
+}
+
+GameEngine::GameEngine()
+{
+    display = PalettedDisplay::instance();
+    cursor = MouseCursor::instance();
+    assets = AssetManager::instance();
+    sounds = SoundBank::instance();
+    conversations = ConvAssetManager::instance();
+    career = GameState::instance();
+    fonts = FontManager::instance();
+    renderer = SceneRenderer::instance();
+    if (!Services::screen()) Services::setScreen(std::make_unique<HXScreen>());
+    screen = Services::screen();
+    display->setScreen(screen);
+}
+
+// Activities still on the stack are not deleted: they may hold services that
+// are already gone at exit.
+GameEngine::~GameEngine() = default;
+
+void GameEngine::init()
+{
+    Config* config = Config::instance();
+    const int width = config->getInt("Window", "width", 1200);
+    const int height = config->getInt("Window", "height", 800);
+    display->init(width, height);
+    renderer->init(width, height);
+    cursor->init();
+    setupInputBindings();
+}
+
+void GameEngine::setupInputBindings()
+{
+    keyboard_ = std::make_unique<Keyboard>();
+    DefaultBindings::install(*keyboard_, Config::instance()->getString("Input", "bindings_file", "none"));
+}
+
+void GameEngine::run()
+{
+    while (!stack.empty()) {
+        if (Timer* timer = Timer::instance().get()) timer->tick();
+        pumpEvents();
+        IActivity* top = stack.back();
+        if (top->running) {
+            top->focus();
+            top->runFrame();
+        } else {
+            stack.pop_back();
+            delete top;
+        }
+        if (screen) screen->present();
+        cursor->clearFrameButtons();
+    }
+}
+
+void GameEngine::terminate(const char* format, ...)
+{
+    log("Terminating: ");
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    log("\n");
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+void GameEngine::log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+}
+
+void GameEngine::logError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
+void GameEngine::addActivity(IActivity* activity)
+{
+    if (!activity) return;
+    if (!stack.empty()) stack.back()->unfocus();
+    activity->start();
+    stack.push_back(activity);
+}
+
+void GameEngine::stopActivity()
+{
+    if (stack.empty()) return;
+    stack.back()->fadeOutAndStop();
+}
+
+IActivity* GameEngine::currentActivity()
+{
+    return stack.empty() ? nullptr : stack.back();
+}
+
+void GameEngine::moveCursor(int32_t& x, int32_t& y, const CursorInput& in)
+{
+    if (in.stickX != 0 || in.stickY != 0) {
+        x = truncateToInt(x + in.stickX * 4.0);
+        y = truncateToInt(y - in.stickY * 4.0);
+    } else if (in.motionX != 0 || in.motionY != 0) {
+        if (in.absolute) {
+            // A window that never opened has no size to map from.
+            if (in.windowWidth > 0 && in.windowHeight > 0) {
+                x = static_cast<int32_t>(int64_t{in.mouseX} * 320 / in.windowWidth);
+                y = static_cast<int32_t>(int64_t{in.mouseY} * 200 / in.windowHeight);
+            }
+        } else {
+            x = truncateToInt(x + in.motionX);
+            y = truncateToInt(y + in.motionY);
+        }
+    }
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x > 320) x = 320;
+    if (y > 200) y = 200;
+}
+
+void GameEngine::updateButtons(bool first, bool second, bool third)
+{
+    cursor->firstButton = MouseCursor::edge(first, firstWasDown);
+    cursor->secondButton = MouseCursor::edge(second, secondWasDown);
+    cursor->thirdButton = MouseCursor::edge(third, thirdWasDown);
+    firstWasDown = first;
+    secondWasDown = second;
+    thirdWasDown = third;
+}
+
+void GameEngine::pumpEvents()
+{
+    if (!keyboard_) return;
+    keyboard_->update();
+
+    CursorInput in;
+    keyboard_->mousePosition(in.mouseX, in.mouseY);
+    in.motionX = keyboard_->actionValue(16);
+    in.motionY = keyboard_->actionValue(17);
+    in.stickX = keyboard_->actionValue(12);
+    in.stickY = keyboard_->actionValue(13);
+    in.absolute = absoluteMouse;
+    if (screen) {
+        // The size now, not the one recorded when the window opened: the
+        // window can be resized.
+        if (SDL_Window* window = screen->window())
+            SDL_GetWindowSize(window, &in.windowWidth, &in.windowHeight);
+        else {
+            in.windowWidth = screen->windowWidth();
+            in.windowHeight = screen->windowHeight();
+        }
+    }
+    moveCursor(cursorX, cursorY, in);
+    cursor->x = cursorX;
+    cursor->y = cursorY;
+    cursor->visible = true;
+
+    updateButtons(keyboard_->actionValue(1) > 0.5f || keyboard_->actionValue(14) > 0.5f,
+                  keyboard_->actionValue(3) > 0.5f || keyboard_->actionValue(15) > 0.5f,
+                  keyboard_->actionValue(2) > 0.5f);
+
+    if (InputDevices::instance()->quitRequested()) terminate("System request.");
+}

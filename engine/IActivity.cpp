@@ -1,0 +1,99 @@
+#include "engine/IActivity.h"
+
+#include "audio/HXMixer.h"
+#include "data/AssetManager.h"
+#include "data/FontManager.h"
+#include "data/RLEShape.h"
+#include "engine/ClickZone.h"
+#include "engine/GameEngine.h"
+#include "engine/HXScreen.h"
+#include "engine/IndexedSurface.h"
+#include "engine/Keyboard.h"
+#include "engine/MouseCursor.h"
+#include "engine/PalettedDisplay.h"
+#include "engine/Services.h"
+#include "render/SceneRenderer.h"
+
+IActivity::IActivity()
+    : screen(Services::screen()),
+      engine(Services::engine()),
+      assets(AssetManager::instance()),
+      fonts(FontManager::instance()),
+      mixer(HXMixer::instance()),
+      display(PalettedDisplay::instance()),
+      cursor(MouseCursor::instance()),
+      renderer(SceneRenderer::instance())
+{
+}
+
+IActivity::~IActivity() = default;
+
+void IActivity::start()
+{
+    running = true;
+}
+
+void IActivity::focus()
+{
+    focused = true;
+}
+
+void IActivity::unfocus()
+{
+    focused = false;
+}
+
+ClickZone* IActivity::updateClickZones()
+{
+    ClickZone* hit = nullptr;
+    for (ClickZone* zone : clickZones) {
+        if (!zone || !zone->enabled) continue;
+        if (zone->contains(cursor->x, cursor->y)) {
+            hit = zone;
+            break;
+        }
+        zone->pressed = 0;
+    }
+    if (!hit) {
+        cursor->shapeState = 0;
+        return nullptr;
+    }
+    idleCounter = kIdleReset;
+    cursor->shapeState = 1;
+    if (cursor->firstButton == MouseCursor::kPressed) {
+        hit->pressed = 1;
+    } else if (cursor->firstButton == MouseCursor::kReleased) {
+        cursor->firstButton = MouseCursor::kNoEdge;
+        hit->pressed = 0;
+        hit->invoke();
+    }
+    return hit;
+}
+
+void IActivity::drawClickZones()
+{
+    for (ClickZone* zone : clickZones) {
+        if (!zone) continue;
+        RLEShape sprite = zone->sprites[zone->pressed ? 1 : 0];
+        display->surface().drawShape(&sprite);
+    }
+}
+
+void IActivity::checkExitKeys()
+{
+    if (!engine || !engine->keyboard()) return;
+    Keyboard* keyboard = engine->keyboard();
+    if (keyboard->isActionPressed(8)) engine->stopActivity();
+    if (keyboard->isActionPressed(18)) engine->stopActivity();
+}
+
+void IActivity::setTitle(const std::string& text)
+{
+    if (screen) screen->setTitle(text);
+}
+
+void IActivity::fadeOutAndStop()
+{
+    display->fadeOut(30, 6);
+    running = false;
+}

@@ -1,0 +1,183 @@
+#include "engine/MouseCursor.h"
+
+#include "data/AssetManager.h"
+#include "engine/GameEngine.h"
+#include "engine/HXScreen.h"
+#include "engine/IndexedSurface.h"
+#include "engine/PalettedDisplay.h"
+#include "engine/Services.h"
+#include "support/PakWriter.h"
+#include "support/RleWriter.h"
+#include "support/TempDir.h"
+#include "support/TreWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Input = GameEngine::CursorInput;
+
+struct MoveCase {
+    const char* what;
+    int32_t x, y;
+    Input input;
+    int32_t expectX, expectY;
+};
+
+Input stick(double sx, double sy)
+{
+    Input in;
+    in.stickX = sx;
+    in.stickY = sy;
+    return in;
+}
+
+Input motion(double mx, double my)
+{
+    Input in;
+    in.motionX = mx;
+    in.motionY = my;
+    return in;
+}
+
+Input absolute(int mouseX, int mouseY, int w, int h)
+{
+    Input in = motion(1, 0);
+    in.absolute = true;
+    in.mouseX = mouseX;
+    in.mouseY = mouseY;
+    in.windowWidth = w;
+    in.windowHeight = h;
+    return in;
+}
+
+TEST(MouseCursorMove, Table)
+{
+    Input stickAndMotion = stick(1.0, 0.0);
+    stickAndMotion.motionX = 50;
+    stickAndMotion.motionY = 50;
+    const MoveCase cases[] = {
+        {"no input keeps the position", 100, 50, Input{}, 100, 50},
+        {"relative motion adds, truncated towards zero", 100, 50, motion(2.9, -3.9), 102, 46},
+        {"far left and up clamps to 0,0", 5, 5, motion(-1000, -1000), 0, 0},
+        {"far right and down clamps to 320,200 inclusive", 300, 190, motion(1000, 1000), 320, 200},
+        {"exactly on the far edges stays", 319, 199, motion(1, 1), 320, 200},
+        {"stick moves 4 per unit, y inverted", 100, 100, stick(0.5, 0.5), 102, 98},
+        {"stick wins over mouse motion", 100, 100, stickAndMotion, 104, 100},
+        {"stick clamps too", 319, 1, stick(1.0, 1.0), 320, 0},
+        {"absolute maps the window onto the frame", 0, 0, absolute(600, 400, 1200, 800), 160, 100},
+        {"absolute maps the far corner to 320,200", 0, 0, absolute(1200, 800, 1200, 800), 320, 200},
+        {"absolute with no window size leaves the cursor", 7, 9, absolute(600, 400, 0, 0), 7, 9},
+        {"absolute with a zero height leaves the cursor", 7, 9, absolute(600, 400, 1200, 0), 7, 9},
+        {"absolute outside the window clamps", 0, 0, absolute(-50, 5000, 1200, 800), 0, 200},
+        {"a huge stick value does not overflow", 10, 10, stick(1e12, -1e12), 320, 200},
+    };
+    for (const MoveCase& c : cases) {
+        int32_t x = c.x, y = c.y;
+        GameEngine::moveCursor(x, y, c.input);
+        EXPECT_EQ(x, c.expectX) << c.what;
+        EXPECT_EQ(y, c.expectY) << c.what;
+    }
+}
+
+TEST(MouseCursorEdges, EdgeTable)
+{
+    EXPECT_EQ(MouseCursor::edge(true, false), MouseCursor::kPressed);
+    EXPECT_EQ(MouseCursor::edge(true, true), MouseCursor::kNoEdge);
+    EXPECT_EQ(MouseCursor::edge(false, true), MouseCursor::kReleased);
+    EXPECT_EQ(MouseCursor::edge(false, false), MouseCursor::kNoEdge);
+}
+
+TEST(MouseCursorEdges, AHeldButtonGivesOnePressAndOneRelease)
+{
+    Services::setScreen(std::make_unique<HXScreen>());
+    GameEngine engine;
+    MouseCursor* cursor = engine.cursor;
+    // first held three passes then released; second tapped; third untouched.
+    const bool first[] = {true, true, true, false, false};
+    const bool second[] = {false, true, false, false, false};
+    const int32_t expectFirst[] = {1, 0, 0, 2, 0};
+    const int32_t expectSecond[] = {0, 1, 2, 0, 0};
+    for (int pass = 0; pass < 5; ++pass) {
+        engine.updateButtons(first[pass], second[pass], false);
+        EXPECT_EQ(cursor->firstButton, expectFirst[pass]) << "pass " << pass;
+        EXPECT_EQ(cursor->secondButton, expectSecond[pass]) << "pass " << pass;
+        EXPECT_EQ(cursor->thirdButton, 0) << "pass " << pass;
+        cursor->clearFrameButtons();
+    }
+}
+
+// A TRE holding "..\..\DATA\MOUSE.SHP" with `count` shapes, shape i a 9x9
+// square of colour 10 + i.
+void mountMouseShapes(const vftest::TempDir& dir, int count)
+{
+    vftest::PakWriter pak;
+    for (int i = 0; i < count; ++i)
+        pak.plain(vftest::encodeRleShape(vftest::RleImage::filled(9, 9, static_cast<uint8_t>(10 + i))));
+    vftest::TreWriter tre;
+    tre.file("..\\..\\DATA\\MOUSE.SHP", pak.build());
+    // A name of its own per call: the asset manager caches files by name.
+    const std::string name = "MOUSE" + std::to_string(count) + ".TRE";
+    dir.write(name, tre.build());
+    AssetManager* assets = AssetManager::instance();
+    assets->setBaseFolder(dir.path().string());
+    assets->loadTreArchives({name});
+}
+
+TEST(MouseCursorShapes, FourShapesLoadAndTheStateChoosesTheDrawnOne)
+{
+    vftest::TempDir dir;
+    mountMouseShapes(dir, 4);
+    MouseCursor cursor;
+    cursor.init();
+    ASSERT_TRUE(cursor.shapesLoaded());
+    for (int i = 0; i < 4; ++i) EXPECT_NE(cursor.shape(i), nullptr) << i;
+
+    IndexedSurface& surface = cursor.display->surface();
+    surface.clear();
+    cursor.visible = true;
+    cursor.x = 100;
+    cursor.y = 50;
+    cursor.shapeState = 0;
+    cursor.draw();
+    // The hot spot is 4 pixels in: the shape's corner is at (96, 46).
+    EXPECT_EQ(surface.pixels()[46 * 320 + 96], 11);  // shape 1, the normal cursor
+    EXPECT_EQ(surface.pixels()[45 * 320 + 96], 255);
+    EXPECT_EQ(surface.pixels()[46 * 320 + 95], 255);
+    cursor.shapeState = 1;
+    cursor.draw();
+    EXPECT_EQ(surface.pixels()[46 * 320 + 96], 10);  // shape 0, over a zone
+}
+
+TEST(MouseCursorShapes, AShortFileLoadsWhatItHasAndDrawsNothingWithoutBothCursorShapes)
+{
+    for (int count : {0, 1, 2, 3}) {
+        vftest::TempDir dir;
+        mountMouseShapes(dir, count);
+        MouseCursor cursor;
+        cursor.init();
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(cursor.shape(i) != nullptr, i < count) << count << " shapes, " << i;
+        EXPECT_EQ(cursor.shapesLoaded(), count >= 2) << count;
+        IndexedSurface& surface = cursor.display->surface();
+        surface.clear();
+        cursor.visible = true;
+        cursor.x = 100;
+        cursor.y = 50;
+        cursor.draw();
+        EXPECT_EQ(surface.pixels()[46 * 320 + 96], count >= 2 ? 11 : 255) << count;
+    }
+}
+
+TEST(MouseCursorShapes, AMissingFileHidesTheCursor)
+{
+    vftest::TempDir dir;
+    AssetManager::instance()->setBaseFolder(dir.path().string());
+    AssetManager::instance()->loadTreArchives({});
+    MouseCursor cursor;
+    cursor.visible = true;
+    cursor.init();
+    EXPECT_FALSE(cursor.visible);
+    EXPECT_FALSE(cursor.shapesLoaded());
+}
+
+} // namespace
