@@ -1,0 +1,149 @@
+// The VR build run whole, as a child process on an X server of its own, in a
+// fresh working folder: start-up with and without game data, and the window's
+// close request ending it.
+#include "support/PrivateXServer.h"
+#include "support/ProcessRunner.h"
+#include "support/SyntheticDataSet.h"
+#include "support/TempDir.h"
+#include "support/XWindowControl.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* const kSettings =
+    "; settings of an e2e run\n"
+    "[Window]\nwidth=1200\nheight=800\n"
+    "[Input]\nbindings_file=none\n";
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t countOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class VantorfallVr : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.ok()) << server.error();
+        dir.write("assets/config.ini", std::string(kSettings));
+        const fs::path font = "/usr/share/fonts/opentype/unifont/unifont.otf";
+        ASSERT_TRUE(fs::exists(font)) << "the loading screen's font (Debian package fonts-unifont)";
+        fs::create_directories(dir / "assets/fonts");
+        fs::copy_file(font, dir / "assets/fonts/AcPlus_IBM_VGA_9x16.ttf");
+    }
+
+    // Runs the game until its main loop has run for a while, calls `look`
+    // with its window, then closes the window the way a window manager does,
+    // again every few seconds until the program has gone.
+    vftest::ProcessResult runAndClose(const std::function<void(vftest::XWindowControl&, unsigned long)>& look = {})
+    {
+        vftest::ProcessOptions options;
+        options.workingDir = dir.path();
+        options.env = {{"DISPLAY", server.display()}, {"SDL_AUDIODRIVER", "dummy"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+        options.timeout = std::chrono::seconds(240);
+        vftest::XWindowControl x(server.display());
+        Clock::time_point settled{};
+        Clock::time_point lastClose{};
+        options.whileRunning = [&](int pid) {
+            if (!fs::exists(dir / "default_bindings.cfg")) return true;
+            const Clock::time_point now = Clock::now();
+            if (settled == Clock::time_point{}) settled = now;
+            // The intro ends at once without its animation file and fades out,
+            // dropping the events that arrive meanwhile: let it finish.
+            if (now - settled < std::chrono::milliseconds(1500)) return true;
+            const unsigned long window = x.findWindowOfProcess(pid);
+            if (!window) return true;
+            if (lastClose == Clock::time_point{}) {
+                windowTitle = x.title(window);
+                if (look) look(x, window);
+            }
+            if (now - lastClose > std::chrono::seconds(3)) {
+                x.requestClose(window);
+                lastClose = now;
+            }
+            return true;
+        };
+        return vftest::runProcess(vftest::programPath("vantorfall_vr"), {}, options);
+    }
+
+    vftest::PrivateXServer server{"2048x1200x24"};
+    vftest::TempDir dir;
+    std::string windowTitle;
+};
+
+TEST_F(VantorfallVr, WithoutDataItStartsLoadsToTheEndAndAClosedWindowEndsIt)
+{
+    const vftest::ProcessResult result = runAndClose();
+    ASSERT_FALSE(result.timedOut) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+
+    const std::string& out = result.out;
+    EXPECT_EQ(countOf(out, "[OpenXR] initOpenXR() a échoué, fallback vers HXScreen.\n"), 1u) << out;
+    for (const char* name : {"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE"}) {
+        EXPECT_EQ(countOf(out, std::string("Unable to load asset '") + name + "' (Did you set the TK base folder ?).\n"), 1u)
+            << out;
+        EXPECT_EQ(countOf(result.err, std::string("Failed to open file: ./assets/") + name + "\n"), 1u) << result.err;
+    }
+    EXPECT_EQ(countOf(result.err, "Failed to open ISO file: ./TK.DAT\n"), 1u) << result.err;
+    // The fallback line comes before loading starts, the end comes last.
+    EXPECT_LT(out.find("[OpenXR]"), out.find("Unable to load asset"));
+    EXPECT_EQ(out.substr(out.size() - std::string("Terminating: System request.\n").size()),
+              "Terminating: System request.\n");
+    EXPECT_EQ(countOf(out, "Terminating: "), 1u);
+
+    // Loading ran to its end: the bindings are written once the engine starts.
+    const std::string bindings = readFile(dir / "default_bindings.cfg");
+    EXPECT_NE(bindings.find("8,0,-1,41,1"), std::string::npos) << bindings;
+    EXPECT_NE(bindings.find("2056,5,0,1,-1"), std::string::npos) << bindings;
+    EXPECT_EQ(readFile(dir / "assets/config.ini"), kSettings);
+    EXPECT_EQ(windowTitle, "Vantorfall");
+}
+
+TEST_F(VantorfallVr, WithTheSyntheticDataSetTheMenuIsShown)
+{
+    vftest::writeSyntheticDataSet(dir / "assets");
+    vftest::Image shot;
+    const vftest::ProcessResult result =
+        runAndClose([&](vftest::XWindowControl& x, unsigned long window) { shot = x.capture(window); });
+    ASSERT_FALSE(result.timedOut) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Unable to load asset"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find("Failed to open file"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("Terminating: System request.\n"), std::string::npos) << result.out;
+
+    ASSERT_FALSE(shot.empty());
+    vftest::saveScreenshot(shot, "vantorfall_vr_menu");
+    std::set<uint32_t> colours;
+    size_t lit = 0;
+    for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
+        const uint32_t c = uint32_t{shot.rgba[i]} << 16 | uint32_t{shot.rgba[i + 1]} << 8 | shot.rgba[i + 2];
+        colours.insert(c);
+        if (c != 0) ++lit;
+    }
+    // The board, the buttons and the cursor in the data set's palette.
+    EXPECT_GE(colours.size(), 3u);
+    EXPECT_GT(lit, size_t(shot.width) * size_t(shot.height) / 20);
+}
+
+} // namespace
