@@ -1,5 +1,9 @@
 #include "engine/GameEngine.h"
 
+#include "engine/Config.h"
+#include "engine/Keyboard.h"
+#include "support/TempDir.h"
+
 #include "engine/HXScreen.h"
 #include "engine/IActivity.h"
 #include "engine/MouseCursor.h"
@@ -232,6 +236,30 @@ TEST(GameEngineServices, TheConstructorMakesTheAbsentServicesAndBindsTheScreen)
     EXPECT_NE(engine.fonts, nullptr);
     EXPECT_NE(engine.renderer, nullptr);
     EXPECT_EQ(engine.keyboard(), nullptr);
+}
+
+TEST(GameEngineBindings, SetupMakesTheKeyboardAndFollowsTheBindingsSetting)
+{
+    vftest::TempDir dir;
+    vftest::ScopedChdir inDir(dir.path());
+    Services::setScreen(std::make_unique<RecordingScreen>());
+    GameEngine engine;
+
+    // The setting names a file that opens: its bindings replace the defaults
+    // and nothing is written.
+    dir.write("mine.cfg", std::string("8,0,-1,44,1\n"));
+    const std::string settings = "[Input]\nbindings_file=mine.cfg\n";
+    Config::instance()->loadFromMemory(settings.data(), settings.size());
+    engine.setupInputBindings();
+    ASSERT_NE(engine.keyboard(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir / "default_bindings.cfg"));
+
+    // With none, the built-in bindings are written out.
+    const std::string none = "[Input]\nbindings_file=none\n";
+    Config::instance()->loadFromMemory(none.data(), none.size());
+    engine.setupInputBindings();
+    ASSERT_NE(engine.keyboard(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(dir / "default_bindings.cfg"));
 }
 
 } // namespace
