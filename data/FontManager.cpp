@@ -20,11 +20,26 @@ const std::array<const char*, FontManager::FontCount> FontManager::fontPaths = {
     "..\\..\\DATA\\FONTS\\BOARDFNT.SHP",
 };
 
-FontManager* FontManager::instance()
+namespace {
+
+std::unique_ptr<FontManager>& fontManagerHolder()
 {
     static std::unique_ptr<FontManager> holder;
+    return holder;
+}
+
+} // namespace
+
+FontManager* FontManager::instance()
+{
+    std::unique_ptr<FontManager>& holder = fontManagerHolder();
     if (!holder) holder = std::make_unique<FontManager>();
     return holder.get();
+}
+
+void FontManager::destroyInstance()
+{
+    fontManagerHolder().reset();
 }
 
 FontManager::FontManager()

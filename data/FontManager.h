@@ -12,6 +12,8 @@ class FontManager {
 public:
     // The process-wide table, created on first use.
     static FontManager* instance();
+    // Destroys the process-wide table (at exit).
+    static void destroyInstance();
 
     FontManager();
     FontManager(const FontManager&) = delete;
