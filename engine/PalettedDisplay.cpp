@@ -233,6 +233,11 @@ PalettedDisplay* PalettedDisplay::instance()
     return g_palettedDisplay.get();
 }
 
+void PalettedDisplay::destroyInstance()
+{
+    g_palettedDisplay.reset();
+}
+
 PalettedDisplay::PalettedDisplay()
     : surface_(std::make_unique<IndexedSurface>(kWidth, kHeight)),
       scaled_(std::make_unique<uint32_t[]>(kPixels * 4)),

@@ -39,6 +39,8 @@ public:
 
     // The process-wide display, created on first use; never null.
     static PalettedDisplay* instance();
+    // Destroys the process-wide display (at exit).
+    static void destroyInstance();
 
     PalettedDisplay();
     ~PalettedDisplay();
