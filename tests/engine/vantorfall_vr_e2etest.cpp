@@ -5,7 +5,10 @@
 #include "support/ProcessRunner.h"
 #include "support/SyntheticDataSet.h"
 #include "support/TempDir.h"
+#include "support/XTestInput.h"
 #include "support/XWindowControl.h"
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,46 @@ TEST_F(VantorfallVr, WithTheSyntheticDataSetTheMenuIsShown)
     // The board, the buttons and the cursor in the data set's palette.
     EXPECT_GE(colours.size(), 3u);
     EXPECT_GT(lit, size_t(shot.width) * size_t(shot.height) / 20);
+}
+
+TEST_F(VantorfallVr, EscapeEndsTheIntroThenTheMenuAndTheEmptyStackEndsTheProgram)
+{
+    vftest::writeSyntheticDataSet(dir / "assets");
+    server.use();
+    vftest::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    vftest::XWindowControl x(server.display());
+
+    vftest::ProcessOptions options;
+    options.workingDir = dir.path();
+    options.env = {{"DISPLAY", server.display()}, {"SDL_AUDIODRIVER", "dummy"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+    options.timeout = std::chrono::seconds(240);
+    Clock::time_point pressedAt{};
+    bool down = false;
+    int presses = 0;
+    options.whileRunning = [&](int pid) {
+        if (!fs::exists(dir / "default_bindings.cfg") || !x.findWindowOfProcess(pid)) return true;
+        const Clock::time_point now = Clock::now();
+        // Held long enough for a frame to see it, then released; again every
+        // second until the program has gone (a press during a fade is dropped).
+        if (!down && now - pressedAt > std::chrono::seconds(1)) {
+            input.moveTo(1000, 600);
+            input.key(XK_Escape, true);
+            down = true;
+            pressedAt = now;
+            ++presses;
+        } else if (down && now - pressedAt > std::chrono::milliseconds(250)) {
+            input.key(XK_Escape, false);
+            down = false;
+        }
+        return presses < 30;
+    };
+    const vftest::ProcessResult result = vftest::runProcess(vftest::programPath("vantorfall_vr"), {}, options);
+    ASSERT_FALSE(result.timedOut) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    // The main loop ran out of activities: main returned, nothing terminated it.
+    EXPECT_EQ(result.out.find("Terminating"), std::string::npos) << result.out;
+    EXPECT_GE(presses, 1);
 }
 
 } // namespace
