@@ -15,6 +15,7 @@
 
 #include <imgui.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -261,6 +262,9 @@ const StartUpFailure startUpFailures[] = {
      "[OpenXR] Extension requise absente: XR_KHR_opengl_enable\n"},
     {"xrCreateInstance", 0, XR_ERROR_INITIALIZATION_FAILED,
      "[OpenXR] xrCreateInstance failed: XR_ERROR_INITIALIZATION_FAILED (-6)\n"},
+    {"xrGetInstanceProcAddr:xrGetOpenGLGraphicsRequirementsKHR", 0, XR_ERROR_FUNCTION_UNSUPPORTED,
+     "[OpenXR] xrGetInstanceProcAddr(xrGetOpenGLGraphicsRequirementsKHR) failed: XR_ERROR_FUNCTION_UNSUPPORTED (-7)\n"
+     "[OpenXR] xrGetOpenGLGraphicsRequirementsKHR indisponible.\n"},
     {"xrGetSystem", 0, XR_ERROR_FORM_FACTOR_UNAVAILABLE, "[OpenXR] xrGetSystem failed: XR_<unknown> (-35)\n"},
     {"xrGetOpenGLGraphicsRequirementsKHR", 0, XR_ERROR_RUNTIME_FAILURE,
      "[OpenXR] xrGetOpenGLGraphicsRequirementsKHR failed: XR_ERROR_RUNTIME_FAILURE (-2)\n"},
@@ -319,7 +323,10 @@ TEST_P(VRScreenStartUpFailure, ReportsTheCallFallsBackAndLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(Steps, VRScreenStartUpFailure, ::testing::ValuesIn(startUpFailures),
                          [](const ::testing::TestParamInfo<StartUpFailure>& info) {
-                             return std::string(info.param.function) + "_" + std::to_string(info.param.skip);
+                             std::string name = std::string(info.param.function) + "_" + std::to_string(info.param.skip);
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
                          });
 
 TEST_F(VRScreenTest, NoCurrentGlContextFailsBeforeTheSession)
