@@ -3,6 +3,8 @@
 #include "desktop/DesktopTimer.h"
 #include "engine/Config.h"
 #include "engine/HXScreen.h"
+#include "engine/Loader.h"
+#include "engine/Startup.h"
 
 #include <cstdio>
 #include <memory>
@@ -44,4 +46,10 @@ bool DesktopStartup::openWindow(HXScreen& screen)
         return false;
     }
     return true;
+}
+
+void DesktopStartup::loadGameData(Loader* loader)
+{
+    Startup::loadSharedData(loader);
+    loader->setProgress(100);
 }

@@ -17,6 +17,12 @@
 
 void loadGameData(Loader* loader)
 {
+    Startup::loadSharedData(loader);
+    loader->setProgress(100);
+}
+
+void Startup::loadSharedData(Loader* loader)
+{
     loader->setProgress(0);
 
     AssetManager* assets = AssetManager::instance();
@@ -54,7 +60,6 @@ void loadGameData(Loader* loader)
     loader->setProgress(90);
 
     SoundBank::instance()->load();
-    loader->setProgress(100);
 }
 
 void Startup::loadSettings()

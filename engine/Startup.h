@@ -25,6 +25,10 @@ public:
     static void createServices(std::unique_ptr<HXScreen> screen);
     // Shows the screen's power-on effect frame by frame until it is done.
     static void playPowerOnEffect(HXScreen* screen);
+    // The steps of the loading job that both builds run, on the loader's
+    // thread: everything up to progress 90. Each build's job then finishes
+    // with its own steps and progress 100.
+    static void loadSharedData(Loader* loader);
     // Runs the loading job on the loader's thread while the main thread
     // draws the loading screen.
     static void loadData(const Loader::Job& job);
