@@ -15,6 +15,7 @@
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -149,6 +150,25 @@ bool hasGlExtension(const char* name)
     return false;
 }
 
+// The screen whose OpenXR objects are still alive, for the release at exit.
+VRScreen* screenWithXr = nullptr;
+
+// The OpenXR loader keeps its bookkeeping in objects of its own that are
+// destroyed when the process exits, before a screen held in a process-wide
+// holder is: such a screen must release its OpenXR objects first. Registered
+// once the loader has made those objects, so that it runs before they go.
+void releaseOpenXrAtExit()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    std::atexit([] {
+        if (screenWithXr != nullptr)
+            screenWithXr->shutdownOpenXR();
+    });
+}
+
 } // namespace
 
 VRScreen::VRScreen()
@@ -159,6 +179,8 @@ VRScreen::VRScreen()
 VRScreen::~VRScreen()
 {
     shutdownOpenXR();
+    if (screenWithXr == this)
+        screenWithXr = nullptr;
 }
 
 void VRScreen::init(int width, int height, bool /*fullscreen*/)
@@ -203,6 +225,18 @@ bool VRScreen::initOpenXR()
     // A second call reports how the first one ended rather than success.
     if (instance_ != XR_NULL_HANDLE)
         return openXrReady_;
+    // Whichever way start-up ends, what it made is released before the loader
+    // goes at exit.
+    struct ReleaseAtExit {
+        VRScreen* screen;
+        ~ReleaseAtExit()
+        {
+            if (screen->instance_ != XR_NULL_HANDLE) {
+                screenWithXr = screen;
+                releaseOpenXrAtExit();
+            }
+        }
+    } releaseAtExit{this};
 
     uint32_t extensionCount = 0;
     if (!checkXr(xrEnumerateInstanceExtensionProperties(nullptr, 0, &extensionCount, nullptr),
