@@ -4,8 +4,11 @@
 
 namespace {
 
-// A calibration frame longer than this (a stall while the window opens or
-// data loads) is reported as an ordinary frame instead.
+// A calibration frame longer than this is a stall, not a frame the machine
+// will keep making: the first one spans the whole start-up (power-on effect
+// and loading). It is reported as an ordinary frame and left out of the
+// calibration, which it would otherwise drag down to 15 or 20 frames a
+// second on every start.
 constexpr float longCalibrationFrame = 0.1f;
 constexpr float longCalibrationFrameReport = 0.016f;
 // A frame longer than this many periods marks its window as hitched.
@@ -46,12 +49,25 @@ void DesktopTimer::tick()
 
 void DesktopTimer::calibrate(float measured, uint64_t now)
 {
+    if (measured > longCalibrationFrame) {
+        // On a machine that only ever stalls the calibration still ends, at
+        // the lowest target.
+        calibrationStalls_ += 1;
+        if (calibrationStalls_ < calibrationFrames) return;
+        finishCalibration(0.0f, now);
+        return;
+    }
     calibrationCount_ += 1;
     calibrationSum_ += measured;
     if (calibrationCount_ < calibrationFrames) return;
 
     // Frames of no measurable length: the machine is as fast as can be.
-    const float rate = calibrationSum_ > 0.0f ? static_cast<float>(calibrationCount_) / calibrationSum_ : highestRate;
+    finishCalibration(calibrationSum_ > 0.0f ? static_cast<float>(calibrationCount_) / calibrationSum_ : highestRate,
+                      now);
+}
+
+void DesktopTimer::finishCalibration(float rate, uint64_t now)
+{
     targetRate_ = calibratedTarget(rate);
     period_ = 1.0f / targetRate_;
     calibrated_ = true;

@@ -5,7 +5,7 @@
 
 // The desktop build's frame timer. It measures frames on the engine clock's
 // millisecond counter, calibrates the machine's frame rate over the first 90
-// frames and settles on a target of 60, 30, 20 or 15 frames per second. From
+// frames (stalls of over 0.1 s left out) and settles on a target of 60, 30, 20 or 15 frames per second. From
 // then on every frame reports one target period, so a slow frame never makes
 // the simulation jump; once a second the rate is measured again and a new
 // target adopted after a second without hitches.
@@ -36,11 +36,13 @@ private:
     // `measured`: the frame's time in seconds, from the end of the previous
     // frame's wait to the start of this tick; `now`: the clock, in ms.
     void calibrate(float measured, uint64_t now);
+    void finishCalibration(float rate, uint64_t now);
     void reestimate(float measured, uint64_t now);
     // Waits until the frame's slot in the schedule has passed.
     void waitForSchedule(uint64_t now);
 
     int calibrationCount_ = 0;
+    int calibrationStalls_ = 0;
     float calibrationSum_ = 0.0f;
     bool calibrated_ = false;
     uint64_t lastTick_ = 0;

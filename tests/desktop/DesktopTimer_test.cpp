@@ -114,17 +114,38 @@ TEST_F(DesktopTimerTest, LongCalibrationFramesReportAnOrdinaryFrame)
     }
 }
 
-TEST_F(DesktopTimerTest, LongFrameStillCountsTowardsCalibrationRate)
+TEST_F(DesktopTimerTest, StallsAreLeftOutOfTheCalibration)
 {
-    // 89 frames of 10 ms and one of 250 ms: 90 frames in 1.14 s is about 79
-    // frames a second, still a 60 target; the slow frame is only reported short.
+    // The first tick measures the whole start-up since the timer was made.
+    // Counted, three seconds in 90 frames would calibrate to 20 on a machine
+    // that makes 100 frames a second.
     DesktopTimer timer;
-    frames(timer, 89, 10.0);
-    frame(timer, 1250.0);
-    ASSERT_TRUE(timer.calibrated());
+    frame(timer, 3000.0);
     EXPECT_EQ(timer.frameDelta(), 0.016f);
-    // 90 frames in 2.14 s: 42 a second, a 30 target.
-    EXPECT_EQ(timer.targetRate(), 30.0f);
+    frames(timer, 89, 10.0);
+    frame(timer, 250.0);
+    EXPECT_FALSE(timer.calibrated()) << "89 frames counted so far";
+    frame(timer, 10.0);
+    ASSERT_TRUE(timer.calibrated());
+    EXPECT_EQ(timer.targetRate(), 60.0f);
+    EXPECT_EQ(timer.frameCount(), 92) << "stalls are still frames";
+    EXPECT_NEAR(timer.totalTime(), 0.016 * 2 + 0.9, 1e-4);
+
+    // A frame of exactly 0.1 s is not a stall.
+    DesktopTimer slow;
+    frames(slow, 90, 100.0);
+    ASSERT_TRUE(slow.calibrated());
+    EXPECT_EQ(slow.targetRate(), 15.0f);
+
+    // A machine that only stalls still calibrates, at the lowest target.
+    DesktopTimer stalling;
+    frames(stalling, 89, 150.0);
+    EXPECT_FALSE(stalling.calibrated());
+    frame(stalling, 150.0);
+    ASSERT_TRUE(stalling.calibrated());
+    EXPECT_EQ(stalling.targetRate(), 15.0f);
+    frame(stalling, 150.0);
+    EXPECT_FLOAT_EQ(stalling.frameDelta(), 1.0f / 15.0f);
 }
 
 TEST_F(DesktopTimerTest, ReestimatesToASteadySlowerRateAfterOneSecond)
