@@ -2,43 +2,28 @@
 // the built-in bindings as the game writes them, and a few hand-made files.
 #include "engine/DefaultBindings.h"
 #include "engine/Keyboard.h"
+#include "support/SeedCorpus.h"
 
 #include <SDL2/SDL.h>
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <string>
-
-namespace {
-
-void writeSeed(const std::filesystem::path& dir, const std::string& name, const std::string& text)
-{
-    std::ofstream(dir / name, std::ios::binary) << text;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::cerr << "usage: seeds_bindings <folder>\n";
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir);
+    vftest::SeedCorpus corpus(argc, argv);
+    if (!corpus.ok()) return 2;
 
     Keyboard keyboard;
     DefaultBindings::registerAll(keyboard);
-    if (!keyboard.saveBindings((dir / "default_bindings.cfg").string())) {
-        std::cerr << "seeds_bindings: cannot write into " << dir << "\n";
+    if (!keyboard.saveBindings((corpus / "default_bindings.cfg").string())) {
+        std::cerr << "seeds_bindings: cannot write into " << corpus.folder() << "\n";
         return 1;
     }
 
-    writeSeed(dir, "crlf.cfg", "8,0,-1,41,1\r\n2056,5,0,1,-1\r\n\r\n16,2,-1,0,0.5\r\n");
-    writeSeed(dir, "joystick.cfg", "2055,7,0,0,1\n2022,6,3,2,1\n2056,7,0,1,-1.5e+00\n");
-    writeSeed(dir, "junk.cfg", "# bindings\naction,type,device,code,scale\n8,0,-1\n9,0,-1,41,nan\n8abc,1;-1;1;1\n");
-    writeSeed(dir, "ranges.cfg", "2147483647,0,-2147483648,41,3.4e38\n99999999999,0,0,0,1\n8,0,0,0,1e39\n");
+    corpus.add("crlf.cfg", "8,0,-1,41,1\r\n2056,5,0,1,-1\r\n\r\n16,2,-1,0,0.5\r\n");
+    corpus.add("joystick.cfg", "2055,7,0,0,1\n2022,6,3,2,1\n2056,7,0,1,-1.5e+00\n");
+    corpus.add("junk.cfg", "# bindings\naction,type,device,code,scale\n8,0,-1\n9,0,-1,41,nan\n8abc,1;-1;1;1\n");
+    corpus.add("ranges.cfg", "2147483647,0,-2147483648,41,3.4e38\n99999999999,0,0,0,1\n8,0,0,0,1e39\n");
     SDL_Quit();
-    return 0;
+    return corpus.finish();
 }

@@ -1,29 +1,14 @@
 // Writes a seed corpus for fuzz_config into the folder given as argv[1].
 #include "support/IniWriter.h"
+#include "support/SeedCorpus.h"
 #include "support/SettingsKeys.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <string>
-
-namespace {
-
-void writeSeed(const std::filesystem::path& dir, const std::string& name, const std::string& text)
-{
-    std::ofstream(dir / name, std::ios::binary) << text;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::cerr << "usage: seeds_config <folder>\n";
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir);
+    vftest::SeedCorpus corpus(argc, argv);
+    if (!corpus.ok()) return 2;
 
     // Every key the program reads, with a typical value of its kind.
     vftest::IniWriter all;
@@ -32,10 +17,10 @@ int main(int argc, char** argv)
         if (std::string(current) != k.section) all.section(current = k.section);
         all.entry(k.key, k.kind == 'i' ? "640" : k.kind == 'b' ? "on" : "keys.cfg");
     }
-    writeSeed(dir, "all_keys.ini", all.text());
+    corpus.add("all_keys.ini", all.text());
 
     // The edge values the readers tell apart.
-    writeSeed(dir, "edges.ini",
+    corpus.add("edges.ini",
               vftest::IniWriter()
                   .section("WINDOW")
                   .entry("Width", "0x400")
@@ -50,7 +35,7 @@ int main(int argc, char** argv)
                   .text());
 
     // Byte-order mark, CRLF line ends, comments, repeats and stray lines.
-    writeSeed(dir, "layout.ini",
+    corpus.add("layout.ini",
               "\xEF\xBB\xBF" + vftest::IniWriter()
                                    .lineEnd("\r\n")
                                    .line("; comment")
@@ -61,5 +46,5 @@ int main(int argc, char** argv)
                                    .line("=value without key")
                                    .line("key without value")
                                    .text());
-    return 0;
+    return corpus.finish();
 }

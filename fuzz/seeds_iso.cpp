@@ -1,11 +1,9 @@
 // Writes the seed corpus of fuzz_iso into the folder given as argument: disc
 // images reduced to the user data of their sectors from 16 on.
 #include "support/DiscImageWriter.h"
+#include "support/SeedCorpus.h"
 #include "support/TreWriter.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,18 +13,9 @@ using Bytes = std::vector<uint8_t>;
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir);
-    int count = 0;
-    auto put = [&](const DiscImageWriter& w) {
-        const Bytes bytes = DiscImageWriter::userDataOf(w.build(), 16);
-        std::ofstream(dir / ("seed" + std::to_string(count++)), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    };
+    vftest::SeedCorpus corpus(argc, argv);
+    if (!corpus.ok()) return 2;
+    auto put = [&](const DiscImageWriter& w) { corpus.add(DiscImageWriter::userDataOf(w.build(), 16)); };
 
     put(DiscImageWriter()
             .file("BIGTRE.TRE", TreWriter().file("..\\..\\DATA\\A.IFF", "a").build())
@@ -45,6 +34,5 @@ int main(int argc, char** argv)
             .file("HUGE", Bytes{4}, {std::nullopt, 0xFFFFFFFFu}));
     put(DiscImageWriter().file("A", "a").descriptorType(2));
     put(DiscImageWriter().file("A", "a").rootSize(0xFFFFFFFFu));
-    std::printf("%d seeds written to %s\n", count, dir.string().c_str());
-    return 0;
+    return corpus.finish();
 }

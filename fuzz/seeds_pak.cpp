@@ -2,34 +2,17 @@
 #include "support/DclWriter.h"
 #include "support/PakWriter.h"
 #include "support/SampleData.h"
+#include "support/SeedCorpus.h"
 
-#include <cstdio>
-#include <fstream>
-#include <string>
 #include <vector>
 
 using namespace vftest;
 
-namespace {
-
-int written = 0;
-
-void save(const std::string& folder, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(folder + "/seed_" + std::to_string(written++), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 1;
-    }
-    const std::string folder = argv[1];
-    save(folder, {0x0C, 0, 0, 0, 0x08, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD});
+    SeedCorpus corpus(argc, argv);
+    if (!corpus.ok()) return 2;
+    corpus.add({0x0C, 0, 0, 0, 0x08, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD});
     const std::vector<uint8_t> mixed = PakWriter()
                                            .plain(sampleData(SampleKind::Runs, 200, 1))
                                            .plain({}, 7)
@@ -38,8 +21,8 @@ int main(int argc, char** argv)
                                            .raw(0x60, {1, 0, 0, 0})
                                            .raw(0x20, {1, 2})
                                            .build();
-    save(folder, mixed);
-    save(folder, PakWriter::packLz(mixed));
-    save(folder, PakWriter().lzw(sampleData(SampleKind::Runs, 2000, 4), {.resetEvery = 300}).build());
-    return 0;
+    corpus.add(mixed);
+    corpus.add(PakWriter::packLz(mixed));
+    corpus.add(PakWriter().lzw(sampleData(SampleKind::Runs, 2000, 4), {.resetEvery = 300}).build());
+    return corpus.finish();
 }

@@ -1,22 +1,12 @@
 // Writes a seed corpus of shape data into the folder given as argument.
 #include "support/RleWriter.h"
+#include "support/SeedCorpus.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <string>
-#include <vector>
 
 using namespace vftest;
 
 namespace {
-
-void write(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
-}
 
 RleImage picture(int w, int h, unsigned seed, int transparentPercent)
 {
@@ -31,18 +21,14 @@ RleImage picture(int w, int h, unsigned seed, int transparentPercent)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir);
-    write(dir, "empty", RleWriter().header(0, 0, 0, 0).end().take());
-    write(dir, "literal", encodeRleShape(picture(12, 7, 1, 30), RleEncoding::Literal));
-    write(dir, "runs", encodeRleShape(picture(20, 9, 2, 40), RleEncoding::Runs));
-    write(dir, "auto", encodeRleShape(picture(33, 17, 3, 60), RleEncoding::Auto));
-    write(dir, "refused", RleWriter().header(640, 2, 1, 0).literal(-1, 0, {1, 2, 3}).runs(0, 1, 4, {7, 9}).end().take());
-    write(dir, "oversize", RleWriter().header(399, 0, 0, 250).literal(300, 210, {1, 2, 3}).end().take());
-    write(dir, "overshoot", RleWriter().box(4, 1).runs(0, 0, 2, {0x00, 0x01, 0x05, 0x07, 0x09}).end().take());
-    return 0;
+    SeedCorpus corpus(argc, argv);
+    if (!corpus.ok()) return 2;
+    corpus.add("empty", RleWriter().header(0, 0, 0, 0).end().take());
+    corpus.add("literal", encodeRleShape(picture(12, 7, 1, 30), RleEncoding::Literal));
+    corpus.add("runs", encodeRleShape(picture(20, 9, 2, 40), RleEncoding::Runs));
+    corpus.add("auto", encodeRleShape(picture(33, 17, 3, 60), RleEncoding::Auto));
+    corpus.add("refused", RleWriter().header(640, 2, 1, 0).literal(-1, 0, {1, 2, 3}).runs(0, 1, 4, {7, 9}).end().take());
+    corpus.add("oversize", RleWriter().header(399, 0, 0, 250).literal(300, 210, {1, 2, 3}).end().take());
+    corpus.add("overshoot", RleWriter().box(4, 1).runs(0, 0, 2, {0x00, 0x01, 0x05, 0x07, 0x09}).end().take());
+    return corpus.finish();
 }

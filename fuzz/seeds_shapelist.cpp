@@ -3,23 +3,14 @@
 #include "support/PakWriter.h"
 #include "support/PaletteWriter.h"
 #include "support/RleWriter.h"
+#include "support/SeedCorpus.h"
 #include "support/ShapeListWriter.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
+#include <cstddef>
 
 using namespace vftest;
 
 namespace {
-
-void write(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
-}
 
 RleImage picture(int w, int h, uint8_t base)
 {
@@ -33,18 +24,14 @@ RleImage picture(int w, int h, uint8_t base)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir);
+    SeedCorpus corpus(argc, argv);
+    if (!corpus.ok()) return 2;
     const auto a = encodeRleShape(picture(6, 4, 10));
     const auto b = encodeRleShape(picture(3, 9, 90), RleEncoding::Runs);
-    write(dir, "two-shapes", ShapeListWriter().shape(a).shape(b).build());
-    write(dir, "with-palt", ShapeListWriter().shape(a).palette(PaletteWriter().palt(PaletteWriter::ramp6()).blwh(PaletteWriter::ramp6()).paltForm()).build());
-    write(dir, "with-cmap", ShapeListWriter().shape(b).shape(lzPackShape(a)).palette(PaletteWriter().cmap(PaletteWriter::ramp8(), 7u).palForm()).build());
-    write(dir, "empty", ShapeListWriter().build());
-    write(dir, "pak", PakWriter().plain(a).lzw(b).build());
-    return 0;
+    corpus.add("two-shapes", ShapeListWriter().shape(a).shape(b).build());
+    corpus.add("with-palt", ShapeListWriter().shape(a).palette(PaletteWriter().palt(PaletteWriter::ramp6()).blwh(PaletteWriter::ramp6()).paltForm()).build());
+    corpus.add("with-cmap", ShapeListWriter().shape(b).shape(lzPackShape(a)).palette(PaletteWriter().cmap(PaletteWriter::ramp8(), 7u).palForm()).build());
+    corpus.add("empty", ShapeListWriter().build());
+    corpus.add("pak", PakWriter().plain(a).lzw(b).build());
+    return corpus.finish();
 }

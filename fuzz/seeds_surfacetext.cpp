@@ -1,19 +1,12 @@
 // Writes a seed corpus for fuzz_surfacetext into the folder given as argv[1].
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <string>
+#include <vector>
 
 #include "support/ByteWriter.h"
 #include "support/FontWriter.h"
+#include "support/SeedCorpus.h"
 
 namespace {
-
-void writeSeed(const std::filesystem::path& dir, const std::string& name, const vftest::ByteWriter& w)
-{
-    std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.size()));
-}
 
 vftest::ByteWriter seed(int glyphs, vftest::FontPacking packing, int x, int y, int start, int length, int flags,
                         const std::string& text)
@@ -29,15 +22,11 @@ vftest::ByteWriter seed(int glyphs, vftest::FontPacking packing, int x, int y, i
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::cerr << "usage: seeds_surfacetext <folder>\n";
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir);
-    writeSeed(dir, "two_lines.bin", seed(128, vftest::FontPacking::Plain, 10, 40, 0, 20, 1, "Agapy\nquick 0123"));
-    writeSeed(dir, "height_advance.bin", seed(128, vftest::FontPacking::LzShapes, 300, 190, 2, 100, 3, "WRAP ME AROUND"));
-    writeSeed(dir, "few_glyphs.bin", seed(40, vftest::FontPacking::Plain, 0, 10, 0, 5, 4, "A!a\xC3\xA9"));
-    writeSeed(dir, "off_top.bin", seed(100, vftest::FontPacking::Plain, 5, 3, 0, 127, 0, "ggg jjj"));
-    return 0;
+    vftest::SeedCorpus corpus(argc, argv);
+    if (!corpus.ok()) return 2;
+    corpus.add("two_lines.bin", seed(128, vftest::FontPacking::Plain, 10, 40, 0, 20, 1, "Agapy\nquick 0123").data());
+    corpus.add("height_advance.bin", seed(128, vftest::FontPacking::LzShapes, 300, 190, 2, 100, 3, "WRAP ME AROUND").data());
+    corpus.add("few_glyphs.bin", seed(40, vftest::FontPacking::Plain, 0, 10, 0, 5, 4, "A!a\xC3\xA9").data());
+    corpus.add("off_top.bin", seed(100, vftest::FontPacking::Plain, 5, 3, 0, 127, 0, "ggg jjj").data());
+    return corpus.finish();
 }

@@ -1,18 +1,10 @@
 // Writes a seed corpus for fuzz_textureimage into the folder given as argv[1].
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "support/ByteWriter.h"
+#include "support/SeedCorpus.h"
 
 namespace {
-
-void writeSeed(const std::filesystem::path& dir, const std::string& name, const vftest::ByteWriter& w)
-{
-    std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.size()));
-}
 
 // Header, a palette range of `count` entries from `first`, then the pixels.
 vftest::ByteWriter image(int w, int h, int frames, int mode, int first, int count, size_t pixelBytes)
@@ -28,17 +20,13 @@ vftest::ByteWriter image(int w, int h, int frames, int mode, int first, int coun
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::cerr << "usage: seeds_textureimage <folder>\n";
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir);
-    writeSeed(dir, "still_bleed.bin", image(8, 8, 1, 1, 0, 16, 64));
-    writeSeed(dir, "animated.bin", image(4, 4, 3, 0, 250, 6, 48));
-    writeSeed(dir, "frames_short.bin", image(4, 4, 9, 1, 0, 2, 20));
-    writeSeed(dir, "range_outside.bin", image(2, 2, 1, 1, 200, 100, 4));
-    writeSeed(dir, "negative_range.bin", image(3, 1, 1, 0, -4, 8, 3));
-    writeSeed(dir, "huge_size.bin", image(65535, 65535, 65535, 1, 0, 0, 10));
-    return 0;
+    vftest::SeedCorpus corpus(argc, argv);
+    if (!corpus.ok()) return 2;
+    corpus.add("still_bleed.bin", image(8, 8, 1, 1, 0, 16, 64).data());
+    corpus.add("animated.bin", image(4, 4, 3, 0, 250, 6, 48).data());
+    corpus.add("frames_short.bin", image(4, 4, 9, 1, 0, 2, 20).data());
+    corpus.add("range_outside.bin", image(2, 2, 1, 1, 200, 100, 4).data());
+    corpus.add("negative_range.bin", image(3, 1, 1, 0, -4, 8, 3).data());
+    corpus.add("huge_size.bin", image(65535, 65535, 65535, 1, 0, 0, 10).data());
+    return corpus.finish();
 }

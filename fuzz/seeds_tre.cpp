@@ -1,10 +1,8 @@
 // Writes the seed corpus of fuzz_tre into the folder given as argument.
 #include "support/ByteWriter.h"
+#include "support/SeedCorpus.h"
 #include "support/TreWriter.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,32 +11,22 @@ using Bytes = std::vector<uint8_t>;
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir);
-    int count = 0;
-    auto put = [&](const std::vector<uint8_t>& bytes) {
-        std::ofstream(dir / ("seed" + std::to_string(count++)), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    };
+    vftest::SeedCorpus corpus(argc, argv);
+    if (!corpus.ok()) return 2;
 
-    put(TreWriter().build());
-    put(TreWriter()
+    corpus.add(TreWriter().build());
+    corpus.add(TreWriter()
             .file("..\\..\\DATA\\GAMEFLOW\\MAINMENU.PAK", "menu", 1)
             .file("..\\..\\DATA\\FONTS\\HUDFONT.SHP", "font")
             .file(std::string(65, 'P'), "long path")
             .build());
     TreWriter dup;
     dup.file("A.IFF", "first").file("A.IFF", "second").rawEntry("B.IFF", 8 + 3 * 74, 3);
-    put(dup.build());
-    put(TreWriter().file("A.IFF", "abcdefgh").count(0xFFFFFFFFu).build());
-    put(TreWriter().rawEntry("FAR", 0xFFFFFFF0u, 0x20).rawEntry("LONG", 90, 0xFFFFFFFFu).build());
+    corpus.add(dup.build());
+    corpus.add(TreWriter().file("A.IFF", "abcdefgh").count(0xFFFFFFFFu).build());
+    corpus.add(TreWriter().rawEntry("FAR", 0xFFFFFFF0u, 0x20).rawEntry("LONG", 90, 0xFFFFFFFFu).build());
     Bytes cut = TreWriter().file("ONE", "1111").file("TWO", "2222").build();
     cut.resize(8 + 74 + 30);
-    put(cut);
-    std::printf("%d seeds written to %s\n", count, dir.string().c_str());
-    return 0;
+    corpus.add(cut);
+    return corpus.finish();
 }
