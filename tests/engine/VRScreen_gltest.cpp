@@ -37,7 +37,14 @@ protected:
         ASSERT_TRUE(runtime.ok()) << runtime.error();
     }
 
+    // Opens the screen and expects OpenXR to have started.
     void open(int w = 320, int h = 240)
+    {
+        openWithoutXr(w, h);
+        ASSERT_NE(screen.session(), XR_NULL_HANDLE) << output;
+    }
+
+    void openWithoutXr(int w = 320, int h = 240)
     {
         OutputCapture capture;
         screen.init(w, h, true);
@@ -125,7 +132,7 @@ VRTimer* vrTimer()
 TEST_F(VRScreenTest, WithNoRuntimeTheFirstCallFailsAndTheWindowRunsOn)
 {
     XrTestRuntime::useNoRuntime();
-    open();
+    openWithoutXr();
     EXPECT_EQ(output, "[HXScreen] post-process shader ready\n"
                       "[OpenXR] xrEnumerateInstanceExtensionProperties(count) failed: XR_<unknown> (-51)\n" +
                           fallback);
@@ -161,7 +168,7 @@ TEST_F(VRScreenTest, TheDiagnosticsWindowGetsTheEventsTheGamePolls)
 TEST_F(VRScreenTest, ARuntimeWithoutTheGlExtensionGetsNoInstance)
 {
     runtime.scenario().extensions = {"XR_KHR_vulkan_enable"};
-    open();
+    openWithoutXr();
     EXPECT_EQ(output, "[HXScreen] post-process shader ready\n"
                       "[OpenXR] Extension requise absente: XR_KHR_opengl_enable\n" +
                           fallback);
@@ -304,7 +311,7 @@ TEST_P(VRScreenStartUpFailure, ReportsTheCallFallsBackAndLeavesNothingBehind)
 {
     const StartUpFailure& c = GetParam();
     runtime.scenario().failures[c.function] = {c.result, c.skip, -1};
-    open();
+    openWithoutXr();
     EXPECT_EQ(output, std::string("[HXScreen] post-process shader ready\n") + c.line + fallback);
     // Called again, it does not claim success.
     OutputCapture capture;
