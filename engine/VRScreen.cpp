@@ -296,6 +296,10 @@ bool VRScreen::initOpenXR()
     if (!checkXr(getGraphicsRequirements_(instance_, system_, &requirements), "xrGetOpenGLGraphicsRequirementsKHR"))
         return false;
 
+    // The session shares the window's context: make sure it is the one
+    // current on this thread before handing it to the runtime.
+    if (window_ != nullptr && glContext_ != nullptr && SDL_GL_GetCurrentContext() != glContext_)
+        SDL_GL_MakeCurrent(window_, glContext_);
     XrGraphicsBinding binding;
     if (!binding.captureCurrentContext()) {
         std::fputs(XrGraphicsBinding::missingContextMessage(), stdout);

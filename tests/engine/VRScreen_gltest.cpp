@@ -41,7 +41,9 @@ protected:
     void open(int w = 320, int h = 240)
     {
         openWithoutXr(w, h);
-        ASSERT_NE(screen.session(), XR_NULL_HANDLE) << output;
+        ASSERT_NE(screen.session(), XR_NULL_HANDLE)
+            << output << "SDL's current context " << SDL_GL_GetCurrentContext() << ", the screen's "
+            << screen.glContext() << ", GL_VERSION " << reinterpret_cast<const char*>(glGetString(GL_VERSION));
     }
 
     void openWithoutXr(int w = 320, int h = 240)
