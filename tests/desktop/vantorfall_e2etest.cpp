@@ -3,6 +3,7 @@
 // defaults), the size the engine draws with, the settings file left as it
 // was, the window's close request ending the game, and a window that cannot
 // open ending start-up.
+#include "support/GameRun.h"
 #include "support/PrivateXServer.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticDataSet.h"
@@ -13,29 +14,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-using SteadyClock = std::chrono::steady_clock;
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-size_t countOf(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using vftest::countOf;
+using vftest::readFileText;
 
 // The lit columns of one row of a capture: first and one past the last.
 struct Span {
@@ -61,51 +47,21 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.ok()) << server.error();
-        const fs::path font = "/usr/share/fonts/opentype/unifont/unifont.otf";
-        ASSERT_TRUE(fs::exists(font)) << "the loading screen's font (Debian package fonts-unifont)";
-        fs::create_directories(dir / "assets/fonts");
-        fs::copy_file(font, dir / "assets/fonts/AcPlus_IBM_VGA_9x16.ttf");
+        ASSERT_TRUE(vftest::installLoadingScreenFont(dir.path()))
+            << "the loading screen's font (Debian package fonts-unifont)";
     }
 
-    vftest::ProcessOptions options() const
-    {
-        vftest::ProcessOptions o;
-        o.workingDir = dir.path();
-        o.env = {{"DISPLAY", server.display()}, {"SDL_AUDIODRIVER", "dummy"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
-        o.timeout = std::chrono::seconds(240);
-        return o;
-    }
+    vftest::ProcessOptions options() const { return vftest::gameRunOptions(dir.path(), server.display()); }
 
     // Runs the game until its main loop has run for a while, captures its
-    // window, then closes the window the way a window manager does, again
-    // every few seconds until the program has gone.
+    // window, then closes it as a window manager does until the program has gone.
     vftest::ProcessResult runAndClose()
     {
-        vftest::ProcessOptions o = options();
-        vftest::XWindowControl x(server.display());
-        SteadyClock::time_point settled{};
-        SteadyClock::time_point lastClose{};
-        o.whileRunning = [&](int pid) {
-            // The built-in bindings are written once the engine has started.
-            if (!fs::exists(dir / "default_bindings.cfg")) return true;
-            const SteadyClock::time_point now = SteadyClock::now();
-            if (settled == SteadyClock::time_point{}) settled = now;
-            // The intro ends at once without its animation file and fades
-            // out, dropping the events that arrive meanwhile: let it finish.
-            if (now - settled < std::chrono::milliseconds(1500)) return true;
-            const unsigned long window = x.findWindowOfProcess(pid);
-            if (!window) return true;
-            if (lastClose == SteadyClock::time_point{}) {
-                windowTitle = x.title(window);
-                shot = x.capture(window);
-            }
-            if (now - lastClose > std::chrono::seconds(3)) {
-                x.requestClose(window);
-                lastClose = now;
-            }
-            return true;
-        };
-        return vftest::runProcess(vftest::programPath("vantorfall"), {}, o);
+        return vftest::runGameAndClose("vantorfall", options(), server.display(),
+                                       [&](vftest::XWindowControl& x, unsigned long window) {
+                                           windowTitle = x.title(window);
+                                           shot = x.capture(window);
+                                       });
     }
 
     void expectClosedCleanly(const vftest::ProcessResult& result)
@@ -169,7 +125,7 @@ TEST_F(Vantorfall, TheSettingsFileChoosesTheWindowAndIsLeftUnchanged)
     double share = 0;
     expectBoardCentred(share);
     EXPECT_NEAR(share, 232.0 / 320.0, 0.01);
-    EXPECT_EQ(readFile(dir / "assets/config.ini"), settings);
+    EXPECT_EQ(readFileText(dir / "assets/config.ini"), settings);
 }
 
 TEST_F(Vantorfall, WithoutDataItLoadsToTheEndAndAClosedWindowEndsIt)

@@ -1,6 +1,7 @@
 // The VR build run whole, as a child process on an X server of its own, in a
 // fresh working folder: start-up with and without game data, and the window's
 // close request ending it.
+#include "support/GameRun.h"
 #include "support/PrivateXServer.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticDataSet.h"
@@ -14,9 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -29,20 +28,8 @@ const char* const kSettings =
     "[Window]\nwidth=1200\nheight=800\n"
     "[Input]\nbindings_file=none\n";
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-size_t countOf(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using vftest::countOf;
+using vftest::readFileText;
 
 class VantorfallVr : public ::testing::Test {
 protected:
@@ -50,44 +37,20 @@ protected:
     {
         ASSERT_TRUE(server.ok()) << server.error();
         dir.write("assets/config.ini", std::string(kSettings));
-        const fs::path font = "/usr/share/fonts/opentype/unifont/unifont.otf";
-        ASSERT_TRUE(fs::exists(font)) << "the loading screen's font (Debian package fonts-unifont)";
-        fs::create_directories(dir / "assets/fonts");
-        fs::copy_file(font, dir / "assets/fonts/AcPlus_IBM_VGA_9x16.ttf");
+        ASSERT_TRUE(vftest::installLoadingScreenFont(dir.path()))
+            << "the loading screen's font (Debian package fonts-unifont)";
     }
 
     // Runs the game until its main loop has run for a while, calls `look`
     // with its window, then closes the window the way a window manager does,
     // again every few seconds until the program has gone.
-    vftest::ProcessResult runAndClose(const std::function<void(vftest::XWindowControl&, unsigned long)>& look = {})
+    vftest::ProcessResult runAndClose(const vftest::GameWindowLook& look = {})
     {
-        vftest::ProcessOptions options;
-        options.workingDir = dir.path();
-        options.env = {{"DISPLAY", server.display()}, {"SDL_AUDIODRIVER", "dummy"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
-        options.timeout = std::chrono::seconds(240);
-        vftest::XWindowControl x(server.display());
-        Clock::time_point settled{};
-        Clock::time_point lastClose{};
-        options.whileRunning = [&](int pid) {
-            if (!fs::exists(dir / "default_bindings.cfg")) return true;
-            const Clock::time_point now = Clock::now();
-            if (settled == Clock::time_point{}) settled = now;
-            // The intro ends at once without its animation file and fades out,
-            // dropping the events that arrive meanwhile: let it finish.
-            if (now - settled < std::chrono::milliseconds(1500)) return true;
-            const unsigned long window = x.findWindowOfProcess(pid);
-            if (!window) return true;
-            if (lastClose == Clock::time_point{}) {
-                windowTitle = x.title(window);
-                if (look) look(x, window);
-            }
-            if (now - lastClose > std::chrono::seconds(3)) {
-                x.requestClose(window);
-                lastClose = now;
-            }
-            return true;
-        };
-        return vftest::runProcess(vftest::programPath("vantorfall_vr"), {}, options);
+        return vftest::runGameAndClose("vantorfall_vr", vftest::gameRunOptions(dir.path(), server.display()),
+                                       server.display(), [&](vftest::XWindowControl& x, unsigned long window) {
+                                           windowTitle = x.title(window);
+                                           if (look) look(x, window);
+                                       });
     }
 
     vftest::PrivateXServer server{"2048x1200x24"};
@@ -116,10 +79,10 @@ TEST_F(VantorfallVr, WithoutDataItStartsLoadsToTheEndAndAClosedWindowEndsIt)
     EXPECT_EQ(countOf(out, "Terminating: "), 1u);
 
     // Loading ran to its end: the bindings are written once the engine starts.
-    const std::string bindings = readFile(dir / "default_bindings.cfg");
+    const std::string bindings = readFileText(dir / "default_bindings.cfg");
     EXPECT_NE(bindings.find("8,0,-1,41,1"), std::string::npos) << bindings;
     EXPECT_NE(bindings.find("2056,5,0,1,-1"), std::string::npos) << bindings;
-    EXPECT_EQ(readFile(dir / "assets/config.ini"), kSettings);
+    EXPECT_EQ(readFileText(dir / "assets/config.ini"), kSettings);
     EXPECT_EQ(windowTitle, "Vantorfall");
 }
 
@@ -157,10 +120,7 @@ TEST_F(VantorfallVr, EscapeEndsTheIntroThenTheMenuAndTheEmptyStackEndsTheProgram
     ASSERT_TRUE(input.ok());
     vftest::XWindowControl x(server.display());
 
-    vftest::ProcessOptions options;
-    options.workingDir = dir.path();
-    options.env = {{"DISPLAY", server.display()}, {"SDL_AUDIODRIVER", "dummy"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
-    options.timeout = std::chrono::seconds(240);
+    vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
     Clock::time_point pressedAt{};
     bool down = false;
     int presses = 0;

@@ -1,6 +1,7 @@
 // The VR build run whole with the test OpenXR runtime as its headset: the
 // real loader finds the runtime through XR_RUNTIME_JSON, the runtime is
 // scripted by a scenario file and writes a line per submitted frame.
+#include "support/GameRun.h"
 #include "support/PrivateXServer.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
@@ -42,22 +43,15 @@ TEST(VantorfallVrOpenXr, TheHeadsetGetsTheCinemaQuadEveryFrame)
     ASSERT_TRUE(server.ok()) << server.error();
     vftest::TempDir dir;
     dir.write("assets/config.ini", std::string("[Input]\nbindings_file=none\n"));
-    const fs::path font = "/usr/share/fonts/opentype/unifont/unifont.otf";
-    ASSERT_TRUE(fs::exists(font)) << "the loading screen's font (Debian package fonts-unifont)";
-    fs::create_directories(dir / "assets/fonts");
-    fs::copy_file(font, dir / "assets/fonts/AcPlus_IBM_VGA_9x16.ttf");
+    ASSERT_TRUE(vftest::installLoadingScreenFont(dir.path()))
+        << "the loading screen's font (Debian package fonts-unifont)";
     const fs::path scenario = dir.write("xr/scenario.txt", std::string("views=640x480,640x480\nreadBackImages=0\n"));
     const fs::path log = dir / "xr/frames.log";
 
-    vftest::ProcessOptions options;
-    options.workingDir = dir.path();
-    options.env = {{"DISPLAY", server.display()},
-                   {"SDL_AUDIODRIVER", "dummy"},
-                   {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                   {"XR_RUNTIME_JSON", VF_XR_RUNTIME_JSON},
-                   {"VFXRT_SCENARIO", scenario.string()},
-                   {"VFXRT_LOG", log.string()}};
-    options.timeout = std::chrono::seconds(240);
+    vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
+    options.env["XR_RUNTIME_JSON"] = VF_XR_RUNTIME_JSON;
+    options.env["VFXRT_SCENARIO"] = scenario.string();
+    options.env["VFXRT_LOG"] = log.string();
     vftest::XWindowControl x(server.display());
     Clock::time_point lastClose{};
     options.whileRunning = [&](int pid) {

@@ -1,0 +1,37 @@
+#pragma once
+#include "support/ProcessRunner.h"
+#include "support/XWindowControl.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace vftest {
+
+// Running one of our game programs whole, as a child process on an X server
+// of the test's own, in a working folder of the test's own.
+
+// Copies the font the loading screen draws with (Debian package
+// fonts-unifont) into a game's working folder, under the name the engine
+// looks for. False when the font is not installed.
+bool installLoadingScreenFont(const std::filesystem::path& workingDir);
+
+// Options for a game run in `workingDir` on the X server `display`: dummy
+// audio, software GL, and time enough for a slow start on a busy machine.
+ProcessOptions gameRunOptions(const std::filesystem::path& workingDir, const std::string& display);
+
+// Called once with the game's window, after its main loop has run a while.
+using GameWindowLook = std::function<void(XWindowControl&, unsigned long window)>;
+
+// Runs `program` with `options` (on the X server `display`) until its main
+// loop has run for a while, calls `look` with its window, then closes the
+// window the way a window manager does, again every few seconds until the
+// program has gone.
+ProcessResult runGameAndClose(const std::string& program, ProcessOptions options, const std::string& display,
+                              const GameWindowLook& look = {});
+
+// How many times `what` occurs in `text`, overlapping ones included.
+size_t countOf(const std::string& text, const std::string& what);
+
+} // namespace vftest
