@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/InputDevices.h"
+#include "support/SdlEventPush.h"
 #include "support/VirtualPad.h"
 
 #include <string>
@@ -13,6 +14,10 @@
 namespace {
 
 using vftest::VirtualPad;
+using vftest::pushEvent;
+using vftest::pushKeyDown;
+using vftest::pushMouseButton;
+using vftest::pushMouseMotion;
 
 class InputDevicesTest : public ::testing::Test {
 protected:
@@ -20,40 +25,6 @@ protected:
     {
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         devices = InputDevices::instance();
-    }
-
-    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-    void pushMotion(int x, int y, int dx, int dy)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.xrel = dx;
-        e.motion.yrel = dy;
-        push(e);
-    }
-
-    void pushButton(int button, bool down, int x = 0, int y = 0)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = static_cast<Uint8>(button);
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        push(e);
-    }
-
-    void pushKey(SDL_Keycode sym, Uint16 mod)
-    {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        push(e);
     }
 
     InputDevices* devices = nullptr;
@@ -137,13 +108,13 @@ TEST_F(InputDevicesTest, AControllerIgnoresItsOwnJoystickEventsAndAJoystickContr
     e.jaxis.which = pad.instanceId();
     e.jaxis.axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
     e.jaxis.value = 0;
-    push(e);
+    pushEvent(e);
     e = {};
     e.type = SDL_CONTROLLERBUTTONDOWN;
     e.cbutton.which = stick.instanceId();
     e.cbutton.button = 1;
     e.cbutton.state = SDL_PRESSED;
-    push(e);
+    pushEvent(e);
     devices->pollEvents();
     EXPECT_NEAR(devices->padAxis(0, SDL_CONTROLLER_AXIS_TRIGGERLEFT), (0.5f - 0.1f) / 0.9f, 1e-4f);
     EXPECT_EQ(devices->devices()[0].buttons[1], 0);
@@ -154,7 +125,7 @@ TEST_F(InputDevicesTest, AControllerIgnoresItsOwnJoystickEventsAndAJoystickContr
     e.cbutton.which = pad.instanceId();
     e.cbutton.button = 2;
     e.cbutton.state = SDL_PRESSED;
-    push(e);
+    pushEvent(e);
     stick.setButton(4, true);
     stick.setAxis(2, -32768);
     devices->pollEvents();
@@ -173,13 +144,13 @@ TEST_F(InputDevicesTest, EventsOfUnknownDevicesAndSlotsAreIgnored)
     e.jaxis.which = stick.instanceId();
     e.jaxis.axis = 200;
     e.jaxis.value = 32767;
-    push(e);
+    pushEvent(e);
     e = {};
     e.type = SDL_JOYBUTTONDOWN;
     e.jbutton.which = stick.instanceId() + 1000;
     e.jbutton.button = 0;
     e.jbutton.state = SDL_PRESSED;
-    push(e);
+    pushEvent(e);
     devices->pollEvents();
     const InputDevice& record = devices->devices()[0];
     EXPECT_EQ(record.axes, (std::vector<float>{0.0f, 0.0f}));
@@ -221,8 +192,8 @@ TEST_F(InputDevicesTest, HotPlugReopensEveryDeviceFromZero)
 TEST_F(InputDevicesTest, MouseMotionIsSummedPerPoll)
 {
     devices->init();
-    pushMotion(10, 20, 3, -2);
-    pushMotion(15, 18, 5, -2);
+    pushMouseMotion(10, 20, 3, -2);
+    pushMouseMotion(15, 18, 5, -2);
     devices->pollEvents();
     int x = -1, y = -1, dx = 0, dy = 0;
     devices->mousePosition(x, y);
@@ -248,8 +219,8 @@ TEST_F(InputDevicesTest, MouseButtonsAreBitsOfAMask)
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
 
-    pushButton(SDL_BUTTON_LEFT, true, 40, 30);
-    pushButton(SDL_BUTTON_X2, true, 41, 31);
+    pushMouseButton(SDL_BUTTON_LEFT, true, 40, 30);
+    pushMouseButton(SDL_BUTTON_X2, true, 41, 31);
     devices->pollEvents();
     devices->mousePosition(x, y);
     EXPECT_EQ(x, 41);
@@ -260,7 +231,7 @@ TEST_F(InputDevicesTest, MouseButtonsAreBitsOfAMask)
     EXPECT_FALSE(devices->mouseButton(3));
     EXPECT_FALSE(devices->mouseButton(-31));  // a number from a file, naming no button
 
-    pushButton(SDL_BUTTON_LEFT, false, 42, 32);
+    pushMouseButton(SDL_BUTTON_LEFT, false, 42, 32);
     devices->pollEvents();
     EXPECT_FALSE(devices->mouseButton(1));
     EXPECT_TRUE(devices->mouseButton(5));
@@ -272,7 +243,7 @@ TEST_F(InputDevicesTest, QuitRequestStaysSet)
     EXPECT_FALSE(devices->quitRequested());
     SDL_Event e{};
     e.type = SDL_QUIT;
-    push(e);
+    pushEvent(e);
     devices->pollEvents();
     EXPECT_TRUE(devices->quitRequested());
     devices->pollEvents();
@@ -293,18 +264,18 @@ TEST_F(InputDevicesTest, KeyDownReachesTheCallbackOnlyWhileTextInputIsOn)
     std::vector<std::pair<int, int>> keys;
     devices->setKeyCallback([&](int key, uint16_t mod) { keys.emplace_back(key, mod); });
 
-    pushKey(SDLK_a, 0);
+    pushKeyDown(SDLK_a, 0);
     devices->pollEvents();
     EXPECT_TRUE(keys.empty());
 
     devices->startTextInput(nullptr);
-    pushKey(SDLK_BACKSPACE, KMOD_LSHIFT);
-    pushKey(SDLK_BACKSPACE, KMOD_LSHIFT);  // an auto-repeat counts again
+    pushKeyDown(SDLK_BACKSPACE, KMOD_LSHIFT);
+    pushKeyDown(SDLK_BACKSPACE, KMOD_LSHIFT);  // an auto-repeat counts again
     devices->pollEvents();
     EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{SDLK_BACKSPACE, KMOD_LSHIFT}, {SDLK_BACKSPACE, KMOD_LSHIFT}}));
 
     devices->stopTextInput();
-    pushKey(SDLK_b, 0);
+    pushKeyDown(SDLK_b, 0);
     devices->pollEvents();
     EXPECT_EQ(keys.size(), 2u);
 }
@@ -326,13 +297,13 @@ TEST_F(InputDevicesTest, TextAndEditingEventsReachTheirCallbacks)
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     SDL_strlcpy(e.text.text, "\xC3\xA9t\xC3\xA9", sizeof e.text.text);
-    push(e);
+    pushEvent(e);
     e = {};
     e.type = SDL_TEXTEDITING;
     SDL_strlcpy(e.edit.text, "ka", sizeof e.edit.text);
     e.edit.start = 1;
     e.edit.length = 2;
-    push(e);
+    pushEvent(e);
     devices->pollEvents();
     EXPECT_EQ(typed, "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(composed, "ka");
@@ -346,7 +317,7 @@ TEST_F(InputDevicesTest, TextAndEditingEventsReachTheirCallbacks)
     e = {};
     e.type = SDL_TEXTINPUT;
     SDL_strlcpy(e.text.text, "x", sizeof e.text.text);
-    push(e);
+    pushEvent(e);
     devices->pollEvents();
     EXPECT_FALSE(oldCalled);
 }

@@ -3,6 +3,7 @@
 #include "engine/InputDevices.h"
 #include "engine/InputMap.h"
 #include "support/OutputCapture.h"
+#include "support/SdlEventPush.h"
 #include "support/TempDir.h"
 #include "support/VirtualPad.h"
 
@@ -16,6 +17,10 @@
 namespace {
 
 using vftest::VirtualPad;
+using vftest::pushEvent;
+using vftest::pushKeyDown;
+using vftest::pushMouseButton;
+using vftest::pushMouseMotion;
 
 float rescale(float v)
 {
@@ -28,37 +33,6 @@ protected:
     {
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         map = InputMap::instance();
-    }
-
-    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-    void pushButton(int button, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = static_cast<Uint8>(button);
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        push(e);
-    }
-
-    void pushMotion(int x, int y, int dx, int dy)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.xrel = dx;
-        e.motion.yrel = dy;
-        push(e);
-    }
-
-    void pushKey(SDL_Keycode sym)
-    {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = sym;
-        push(e);
     }
 
     InputMap* map = nullptr;
@@ -77,8 +51,8 @@ TEST_F(InputMapTest, EveryBindingTypeEvaluatesFromTheDeviceState)
     pad.setButton(SDL_CONTROLLER_BUTTON_A, true);
     pad.setAxis(SDL_CONTROLLER_AXIS_LEFTX, 16384);
     pad.setAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
-    pushButton(SDL_BUTTON_RIGHT, true);
-    pushMotion(100, 50, 3, -1);
+    pushMouseButton(SDL_BUTTON_RIGHT, true);
+    pushMouseMotion(100, 50, 3, -1);
     map->update();
     ASSERT_EQ(InputDevices::instance()->deviceCount(), 2);
 
@@ -153,7 +127,7 @@ TEST_F(InputMapTest, TheLargestMagnitudeWinsAndTheFirstWinsATie)
     VirtualPad pad = VirtualPad::controller();
     map->init();
     pad.setAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // -1 after both rescales
-    pushButton(SDL_BUTTON_LEFT, true);
+    pushMouseButton(SDL_BUTTON_LEFT, true);
 
     map->addBinding(50, {1, -1, 1, 1});
     map->addBinding(50, {5, 0, SDL_CONTROLLER_AXIS_LEFTY, 1});
@@ -196,7 +170,7 @@ TEST_F(InputMapTest, PressedOnlyInTheFirstFrameEitherBindingGoesDown)
     int n = 0;
     for (const Frame& f : frames) {
         if (f.button != 0)
-            pushButton(f.button, f.down);
+            pushMouseButton(f.button, f.down);
         map->update();
         EXPECT_EQ(map->isHeld(30), f.held) << "frame " << n;
         EXPECT_EQ(map->isPressed(30), f.pressed) << "frame " << n;
@@ -245,7 +219,7 @@ TEST_F(InputMapTest, TextModeEvaluatesOnlyTheTextFieldActions)
     for (const int id : {1, 2, 4, 5, 8, 10, 11, 12, 2022})
         map->addBinding(id, {1, -1, SDL_BUTTON_LEFT, 1});
     map->update();
-    pushButton(SDL_BUTTON_LEFT, true);
+    pushMouseButton(SDL_BUTTON_LEFT, true);
 
     map->setTextInput(1);
     EXPECT_EQ(map->textMode(), 1);
@@ -279,16 +253,16 @@ TEST_F(InputMapTest, TextModeHandsOnlyTheEditingKeysToTheKeySlot)
     const std::vector<int> editing = {SDLK_BACKSPACE, SDLK_TAB, SDLK_RETURN, SDLK_ESCAPE, SDLK_DELETE,
                                       SDLK_HOME, SDLK_PAGEUP, SDLK_END, SDLK_PAGEDOWN, SDLK_RIGHT,
                                       SDLK_LEFT, SDLK_DOWN, SDLK_UP};
-    pushKey(SDLK_a);
+    pushKeyDown(SDLK_a);
     for (const int key : editing) {
-        pushKey(key);
-        pushKey(SDLK_F1);
+        pushKeyDown(key);
+        pushKeyDown(SDLK_F1);
     }
-    pushKey(SDLK_INSERT);
+    pushKeyDown(SDLK_INSERT);
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     SDL_strlcpy(e.text.text, "qz", sizeof e.text.text);
-    push(e);
+    pushEvent(e);
     map->update();
     EXPECT_EQ(keys, editing);
     EXPECT_EQ(typed, "qz");
@@ -296,7 +270,7 @@ TEST_F(InputMapTest, TextModeHandsOnlyTheEditingKeysToTheKeySlot)
     // Off: SDL text input stops and keys no longer reach the slot.
     map->stopTextInput();
     EXPECT_EQ(map->textMode(), 0);
-    pushKey(SDLK_BACKSPACE);
+    pushKeyDown(SDLK_BACKSPACE);
     map->update();
     EXPECT_EQ(keys.size(), editing.size());
 }
@@ -308,11 +282,11 @@ TEST_F(InputMapTest, ForwardersSkipEmptySlots)
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     SDL_strlcpy(e.text.text, "x", sizeof e.text.text);
-    push(e);
+    pushEvent(e);
     e = {};
     e.type = SDL_TEXTEDITING;
-    push(e);
-    pushKey(SDLK_BACKSPACE);
+    pushEvent(e);
+    pushKeyDown(SDLK_BACKSPACE);
     map->update();  // nothing to call, nothing breaks
     SUCCEED();
 }
@@ -372,7 +346,7 @@ TEST_F(InputMapTest, ALoadedFileReplacesEveryBinding)
     map->init();
     map->addBinding(1, {1, -1, 1, 1});
     map->addBinding(8, {0, -1, 41, 1});
-    pushButton(SDL_BUTTON_LEFT, true);
+    pushMouseButton(SDL_BUTTON_LEFT, true);
     map->update();
     ASSERT_TRUE(map->isHeld(1));
 

@@ -3,6 +3,7 @@
 #include "engine/InputDevices.h"
 #include "engine/InputMap.h"
 #include "engine/Keyboard.h"
+#include "support/SdlEventPush.h"
 
 #include <string>
 #include <variant>
@@ -10,27 +11,19 @@
 
 namespace {
 
+using vftest::pushEvent;
+using vftest::pushKeyDown;
+
 class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
-
-    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-    void pushKey(SDL_Keycode sym)
-    {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = sym;
-        push(e);
-    }
 
     void pushText(const char* text)
     {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
         SDL_strlcpy(e.text.text, text, sizeof e.text.text);
-        push(e);
+        pushEvent(e);
     }
 
     Keyboard keyboard;
@@ -65,7 +58,7 @@ TEST_F(KeyboardTest, QueriesComeFromTheMapsLastUpdate)
     e.button.state = SDL_PRESSED;
     e.button.x = 12;
     e.button.y = 34;
-    push(e);
+    pushEvent(e);
     keyboard.update();
     EXPECT_TRUE(keyboard.isActionPressed(1));
     EXPECT_TRUE(keyboard.isActionHeld(1));
@@ -160,9 +153,9 @@ TEST_F(KeyboardTest, SwitchingOnTakesTheSlotsAndStartsTextEntry)
 
     // Real events through the device layer and the map's forwarders.
     pushText("hi");
-    pushKey(SDLK_LEFT);
+    pushKeyDown(SDLK_LEFT);
     pushText("\xC3\xA9");
-    pushKey(SDLK_a);  // not an editing key: dropped by the map
+    pushKeyDown(SDLK_a);  // not an editing key: dropped by the map
     keyboard.update();
     EXPECT_EQ(editor->text, "h\xC3\xA9i");
     EXPECT_EQ(editor->cursorPosition(), 3);
@@ -180,7 +173,7 @@ TEST_F(KeyboardTest, EscapeSwitchesTheEditorOffOnce)
 {
     auto editor = keyboard.createTextEditor();
     editor->setActive(true, nullptr);
-    pushKey(SDLK_ESCAPE);
+    pushKeyDown(SDLK_ESCAPE);
     keyboard.update();
     EXPECT_FALSE(editor->isActive());
     EXPECT_EQ(map->textMode(), 0);
@@ -233,7 +226,7 @@ TEST_F(KeyboardTest, ADestroyedEditorIsNeverCalledBack)
     map->keyCallback(SDLK_BACKSPACE);
     map->setTextInput(1);
     pushText("y");
-    pushKey(SDLK_ESCAPE);
+    pushKeyDown(SDLK_ESCAPE);
     keyboard.update();
     EXPECT_EQ(map->textMode(), 1);
 }

@@ -1,0 +1,14 @@
+#pragma once
+#include <SDL.h>
+
+namespace vftest {
+
+// Events put on SDL's queue as a device would send them, for tests of the
+// input classes without a window. A push SDL refuses fails the test.
+
+void pushEvent(SDL_Event event);
+void pushMouseMotion(int x, int y, int dx, int dy);
+void pushMouseButton(int button, bool down, int x = 0, int y = 0);
+void pushKeyDown(SDL_Keycode sym, Uint16 mod = 0);
+
+} // namespace vftest
