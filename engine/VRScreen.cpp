@@ -378,31 +378,17 @@ bool VRScreen::initOpenXR()
     const XrSwapchainUsageFlags sampledTarget =
         XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_SAMPLED_BIT;
     cinemaTargets_.clear();
-    const SwapchainSize cinemaSize = cinemaSwapchainSize(viewConfigViews_);
-    SwapchainTarget cinema;
-    if (!createSwapchain(cinemaSize.width, cinemaSize.height, cinemaSize.samples, sampledTarget,
-                         "xrCreateSwapchain", "xrEnumerateSwapchainImages(count)",
-                         "xrEnumerateSwapchainImages(list)", cinema)) {
-        // A swapchain made before the failing step is released by shutdown.
-        if (cinema.swapchain != XR_NULL_HANDLE)
-            cinemaTargets_.push_back(std::move(cinema));
+    if (!appendSwapchain(cinemaSwapchainSize(viewConfigViews_), sampledTarget, "xrCreateSwapchain",
+                         "xrEnumerateSwapchainImages(count)", "xrEnumerateSwapchainImages(list)", cinemaTargets_))
         return false;
-    }
-    setImageParameters(cinema.images);
-    cinemaTargets_.push_back(std::move(cinema));
+    setImageParameters(cinemaTargets_.back().images);
 
     eyeTargets_.clear();
     for (const XrViewConfigurationView& view : viewConfigViews_) {
-        const SwapchainSize eyeSize = eyeSwapchainSize(view);
-        SwapchainTarget eye;
-        if (!createSwapchain(eyeSize.width, eyeSize.height, eyeSize.samples, XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT,
+        if (!appendSwapchain(eyeSwapchainSize(view), XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT,
                              "xrCreateSwapchain(stereo)", "xrEnumerateSwapchainImages(stereo,count)",
-                             "xrEnumerateSwapchainImages(stereo,list)", eye)) {
-            if (eye.swapchain != XR_NULL_HANDLE)
-                eyeTargets_.push_back(std::move(eye));
+                             "xrEnumerateSwapchainImages(stereo,list)", eyeTargets_))
             return false;
-        }
-        eyeTargets_.push_back(std::move(eye));
     }
 
     SwapchainTarget panel;
@@ -486,6 +472,17 @@ bool VRScreen::createSwapchain(int32_t width, int32_t height, uint32_t samples, 
     }
     target.images.resize(std::min<size_t>(imageCount, target.images.size()));
     return true;
+}
+
+bool VRScreen::appendSwapchain(const SwapchainSize& size, XrSwapchainUsageFlags usage, const char* createName,
+                               const char* countName, const char* listName, std::vector<SwapchainTarget>& targets)
+{
+    SwapchainTarget target;
+    const bool made =
+        createSwapchain(size.width, size.height, size.samples, usage, createName, countName, listName, target);
+    // A swapchain made before the failing step is released by shutdown.
+    if (made || target.swapchain != XR_NULL_HANDLE) targets.push_back(std::move(target));
+    return made;
 }
 
 void VRScreen::setImageParameters(const std::vector<XrSwapchainImageOpenGLKHR>& images)

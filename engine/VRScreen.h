@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/HXScreen.h"
+#include "engine/VRChoices.h"
 #include "engine/VRDiagnostics.h"
 
 #include <SDL_opengl.h>
@@ -98,6 +99,10 @@ private:
     bool createSwapchain(int32_t width, int32_t height, uint32_t samples, XrSwapchainUsageFlags usage,
                          const char* createName, const char* countName, const char* listName,
                          SwapchainTarget& target);
+    // Makes a swapchain and adds it to `targets`; one that failed half-way is
+    // added too, for shutdown to release.
+    bool appendSwapchain(const SwapchainSize& size, XrSwapchainUsageFlags usage, const char* createName,
+                         const char* countName, const char* listName, std::vector<SwapchainTarget>& targets);
     void setImageParameters(const std::vector<XrSwapchainImageOpenGLKHR>& images);
     // Steps of a stereo frame's start once the entry points are known.
     bool beginXrFrame();
