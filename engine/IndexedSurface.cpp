@@ -12,6 +12,21 @@ namespace {
 
 int64_t sign(int64_t v) { return (v > 0) - (v < 0); }
 
+// The columns and rows of a w x h block drawn at (x, y) that fall on a
+// width x height surface, counted in the block; empty when begin >= end.
+struct BlockClip {
+    int64_t colBegin;
+    int64_t colEnd;
+    int64_t rowBegin;
+    int64_t rowEnd;
+};
+
+BlockClip clipBlock(int x, int y, int w, int h, int width, int height)
+{
+    return {std::max<int64_t>(0, -int64_t(x)), std::min<int64_t>(int64_t(width) - x, w),
+            std::max<int64_t>(0, -int64_t(y)), std::min<int64_t>(int64_t(height) - y, h)};
+}
+
 // floor(a / b) for b > 0.
 int64_t floorDiv(__int128 a, int64_t b)
 {
@@ -58,11 +73,8 @@ void IndexedSurface::setPixel(int x, int y, uint8_t colour)
 void IndexedSurface::blit(const uint8_t* source, int x, int y, int w, int h)
 {
     if (!source) return;
-    const int64_t colBegin = std::max<int64_t>(0, -int64_t(x));
-    const int64_t colEnd = std::min<int64_t>(int64_t(width_) - x, w);
+    const auto [colBegin, colEnd, rowBegin, rowEnd] = clipBlock(x, y, w, h, width_, height_);
     if (colBegin >= colEnd) return;
-    const int64_t rowBegin = std::max<int64_t>(0, -int64_t(y));
-    const int64_t rowEnd = std::min<int64_t>(int64_t(height_) - y, h);
     const size_t runLength = static_cast<size_t>(colEnd - colBegin);
     for (int64_t row = rowBegin; row < rowEnd; ++row) {
         std::memcpy(pixels_.get() + (y + row) * width_ + x + colBegin, source + row * w + colBegin, runLength);
@@ -72,11 +84,8 @@ void IndexedSurface::blit(const uint8_t* source, int x, int y, int w, int h)
 void IndexedSurface::blitTransparent(const uint8_t* source, int x, int y, int w, int h, uint8_t key)
 {
     if (!source) return;
-    const int64_t colBegin = std::max<int64_t>(0, -int64_t(x));
-    const int64_t colEnd = std::min<int64_t>(int64_t(width_) - x, w);
+    const auto [colBegin, colEnd, rowBegin, rowEnd] = clipBlock(x, y, w, h, width_, height_);
     if (colBegin >= colEnd) return;
-    const int64_t rowBegin = std::max<int64_t>(0, -int64_t(y));
-    const int64_t rowEnd = std::min<int64_t>(int64_t(height_) - y, h);
     for (int64_t row = rowBegin; row < rowEnd; ++row) {
         const uint8_t* src = source + row * w;
         uint8_t* dst = pixels_.get() + (y + row) * width_ + x;
