@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/Config.h"
-#include "engine/HXScreen.h"
+#include "display/HXScreen.h"
 #include "engine/Loader.h"
 #include "support/OutputCapture.h"
 

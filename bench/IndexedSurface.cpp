@@ -9,7 +9,7 @@
 
 #include "data/RLEShape.h"
 #include "data/ShapeFont.h"
-#include "engine/IndexedSurface.h"
+#include "display/IndexedSurface.h"
 #include "support/RleWriter.h"
 
 namespace {

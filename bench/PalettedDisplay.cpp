@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/PalettedDisplay.h"
+#include "display/PalettedDisplay.h"
 
 namespace {
 

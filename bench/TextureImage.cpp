@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/TextureImage.h"
+#include "display/TextureImage.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // subscribers do.
 #include <benchmark/benchmark.h>
 
-#include "engine/AIRefreshEvent.h"
+#include "engine/events/AIRefreshEvent.h"
 #include "engine/EventBus.h"
-#include "engine/MissionUpdateEvent.h"
+#include "engine/events/MissionUpdateEvent.h"
 
 #include <memory>
 

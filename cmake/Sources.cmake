@@ -1,21 +1,21 @@
 # The game's code lives in one static library that both game builds, the tests
 # and the benchmarks link: what is tested is what ships.
 #
-#  - vantorfall_core: subsystems 1 to 8 and the platform layer, shared by both builds.
-#  - vantorfall_vrcore: the VR-only files (engine/VR*.cpp), linked into vantorfall_vr.
+#  - vantorfall_core: subsystems 1 to 8, the platform layer and game/ (the
+#    composition root), shared by both builds.
+#  - vantorfall_vrcore: vr/ without its main, linked into vantorfall_vr.
 #  - vantorfall_desktopcore: desktop/ without its main.
-# Program entry points (engine/main.cpp, desktop/main.cpp) are never in a library.
+# Program entry points (vr/main.cpp, desktop/main.cpp) are never in a library.
 
-set(VF_SHARED_DIRS data engine formats render flight mission audio frontend platform)
+set(VF_SHARED_DIRS platform data engine display input formats audio render flight mission frontend game)
 set(VF_CORE_SOURCES "")
 foreach(dir IN LISTS VF_SHARED_DIRS)
   file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
   list(APPEND VF_CORE_SOURCES ${dir_sources})
 endforeach()
-set(VF_VR_SOURCES ${VF_CORE_SOURCES})
-list(FILTER VF_VR_SOURCES INCLUDE REGEX "/engine/VR[^/]*\\.cpp$")
-list(FILTER VF_CORE_SOURCES EXCLUDE REGEX "/engine/VR[^/]*\\.cpp$")
-list(FILTER VF_CORE_SOURCES EXCLUDE REGEX "/engine/main\\.cpp$")
+
+file(GLOB_RECURSE VF_VR_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/vr/*.cpp")
+list(FILTER VF_VR_SOURCES EXCLUDE REGEX "/vr/main\\.cpp$")
 
 file(GLOB_RECURSE VF_DESKTOP_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/desktop/*.cpp")
 list(FILTER VF_DESKTOP_SOURCES EXCLUDE REGEX "/desktop/main\\.cpp$")
@@ -50,8 +50,8 @@ target_link_libraries(vantorfall_vrcore ${VF_LIB_SCOPE} vantorfall_core PkgConfi
 vf_library(vantorfall_desktopcore ${VF_DESKTOP_SOURCES})
 target_link_libraries(vantorfall_desktopcore ${VF_LIB_SCOPE} vantorfall_core)
 
-if(EXISTS "${CMAKE_SOURCE_DIR}/engine/main.cpp")
-  add_executable(vantorfall_vr "${CMAKE_SOURCE_DIR}/engine/main.cpp")
+if(EXISTS "${CMAKE_SOURCE_DIR}/vr/main.cpp")
+  add_executable(vantorfall_vr "${CMAKE_SOURCE_DIR}/vr/main.cpp")
   target_link_libraries(vantorfall_vr PRIVATE vantorfall_vrcore)
 endif()
 if(EXISTS "${CMAKE_SOURCE_DIR}/desktop/main.cpp")

@@ -2,9 +2,9 @@
 
 #include "desktop/DesktopTimer.h"
 #include "engine/Config.h"
-#include "engine/HXScreen.h"
+#include "display/HXScreen.h"
 #include "engine/Loader.h"
-#include "engine/Startup.h"
+#include "game/Startup.h"
 
 #include <cstdio>
 #include <memory>

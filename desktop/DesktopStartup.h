@@ -5,7 +5,7 @@ class HXScreen;
 class Loader;
 
 // What the desktop build's start-up does differently from the VR build's; the
-// rest of start-up is shared (engine/Startup.h).
+// rest of start-up is shared (game/Startup.h).
 class DesktopStartup {
 public:
     // Stores a new DesktopTimer as the process-wide frame timer.

@@ -1,8 +1,8 @@
 // The desktop build of the game.
 #include "desktop/DesktopStartup.h"
-#include "engine/HXScreen.h"
-#include "engine/Services.h"
-#include "engine/Startup.h"
+#include "display/HXScreen.h"
+#include "game/Services.h"
+#include "game/Startup.h"
 
 #include <memory>
 

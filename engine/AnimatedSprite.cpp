@@ -3,8 +3,8 @@
 #include "data/RLEShape.h"
 #include "data/ShapeSet.h"
 #include "engine/Clock.h"
-#include "engine/IndexedSurface.h"
-#include "engine/PalettedDisplay.h"
+#include "display/IndexedSurface.h"
+#include "display/PalettedDisplay.h"
 #include "frontend/EFCT.h"
 
 namespace {

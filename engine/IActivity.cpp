@@ -6,12 +6,12 @@
 #include "data/RLEShape.h"
 #include "engine/ClickZone.h"
 #include "engine/GameEngine.h"
-#include "engine/HXScreen.h"
-#include "engine/IndexedSurface.h"
-#include "engine/Keyboard.h"
+#include "display/HXScreen.h"
+#include "display/IndexedSurface.h"
+#include "input/Keyboard.h"
 #include "engine/MouseCursor.h"
-#include "engine/PalettedDisplay.h"
-#include "engine/Services.h"
+#include "display/PalettedDisplay.h"
+#include "game/Services.h"
 #include "render/SceneRenderer.h"
 
 IActivity::IActivity()

@@ -1,8 +1,8 @@
 #include "engine/MouseCursor.h"
 
 #include "data/AssetManager.h"
-#include "engine/IndexedSurface.h"
-#include "engine/PalettedDisplay.h"
+#include "display/IndexedSurface.h"
+#include "display/PalettedDisplay.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "data/FontManager.h"
 #include "engine/Clock.h"
 #include "engine/GameEngine.h"
-#include "engine/PalettedDisplay.h"
+#include "display/PalettedDisplay.h"
 #include "frontend/ConvAssetManager.h"
 
 #include <cstring>

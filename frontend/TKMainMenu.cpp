@@ -3,10 +3,10 @@
 #include "data/AssetManager.h"
 #include "engine/ClickZone.h"
 #include "engine/GameEngine.h"
-#include "engine/IndexedSurface.h"
+#include "display/IndexedSurface.h"
 #include "engine/MouseCursor.h"
-#include "engine/PalettedDisplay.h"
-#include "engine/Services.h"
+#include "display/PalettedDisplay.h"
+#include "game/Services.h"
 #include "frontend/GameState.h"
 #include "frontend/TKAnimationPlayer.h"
 

@@ -1,7 +1,7 @@
 // The key-bindings reader over arbitrary text: it must never crash, read out
 // of bounds or allocate without bound, and whatever it takes must survive
 // being written out and read back.
-#include "engine/BindingsFile.h"
+#include "input/BindingsFile.h"
 
 #include <cstddef>
 #include <cstdint>

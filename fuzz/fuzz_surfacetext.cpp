@@ -11,7 +11,7 @@
 #include "data/PakArchive.h"
 #include "data/RLEShape.h"
 #include "data/ShapeFont.h"
-#include "engine/IndexedSurface.h"
+#include "display/IndexedSurface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

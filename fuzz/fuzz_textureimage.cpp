@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "data/ByteStream.h"
-#include "engine/TextureImage.h"
+#include "display/TextureImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 // Writes a seed corpus for fuzz_bindings into the folder given as argv[1]:
 // the built-in bindings as the game writes them, and a few hand-made files.
-#include "engine/DefaultBindings.h"
-#include "engine/Keyboard.h"
+#include "input/DefaultBindings.h"
+#include "input/Keyboard.h"
 #include "support/SeedCorpus.h"
 
 #include <SDL2/SDL.h>

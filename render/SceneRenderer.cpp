@@ -10,7 +10,7 @@
 #include "data/HXPalette.h"
 #include "data/TreArchive.h"
 #include "engine/Config.h"
-#include "engine/GlTexture.h"
+#include "display/GlTexture.h"
 
 namespace {
 

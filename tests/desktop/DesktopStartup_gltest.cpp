@@ -5,7 +5,7 @@
 #include "desktop/DesktopStartup.h"
 #include "desktop/DesktopTimer.h"
 #include "engine/Config.h"
-#include "engine/HXScreen.h"
+#include "display/HXScreen.h"
 #include "support/OutputCapture.h"
 #include "support/PrivateXServer.h"
 

@@ -1,9 +1,9 @@
 #include "engine/ClickZone.h"
 
 #include "engine/IActivity.h"
-#include "engine/IndexedSurface.h"
+#include "display/IndexedSurface.h"
 #include "engine/MouseCursor.h"
-#include "engine/PalettedDisplay.h"
+#include "display/PalettedDisplay.h"
 #include "support/RleWriter.h"
 
 #include <gtest/gtest.h>

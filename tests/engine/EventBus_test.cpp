@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "engine/AIRefreshEvent.h"
-#include "engine/CameraViewChanged.h"
-#include "engine/CameraViewRequest.h"
+#include "engine/events/AIRefreshEvent.h"
+#include "engine/events/CameraViewChanged.h"
+#include "engine/events/CameraViewRequest.h"
 #include "engine/EventBus.h"
-#include "engine/MissionEventActorHit.h"
-#include "engine/MissionEventSceneActivated.h"
-#include "engine/MissionUpdateEvent.h"
-#include "engine/PlaneAttitudeEvent.h"
-#include "engine/PlaneControlEvent.h"
-#include "engine/PlaneFireEvent.h"
-#include "engine/PlaneKinematicEvent.h"
-#include "engine/PlaneWreckEvent.h"
+#include "engine/events/MissionEventActorHit.h"
+#include "engine/events/MissionEventSceneActivated.h"
+#include "engine/events/MissionUpdateEvent.h"
+#include "engine/events/PlaneAttitudeEvent.h"
+#include "engine/events/PlaneControlEvent.h"
+#include "engine/events/PlaneFireEvent.h"
+#include "engine/events/PlaneKinematicEvent.h"
+#include "engine/events/PlaneWreckEvent.h"
 
 #include <atomic>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "engine/GameEngine.h"
 
 #include "engine/Clock.h"
-#include "engine/HXScreen.h"
+#include "display/HXScreen.h"
 #include "engine/IActivity.h"
-#include "engine/PalettedDisplay.h"
-#include "engine/Services.h"
+#include "display/PalettedDisplay.h"
+#include "game/Services.h"
 #include "support/GlWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "engine/GameEngine.h"
 
 #include "engine/Config.h"
-#include "engine/Keyboard.h"
+#include "input/Keyboard.h"
 #include "support/TempDir.h"
 
-#include "engine/HXScreen.h"
+#include "display/HXScreen.h"
 #include "engine/IActivity.h"
 #include "engine/MouseCursor.h"
-#include "engine/Services.h"
+#include "game/Services.h"
 #include "engine/Timer.h"
 #include "support/OutputCapture.h"
 

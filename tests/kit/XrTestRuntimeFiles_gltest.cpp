@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/VRScreen.h"
+#include "vr/VRScreen.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
 #include "support/XrTestRuntime.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/Config.h"
-#include "engine/GlTexture.h"
+#include "display/GlTexture.h"
 #include "render/SceneRenderer.h"
 #include "support/GlWindow.h"
 

@@ -1,0 +1,124 @@
+#include "game/Startup.h"
+
+#include "audio/HXMixer.h"
+#include "audio/SoundBank.h"
+#include "data/AssetManager.h"
+#include "data/FontManager.h"
+#include "engine/Config.h"
+#include "engine/GameEngine.h"
+#include "display/HXScreen.h"
+#include "input/InputDevices.h"
+#include "game/Services.h"
+#include "frontend/ConvAssetManager.h"
+#include "frontend/TKAnimationPlayer.h"
+#include "frontend/TKMainMenu.h"
+
+#include <SDL.h>
+
+void loadGameData(Loader* loader)
+{
+    Startup::loadSharedData(loader);
+    loader->setProgress(100);
+}
+
+void Startup::loadSharedData(Loader* loader)
+{
+    loader->setProgress(0);
+
+    AssetManager* assets = AssetManager::instance();
+    assets->loadIso("./TK.DAT");
+    assets->loadTreArchives({"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE"});
+    loader->setProgress(50);
+
+    assets->intelFolder = "..\\..\\DATA\\INTEL\\";
+    assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
+    assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
+    assets->soundFolder = "..\\..\\DATA\\SOUND\\";
+    assets->txmFolder = "..\\..\\DATA\\TXM\\";
+    assets->gameflowFolder = "..\\..\\DATA\\GAMEFLOW\\";
+    const std::string& gameflow = assets->gameflowFolder;
+    assets->gameflowIffPath = gameflow + "GAMEFLOW.IFF";
+    assets->optShapesPakPath = gameflow + "OPTSHPS.PAK";
+    assets->optPalettesPakPath = gameflow + "OPTPALS.PAK";
+    assets->optFontIffPath = gameflow + "OPTFONT.IFF";
+    assets->navMapIffPath = "..\\..\\DATA\\COCKPITS\\NAVMAP.IFF";
+    assets->convShapesPakPath = gameflow + "CONVSHPS.PAK";
+    assets->optionsIffPath = gameflow + "OPTIONS.IFF";
+    assets->convDataIffPath = gameflow + "CONVDATA.IFF";
+    assets->convPalettesPakPath = gameflow + "CONVPALS.PAK";
+    assets->txmPackPath = assets->txmFolder + "TXMPACK.PAK";
+    assets->accPackPath = assets->txmFolder + "ACCPACK.PAK";
+    assets->convPakPath = gameflow + "CONV.PAK";
+
+    HXMixer::instance()->init();
+    loader->setProgress(60);
+
+    FontManager::instance()->loadFonts();
+    loader->setProgress(70);
+
+    ConvAssetManager::instance()->init();
+    loader->setProgress(90);
+
+    SoundBank::instance()->load();
+}
+
+void Startup::loadSettings()
+{
+    Config::instance()->load(kSettingsFile);
+}
+
+void Startup::createServices(std::unique_ptr<HXScreen> screen)
+{
+    Services::setScreen(std::move(screen));
+    Services::setEngine(std::make_unique<GameEngine>());
+    Loader::instance();
+    AssetManager::instance();
+    // Every global service exists now and none of the function-local ones
+    // (timer holder, mixer, input, event bus), so those, made from here on,
+    // are destroyed at exit before the services.
+    Services::shutdownAtExit();
+    InputDevices::instance()->setScreen(Services::screen());
+}
+
+void Startup::playPowerOnEffect(HXScreen* screen)
+{
+    screen->setPowerOnDone(false);
+    while (!screen->powerOnDone()) {
+        screen->powerOnEffect();
+        screen->present();
+        SDL_PumpEvents();
+    }
+}
+
+void Startup::loadData(const Loader::Job& job)
+{
+    AssetManager::instance()->setBaseFolder(kAssetFolder);
+    Loader* loader = Loader::instance();
+    loader->init();
+    loader->start(job);
+    HXScreen* screen = Services::screen();
+    while (!loader->isDone()) {
+        loader->drawLoadingScreen();
+        screen->present();
+        SDL_PumpEvents();
+    }
+}
+
+void Startup::startGame()
+{
+    GameEngine* engine = Services::engine();
+    engine->init();
+
+    auto* menu = new TKMainMenu();
+    menu->init();
+    engine->addActivity(menu);
+
+    auto* intro = new TKAnimationPlayer();
+    intro->init();
+    engine->addActivity(intro);
+}
+
+void Startup::run()
+{
+    Services::engine()->run();
+}

@@ -1,0 +1,79 @@
+#include "game/Services.h"
+
+#include "data/AssetManager.h"
+#include "engine/Config.h"
+#include "engine/GameEngine.h"
+#include "display/HXScreen.h"
+#include "engine/Loader.h"
+#include "frontend/GameState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> destroyed;
+
+class TracedScreen : public HXScreen {
+public:
+    ~TracedScreen() override { destroyed.push_back("screen object"); }
+};
+
+class TracedEngine : public GameEngine {
+public:
+    ~TracedEngine() override { destroyed.push_back("engine object"); }
+};
+
+TEST(Services, ShutdownDestroysTheServicesInTheFixedExitOrder)
+{
+    Services::setScreen(std::make_unique<TracedScreen>());
+    Services::setEngine(std::make_unique<TracedEngine>());
+    Loader::instance();
+    GameState::instance()->cash = 1234;
+    Config::instance()->loadFromMemory("[Window]\nwidth=640\n", 19);
+
+    Services::shutdown([](const char* name) { destroyed.push_back(name); });
+
+    const std::vector<std::string> expected = {
+        "career state", "scene renderer", "mouse cursor", "palette display", "sound index", "font table",
+        "loader", "engine", "engine object", "conversation assets", "configuration", "asset manager",
+        "screen", "screen object",
+    };
+    EXPECT_EQ(destroyed, expected);
+    EXPECT_EQ(Services::screen(), nullptr);
+    EXPECT_EQ(Services::engine(), nullptr);
+    // The next use makes fresh services.
+    EXPECT_EQ(GameState::instance()->cash, 0);
+    EXPECT_EQ(Config::instance()->getInt("Window", "width", 7), 7);
+}
+
+TEST(Services, ShutdownWithNothingCreatedIsHarmless)
+{
+    Services::shutdown();
+    Services::shutdown();
+    EXPECT_EQ(Services::screen(), nullptr);
+}
+
+TEST(Services, ServicesAreDestroyedAtExitInOrderAfterTheFunctionLocalOnes)
+{
+    // In a child: register the exit, make the services, and let exit run the
+    // teardown; the screen's and the engine's destructors report on stderr.
+    EXPECT_EXIT(
+        {
+            struct Screen : HXScreen {
+                ~Screen() override { std::fprintf(stderr, "screen;"); }
+            };
+            struct Engine : GameEngine {
+                ~Engine() override { std::fprintf(stderr, "engine;"); }
+            };
+            Services::setScreen(std::make_unique<Screen>());
+            Services::setEngine(std::make_unique<Engine>());
+            Services::shutdownAtExit();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^engine;screen;$");
+}
+
+} // namespace
