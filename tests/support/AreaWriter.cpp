@@ -1,0 +1,131 @@
+#include "support/AreaWriter.h"
+
+#include "data/AssetManager.h"
+#include "support/ByteWriter.h"
+#include "support/IffWriter.h"
+#include "support/PakWriter.h"
+#include "support/TempDir.h"
+#include "support/TreWriter.h"
+
+namespace vftest {
+
+namespace {
+
+const std::string kTxmPackPath = "..\\..\\DATA\\TXM\\TXMPACK.PAK";
+const std::string kAccPackPath = "..\\..\\DATA\\TXM\\ACCPACK.PAK";
+
+} // namespace
+
+AreaWriter::AreaWriter()
+    : vertex_([](int, int, int, int) { return AreaVertexRecord{}; }),
+      averages_(kBlockCount, 0),
+      header_(IffWriter().chunk("VERS", std::vector<uint8_t>{1, 0}).chunk("INFO", std::vector<uint8_t>{0, 0, 0, 0}).take())
+{
+}
+
+AreaWriter& AreaWriter::vertices(VertexFunction function)
+{
+    vertex_ = std::move(function);
+    return *this;
+}
+
+AreaWriter& AreaWriter::blockCount(int level, size_t count)
+{
+    blockCounts_[level] = count;
+    return *this;
+}
+
+AreaWriter& AreaWriter::averages(const std::vector<uint16_t>& values)
+{
+    averages_ = values;
+    return *this;
+}
+
+AreaWriter& AreaWriter::header(const std::vector<uint8_t>& iff)
+{
+    header_ = iff;
+    return *this;
+}
+
+AreaWriter& AreaWriter::meshes(const std::vector<std::vector<uint8_t>>& entries)
+{
+    meshes_ = entries;
+    return *this;
+}
+
+AreaWriter& AreaWriter::placements(const std::vector<std::vector<uint8_t>>& entries)
+{
+    placements_ = entries;
+    return *this;
+}
+
+std::vector<uint8_t> AreaWriter::blockEntry(int side, const std::function<AreaVertexRecord(int, int)>& record)
+{
+    ByteWriter w;
+    for (int row = 0; row < side; ++row)
+        for (int column = 0; column < side; ++column) {
+            const AreaVertexRecord v = record(row, column);
+            w.i16le(v.height).u8(v.shade).u8(v.type).u8(v.textureB).u8(v.textureA);
+        }
+    return w.take();
+}
+
+std::vector<uint8_t> AreaWriter::pak(const std::vector<std::vector<uint8_t>>& entries)
+{
+    PakWriter writer;
+    for (const auto& entry : entries) writer.plain(entry);
+    return writer.build();
+}
+
+std::vector<std::vector<uint8_t>> AreaWriter::entries() const
+{
+    std::vector<std::vector<uint8_t>> out;
+    out.push_back(header_);
+    for (int level = 0; level < 3; ++level) {
+        std::vector<std::vector<uint8_t>> blocks;
+        for (size_t b = 0; b < blockCounts_[level]; ++b)
+            blocks.push_back(blockEntry(kSides[level], [&](int row, int column) {
+                return vertex_(level, static_cast<int>(b), row, column);
+            }));
+        out.push_back(pak(blocks));
+    }
+    out.push_back(pak(meshes_));
+    out.push_back(pak(placements_));
+    ByteWriter averages;
+    for (uint16_t v : averages_) averages.u16le(v);
+    out.push_back(averages.take());
+    return out;
+}
+
+std::vector<uint8_t> AreaWriter::build() const
+{
+    return pak(entries());
+}
+
+std::vector<uint8_t> textureEntry(uint16_t width, uint16_t height, uint8_t fill, std::optional<size_t> pixelCount)
+{
+    ByteWriter w;
+    w.u16le(width).u16le(height);
+    w.fill(pixelCount.value_or(size_t{width} * height), fill);
+    return w.take();
+}
+
+void mountTexturePacks(const TempDir& dir, const std::optional<std::vector<uint8_t>>& txmPack,
+                       const std::optional<std::vector<uint8_t>>& accPack)
+{
+    TreWriter tre;
+    if (txmPack) tre.file(kTxmPackPath, *txmPack);
+    if (accPack) tre.file(kAccPackPath, *accPack);
+    // The asset manager caches files by name for the whole run: a new name
+    // for every mount.
+    static int mounts = 0;
+    const std::string treName = "PACKS" + std::to_string(++mounts) + ".TRE";
+    dir.write(treName, tre.build());
+    AssetManager* assets = AssetManager::instance();
+    assets->setBaseFolder(dir.path().string());
+    assets->loadTreArchives({treName});
+    assets->txmPackPath = kTxmPackPath;
+    assets->accPackPath = kAccPackPath;
+}
+
+} // namespace vftest
