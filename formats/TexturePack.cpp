@@ -2,7 +2,7 @@
 
 #include "data/ByteStream.h"
 #include "data/PakArchive.h"
-#include "engine/TextureImage.h"
+#include "display/TextureImage.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // hold exactly the pixels its header announced.
 #include "data/LZBuffer.h"
 #include "data/PakArchive.h"
-#include "engine/TextureImage.h"
+#include "display/TextureImage.h"
 #include "formats/TexturePack.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "formats/HXArea.h"
 
 #include "data/AssetManager.h"
-#include "engine/TextureImage.h"
+#include "display/TextureImage.h"
 #include "render/SceneRenderer.h"
 #include "support/AreaWriter.h"
 #include "support/GroundHeightScan.h"

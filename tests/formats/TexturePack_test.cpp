@@ -1,7 +1,7 @@
 #include "formats/TexturePack.h"
 
 #include "data/PakArchive.h"
-#include "engine/TextureImage.h"
+#include "display/TextureImage.h"
 #include "support/AreaWriter.h"
 #include "support/ByteWriter.h"
 #include "support/OutputCapture.h"
