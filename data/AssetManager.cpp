@@ -1,7 +1,6 @@
 #include "data/AssetManager.h"
 
 #include "data/IffSaxLexer.h"
-#include "engine/Loader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -125,13 +124,16 @@ std::mutex& instanceMutex()
 
 namespace {
 
-// The holder is made before the manager (whose constructor makes the
-// Loader), so at exit the Loader goes first and joins its thread while the
-// manager still exists.
 std::unique_ptr<AssetManager>& assetManagerHolder()
 {
     static std::unique_ptr<AssetManager> holder;
     return holder;
+}
+
+AssetManager::LogSink& logSink()
+{
+    static AssetManager::LogSink sink;
+    return sink;
 }
 
 } // namespace
@@ -153,10 +155,12 @@ void AssetManager::destroyInstance()
     }
 }
 
-AssetManager::AssetManager()
-    : loader(Loader::instance())
+void AssetManager::setLogSink(LogSink sink)
 {
+    logSink() = std::move(sink);
 }
+
+AssetManager::AssetManager() = default;
 
 AssetManager::~AssetManager()
 {
@@ -171,7 +175,7 @@ AssetManager::~AssetManager()
 
 void AssetManager::log(const std::string& line)
 {
-    if (loader) loader->addMessage(line);
+    if (const LogSink& sink = logSink()) sink(line);
 }
 
 void AssetManager::setBaseFolder(const std::string& path)

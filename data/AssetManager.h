@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -11,8 +12,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-class Loader;
 
 // A whole file in memory. The asset manager owns every record and its bytes
 // for the rest of the run.
@@ -58,7 +57,12 @@ public:
     // Destroys the process-wide instance (at exit).
     static void destroyInstance();
 
-    // Empty; makes sure the process-wide Loader exists and logs to it.
+    // Where every manager's log lines go ("Requesting ..." and the like):
+    // start-up points it at the loading screen's log. None by default, and
+    // the lines are then dropped.
+    using LogSink = std::function<void(const std::string& line)>;
+    static void setLogSink(LogSink sink);
+
     AssetManager();
     ~AssetManager();
     AssetManager(const AssetManager&) = delete;
@@ -115,7 +119,6 @@ private:
     std::unique_ptr<std::string> baseFolder;
     std::unordered_map<std::string, std::unique_ptr<FileData>> fileCache;
     std::unordered_map<std::string, IsoDirectoryRecord> discDirectory;
-    Loader* loader = nullptr;
     std::mutex mutex;
     // Keyed by views of the entries' own paths, which live as long as their
     // archives (the mounted or retired ones).

@@ -1,7 +1,6 @@
 // The desktop build of the game.
 #include "desktop/DesktopStartup.h"
 #include "display/HXScreen.h"
-#include "game/Services.h"
 #include "game/Startup.h"
 
 #include <memory>
@@ -13,7 +12,7 @@ int main(int /*argc*/, char* /*argv*/[])
     // Installed once the services exist, so that at exit the timer's holder
     // goes before them, like every other function-local service.
     DesktopStartup::installTimer();
-    HXScreen* screen = Services::screen();
+    HXScreen* screen = HXScreen::current();
     if (!DesktopStartup::openWindow(*screen)) return 1;
     Startup::playPowerOnEffect(screen);
     Startup::loadData(DesktopStartup::loadGameData);

@@ -28,7 +28,7 @@ struct GlTexture {
     // Converts the image's indices to RGBA through its palette.
     void convertFromImage(const TextureImage& image);
     uint32_t textureId() const { return glTexture; }
-    // Deletes the GL texture (through the scene renderer) and frees the pixels.
+    // Deletes the GL texture (through the renderer's hook) and frees the pixels.
     void release();
 };
 

@@ -13,6 +13,26 @@
 
 namespace {
 
+std::unique_ptr<HXScreen>& screenHolder()
+{
+    static std::unique_ptr<HXScreen> screen;
+    return screen;
+}
+
+} // namespace
+
+HXScreen* HXScreen::current()
+{
+    return screenHolder().get();
+}
+
+void HXScreen::setCurrent(std::unique_ptr<HXScreen> screen)
+{
+    screenHolder() = std::move(screen);
+}
+
+namespace {
+
 const char* const vertexSource = R"(#version 120
 varying vec2 uv;
 void main()

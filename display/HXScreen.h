@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 
 struct StereoEyeView;
@@ -20,6 +21,11 @@ public:
         int height = 0;
         bool operator==(const Viewport&) const = default;
     };
+
+    // The process-wide screen: null while none is stored. Storing one deletes
+    // the one held before. Each build's start-up stores its own kind.
+    static HXScreen* current();
+    static void setCurrent(std::unique_ptr<HXScreen> screen);
 
     HXScreen();
     // Frees the object only: the window and the context stay until the

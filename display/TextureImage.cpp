@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "data/ByteStream.h"
-#include "render/SceneRenderer.h"
+#include "display/TextureHooks.h"
 
 TextureImage::~TextureImage()
 {
@@ -17,7 +17,8 @@ bool TextureImage::create(const char* imageName, uint64_t imageWidth, uint64_t i
     for (size_t i = 0; imageName && i < sizeof name && imageName[i] != '\0'; ++i) name[i] = imageName[i];
     transparencyMode = mode;
     frameCount = 1;
-    palette = SceneRenderer::instance()->palette();
+    const TextureHooks& hooks = TextureHooks::registered();
+    palette = hooks.palette ? hooks.palette() : nullptr;
     const bool accepted = imageWidth <= kMaxSide && imageHeight <= kMaxSide &&
                           imageWidth * imageHeight <= kMaxPixels;
     width = accepted ? imageWidth : 0;
@@ -78,16 +79,16 @@ void TextureImage::dropBorrowedPixels()
 
 GlTexture& TextureImage::texture()
 {
-    SceneRenderer* renderer = SceneRenderer::instance();
+    const TextureHooks& hooks = TextureHooks::registered();
     if (!(texture_.state & GlTexture::kStateCreatedFlag)) {
-        renderer->uploadTexture(texture_);
+        if (hooks.upload) hooks.upload(texture_);
         // Before the renderer is initialised the upload makes nothing; the
         // texture is then created on a later call instead of never.
         if (texture_.glTexture != 0) texture_.state += GlTexture::kStateCreatedFlag;
     }
     if (dirty_) {
         texture_.convertFromImage(*this);
-        renderer->updateTexture(texture_);
+        if (hooks.update) hooks.update(texture_);
         dirty_ = false;
     }
     return texture_;
@@ -109,7 +110,7 @@ void TextureImage::updateAnimation()
     std::memcpy(animationBuffer_.data(), pixels_ + offset, frameBytes);
     convertIndexedToRgba(animationBuffer_.data(), frameBytes, palette, texture_.pixels.data(),
                          std::min(frameBytes, texture_.pixels.size() / 4), width, height, transparencyMode == 1);
-    SceneRenderer::instance()->updateTexture(texture_);
+    if (const auto& update = TextureHooks::registered().update) update(texture_);
 }
 
 void bleedTransparentTexels(uint8_t* texels, size_t width, size_t height, int passes)

@@ -5,7 +5,7 @@
 #include "engine/Clock.h"
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
-#include "frontend/EFCT.h"
+#include "engine/EFCT.h"
 
 namespace {
 

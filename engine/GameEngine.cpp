@@ -1,21 +1,17 @@
 #include "engine/GameEngine.h"
 
-#include "audio/SoundBank.h"
 #include "data/AssetManager.h"
 #include "data/FontManager.h"
-#include "engine/Config.h"
-#include "input/DefaultBindings.h"
 #include "display/HXScreen.h"
+#include "display/PalettedDisplay.h"
+#include "engine/Config.h"
 #include "engine/IActivity.h"
+#include "engine/MouseCursor.h"
+#include "engine/ServiceHooks.h"
+#include "engine/Timer.h"
+#include "input/DefaultBindings.h"
 #include "input/InputDevices.h"
 #include "input/Keyboard.h"
-#include "engine/MouseCursor.h"
-#include "display/PalettedDisplay.h"
-#include "game/Services.h"
-#include "engine/Timer.h"
-#include "frontend/ConvAssetManager.h"
-#include "frontend/GameState.h"
-#include "render/SceneRenderer.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -37,26 +33,43 @@ int32_t truncateToInt(double v)
     return static_cast<int32_t>(std::trunc(v));
 }
 
+std::unique_ptr<GameEngine>& engineHolder()
+{
+    static std::unique_ptr<GameEngine> engine;
+    return engine;
+}
+
 } // namespace
 
 GameEngine* GameEngine::instance()
 {
-    if (!Services::engine()) Services::setEngine(std::make_unique<GameEngine>());
-    return Services::engine();
+    if (!current()) setCurrent(std::make_unique<GameEngine>());
+    return current();
+}
+
+GameEngine* GameEngine::current()
+{
+    return engineHolder().get();
+}
+
+void GameEngine::setCurrent(std::unique_ptr<GameEngine> engine)
+{
+    engineHolder() = std::move(engine);
 }
 
 GameEngine::GameEngine()
 {
+    const ServiceHooks& hooks = ServiceHooks::registered();
     display = PalettedDisplay::instance();
     cursor = MouseCursor::instance();
     assets = AssetManager::instance();
-    sounds = SoundBank::instance();
-    conversations = ConvAssetManager::instance();
-    career = GameState::instance();
+    sounds = ServiceHooks::reach(hooks.sounds);
+    conversations = ServiceHooks::reach(hooks.conversations);
+    career = ServiceHooks::reach(hooks.career);
     fonts = FontManager::instance();
-    renderer = SceneRenderer::instance();
-    if (!Services::screen()) Services::setScreen(std::make_unique<HXScreen>());
-    screen = Services::screen();
+    renderer = ServiceHooks::reach(hooks.renderer);
+    if (!HXScreen::current()) HXScreen::setCurrent(std::make_unique<HXScreen>());
+    screen = HXScreen::current();
     display->setScreen(screen);
 }
 
@@ -70,7 +83,7 @@ void GameEngine::init()
     const int width = config->getInt("Window", "width", 1200);
     const int height = config->getInt("Window", "height", 800);
     display->init(width, height);
-    renderer->init(width, height);
+    if (const auto& initRenderer = ServiceHooks::registered().initRenderer) initRenderer(renderer, width, height);
     cursor->init();
     setupInputBindings();
 }

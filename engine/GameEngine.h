@@ -36,6 +36,10 @@ public:
 
     // The process-wide engine, created when absent.
     static GameEngine* instance();
+    // The process-wide engine, null while none is stored. Storing one deletes
+    // the one held before.
+    static GameEngine* current();
+    static void setCurrent(std::unique_ptr<GameEngine> engine);
 
     // Takes the services, creating the absent ones in a fixed order.
     GameEngine();

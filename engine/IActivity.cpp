@@ -1,28 +1,26 @@
 #include "engine/IActivity.h"
 
-#include "audio/HXMixer.h"
 #include "data/AssetManager.h"
 #include "data/FontManager.h"
 #include "data/RLEShape.h"
-#include "engine/ClickZone.h"
-#include "engine/GameEngine.h"
 #include "display/HXScreen.h"
 #include "display/IndexedSurface.h"
-#include "input/Keyboard.h"
-#include "engine/MouseCursor.h"
 #include "display/PalettedDisplay.h"
-#include "game/Services.h"
-#include "render/SceneRenderer.h"
+#include "engine/ClickZone.h"
+#include "engine/GameEngine.h"
+#include "engine/MouseCursor.h"
+#include "engine/ServiceHooks.h"
+#include "input/Keyboard.h"
 
 IActivity::IActivity()
-    : screen(Services::screen()),
-      engine(Services::engine()),
+    : screen(HXScreen::current()),
+      engine(GameEngine::current()),
       assets(AssetManager::instance()),
       fonts(FontManager::instance()),
-      mixer(HXMixer::instance()),
+      mixer(ServiceHooks::reach(ServiceHooks::registered().mixer)),
       display(PalettedDisplay::instance()),
       cursor(MouseCursor::instance()),
-      renderer(SceneRenderer::instance())
+      renderer(ServiceHooks::reach(ServiceHooks::registered().renderer))
 {
 }
 

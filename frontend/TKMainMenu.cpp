@@ -6,7 +6,6 @@
 #include "display/IndexedSurface.h"
 #include "engine/MouseCursor.h"
 #include "display/PalettedDisplay.h"
-#include "game/Services.h"
 #include "frontend/GameState.h"
 #include "frontend/TKAnimationPlayer.h"
 

@@ -17,18 +17,6 @@
 
 namespace {
 
-std::unique_ptr<HXScreen>& screenHolder()
-{
-    static std::unique_ptr<HXScreen> screen;
-    return screen;
-}
-
-std::unique_ptr<GameEngine>& engineHolder()
-{
-    static std::unique_ptr<GameEngine> engine;
-    return engine;
-}
-
 void shutdownQuietly()
 {
     Services::shutdown();
@@ -41,26 +29,6 @@ const char* const Services::exitOrder[] = {
     "loader",       "engine",         "conversation assets", "configuration", "asset manager", "screen",
 };
 const size_t Services::exitOrderSize = sizeof(exitOrder) / sizeof(exitOrder[0]);
-
-HXScreen* Services::screen()
-{
-    return screenHolder().get();
-}
-
-void Services::setScreen(std::unique_ptr<HXScreen> screen)
-{
-    screenHolder() = std::move(screen);
-}
-
-GameEngine* Services::engine()
-{
-    return engineHolder().get();
-}
-
-void Services::setEngine(std::unique_ptr<GameEngine> engine)
-{
-    engineHolder() = std::move(engine);
-}
 
 void Services::shutdown(const std::function<void(const char*)>& trace)
 {
@@ -77,11 +45,11 @@ void Services::shutdown(const std::function<void(const char*)>& trace)
     step(4, [] { SoundBank::destroyInstance(); });
     step(5, [] { FontManager::destroyInstance(); });
     step(6, [] { Loader::destroyInstance(); });
-    step(7, [] { engineHolder().reset(); });
+    step(7, [] { GameEngine::setCurrent(nullptr); });
     step(8, [] { ConvAssetManager::destroyInstance(); });
     step(9, [] { Config::destroyInstance(); });
     step(10, [] { AssetManager::destroyInstance(); });
-    step(11, [] { screenHolder().reset(); });
+    step(11, [] { HXScreen::setCurrent(nullptr); });
 }
 
 void Services::shutdownAtExit()

@@ -1,24 +1,15 @@
 #pragma once
+#include <cstddef>
 #include <functional>
-#include <memory>
 
-class GameEngine;
-class HXScreen;
-
-// The holders of the screen and the engine, and the exit of the
-// process-wide services. The services are destroyed in one fixed order,
-// whatever order they were made in: the career state first, then the scene
-// renderer, the mouse cursor, the palette display, the sound index, the font
-// table, the loader (which joins its thread), the engine, the conversation
-// assets, the configuration, the asset manager, and the screen last.
+// The exit of the process-wide services. They are destroyed in one fixed
+// order, whatever order they were made in: the career state first, then the
+// scene renderer, the mouse cursor, the palette display, the sound index, the
+// font table, the loader (which joins its thread), the engine, the
+// conversation assets, the configuration, the asset manager, and the screen
+// last.
 class Services {
 public:
-    // Null while none is stored. Storing one deletes the one held before.
-    static HXScreen* screen();
-    static void setScreen(std::unique_ptr<HXScreen> screen);
-    static GameEngine* engine();
-    static void setEngine(std::unique_ptr<GameEngine> engine);
-
     // Destroys every service in the exit order; `trace`, when set, is told
     // each service's name just before it goes.
     static void shutdown(const std::function<void(const char* name)>& trace = {});

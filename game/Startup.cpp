@@ -8,6 +8,7 @@
 #include "engine/GameEngine.h"
 #include "display/HXScreen.h"
 #include "input/InputDevices.h"
+#include "game/GameHooks.h"
 #include "game/Services.h"
 #include "frontend/ConvAssetManager.h"
 #include "frontend/TKAnimationPlayer.h"
@@ -69,15 +70,16 @@ void Startup::loadSettings()
 
 void Startup::createServices(std::unique_ptr<HXScreen> screen)
 {
-    Services::setScreen(std::move(screen));
-    Services::setEngine(std::make_unique<GameEngine>());
+    GameHooks::install();
+    HXScreen::setCurrent(std::move(screen));
+    GameEngine::setCurrent(std::make_unique<GameEngine>());
     Loader::instance();
     AssetManager::instance();
     // Every global service exists now and none of the function-local ones
     // (timer holder, mixer, input, event bus), so those, made from here on,
     // are destroyed at exit before the services.
     Services::shutdownAtExit();
-    InputDevices::instance()->setScreen(Services::screen());
+    InputDevices::instance()->setScreen(HXScreen::current());
 }
 
 void Startup::playPowerOnEffect(HXScreen* screen)
@@ -96,7 +98,7 @@ void Startup::loadData(const Loader::Job& job)
     Loader* loader = Loader::instance();
     loader->init();
     loader->start(job);
-    HXScreen* screen = Services::screen();
+    HXScreen* screen = HXScreen::current();
     while (!loader->isDone()) {
         loader->drawLoadingScreen();
         screen->present();
@@ -106,7 +108,7 @@ void Startup::loadData(const Loader::Job& job)
 
 void Startup::startGame()
 {
-    GameEngine* engine = Services::engine();
+    GameEngine* engine = GameEngine::current();
     engine->init();
 
     auto* menu = new TKMainMenu();
@@ -120,5 +122,5 @@ void Startup::startGame()
 
 void Startup::run()
 {
-    Services::engine()->run();
+    GameEngine::current()->run();
 }

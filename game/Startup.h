@@ -19,7 +19,8 @@ public:
     // Reads "./assets/config.ini" into the settings store; a missing file
     // leaves every reader with its default.
     static void loadSettings();
-    // Stores the screen, creates the engine (and through it the services)
+    // Wires the lower levels to the services above them (GameHooks), stores
+    // the screen, creates the engine (and through it the services)
     // and the loader, and arranges for the services to be destroyed at exit
     // in their fixed order.
     static void createServices(std::unique_ptr<HXScreen> screen);

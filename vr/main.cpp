@@ -1,6 +1,5 @@
 // The VR build of the game.
 #include "engine/Loader.h"
-#include "game/Services.h"
 #include "game/Startup.h"
 #include "vr/VRScreen.h"
 
@@ -12,7 +11,7 @@ int main(int /*argc*/, char* /*argv*/[])
 {
     Startup::loadSettings();
     Startup::createServices(std::make_unique<VRScreen>());
-    HXScreen* screen = Services::screen();
+    HXScreen* screen = HXScreen::current();
     screen->init(1920, 1080, true);
     Startup::playPowerOnEffect(screen);
     Startup::loadData(loadGameData);

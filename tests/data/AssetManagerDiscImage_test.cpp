@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/AssetManager.h"
-#include "engine/Loader.h"
+#include "support/AssetLog.h"
 #include "support/DiscImageWriter.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
@@ -38,6 +38,7 @@ std::string text(const TreEntry* e)
 
 // A working folder with an empty data folder and room for an image.
 struct DiscFixture {
+    AssetLog log;
     TempDir dir;
     std::string base = (dir.path() / "assets").string();
     std::string image = (dir.path() / "TK.DAT").string();
@@ -84,7 +85,7 @@ TEST(AssetManagerDiscImage, RootFilesAreCachedWithTheirExactBytes)
     ASSERT_TRUE(f.load(&err));
     EXPECT_EQ(err, "");
 
-    const auto log = Loader::instance()->getMessages();
+    const auto log = f.log.lines();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0], "Reading ISO Image");
     EXPECT_EQ(std::set<std::string>(log.begin() + 1, log.end()),

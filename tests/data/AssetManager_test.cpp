@@ -2,7 +2,7 @@
 
 #include "data/AssetManager.h"
 #include "data/IffSaxLexer.h"
-#include "engine/Loader.h"
+#include "support/AssetLog.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
 #include "support/TreWriter.h"
@@ -29,13 +29,9 @@ std::string text(const FileData* f)
     return f ? std::string(reinterpret_cast<const char*>(f->data), f->size) : "<null>";
 }
 
-std::vector<std::string> logLines()
-{
-    return Loader::instance()->getMessages();
-}
-
 // A data folder with TRE archives and an asset manager reading from it.
 struct AssetFolder {
+    AssetLog log;
     TempDir dir;
     std::string base = dir.path().string();
     AssetManager assets;
@@ -51,7 +47,6 @@ TEST(AssetManager, FirstMountedArchiveShadowsLaterOnes)
     AssetFolder f;
     f.tre("BIGTRE.TRE", TreWriter().file(menuPath, "from big"));
     f.tre("LILTRE.TRE", TreWriter().file(menuPath, "from lil").file(fontPath, "font"));
-    Loader::instance()->addMessage("before");
 
     OutputCapture cap;
     f.assets.loadTreArchives({"BIGTRE.TRE", "LILTRE.TRE"});
@@ -61,8 +56,7 @@ TEST(AssetManager, FirstMountedArchiveShadowsLaterOnes)
     EXPECT_EQ(cap.err(), "");
     EXPECT_EQ(text(f.assets.getEntryByName(menuPath)), "from big");
     EXPECT_EQ(text(f.assets.getEntryByName(fontPath)), "font");
-    EXPECT_EQ(logLines(), (std::vector<std::string>{
-                              "before",
+    EXPECT_EQ(f.log.lines(), (std::vector<std::string>{
                               "Requesting BIGTRE.TRE",
                               "Loading TRE BIGTRE.TRE",
                               "Loaded TRE BIGTRE.TRE with 1 entries.",
@@ -110,7 +104,7 @@ TEST(AssetManager, PathsMatchByteForByte)
     AssetFolder f;
     f.tre("BIGTRE.TRE", TreWriter().file(menuPath, "menu"));
     f.assets.loadTreArchives({"BIGTRE.TRE"});
-    const size_t linesBefore = logLines().size();
+    const size_t linesBefore = f.log.lines().size();
 
     const std::vector<std::string> misses = {
         "../../DATA/GAMEFLOW/MAINMENU.PAK",
@@ -124,10 +118,10 @@ TEST(AssetManager, PathsMatchByteForByte)
     for (const std::string& path : misses) EXPECT_EQ(f.assets.getEntryByName(path), nullptr) << path;
     cap.stop();
     EXPECT_EQ(cap.out() + cap.err(), "");
-    EXPECT_EQ(logLines().size(), linesBefore);  // a miss logs nothing
+    EXPECT_EQ(f.log.lines().size(), linesBefore);  // a miss logs nothing
 
     EXPECT_EQ(text(f.assets.getEntryByName(menuPath)), "menu");
-    EXPECT_EQ(logLines().back(), "Fetching entry " + menuPath);
+    EXPECT_EQ(f.log.lines().back(), "Fetching entry " + menuPath);
 }
 
 TEST(AssetManager, LoadFileReadsTheDiskOnceAndCaches)
@@ -141,7 +135,7 @@ TEST(AssetManager, LoadFileReadsTheDiskOnceAndCaches)
     const FileData* second = f.assets.loadFile("PALETTE.IFF");
     EXPECT_EQ(second, first);
     EXPECT_EQ(text(second), "original");
-    EXPECT_EQ(logLines(), (std::vector<std::string>{"Requesting PALETTE.IFF", "Requesting PALETTE.IFF"}));
+    EXPECT_EQ(f.log.lines(), (std::vector<std::string>{"Requesting PALETTE.IFF", "Requesting PALETTE.IFF"}));
 }
 
 TEST(AssetManager, FailedLoadIsReportedEveryTimeAndNotCached)
@@ -261,13 +255,12 @@ TEST(AssetManager, WithoutABaseFolderNamesResolveInTheWorkingDirectory)
     EXPECT_EQ(text(assets.loadFile("HERE.IFF")), "here");
 }
 
-TEST(AssetManager, InstanceIsOneForTheProcessAndMakesTheLoader)
+TEST(AssetManager, InstanceIsOneForTheProcessAndLogsToTheSink)
 {
+    AssetLog log;
     AssetManager* a = AssetManager::instance();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(AssetManager::instance(), a);
     a->loadFile("NOWHERE.IFF");
-    const auto log = Loader::instance()->getMessages();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "Requesting NOWHERE.IFF");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Requesting NOWHERE.IFF"});
 }

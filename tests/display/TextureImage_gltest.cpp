@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/TextureImage.h"
+#include "game/GameHooks.h"
 #include "render/SceneRenderer.h"
 #include "support/GlWindow.h"
 
@@ -23,6 +24,7 @@ std::vector<uint8_t> textureContents(GLuint name, int w, int h)
 
 TEST(TextureImageGl, CreatedOnceAndUploadedAgainWhenDirty)
 {
+    GameHooks::install();  // textures reach the renderer through the game's hooks
     vftest::GlWindow window(64, 64);
     ASSERT_TRUE(window.ok()) << window.error();
     SceneRenderer* renderer = SceneRenderer::instance();
@@ -81,6 +83,7 @@ TEST(TextureImageGl, CreatedOnceAndUploadedAgainWhenDirty)
 
 TEST(TextureImageGl, ATextureUsedBeforeTheRendererIsReadyIsCreatedLater)
 {
+    GameHooks::install();  // textures reach the renderer through the game's hooks
     vftest::GlWindow window(64, 64);
     ASSERT_TRUE(window.ok()) << window.error();
     TextureImage image;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "data/ByteStream.h"
+#include "display/TextureHooks.h"
 #include "display/TextureImage.h"
+#include "game/GameHooks.h"
 #include "render/SceneRenderer.h"
 #include "support/OutputCapture.h"
 
@@ -211,8 +213,22 @@ TEST(TextureImage, BorrowedPixelsAreReadAndHandedBack)
     EXPECT_EQ(image.pixelSize(), 4u);
 }
 
+TEST(TextureImage, WithoutTheRendererHooksHasNoPaletteAndMakesNoTexture)
+{
+    TextureHooks::registered() = {};
+    TextureImage image;
+    image.create("BARE", 1, 1, 0);
+    EXPECT_EQ(image.palette, nullptr);
+    const uint8_t nine = 9;
+    image.setPixels(&nine, 1);
+    GlTexture& t = image.texture();
+    EXPECT_EQ(texel(t, 0), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(t.glTexture, 0u);
+}
+
 TEST(TextureImage, TakesTheRendererPaletteAndWaitsForItsInitialisation)
 {
+    GameHooks::install();
     SceneRenderer* renderer = SceneRenderer::instance();
     ASSERT_FALSE(renderer->initialised);
     TextureImage image;

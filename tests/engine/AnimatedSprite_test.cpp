@@ -1,6 +1,6 @@
 #include "engine/AnimatedSprite.h"
 
-#include "frontend/EFCT.h"
+#include "engine/EFCT.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 #include "display/HXScreen.h"
 #include "engine/IActivity.h"
 #include "display/PalettedDisplay.h"
-#include "game/Services.h"
 #include "support/GlWindow.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +37,9 @@ TEST(GameEngineFade, StopActivityFadesInThirtyPresentedStepsThenTheNextPassDelet
 {
     vftest::GlWindow window(320, 200);
     ASSERT_TRUE(window.ok()) << window.error();
-    Services::setScreen(std::make_unique<CountingScreen>());
-    Services::setEngine(std::make_unique<QuietEngine>());
-    GameEngine* engine = Services::engine();
+    HXScreen::setCurrent(std::make_unique<CountingScreen>());
+    GameEngine::setCurrent(std::make_unique<QuietEngine>());
+    GameEngine* engine = GameEngine::current();
     engine->display->init(320, 200);
 
     auto* activity = new StoppingActivity;

@@ -7,8 +7,12 @@
 #include "display/HXScreen.h"
 #include "engine/IActivity.h"
 #include "engine/MouseCursor.h"
-#include "game/Services.h"
+#include "engine/ServiceHooks.h"
 #include "engine/Timer.h"
+#include "audio/SoundBank.h"
+#include "frontend/ConvAssetManager.h"
+#include "frontend/GameState.h"
+#include "render/SceneRenderer.h"
 #include "support/OutputCapture.h"
 
 #include <gtest/gtest.h>
@@ -82,9 +86,9 @@ protected:
     void SetUp() override
     {
         events.clear();
-        Services::setScreen(std::make_unique<RecordingScreen>());
-        Services::setEngine(std::make_unique<QuietEngine>());
-        engine = Services::engine();
+        HXScreen::setCurrent(std::make_unique<RecordingScreen>());
+        GameEngine::setCurrent(std::make_unique<QuietEngine>());
+        engine = GameEngine::current();
     }
 
     GameEngine* engine = nullptr;
@@ -178,7 +182,7 @@ TEST_F(GameEngineLoop, ActivitiesLeftOnTheStackAreNotDeletedWithTheEngine)
     int deletions = 0;
     auto* left = new TestActivity("left", &deletions);
     engine->addActivity(left);
-    Services::setEngine(nullptr);
+    GameEngine::setCurrent(nullptr);
     EXPECT_EQ(deletions, 0);
     delete left;
     EXPECT_EQ(deletions, 1);
@@ -196,13 +200,13 @@ void terminateWithOutputOnStderr(const char* format, const char* text)
 {
     std::fflush(stdout);
     dup2(STDERR_FILENO, STDOUT_FILENO);
-    Services::engine()->terminate(format, text);
+    GameEngine::current()->terminate(format, text);
 }
 
 TEST(GameEngineTerminate, PrintsTerminatingAndTheMessageOnStandardOutputAndExitsWithZero)
 {
-    Services::setScreen(std::make_unique<RecordingScreen>());
-    Services::setEngine(std::make_unique<GameEngine>());
+    HXScreen::setCurrent(std::make_unique<RecordingScreen>());
+    GameEngine::setCurrent(std::make_unique<GameEngine>());
     EXPECT_EXIT(terminateWithOutputOnStderr("%s", "System request."), ::testing::ExitedWithCode(0),
                 "^Terminating: System request\\.\n$");
     EXPECT_EXIT(terminateWithOutputOnStderr("code %s.", "7"), ::testing::ExitedWithCode(0),
@@ -211,7 +215,7 @@ TEST(GameEngineTerminate, PrintsTerminatingAndTheMessageOnStandardOutputAndExits
 
 TEST(GameEngineLog, LogGoesToStandardOutputAndLogErrorToStandardError)
 {
-    Services::setScreen(std::make_unique<RecordingScreen>());
+    HXScreen::setCurrent(std::make_unique<RecordingScreen>());
     GameEngine engine;
     vftest::OutputCapture capture;
     engine.log("a %d b", 5);
@@ -223,26 +227,49 @@ TEST(GameEngineLog, LogGoesToStandardOutputAndLogErrorToStandardError)
 
 TEST(GameEngineServices, TheConstructorMakesTheAbsentServicesAndBindsTheScreen)
 {
-    Services::setScreen(nullptr);
+    HXScreen::setCurrent(nullptr);
     GameEngine engine;
-    ASSERT_NE(Services::screen(), nullptr);
-    EXPECT_EQ(engine.screen, Services::screen());
+    ASSERT_NE(HXScreen::current(), nullptr);
+    EXPECT_EQ(engine.screen, HXScreen::current());
     EXPECT_NE(engine.display, nullptr);
     EXPECT_NE(engine.cursor, nullptr);
     EXPECT_NE(engine.assets, nullptr);
-    EXPECT_NE(engine.sounds, nullptr);
-    EXPECT_NE(engine.conversations, nullptr);
-    EXPECT_NE(engine.career, nullptr);
     EXPECT_NE(engine.fonts, nullptr);
-    EXPECT_NE(engine.renderer, nullptr);
     EXPECT_EQ(engine.keyboard(), nullptr);
+}
+
+TEST(GameEngineServices, TheServicesAboveTheEngineComeFromTheRegisteredHooks)
+{
+    HXScreen::setCurrent(std::make_unique<RecordingScreen>());
+    ServiceHooks& hooks = ServiceHooks::registered();
+    hooks = {};
+    {
+        GameEngine bare;
+        EXPECT_EQ(bare.sounds, nullptr);
+        EXPECT_EQ(bare.conversations, nullptr);
+        EXPECT_EQ(bare.career, nullptr);
+        EXPECT_EQ(bare.renderer, nullptr);
+    }
+
+    std::vector<std::string> asked;
+    hooks.sounds = [&] { asked.push_back("sounds"); return SoundBank::instance(); };
+    hooks.conversations = [&] { asked.push_back("conversations"); return ConvAssetManager::instance(); };
+    hooks.career = [&] { asked.push_back("career"); return GameState::instance(); };
+    hooks.renderer = [&] { asked.push_back("renderer"); return SceneRenderer::instance(); };
+    GameEngine wired;
+    EXPECT_EQ(wired.sounds, SoundBank::instance());
+    EXPECT_EQ(wired.conversations, ConvAssetManager::instance());
+    EXPECT_EQ(wired.career, GameState::instance());
+    EXPECT_EQ(wired.renderer, SceneRenderer::instance());
+    // The fixed order in which the engine makes its absent services.
+    EXPECT_EQ(asked, (std::vector<std::string>{"sounds", "conversations", "career", "renderer"}));
 }
 
 TEST(GameEngineBindings, SetupMakesTheKeyboardAndFollowsTheBindingsSetting)
 {
     vftest::TempDir dir;
     vftest::ScopedChdir inDir(dir.path());
-    Services::setScreen(std::make_unique<RecordingScreen>());
+    HXScreen::setCurrent(std::make_unique<RecordingScreen>());
     GameEngine engine;
 
     // The setting names a file that opens: its bindings replace the defaults

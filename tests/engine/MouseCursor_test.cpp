@@ -5,7 +5,6 @@
 #include "display/HXScreen.h"
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
-#include "game/Services.h"
 #include "support/PakWriter.h"
 #include "support/RleWriter.h"
 #include "support/TempDir.h"
@@ -90,7 +89,7 @@ TEST(MouseCursorEdges, EdgeTable)
 
 TEST(MouseCursorEdges, AHeldButtonGivesOnePressAndOneRelease)
 {
-    Services::setScreen(std::make_unique<HXScreen>());
+    HXScreen::setCurrent(std::make_unique<HXScreen>());
     GameEngine engine;
     MouseCursor* cursor = engine.cursor;
     // first held three passes then released; second tapped; third untouched.

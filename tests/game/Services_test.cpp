@@ -28,8 +28,8 @@ public:
 
 TEST(Services, ShutdownDestroysTheServicesInTheFixedExitOrder)
 {
-    Services::setScreen(std::make_unique<TracedScreen>());
-    Services::setEngine(std::make_unique<TracedEngine>());
+    HXScreen::setCurrent(std::make_unique<TracedScreen>());
+    GameEngine::setCurrent(std::make_unique<TracedEngine>());
     Loader::instance();
     GameState::instance()->cash = 1234;
     Config::instance()->loadFromMemory("[Window]\nwidth=640\n", 19);
@@ -42,8 +42,8 @@ TEST(Services, ShutdownDestroysTheServicesInTheFixedExitOrder)
         "screen", "screen object",
     };
     EXPECT_EQ(destroyed, expected);
-    EXPECT_EQ(Services::screen(), nullptr);
-    EXPECT_EQ(Services::engine(), nullptr);
+    EXPECT_EQ(HXScreen::current(), nullptr);
+    EXPECT_EQ(GameEngine::current(), nullptr);
     // The next use makes fresh services.
     EXPECT_EQ(GameState::instance()->cash, 0);
     EXPECT_EQ(Config::instance()->getInt("Window", "width", 7), 7);
@@ -53,7 +53,7 @@ TEST(Services, ShutdownWithNothingCreatedIsHarmless)
 {
     Services::shutdown();
     Services::shutdown();
-    EXPECT_EQ(Services::screen(), nullptr);
+    EXPECT_EQ(HXScreen::current(), nullptr);
 }
 
 TEST(Services, ServicesAreDestroyedAtExitInOrderAfterTheFunctionLocalOnes)
@@ -68,8 +68,8 @@ TEST(Services, ServicesAreDestroyedAtExitInOrderAfterTheFunctionLocalOnes)
             struct Engine : GameEngine {
                 ~Engine() override { std::fprintf(stderr, "engine;"); }
             };
-            Services::setScreen(std::make_unique<Screen>());
-            Services::setEngine(std::make_unique<Engine>());
+            HXScreen::setCurrent(std::make_unique<Screen>());
+            GameEngine::setCurrent(std::make_unique<Engine>());
             Services::shutdownAtExit();
             std::exit(0);
         },

@@ -4,6 +4,7 @@
 #include "audio/SoundBank.h"
 #include "data/AssetManager.h"
 #include "frontend/ConvAssetManager.h"
+#include "game/GameHooks.h"
 #include "support/OutputCapture.h"
 #include "support/SyntheticDataSet.h"
 #include "support/TempDir.h"
@@ -73,6 +74,7 @@ TEST(LoadGameData, MountsTheSyntheticDataSetAndLogsEachArchive)
     vftest::TempDir dir;
     vftest::ScopedChdir inDir(dir.path());
     const vftest::SyntheticDataSet set = vftest::writeSyntheticDataSet(dir / "assets");
+    GameHooks::install();  // as start-up does: the asset manager logs to the loading screen
     AssetManager::instance()->setBaseFolder("./assets");
     Loader* loader = Loader::instance();
     runLoadingJob(loader);

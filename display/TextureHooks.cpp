@@ -1,0 +1,7 @@
+#include "display/TextureHooks.h"
+
+TextureHooks& TextureHooks::registered()
+{
+    static TextureHooks hooks;
+    return hooks;
+}

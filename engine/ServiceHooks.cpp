@@ -1,0 +1,7 @@
+#include "engine/ServiceHooks.h"
+
+ServiceHooks& ServiceHooks::registered()
+{
+    static ServiceHooks hooks;
+    return hooks;
+}

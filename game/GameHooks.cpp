@@ -1,0 +1,33 @@
+#include "game/GameHooks.h"
+
+#include "audio/HXMixer.h"
+#include "audio/SoundBank.h"
+#include "data/AssetManager.h"
+#include "display/GlTexture.h"
+#include "display/TextureHooks.h"
+#include "engine/Loader.h"
+#include "engine/ServiceHooks.h"
+#include "frontend/ConvAssetManager.h"
+#include "frontend/GameState.h"
+#include "render/SceneRenderer.h"
+
+void GameHooks::install()
+{
+    ServiceHooks& services = ServiceHooks::registered();
+    services.sounds = [] { return SoundBank::instance(); };
+    services.conversations = [] { return ConvAssetManager::instance(); };
+    services.career = [] { return GameState::instance(); };
+    services.renderer = [] { return SceneRenderer::instance(); };
+    services.mixer = [] { return HXMixer::instance(); };
+    services.initRenderer = [](SceneRenderer* renderer, int width, int height) {
+        if (renderer) renderer->init(width, height);
+    };
+
+    TextureHooks& textures = TextureHooks::registered();
+    textures.palette = [] { return SceneRenderer::instance()->palette(); };
+    textures.upload = [](GlTexture& texture) { SceneRenderer::instance()->uploadTexture(texture); };
+    textures.update = [](GlTexture& texture) { SceneRenderer::instance()->updateTexture(texture); };
+    textures.remove = [](GlTexture& texture) { SceneRenderer::instance()->deleteTexture(texture); };
+
+    AssetManager::setLogSink([](const std::string& line) { Loader::instance()->addMessage(line); });
+}
