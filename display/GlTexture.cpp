@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "display/TextureImage.h"
-#include "display/TextureHooks.h"
+#include "display/RendererHooks.h"
 
 void convertIndexedToRgba(const uint8_t* indices, size_t indexCount, const uint8_t* palette, uint8_t* texels,
                           size_t count, uint64_t width, uint64_t height, bool bleed)
@@ -51,7 +51,7 @@ void GlTexture::convertFromImage(const TextureImage& image)
 void GlTexture::release()
 {
     if (glTexture != 0) {
-        if (const auto& remove = TextureHooks::registered().remove) remove(*this);
+        if (const auto& remove = RendererHooks::registered().remove) remove(*this);
         // Forget the name: GL may hand it to another texture, which a second
         // release must not delete.
         glTexture = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "data/ByteStream.h"
-#include "display/TextureHooks.h"
+#include "display/RendererHooks.h"
 
 TextureImage::~TextureImage()
 {
@@ -17,7 +17,7 @@ bool TextureImage::create(const char* imageName, uint64_t imageWidth, uint64_t i
     for (size_t i = 0; imageName && i < sizeof name && imageName[i] != '\0'; ++i) name[i] = imageName[i];
     transparencyMode = mode;
     frameCount = 1;
-    const TextureHooks& hooks = TextureHooks::registered();
+    const RendererHooks& hooks = RendererHooks::registered();
     palette = hooks.palette ? hooks.palette() : nullptr;
     const bool accepted = imageWidth <= kMaxSide && imageHeight <= kMaxSide &&
                           imageWidth * imageHeight <= kMaxPixels;
@@ -79,7 +79,7 @@ void TextureImage::dropBorrowedPixels()
 
 GlTexture& TextureImage::texture()
 {
-    const TextureHooks& hooks = TextureHooks::registered();
+    const RendererHooks& hooks = RendererHooks::registered();
     if (!(texture_.state & GlTexture::kStateCreatedFlag)) {
         if (hooks.upload) hooks.upload(texture_);
         // Before the renderer is initialised the upload makes nothing; the
@@ -110,7 +110,7 @@ void TextureImage::updateAnimation()
     std::memcpy(animationBuffer_.data(), pixels_ + offset, frameBytes);
     convertIndexedToRgba(animationBuffer_.data(), frameBytes, palette, texture_.pixels.data(),
                          std::min(frameBytes, texture_.pixels.size() / 4), width, height, transparencyMode == 1);
-    if (const auto& update = TextureHooks::registered().update) update(texture_);
+    if (const auto& update = RendererHooks::registered().update) update(texture_);
 }
 
 void bleedTransparentTexels(uint8_t* texels, size_t width, size_t height, int passes)

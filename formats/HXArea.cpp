@@ -4,7 +4,8 @@
 #include "data/ByteStream.h"
 #include "data/IffSaxLexer.h"
 #include "data/PakArchive.h"
-#include "render/SceneRenderer.h"
+#include "display/RendererHooks.h"
+#include "engine/ServiceHooks.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -35,7 +36,7 @@ void reportWrongEntryCount()
 } // namespace
 
 HXArea::HXArea()
-    : assetManager(AssetManager::instance()), renderer(SceneRenderer::instance())
+    : assetManager(AssetManager::instance()), renderer(ServiceHooks::reach(ServiceHooks::registered().renderer))
 {
 }
 
@@ -121,7 +122,8 @@ void HXArea::readBlocks(int level, const PakEntry& entry, int side)
     // Blocks the archive does not hold stay unread, also after an earlier file.
     for (TerrainBlock& block : blocks[level]) block.side = 0;
 
-    const uint8_t* palette = renderer->palette();
+    const RendererHooks& rendering = RendererHooks::registered();
+    const uint8_t* palette = rendering.palette ? rendering.palette() : nullptr;
     const size_t count = std::min<size_t>(pak.getNumEntries(), kBlockCount);
     const float sideF = static_cast<float>(side);
     for (size_t b = 0; b < count; ++b) {
@@ -148,10 +150,14 @@ void HXArea::readBlocks(int level, const PakEntry& entry, int side)
                 printf("No color for type %d\n", v.type);
                 base = 0;
             }
-            const uint8_t* rgba = palette + ((base + ((v.shade >> 1) & 7)) % 256) * 4;
-            v.red = rgba[0] / 255.0f;
-            v.green = rgba[1] / 255.0f;
-            v.blue = rgba[2] / 255.0f;
+            if (palette) {
+                const uint8_t* rgba = palette + ((base + ((v.shade >> 1) & 7)) % 256) * 4;
+                v.red = rgba[0] / 255.0f;
+                v.green = rgba[1] / 255.0f;
+                v.blue = rgba[2] / 255.0f;
+            } else {
+                v.red = v.green = v.blue = 0.0f;
+            }
             v.alpha = 255.0f;
         }
     }

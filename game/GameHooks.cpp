@@ -4,7 +4,7 @@
 #include "audio/SoundBank.h"
 #include "data/AssetManager.h"
 #include "display/GlTexture.h"
-#include "display/TextureHooks.h"
+#include "display/RendererHooks.h"
 #include "engine/Loader.h"
 #include "engine/ServiceHooks.h"
 #include "frontend/ConvAssetManager.h"
@@ -23,11 +23,11 @@ void GameHooks::install()
         if (renderer) renderer->init(width, height);
     };
 
-    TextureHooks& textures = TextureHooks::registered();
-    textures.palette = [] { return SceneRenderer::instance()->palette(); };
-    textures.upload = [](GlTexture& texture) { SceneRenderer::instance()->uploadTexture(texture); };
-    textures.update = [](GlTexture& texture) { SceneRenderer::instance()->updateTexture(texture); };
-    textures.remove = [](GlTexture& texture) { SceneRenderer::instance()->deleteTexture(texture); };
+    RendererHooks& rendering = RendererHooks::registered();
+    rendering.palette = [] { return SceneRenderer::instance()->palette(); };
+    rendering.upload = [](GlTexture& texture) { SceneRenderer::instance()->uploadTexture(texture); };
+    rendering.update = [](GlTexture& texture) { SceneRenderer::instance()->updateTexture(texture); };
+    rendering.remove = [](GlTexture& texture) { SceneRenderer::instance()->deleteTexture(texture); };
 
     AssetManager::setLogSink([](const std::string& line) { Loader::instance()->addMessage(line); });
 }

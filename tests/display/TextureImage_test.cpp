@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/ByteStream.h"
-#include "display/TextureHooks.h"
+#include "display/RendererHooks.h"
 #include "display/TextureImage.h"
 #include "game/GameHooks.h"
 #include "render/SceneRenderer.h"
@@ -215,7 +215,7 @@ TEST(TextureImage, BorrowedPixelsAreReadAndHandedBack)
 
 TEST(TextureImage, WithoutTheRendererHooksHasNoPaletteAndMakesNoTexture)
 {
-    TextureHooks::registered() = {};
+    RendererHooks::registered() = {};
     TextureImage image;
     image.create("BARE", 1, 1, 0);
     EXPECT_EQ(image.palette, nullptr);

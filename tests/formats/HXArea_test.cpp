@@ -2,6 +2,7 @@
 
 #include "data/AssetManager.h"
 #include "display/TextureImage.h"
+#include "game/GameHooks.h"
 #include "render/SceneRenderer.h"
 #include "support/AreaWriter.h"
 #include "support/GroundHeightScan.h"
@@ -41,6 +42,7 @@ class HXAreaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        GameHooks::install();  // terrain colours come from the renderer's palette
         uint8_t* palette = SceneRenderer::instance()->palette();
         for (int i = 0; i < 256; ++i) {
             palette[i * 4 + 0] = static_cast<uint8_t>(i);

@@ -1,0 +1,7 @@
+#include "display/RendererHooks.h"
+
+RendererHooks& RendererHooks::registered()
+{
+    static RendererHooks hooks;
+    return hooks;
+}

@@ -1,7 +1,0 @@
-#include "display/TextureHooks.h"
-
-TextureHooks& TextureHooks::registered()
-{
-    static TextureHooks hooks;
-    return hooks;
-}
