@@ -397,6 +397,7 @@ void PalettedDisplay::fadeOut(int steps, int delayMs)
     const uint32_t* copy = fadeCopy_.get();
     std::memcpy(fadeCopy_.get(), frame, kPixels * sizeof(uint32_t));
 
+    bool quitRequested = false;
     for (int i = 1; i <= steps; ++i) {
         const float v = 1.0f - static_cast<float>(i) * (1.0f / static_cast<float>(steps));
         for (int p = 0; p < kPixels; ++p) {
@@ -417,6 +418,7 @@ void PalettedDisplay::fadeOut(int steps, int delayMs)
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
                 if (event.type == SDL_QUIT) {
+                    quitRequested = true;
                     start = Clock::ticks();
                     break;
                 }
@@ -427,4 +429,13 @@ void PalettedDisplay::fadeOut(int steps, int delayMs)
 
     for (int p = 0; p < kPixels; ++p) frame[p] = copy[p] & 0xFF000000u;
     drawTexture(frame, kWidth, kHeight);
+
+    // A player who closed the window during the fade still wants to leave:
+    // the quit request goes back on the queue for the engine's next input
+    // pass, which ends the program as for any quit request.
+    if (quitRequested) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
 }

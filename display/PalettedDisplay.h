@@ -65,7 +65,8 @@ public:
     void drawTexture(const uint32_t* pixels, int width, int height);
     // Fades the last converted frame to black in `steps` presented steps,
     // waiting `delayMs` after each while discarding SDL events; ends by
-    // drawing the black frame (not presented).
+    // drawing the black frame (not presented). A quit request among the
+    // discarded events is put back on the queue once, after the fade.
     void fadeOut(int steps, int delayMs);
 
     // The screen whose present fadeOut calls.

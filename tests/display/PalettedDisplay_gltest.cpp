@@ -157,7 +157,7 @@ TEST(PalettedDisplayGl, SuperEagleUploadsTheDoubledImageFiltered)
     EXPECT_EQ(filter, GL_LINEAR);
 }
 
-TEST(PalettedDisplayGl, FadeOutPresentsThirtyDarkeningFramesAndDropsEvents)
+TEST(PalettedDisplayGl, FadeOutPresentsThirtyDarkeningFramesAndDropsEventsButTheQuitRequest)
 {
     vftest::GlWindow window(400, 300);
     ASSERT_TRUE(window.ok()) << window.error();
@@ -179,6 +179,8 @@ TEST(PalettedDisplayGl, FadeOutPresentsThirtyDarkeningFramesAndDropsEvents)
     SDL_PushEvent(&event);
     event.type = SDL_USEREVENT;
     SDL_PushEvent(&event);
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
 
     const auto start = std::chrono::steady_clock::now();
     display.fadeOut(30, 6);
@@ -195,7 +197,11 @@ TEST(PalettedDisplayGl, FadeOutPresentsThirtyDarkeningFramesAndDropsEvents)
     EXPECT_TRUE(near(screen.frames.back().at(200, 150), 0, 0, 0)) << describe(screen.frames.back().at(200, 150));
     // The kept frame ends black with its alpha.
     EXPECT_EQ(display.frame()[0], 0xFF000000u);
+    // The key and the other event are gone; the two quit requests come back
+    // as one, for the engine to act on.
     SDL_PumpEvents();
+    ASSERT_EQ(SDL_PollEvent(&event), 1);
+    EXPECT_EQ(event.type, SDL_QUIT);
     EXPECT_EQ(SDL_PollEvent(nullptr), 0);
 }
 

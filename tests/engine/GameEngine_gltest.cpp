@@ -4,9 +4,18 @@
 #include "display/HXScreen.h"
 #include "engine/IActivity.h"
 #include "display/PalettedDisplay.h"
+#include "engine/MouseCursor.h"
 #include "support/GlWindow.h"
+#include "support/TempDir.h"
+#include "support/XWindowControl.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+// Last: it brings in X11's headers, whose macros clash with GoogleTest's names.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -55,6 +64,68 @@ TEST(GameEngineFade, StopActivityFadesInThirtyPresentedStepsThenTheNextPassDelet
     EXPECT_EQ(presents, 30 + 1 + 1);
     EXPECT_GE(elapsed, 30u * 6u - 6u);
     EXPECT_TRUE(engine->activities().empty());
+}
+
+// Stands in for the game's exit so that the test sees why the engine ended.
+struct Terminated {
+    std::string reason;
+};
+
+class ExitRecordingEngine : public GameEngine {
+public:
+    [[noreturn]] void terminate(const char* format, ...) override { throw Terminated{format}; }
+};
+
+// Halfway through the fade, asks the window to close the way a window
+// manager does when the player clicks its close button, and clicks the mouse.
+class ClosingScreen : public HXScreen {
+public:
+    explicit ClosingScreen(SDL_Window* window) : window_(window) {}
+    void present() override
+    {
+        if (++presents != 15) return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11);
+        const vftest::XWindowControl x(std::getenv("DISPLAY"));
+        ASSERT_TRUE(x.requestClose(info.info.x11.window));
+        SDL_Event click{};
+        click.type = SDL_MOUSEBUTTONDOWN;
+        click.button.button = SDL_BUTTON_LEFT;
+        click.button.state = SDL_PRESSED;
+        SDL_PushEvent(&click);
+    }
+
+private:
+    SDL_Window* window_;
+};
+
+TEST(GameEngineFade, AWindowCloseDuringTheFadeEndsTheGameAfterIt)
+{
+    vftest::TempDir dir;
+    vftest::ScopedChdir inDir(dir.path());  // the built-in bindings are written here
+    vftest::GlWindow window(320, 200);
+    ASSERT_TRUE(window.ok()) << window.error();
+    HXScreen::setCurrent(std::make_unique<ClosingScreen>(window.window()));
+    GameEngine::setCurrent(std::make_unique<ExitRecordingEngine>());
+    GameEngine* engine = GameEngine::current();
+    engine->display->init(320, 200);
+    engine->setupInputBindings();
+
+    auto* activity = new StoppingActivity;
+    activity->engine = engine;
+    engine->addActivity(activity);
+
+    std::string reason;
+    try {
+        engine->run();
+    } catch (const Terminated& t) {
+        reason = t.reason;
+    }
+    EXPECT_EQ(reason, "System request.");
+    EXPECT_EQ(activity->frames, 1);
+    // The click made during the fade was dropped with it.
+    EXPECT_EQ(engine->cursor->firstButton, MouseCursor::kNoEdge);
 }
 
 } // namespace
