@@ -1,11 +1,14 @@
 #include "audio/AdLibDriver.h"
 
+#include "audio/Opl3Emulator.h"
+#include "support/AudioMeasure.h"
 #include "support/OplRegisterLog.h"
 #include "support/TimbreWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using vftest::ExtendedTimbre;
 using vftest::OplRegisterLog;
@@ -745,4 +748,40 @@ TEST_F(AdLibDriverTest, TimbresShorterThanTheirHeaderOrTheirLengthWordStillPlay)
     noteOff(1, 60);
     ticks(600);
     EXPECT_LE(driver.activeNoteCount(), 2);
+}
+
+TEST(AdLibDriverThroughEmulator, StandardTimbreNotesSoundAtTheirPitch)
+{
+    struct Row {
+        uint8_t key;
+        double hertz;  // F-number and block of the table, at the chip's rate
+    };
+    const Row rows[] = {{69, 580 * 49716.0 * 16 / 1048576}, {60, 690 * 49716.0 * 8 / 1048576}, {81, 580 * 49716.0 * 32 / 1048576}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "key " << int(row.key));
+        auto chip = std::make_unique<Opl3Emulator>();
+        chip->reset(44100);
+        AdLibDriver driver;
+        driver.reset([&chip](uint16_t reg, uint8_t value) { chip->writeRegister(reg, value); });
+        const std::vector<uint8_t> timbre = StandardTimbre{}.bytes();  // a plain sine on the carrier
+        driver.installTimbre(0, 0, timbre.data(), timbre.size());
+        driver.midiEvent(0xB1, 7, 127);
+        driver.midiEvent(0xB1, 11, 127);
+        driver.midiEvent(0xE1, 0, 64);
+        driver.midiEvent(0xC1, 0, 0);
+        driver.midiEvent(0x91, row.key, 127);
+
+        std::vector<int16_t> frames(2 * 44100);
+        chip->generate(frames.data(), 44100);
+        const vftest::AudioView left = vftest::viewOf(frames, 2, 0);
+        // The resampler's whole-number step runs the chip 0.033% fast.
+        EXPECT_NEAR(vftest::zeroCrossingFrequency(left, 44100) / row.hertz, 1.0, 0.001);
+        EXPECT_GT(vftest::peak(left), 3000);
+        EXPECT_NEAR(vftest::rms(left), vftest::peak(left) / std::sqrt(2.0), vftest::peak(left) * 0.05);
+
+        driver.midiEvent(0x81, row.key, 0);
+        chip->generate(frames.data(), 44100);
+        const vftest::AudioView tail{frames.data() + 2 * 22050, 22050, 2, 0};
+        EXPECT_LT(vftest::peak(tail), 50) << "released notes fade out";
+    }
 }
