@@ -6,6 +6,7 @@
 #include "data/PakArchive.h"
 #include "display/RendererHooks.h"
 #include "engine/ServiceHooks.h"
+#include "formats/AreaRandom.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kEntryCount = 7;
 constexpr size_t kHeaderEntry = 0;
+constexpr size_t kMeshEntry = 4;
+constexpr size_t kPlacementEntry = 5;
 constexpr size_t kAveragesEntry = 6;
 constexpr int kLevelSides[HXArea::kLevelCount] = {20, 10, 5};
 
@@ -79,8 +82,20 @@ void HXArea::parse(const char* areaName, const uint8_t* data, size_t size)
     readTexturePack(assetManager->accPackPath, "ACCPACK.PAK");
     readBlockAverages(*archive->getEntry(kAveragesEntry));
     readHeader(*archive->getEntry(kHeaderEntry));
+    readObjects();
+
+    const PakEntry& meshEntry = *archive->getEntry(kMeshEntry);
+    PakArchive meshArchive;
+    meshArchive.parse(".TRI", meshEntry.data, meshEntry.size);
+    for (size_t i = 0; i < meshArchive.getNumEntries(); ++i) readMesh(*meshArchive.getEntry(i));
+
     for (int level = 0; level < kLevelCount; ++level)
         readBlocks(level, *archive->getEntry(1 + level), kLevelSides[level]);
+
+    buildBorderMesh();
+    // The count is the load's first draw.
+    const unsigned cloudCount = areaRandomInt(kMaxClouds);
+    generateClouds(cloudCount, kCloudBaseAltitude);
 }
 
 void HXArea::readTexturePack(const std::string& path, const char* archiveName)
@@ -236,4 +251,297 @@ TextureImage* HXArea::texture(size_t index) const
     if (index < first->size()) return first->get(index);
     const TexturePack* second = texturePacks.size() > 1 ? texturePacks[1].get() : nullptr;
     return second ? second->get(index - first->size()) : nullptr;
+}
+
+namespace {
+
+constexpr size_t kPlacementSize = 70;
+constexpr size_t kMeshHeaderSize = 8;
+constexpr size_t kMeshVertexSize = 13;
+constexpr size_t kMeshTriangleSize = 16;
+
+// A stream over the bytes of an entry from `offset` on (none when the entry
+// is shorter), so that every section of a record is read where the layout
+// puts it even when an earlier one was cut short.
+ByteStream streamFrom(const PakEntry& entry, size_t offset)
+{
+    return offset < entry.size ? ByteStream(entry.data + offset, entry.size - offset) : ByteStream(nullptr, 0);
+}
+
+void readName(ByteStream& stream, char (&name)[9])
+{
+    for (int i = 0; i < 8; ++i) name[i] = static_cast<char>(stream.readByte());
+    name[8] = '\0';
+}
+
+void readBytes(ByteStream& stream, std::vector<uint8_t>& bytes, int count)
+{
+    for (int i = 0; i < count; ++i) bytes.push_back(stream.readByte());
+}
+
+uint16_t checkedCorner(uint16_t index, uint16_t vertexCount)
+{
+    if (index < vertexCount) return index;
+    printf("Warning: TRI vertex index out of bounds: %u >= %d\n", static_cast<unsigned>(index),
+           static_cast<int>(vertexCount));
+    return 0;
+}
+
+// The triangles a mesh draws, in the order the grid's lists first name them:
+// a list is a count followed by that many triangle indices.
+void buildDrawOrder(AreaMesh& mesh, uint64_t gridCells)
+{
+    std::vector<bool> drawn(static_cast<size_t>(mesh.triangleCount), false);
+    const size_t indexCount = mesh.indexList.size();
+    auto takeList = [&](size_t offset) {
+        if (offset >= indexCount) return;
+        const uint16_t n = mesh.indexList[offset];
+        if (n == 0xFFFF || n == 0) return;
+        for (size_t j = 0; j < n; ++j) {
+            if (offset + j + 1 >= indexCount) return;
+            const uint16_t t = mesh.indexList[offset + j + 1];
+            if (t < mesh.triangleCount && !drawn[t]) {
+                drawn[t] = true;
+                mesh.drawOrder.push_back(t);
+            }
+        }
+    };
+    for (uint16_t offset : mesh.grid) takeList(offset);
+    // Cells past the end of a short entry read as offset 0; they are all
+    // alike, so one stands for them all.
+    if (gridCells > mesh.grid.size()) takeList(0);
+
+    if (mesh.drawOrder.empty())
+        for (int32_t t = 0; t < mesh.triangleCount; ++t) mesh.drawOrder.push_back(static_cast<uint16_t>(t));
+}
+
+} // namespace
+
+void HXArea::readObjects()
+{
+    const PakEntry& placementEntry = *archive->getEntry(kPlacementEntry);
+    PakArchive lists;
+    lists.parse("PAK Objects from RAM", placementEntry.data, placementEntry.size);
+    for (size_t i = 0; i < lists.getNumEntries(); ++i) {
+        const PakEntry& list = *lists.getEntry(i);
+        if (list.size == 0) continue;
+        ByteStream header(list.data, list.size);
+        const uint16_t count = header.readUShort();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t offset = 2 + kPlacementSize * k;
+            if (offset >= list.size) break;
+            ByteStream record = streamFrom(list, offset);
+            AreaObject object;
+            readName(record, object.name);
+            readBytes(record, object.bytes, 5);
+            readName(record, object.secondName);
+            readBytes(record, object.bytes, 2);
+            const int32_t x = record.readInt24Padded();
+            const int32_t y = record.readInt24Padded();
+            const int32_t altitude = record.readInt24Padded();
+            readBytes(record, object.bytes, 2);
+            for (int v = 0; v < 4; ++v) object.values.push_back(record.readUShort());
+            object.position[0] = static_cast<float>(x);
+            object.position[1] = static_cast<float>(altitude);
+            object.position[2] = -static_cast<float>(y);
+            objects.push_back(std::move(object));
+        }
+    }
+}
+
+void HXArea::readMesh(const PakEntry& entry)
+{
+    if (entry.size == 0) return;
+    ByteStream header(entry.data, entry.size);
+    const uint16_t vertexCount = header.readUShort();
+    const uint16_t triangleCount = header.readUShort();
+    const uint16_t gridSide = header.readUShort();
+    const uint16_t indexCount = header.readUShort();
+
+    AreaMesh mesh;
+    mesh.gridSide = gridSide;
+    mesh.indexCount = indexCount;
+
+    size_t offset = kMeshHeaderSize;
+    ByteStream vertexStream = streamFrom(entry, offset);
+    mesh.vertexArray.resize(vertexCount);
+    mesh.vertices.reserve(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        AreaMeshVertex& v = mesh.vertexArray[i];
+        v.x = static_cast<int32_t>(vertexStream.readFixed24_8());
+        v.y = static_cast<int32_t>(vertexStream.readFixed24_8());
+        v.altitude = static_cast<int32_t>(vertexStream.readFixed24_8());
+        v.extra = vertexStream.readByte();
+        mesh.vertices.push_back(v);
+        if (i == 0) {
+            mesh.minX = mesh.maxX = v.x;
+            mesh.minY = mesh.maxY = v.y;
+        }
+        mesh.minX = std::min(mesh.minX, v.x);
+        mesh.minY = std::min(mesh.minY, v.y);
+        mesh.maxX = std::max(mesh.maxX, v.x);
+        mesh.maxY = std::max(mesh.maxY, v.y);
+    }
+    offset += kMeshVertexSize * vertexCount;
+
+    // Only the slots there are hold triangles; the records past them are
+    // passed over, so the index list is still found where it lies.
+    ByteStream triangleStream = streamFrom(entry, offset);
+    const int stored = std::min<int>(triangleCount, AreaMesh::kMaxTriangles);
+    for (int i = 0; i < stored; ++i) {
+        AreaMeshTriangle& t = mesh.triangles[i];
+        t.leadByte = triangleStream.readByte();
+        t.cornerA = checkedCorner(triangleStream.readUShort(), vertexCount);
+        t.cornerB = checkedCorner(triangleStream.readUShort(), vertexCount);
+        t.cornerC = checkedCorner(triangleStream.readUShort(), vertexCount);
+        t.midByte = triangleStream.readByte();
+        t.material = triangleStream.readUShort();
+        for (uint8_t& uv : t.uv) uv = triangleStream.readByte();
+        mesh.triangleCount = i + 1;
+    }
+    offset += kMeshTriangleSize * triangleCount;
+
+    ByteStream indexStream = streamFrom(entry, offset);
+    mesh.indexList.reserve(indexCount);
+    for (size_t i = 0; i < indexCount; ++i) mesh.indexList.push_back(indexStream.readUShort());
+    offset += 2 * size_t{indexCount};
+
+    // A 16-bit side squares to billions of cells: only those the entry holds
+    // are read.
+    const uint64_t gridCells = uint64_t{gridSide} * gridSide;
+    const size_t gridBytes = offset < entry.size ? entry.size - offset : 0;
+    const size_t gridRead = static_cast<size_t>(std::min<uint64_t>(gridCells, gridBytes / 2));
+    ByteStream gridStream = streamFrom(entry, offset);
+    mesh.grid.reserve(gridRead);
+    for (size_t i = 0; i < gridRead; ++i) mesh.grid.push_back(gridStream.readUShort());
+
+    // Without vertices the triangles' corners (all set to 0) name nothing:
+    // such a mesh is kept but draws nothing.
+    if (vertexCount > 0) buildDrawOrder(mesh, gridCells);
+
+    const uint64_t accounted = offset + 2 * gridCells;
+    if (accounted != entry.size)
+        printf("Warning: TRI file read mismatch: %zu != %zu\n", static_cast<size_t>(accounted), entry.size);
+
+    meshes.push_back(std::move(mesh));
+}
+
+void HXArea::buildBorderMesh()
+{
+    borderTriangles.clear();
+
+    const int s = blocks[0][0].side;
+    const int last = kBlocksPerSide - 1;
+    for (int i = 0; i < kBlocksPerSide; ++i) {
+        const int edgeBlocks[] = {i, last + kBlocksPerSide * i, last * kBlocksPerSide + i, kBlocksPerSide * i};
+        for (int b : edgeBlocks)
+            if (blocks[0][b].side != s || s < 2) return;
+    }
+
+    struct RingEntry {
+        const TerrainVertex* inner;
+        float outerX, outerZ;
+    };
+    std::vector<RingEntry> ring;
+    ring.reserve(static_cast<size_t>(4 * kBlocksPerSide * s));
+    auto add = [&](int block, int row, int column, float outerX, float outerZ) {
+        ring.push_back({&blocks[0][block].at(row, column), outerX, outerZ});
+    };
+    auto here = [&](int block, int row, int column) -> const TerrainVertex& { return blocks[0][block].at(row, column); };
+    const float far = kBorderExtent;
+    const int southEast = last;
+    const int northEast = kBlockCount - 1;
+    const int northWest = last * kBlocksPerSide;
+    const int southWest = 0;
+
+    for (int b = 0; b <= last; ++b)
+        for (int c = 0; c < s; ++c)
+            if (!(b == southWest && c == 0) && !(b == southEast && c == s - 1)) add(b, 0, c, here(b, 0, c).x, -far);
+    add(southEast, 0, s - 1, far, -far);
+    for (int b = southEast; b <= northEast; b += kBlocksPerSide)
+        for (int r = 0; r < s; ++r)
+            if (!(b == southEast && r == 0) && !(b == northEast && r == s - 1)) add(b, r, s - 1, far, here(b, r, s - 1).z);
+    add(northEast, s - 1, s - 1, far, far);
+    for (int b = northEast; b >= northWest; --b)
+        for (int c = s - 1; c >= 0; --c)
+            if (!(b == northEast && c == s - 1) && !(b == northWest && c == 0)) add(b, s - 1, c, here(b, s - 1, c).x, far);
+    add(northWest, s - 1, 0, -far, far);
+    for (int b = northWest; b >= southWest; b -= kBlocksPerSide)
+        for (int r = s - 1; r >= 0; --r)
+            if (!(b == northWest && r == s - 1) && !(b == southWest && r == 0)) add(b, r, 0, -far, here(b, r, 0).z);
+    add(southWest, 0, 0, -far, -far);
+
+    const size_t n = ring.size();
+    if (n < 4) return;
+
+    float mean[3] = {};
+    for (const RingEntry& e : ring) {
+        mean[0] += e.inner->red;
+        mean[1] += e.inner->green;
+        mean[2] += e.inner->blue;
+    }
+    for (float& channel : mean) channel /= static_cast<float>(n);
+
+    // Each edge colour is averaged with its eight neighbours on either side,
+    // around the ring's join as anywhere else.
+    constexpr int kReach = 8;
+    std::vector<BorderTriangle::Vertex> innerPoints(n);
+    for (size_t k = 0; k < n; ++k) {
+        float sum[3] = {};
+        for (int j = -kReach; j <= kReach; ++j) {
+            const long long count = static_cast<long long>(n);
+            const long long index = ((static_cast<long long>(k) + j) % count + count) % count;
+            const TerrainVertex& v = *ring[static_cast<size_t>(index)].inner;
+            sum[0] += v.red;
+            sum[1] += v.green;
+            sum[2] += v.blue;
+        }
+        const TerrainVertex& v = *ring[k].inner;
+        innerPoints[k] = {v.x, v.y, v.z, sum[0] / (2 * kReach + 1), sum[1] / (2 * kReach + 1), sum[2] / (2 * kReach + 1)};
+    }
+    auto outer = [&](size_t k) {
+        return BorderTriangle::Vertex{ring[k].outerX, 0.0f, ring[k].outerZ, mean[0], mean[1], mean[2]};
+    };
+
+    borderTriangles.reserve(2 * n);
+    for (size_t k = 0; k < n; ++k) {
+        const size_t e = (k + 1) % n;
+        borderTriangles.push_back({{innerPoints[k], innerPoints[e], outer(e)}});
+        borderTriangles.push_back({{innerPoints[k], outer(e), outer(k)}});
+    }
+}
+
+void HXArea::generateClouds(unsigned count, float baseAltitude)
+{
+    clouds.clear();
+    clouds.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        AreaCloud cloud;
+        // Each draw is a statement of its own: the order of the draws is the
+        // field's identity.
+        cloud.x = static_cast<float>(static_cast<int32_t>(areaRandomInt(360000)) - 180000);
+        cloud.y = static_cast<float>(areaRandomInt(10000)) + baseAltitude - 10000.0f;
+        cloud.z = static_cast<float>(static_cast<int32_t>(areaRandomInt(360000)) - 180000);
+        cloud.shade = areaRandomUnit() * 0.25f + 0.7f;
+        const float radius = areaRandomUnit() * 6000.0f + 1200.0f;
+        const unsigned puffCount = areaRandomInt(5) + 7;
+        cloud.puffs.reserve(puffCount);
+        for (unsigned p = 0; p < puffCount; ++p) {
+            CloudPuff puff;
+            const float angle = areaRandomUnit() * 6.284f;
+            const float unit = areaRandomUnit();
+            const float r = unit * unit;
+            puff.offsetX = cosf(angle) * r * radius;
+            puff.offsetZ = sinf(angle) * r * radius;
+            const float h = 1.0f - r;
+            puff.offsetY = h * h * radius * 0.55f;
+            const float size = (areaRandomUnit() * 0.5f + 0.75f) * ((h * 0.42f + 0.38f) * radius);
+            const float aspect = areaRandomUnit() * 0.5f + 0.75f;
+            puff.sizeX = aspect * size;
+            puff.sizeZ = size / aspect;
+            puff.sizeY = (areaRandomUnit() * 0.15f + 0.28f) * size;
+            cloud.puffs.push_back(puff);
+        }
+        clouds.push_back(std::move(cloud));
+    }
 }

@@ -54,10 +54,22 @@ public:
 
     void readHeader(const PakEntry& entry);
     void readBlocks(int level, const PakEntry& entry, int side);
+    // Appends the placements of the area file's placement entry to objects.
+    void readObjects();
+    // Appends one overlay mesh (nothing for an empty entry).
+    void readMesh(const PakEntry& entry);
+    // The skirt from the level-0 edge vertices out to height 0 at +-720000 m;
+    // none while an edge block is unread.
+    void buildBorderMesh();
+    void generateClouds(unsigned count, float baseAltitude);
 
     // Palette index of the first colour of a terrain type's band; -1 for a
     // type that has none.
     static int colorBandBase(uint8_t type);
+
+    static constexpr float kBorderExtent = 720000.0f;
+    static constexpr unsigned kMaxClouds = 500;
+    static constexpr float kCloudBaseAltitude = 15000.0f;
 
     std::vector<AreaObject> objects;
     std::vector<AreaMesh> meshes;
