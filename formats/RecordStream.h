@@ -28,6 +28,9 @@ public:
 
     // A fixed field of n bytes, NUL bytes dropped; cut silently at the end.
     std::string readString(size_t n) { return stream_.readString(n); }
+    // A fixed field of n bytes holding a text: the characters before its
+    // first NUL; all n bytes consumed (cut silently at the end).
+    std::string readTextField(size_t n);
     // A NUL-terminated text of at most n characters, as the byte stream reads it.
     std::string readStringZ(size_t n) { return stream_.readStringZ(n); }
     // A text up to its NUL (consumed) or the end, whichever comes first; at

@@ -1,0 +1,19 @@
+// Writes a seed corpus of intelligence files into the folder given as argument.
+#include "support/IntelWriter.h"
+#include "support/SeedCorpus.h"
+
+using namespace vftest;
+
+int main(int argc, char** argv)
+{
+    SeedCorpus corpus(argc, argv);
+    if (!corpus.ok()) return 2;
+    IntelNumbers n;
+    n.baseValue = 0x280;
+    n.firstPoint = {0x100, 0x200, 0x300};
+    n.integerValues = {1000, 5000, 300, 2000, 8000, 3000};
+    n.flagByte = 1;
+    corpus.add("intel", intelFile(n, 0x0105));
+    corpus.add("no-version", intelFile(n));
+    return corpus.finish();
+}
