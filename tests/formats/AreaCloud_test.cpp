@@ -1,5 +1,6 @@
 #include "formats/AreaCloud.h"
 
+#include "formats/AreaRandom.h"
 #include "formats/HXArea.h"
 #include "support/AreaWriter.h"
 #include "support/OutputCapture.h"
@@ -13,8 +14,9 @@
 
 using namespace vftest;
 
-// Each case runs in a process of its own: the area loads here are the first
-// of the process, with the cloud generator fresh from its seed.
+// Each case runs in a process of its own, so its area loads are the first of
+// the process; the cases also put the cloud generator back to its seed, so
+// that they hold when all run in one process.
 
 namespace {
 
@@ -95,6 +97,7 @@ class AreaCloudTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        areaRandomEngine().seed(42);
         mountTexturePacks(dir, std::nullopt, std::nullopt);
         file = AreaWriter().blockCount(1, 0).blockCount(2, 0).build();
     }

@@ -4,10 +4,15 @@
 
 #include <random>
 
-// Each case runs in a process of its own, so the generator starts from its
-// seed in every one of them.
-
 namespace {
+
+// Each case runs in a process of its own, so the generator starts from its
+// seed anyway; putting it back there keeps the cases right when they all run
+// in one process too.
+class AreaRandom : public ::testing::Test {
+protected:
+    void SetUp() override { areaRandomEngine().seed(42); }
+};
 
 // The bounded draw worked out again from its description: multiply, and
 // while the low half lies below (2^32 - n) mod n, draw again.
@@ -24,7 +29,7 @@ uint32_t referenceBounded(std::mt19937& engine, uint32_t n)
 
 } // namespace
 
-TEST(AreaRandom, SeededWith42)
+TEST_F(AreaRandom, SeededWith42)
 {
     std::mt19937 reference(42);
     EXPECT_EQ(areaRandomInt(0), reference());
@@ -33,7 +38,7 @@ TEST(AreaRandom, SeededWith42)
     EXPECT_EQ(areaRandomInt(0), reference());
 }
 
-TEST(AreaRandom, OneIsAlwaysZeroAndTakesOneDraw)
+TEST_F(AreaRandom, OneIsAlwaysZeroAndTakesOneDraw)
 {
     std::mt19937 reference(42);
     for (int i = 0; i < 100; ++i) {
@@ -43,7 +48,7 @@ TEST(AreaRandom, OneIsAlwaysZeroAndTakesOneDraw)
     EXPECT_EQ(areaRandomInt(0), reference());
 }
 
-TEST(AreaRandom, BoundedDrawsWithAndWithoutRedraws)
+TEST_F(AreaRandom, BoundedDrawsWithAndWithoutRedraws)
 {
     std::mt19937 reference(42);
     // 0x80000001 has about one draw in two redrawn; 500 and 360000 rarely.
@@ -56,7 +61,7 @@ TEST(AreaRandom, BoundedDrawsWithAndWithoutRedraws)
     }
 }
 
-TEST(AreaRandom, UnitFloatsFromTheTop24Bits)
+TEST_F(AreaRandom, UnitFloatsFromTheTop24Bits)
 {
     std::mt19937 reference(42);
     for (int i = 0; i < 1000; ++i) {
