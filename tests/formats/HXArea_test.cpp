@@ -6,6 +6,7 @@
 #include "render/SceneRenderer.h"
 #include "support/AreaWriter.h"
 #include "support/GroundHeightScan.h"
+#include "support/MeshWriter.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
 
@@ -372,4 +373,39 @@ TEST_F(HXAreaTest, LoadReportsMissingAndNonBareNames)
     OutputCapture capture;
     area->load("A_NAME_LONGER_THAN_FIFTEEN.PAK");
     EXPECT_STREQ(area->name, "A_NAME_LONGER_T");
+}
+
+TEST_F(HXAreaTest, FullAreaCarriesObjectsMeshesBorderAndClouds)
+{
+    mountTexturePacks(dir, AreaWriter::pak({textureEntry(4, 4, 1)}), AreaWriter::pak({textureEntry(2, 2, 2)}));
+    PlacementRecord runway;
+    runway.name = "RUNWAY";
+    runway.x = -500;
+    runway.y = 40;
+    PlacementRecord tower = runway;
+    tower.name = "TOWER";
+    MeshWriter strip;
+    strip.vertex(-1000, -50, 0).vertex(1000, -50, 0).vertex(1000, 50, 0).vertex(-1000, 50, 0);
+    MeshWriter::Triangle textured{0, 1, 2};
+    textured.material = 0;
+    strip.triangle(textured).triangle(0, 2, 3).indexList({2, 1, 0}).grid(1, {0});
+    auto area = parse(AreaWriter()
+                          .vertices(testVertex)
+                          .meshes({strip.build()})
+                          .placements({placementList({runway, tower})})
+                          .build());
+    EXPECT_EQ(out, "");
+    ASSERT_EQ(area->objects.size(), 2u);
+    EXPECT_STREQ(area->objects[1].name, "TOWER");
+    ASSERT_EQ(area->meshes.size(), 1u);
+    EXPECT_EQ(area->meshes[0].drawOrder, std::vector<uint16_t>({1, 0}));
+    // The mission loader finds a runway's extent as the mesh whose bounds hold it.
+    const AreaMesh& mesh = area->meshes[0];
+    EXPECT_TRUE(mesh.minX <= runway.x && runway.x <= mesh.maxX && mesh.minY <= runway.y && runway.y <= mesh.maxY);
+    // An overlay triangle's texture is asked for as its material + 255.
+    EXPECT_EQ(area->texture(mesh.triangles[0].material + 255), nullptr);
+    EXPECT_EQ(area->texture(1)->pixels()[0], 2);
+    EXPECT_EQ(area->borderTriangles.size(), 2872u);
+    EXPECT_FALSE(area->clouds.empty());
+    EXPECT_FLOAT_EQ(area->groundHeight(0, 0), testHeight(171, 0, 0) + 5.0f);
 }
