@@ -14,13 +14,17 @@ struct HXIntel {
     int16_t firstCount = 0;
     int16_t secondCount = 0;
     // Stored as (x, y, altitude), kept as (x, altitude, y): unlike mission
-    // positions, y is not negated.
+    // positions, y is not negated. The AI takes firstPoint as its default
+    // formation offset and secondPoint as its intelligence vector.
     Vector3 firstPoint;
     Vector3 secondPoint;
     float scaleValue = 0.0f;
+    // The AI's distances in metres, in this order: radar-missile minimum and
+    // maximum, infrared-missile minimum and maximum, ground-attack range and
+    // combat altitude.
     std::array<int32_t, 6> integerValues{};
     float lastValue = 0.0f;
-    bool enabledFlag = false;
+    bool enabledFlag = false;  // the AI's "missiles allowed"
 
     // Reads a whole intelligence file.
     void parse(const uint8_t* data, size_t size);

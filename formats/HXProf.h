@@ -18,10 +18,14 @@ struct HXProf {
     std::unordered_map<std::string, std::string> askTable;
     std::vector<std::string> askValues;  // the values of askTable in file order
     std::vector<uint8_t> options;
+    // The AI reads each entry as a maneuver id (low byte) and a signed
+    // bonus (high byte).
     std::vector<uint16_t> maneuvers;
     std::vector<uint8_t> goals;          // not empty: the actor gets an aircraft
-    // The bytes the AI reads; the mission loader scales some of them by the
-    // difficulty from fileAttributes, which keeps the bytes as read.
+    // The bytes the AI reads, in order: fire discipline, courage, radio
+    // reluctance, loyalty, skill, bombing, gunnery, an unused byte and
+    // judgement. The mission loader scales some of them by the difficulty
+    // from fileAttributes, which keeps the bytes as read.
     std::array<uint8_t, 9> attributes{};
     std::array<uint8_t, 9> fileAttributes{};
     bool hasAi = false;
