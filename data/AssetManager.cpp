@@ -146,6 +146,12 @@ AssetManager* AssetManager::instance()
     return holder.get();
 }
 
+AssetManager* AssetManager::current()
+{
+    const std::lock_guard<std::mutex> lock(instanceMutex());
+    return assetManagerHolder().get();
+}
+
 void AssetManager::destroyInstance()
 {
     std::unique_ptr<AssetManager> manager;

@@ -54,6 +54,8 @@ class AssetManager {
 public:
     // The process-wide instance, created on first use.
     static AssetManager* instance();
+    // The process-wide instance when one exists, else null; creates nothing.
+    static AssetManager* current();
     // Destroys the process-wide instance (at exit).
     static void destroyInstance();
 

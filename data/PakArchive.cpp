@@ -13,7 +13,8 @@ constexpr size_t kEntryHeaderSize = 4;
 // "LZ" and four unused bytes precede the LZW stream of a packed PAK.
 constexpr size_t kPackedHeaderSize = 6;
 
-void decompressEntry(PakEntry& entry)
+// True when the entry's bytes became a block of its own (an exploded one).
+bool decompressEntry(PakEntry& entry)
 {
     if (entry.type == PakArchive::kTypeLzw && entry.size > kEntryHeaderSize) {
         size_t decodedSize = 0;
@@ -28,11 +29,13 @@ void decompressEntry(PakEntry& entry)
         if (explodedSize != static_cast<size_t>(expected))
             printf("Warning: PKWare decompression size mismatch: expected %d, got %zu\n", expected, explodedSize);
         entry.type = 0;
+        return entry.data != nullptr;
     } else if (entry.type == PakArchive::kTypeImploded) {
         entry.data = nullptr;
         entry.size = 0;
         entry.type = PakArchive::kTypeEmptyImploded;
     }
+    return false;
 }
 
 } // namespace
@@ -51,6 +54,7 @@ void PakArchive::parse(const char* name, const uint8_t* data, size_t size)
     size_ = size;
     stream_.setBuffer(data_, size_);
     valid_ = false;
+    explodedBlocks_.clear();
     readDirectory();
 }
 
@@ -91,7 +95,19 @@ void PakArchive::readDirectory()
         entries_[i]->size = end > starts[i] ? end - starts[i] : 0;
     }
 
-    for (PakEntry* entry : entries_) decompressEntry(*entry);
+    for (PakEntry* entry : entries_)
+        if (decompressEntry(*entry)) explodedBlocks_.push_back(entry->data);
+}
+
+std::vector<std::unique_ptr<uint8_t[]>> PakArchive::releaseEntries()
+{
+    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+    blocks.reserve(explodedBlocks_.size());
+    for (const uint8_t* block : explodedBlocks_) blocks.emplace_back(const_cast<uint8_t*>(block));
+    explodedBlocks_.clear();
+    for (PakEntry* entry : entries_) delete entry;
+    entries_.clear();
+    return blocks;
 }
 
 void PakArchive::list(FILE* output) const

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ public:
     const char* getName() const { return name_.c_str(); }
     bool isValid() const { return valid_; }
 
+    // For a caller that keeps only the entries' bytes and wants nothing left
+    // behind when it is done with them: deletes the entry records and hands
+    // over the exploded blocks of imploded entries, which the caller then owns
+    // (LZW blocks stay with the cache). The archive has no entries afterwards.
+    std::vector<std::unique_ptr<uint8_t[]>> releaseEntries();
+
     // One line per entry; its callers pass stdout.
     void list(FILE* output) const;
 
@@ -56,6 +63,8 @@ public:
 
 private:
     std::vector<PakEntry*> entries_;
+    // Blocks pkwareDecompress made for this archive's entries (new[]).
+    std::vector<const uint8_t*> explodedBlocks_;
     bool valid_ = false;
     ByteStream stream_;
     const uint8_t* data_ = nullptr;

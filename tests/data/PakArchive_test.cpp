@@ -277,3 +277,26 @@ TEST(PakArchive, TruncatedAndDamagedPaksStayInBounds)
         }
     }
 }
+
+TEST(PakArchive, ReleasingEntriesHandsOverTheExplodedBlocksOnly)
+{
+    const std::vector<uint8_t> text = sampleData(SampleKind::Text, 300, 5);
+    const std::vector<uint8_t> bytes = PakWriter()
+                                           .plain({1, 2, 3})
+                                           .imploded(DclWriter::compress(text), 300)
+                                           .lzw(text)
+                                           .raw(0x60, {1, 0, 0, 0})
+                                           .build();
+    PakArchive pak;
+    pak.parse("RELEASE", bytes.data(), bytes.size());
+    ASSERT_EQ(pak.getNumEntries(), 4u);
+    const uint8_t* exploded = pak.getEntry(1)->data;
+    const uint8_t* decoded = pak.getEntry(2)->data;
+    std::vector<std::unique_ptr<uint8_t[]>> blocks = pak.releaseEntries();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].get(), exploded);
+    EXPECT_EQ(std::string(blocks[0].get(), blocks[0].get() + 300), std::string(text.begin(), text.end()));
+    EXPECT_NE(decoded, exploded);
+    EXPECT_EQ(pak.getNumEntries(), 0u);
+    EXPECT_TRUE(pak.releaseEntries().empty());
+}

@@ -1,0 +1,75 @@
+#include "formats/SpriteFrames.h"
+
+#include "data/PakArchive.h"
+#include "data/RLEShape.h"
+#include "data/ShapeSet.h"
+#include "engine/GlTexture.h"
+#include "engine/TextureImage.h"
+
+#include <cstdio>
+#include <cstring>
+
+SpriteFrameSource::SpriteFrameSource() = default;
+SpriteFrameSource::~SpriteFrameSource() = default;
+
+std::vector<uint8_t> spriteFramePalette(const uint8_t* palette)
+{
+    std::vector<uint8_t> colours(256 * 4, 0);
+    if (palette) std::memcpy(colours.data(), palette, colours.size());
+    for (size_t i = 0; i < 256; ++i) {
+        uint8_t* e = colours.data() + i * 4;
+        const bool keyGrey = e[3] == 255 && e[0] == 211 && e[1] == 211 && e[2] == 211;
+        if (i == 255 || keyGrey) e[3] = 0;
+    }
+    return colours;
+}
+
+std::unique_ptr<GlTexture> spriteFrame(RLEShape& shape, const uint8_t* framePalette)
+{
+    auto frame = std::make_unique<GlTexture>();
+    const int width = shape.width();
+    const int height = shape.height();
+    // Sizes come from the shape's header: a frame no texture could hold stays empty.
+    const bool usable = width >= 1 && height >= 1 && uint64_t(width) <= TextureImage::kMaxSide &&
+                        uint64_t(height) <= TextureImage::kMaxSide &&
+                        uint64_t(width) * uint64_t(height) <= TextureImage::kMaxPixels;
+    if (!usable) return frame;
+
+    const size_t count = size_t(width) * size_t(height);
+    std::vector<uint8_t> indices(count, 255);
+    shape.x = 0;
+    shape.y = 0;
+    shape.targetWidth = width;
+    shape.targetHeight = height;
+    size_t consumed = 0;
+    shape.Expand(indices.data(), &consumed);
+    // The count is of line-record bytes, not pixels: shapes stored as literal
+    // rows report this although they were drawn whole.
+    if (consumed > count) std::printf("RLEShape::Expand failed\n");
+
+    frame->width = uint64_t(width);
+    frame->height = uint64_t(height);
+    frame->pixels.resize(count * 4);
+    convertIndexedToRgba(indices.data(), count, framePalette, frame->pixels.data(), count, frame->width,
+                         frame->height, false);
+    return frame;
+}
+
+SpriteFrames readSpriteFrames(const uint8_t* data, size_t size, const uint8_t* palette)
+{
+    SpriteFrames result;
+    result.source = std::make_unique<SpriteFrameSource>();
+    result.shapeSet = std::make_unique<ShapeSet>();
+    SpriteFrameSource& source = *result.source;
+    if (data && size) source.bytes.assign(data, data + size);
+
+    PakArchive pak;
+    pak.parse("SHAPE", source.bytes.data(), source.bytes.size());
+    result.shapeSet->initFromPak(pak);
+    source.explodedBlocks = pak.releaseEntries();
+    for (RLEShape* shape : result.shapeSet->shapes) source.shapes.emplace_back(shape);
+
+    const std::vector<uint8_t> framePalette = spriteFramePalette(palette);
+    for (RLEShape* shape : result.shapeSet->shapes) result.frames.push_back(spriteFrame(*shape, framePalette.data()));
+    return result;
+}
