@@ -6,8 +6,8 @@
 #include "data/IffSaxLexer.h"
 #include "data/RLEShape.h"
 #include "data/ShapeSet.h"
-#include "engine/GlTexture.h"
-#include "engine/TextureImage.h"
+#include "display/GlTexture.h"
+#include "display/TextureImage.h"
 #include "formats/ObjectTextures.h"
 #include "formats/SpriteFrames.h"
 

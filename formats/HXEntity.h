@@ -2,8 +2,8 @@
 #include "data/Quaternion.h"
 #include "data/ShapeSet.h"
 #include "data/Vector3.h"
-#include "engine/GlTexture.h"
-#include "engine/TextureImage.h"
+#include "display/GlTexture.h"
+#include "display/TextureImage.h"
 #include "formats/EntityRecords.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "data/ByteStream.h"
 #include "data/LZBuffer.h"
 #include "data/PkwareExplode.h"
-#include "engine/TextureImage.h"
+#include "display/TextureImage.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include "data/PakArchive.h"
 #include "data/RLEShape.h"
 #include "data/ShapeSet.h"
-#include "engine/GlTexture.h"
-#include "engine/TextureImage.h"
+#include "display/GlTexture.h"
+#include "display/TextureImage.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,10 +3,10 @@
 #include "data/AssetManager.h"
 #include "data/RLEShape.h"
 #include "data/ShapeSet.h"
-#include "engine/GlTexture.h"
-#include "engine/TextureImage.h"
+#include "display/GlTexture.h"
+#include "display/TextureImage.h"
 #include "formats/HXEntity.h"
-#include "render/SceneRenderer.h"
+#include "display/RendererHooks.h"
 #include "support/ByteWriter.h"
 #include "support/DclWriter.h"
 #include "support/IffWriter.h"
@@ -437,6 +437,8 @@ std::unique_ptr<HXEntity> parseTextures(const IffWriter& txms)
 
 TEST(HXEntity, StillTexturesRawLzAndPacked)
 {
+    static uint8_t rendererPalette[256 * 4] = {};
+    RendererHooks::registered().palette = [] { return rendererPalette; };
     const Bytes pic = patternPixels(8, 6, 1);
     const Bytes halfRows(pic.begin(), pic.begin() + 8 * 2);  // two rows for an image of six
     const auto e = parseTextures(IffWriter()
@@ -452,7 +454,7 @@ TEST(HXEntity, StillTexturesRawLzAndPacked)
     EXPECT_EQ(raw.frameCount, 1);
     EXPECT_EQ(raw.transparencyMode, 0);
     EXPECT_EQ(pixelsOf(raw), pic);
-    EXPECT_EQ(raw.palette, SceneRenderer::instance()->palette());
+    EXPECT_EQ(raw.palette, rendererPalette) << "the images take the renderer's palette";
 
     EXPECT_EQ(std::string(e->textures[1]->name, 8), "LZTEXTUR");
     EXPECT_EQ(pixelsOf(*e->textures[1]), pic);
