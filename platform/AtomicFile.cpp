@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -19,6 +20,22 @@ bool syncToDisc(std::FILE* file)
     return _commit(_fileno(file)) == 0;
 #else
     return fsync(fileno(file)) == 0;
+#endif
+}
+
+// Makes the rename itself durable: until the folder's entry is on the disc a
+// crash may bring back the old save (never a damaged one). Where the system
+// has no such step the rename stands as it is.
+void syncFolder(const std::filesystem::path& folder)
+{
+#ifndef _WIN32
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    const int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+#else
+    (void)folder;
 #endif
 }
 
@@ -62,5 +79,6 @@ AtomicFile::Result AtomicFile::replace(const std::filesystem::path& target, cons
         std::filesystem::remove(temporary, ignored);
         return Result::RenameFailed;
     }
+    syncFolder(target.parent_path());
     return Result::Written;
 }
