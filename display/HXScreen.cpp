@@ -251,6 +251,18 @@ void HXScreen::drawableSize(int& w, int& h) const
     }
 }
 
+bool HXScreen::fellBackOffScreen()
+{
+    // When no display can be opened, SDL goes on down its list of video
+    // drivers to the off-screen one, which draws into an EGL context that no
+    // window shows and no headset runtime can share. Taken only when asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcasecmp(driver, "offscreen") != 0)
+        return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked == nullptr || SDL_strcasestr(asked, "offscreen") == nullptr;
+}
+
 void HXScreen::init(int width, int height, bool fullscreen)
 {
     width_ = width;
@@ -260,6 +272,10 @@ void HXScreen::init(int width, int height, bool fullscreen)
 
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         std::printf("Unable to initialize SDL: %s\n", SDL_GetError());
+        return;
+    }
+    if (fellBackOffScreen()) {
+        std::printf("Unable to initialize SDL: %s\n", "no display could be opened (only the offscreen video driver started)");
         return;
     }
 

@@ -80,6 +80,9 @@ public:
     float pixelScale() const { return pixelScale_; }
 
 protected:
+    // True when SDL started only its off-screen video driver without being
+    // asked for it: no display could be opened.
+    static bool fellBackOffScreen();
     bool effectsOn() const;
     // The drawable size now, or the recorded size when SDL reports none.
     void drawableSize(int& w, int& h) const;

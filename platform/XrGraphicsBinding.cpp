@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <GL/glx.h>
+#include <dlfcn.h>
 
 #define XR_USE_PLATFORM_XLIB
 #define XR_USE_GRAPHICS_API_OPENGL
@@ -42,15 +43,32 @@ void describeContext(Display* display, GLXContext context, XrGraphicsBindingOpen
     XFree(configs);
 }
 
+// Whether an EGL context is current on this thread. Only asked of an EGL
+// library the process already loaded: no EGL loaded, no EGL context.
+bool eglContextCurrent()
+{
+    void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (egl == nullptr)
+        return false;
+    using GetCurrentContext = void* (*)();
+    const auto getCurrentContext = reinterpret_cast<GetCurrentContext>(dlsym(egl, "eglGetCurrentContext"));
+    const bool current = getCurrentContext != nullptr && getCurrentContext() != nullptr;
+    dlclose(egl);
+    return current;
+}
+
 } // namespace
 
 bool XrGraphicsBinding::captureCurrentContext()
 {
     binding_.reset();
+    eglCurrent_ = false;
     Display* display = glXGetCurrentDisplay();
     GLXContext context = glXGetCurrentContext();
-    if (display == nullptr || context == nullptr)
+    if (display == nullptr || context == nullptr) {
+        eglCurrent_ = eglContextCurrent();
         return false;
+    }
     auto binding = std::make_unique<Binding>();
     XrGraphicsBindingOpenGLXlibKHR& xlib = binding->xlib;
     xlib.type = XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR;
@@ -71,4 +89,14 @@ const void* XrGraphicsBinding::sessionCreateNext() const
 const char* XrGraphicsBinding::missingContextMessage()
 {
     return "[OpenXR] Contexte OpenGL GLX introuvable (contexte/display nuls).\n";
+}
+
+const char* XrGraphicsBinding::eglContextMessage()
+{
+    return "[OpenXR] Contexte OpenGL EGL, pas GLX : la session OpenXR ne peut pas le partager.\n";
+}
+
+const char* XrGraphicsBinding::failureMessage() const
+{
+    return eglCurrent_ ? eglContextMessage() : missingContextMessage();
 }

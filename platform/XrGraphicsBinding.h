@@ -13,17 +13,26 @@ public:
     XrGraphicsBinding& operator=(const XrGraphicsBinding&) = delete;
 
     // Takes the context current on this thread and its display and drawable.
-    // False when no context (or no display) is current.
+    // False when no context (or no display) is current, or when the current
+    // context is one the binding cannot name (an EGL context).
     bool captureCurrentContext();
 
     // The binding structure, to chain into the session's create info as its
     // next pointer; null until a context was captured.
     const void* sessionCreateNext() const;
 
-    // The line printed when no usable context is current.
+    // The line to print after a failed capture: why no binding was made.
+    const char* failureMessage() const;
+
+    // The line printed when no context is current at all.
     static const char* missingContextMessage();
+    // The line printed when the current context is EGL: SDL made it so (a
+    // forced EGL, or a video driver other than X11), and OpenXR's Xlib
+    // binding can only name a GLX context.
+    static const char* eglContextMessage();
 
 private:
     struct Binding;
     std::unique_ptr<Binding> binding_;
+    bool eglCurrent_ = false;
 };

@@ -185,6 +185,10 @@ VRScreen::~VRScreen()
 
 void VRScreen::init(int width, int height, bool /*fullscreen*/)
 {
+    // The runtime shares the window's context through its Xlib binding, which
+    // names a GLX context: SDL must not make an EGL one, whatever the
+    // environment asks. (No effect where SDL does not use X11.)
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "0", SDL_HINT_OVERRIDE);
     // The headset shows the frame; the desktop window is only a mirror.
     HXScreen::init(width, height, false);
     Timer::instance() = std::make_unique<VRTimer>();
@@ -302,7 +306,7 @@ bool VRScreen::initOpenXR()
         SDL_GL_MakeCurrent(window_, glContext_);
     XrGraphicsBinding binding;
     if (!binding.captureCurrentContext()) {
-        std::fputs(XrGraphicsBinding::missingContextMessage(), stdout);
+        std::fputs(binding.failureMessage(), stdout);
         std::fflush(stdout);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "platform/GlProcLookup.h"
 #include "support/GlWindow.h"
 #include "support/OutputCapture.h"
+#include "support/ScopedEnv.h"
 
 #include <SDL_opengl.h>
 
@@ -421,6 +422,42 @@ TEST_F(HXScreenTest, PowerOnEffectRunsOneHundredEightyFrames)
     screen.powerOnEffect();
     EXPECT_TRUE(screen.powerOnDone());
     EXPECT_TRUE(near(frame().at(200, 150), 255, 0, 0));
+}
+
+// With no display to open, SDL would go on to its off-screen driver and the
+// game would run in a window nobody sees: that is a failure to start.
+TEST(HXScreenGl, NoDisplayIsAFailureNotAWindowNobodySees)
+{
+    SDL_Quit();  // SDL chooses its video driver afresh
+    const ScopedEnv display("DISPLAY", ":65000");
+    const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    HXScreen screen;
+    OutputCapture capture;
+    screen.init(400, 300, false);
+    capture.stop();
+    EXPECT_EQ(capture.out(), "Unable to initialize SDL: no display could be opened (only the offscreen video driver "
+                             "started)\n");
+    EXPECT_EQ(screen.window(), nullptr);
+    EXPECT_EQ(screen.glContext(), nullptr);
+    SDL_Quit();
+}
+
+// The off-screen driver named by the user is theirs to have.
+TEST(HXScreenGl, TheOffscreenDriverAskedForByNameIsTaken)
+{
+    SDL_Quit();
+    const ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    HXScreen screen;
+    OutputCapture capture;
+    screen.init(400, 300, false);
+    capture.stop();
+    EXPECT_EQ(capture.out().find("Unable to initialize SDL"), std::string::npos) << capture.out();
+    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+    EXPECT_NE(screen.glContext(), nullptr);
+    SDL_Quit();
 }
 
 TEST(HXScreenGl, MissingShaderEntryPointsLeaveThePassOff)

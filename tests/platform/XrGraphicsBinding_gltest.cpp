@@ -45,6 +45,22 @@ TEST(XrGraphicsBinding, NoCurrentContextGivesNoBinding)
     SDL_GL_MakeCurrent(window.window(), nullptr);
     EXPECT_FALSE(binding.captureCurrentContext());
     EXPECT_EQ(binding.sessionCreateNext(), nullptr);
-    EXPECT_STREQ(XrGraphicsBinding::missingContextMessage(),
-                 "[OpenXR] Contexte OpenGL GLX introuvable (contexte/display nuls).\n");
+    EXPECT_STREQ(binding.failureMessage(), "[OpenXR] Contexte OpenGL GLX introuvable (contexte/display nuls).\n");
+}
+
+// SDL's X11 driver makes an EGL context when told to; the binding tells it
+// apart from no context at all, and names no context it cannot describe.
+TEST(XrGraphicsBinding, AnEglContextGivesNoBindingAndItsOwnMessage)
+{
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    vftest::GlWindow window;
+    ASSERT_TRUE(window.ok()) << window.error();
+    XrGraphicsBinding binding;
+    EXPECT_FALSE(binding.captureCurrentContext());
+    EXPECT_EQ(binding.sessionCreateNext(), nullptr);
+    EXPECT_STREQ(binding.failureMessage(),
+                 "[OpenXR] Contexte OpenGL EGL, pas GLX : la session OpenXR ne peut pas le partager.\n");
+    SDL_GL_MakeCurrent(window.window(), nullptr);
+    EXPECT_FALSE(binding.captureCurrentContext());
+    EXPECT_STREQ(binding.failureMessage(), XrGraphicsBinding::missingContextMessage());
 }

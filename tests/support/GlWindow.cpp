@@ -165,6 +165,12 @@ GlWindow::GlWindow(int width, int height, const char* title)
         error_ = std::string("SDL_InitSubSystem: ") + SDL_GetError();
         return;
     }
+    // Without a display SDL goes on to its off-screen driver, whose EGL
+    // context no X11 capture can read: say so rather than fail later.
+    if (SDL_strcasecmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0 && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        error_ = "no display could be opened (SDL fell back to its offscreen driver)";
+        return;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

@@ -36,9 +36,11 @@ PrivateXServer::PrivateXServer(const std::string& screen)
             dup2(devnull, STDERR_FILENO);
         }
         const std::string fd = std::to_string(fds[1]);
-        // No key auto-repeat: a key held through a test stays one press.
+        // No key auto-repeat: a key held through a test stays one press. No
+        // reset when the last client leaves: a client connecting during the
+        // reset is dropped, and SDL then quietly picks another video driver.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-ardelay", "600000", static_cast<char*>(nullptr));
+               "-ardelay", "600000", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     pid_ = pid;

@@ -11,6 +11,7 @@
 #include "platform/GlProcLookup.h"
 #include "support/GlWindow.h"
 #include "support/OutputCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/XrTestRuntime.h"
 
 #include <imgui.h>
@@ -37,10 +38,12 @@ protected:
         ASSERT_TRUE(runtime.ok()) << runtime.error();
     }
 
-    // Opens the screen and expects OpenXR to have started.
+    // Opens the screen and expects OpenXR to have started. Callers wrap it in
+    // ASSERT_NO_FATAL_FAILURE: a screen without a session stops the test here
+    // rather than failing every check after it.
     void open(int w = 320, int h = 240)
     {
-        openWithoutXr(w, h);
+        ASSERT_NO_FATAL_FAILURE(openWithoutXr(w, h));
         ASSERT_NE(screen.session(), XR_NULL_HANDLE)
             << output << "SDL's current context " << SDL_GL_GetCurrentContext() << ", the screen's "
             << screen.glContext() << ", GL_VERSION " << reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -134,7 +137,7 @@ VRTimer* vrTimer()
 TEST_F(VRScreenTest, WithNoRuntimeTheFirstCallFailsAndTheWindowRunsOn)
 {
     XrTestRuntime::useNoRuntime();
-    openWithoutXr();
+    ASSERT_NO_FATAL_FAILURE(openWithoutXr());
     EXPECT_EQ(output, "[HXScreen] post-process shader ready\n"
                       "[OpenXR] xrEnumerateInstanceExtensionProperties(count) failed: XR_<unknown> (-51)\n" +
                           fallback);
@@ -156,7 +159,7 @@ TEST_F(VRScreenTest, WithNoRuntimeTheFirstCallFailsAndTheWindowRunsOn)
 
 TEST_F(VRScreenTest, TheDiagnosticsWindowGetsTheEventsTheGamePolls)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.windowID = SDL_GetWindowID(screen.window());
@@ -170,7 +173,7 @@ TEST_F(VRScreenTest, TheDiagnosticsWindowGetsTheEventsTheGamePolls)
 TEST_F(VRScreenTest, ARuntimeWithoutTheGlExtensionGetsNoInstance)
 {
     runtime.scenario().extensions = {"XR_KHR_vulkan_enable"};
-    openWithoutXr();
+    ASSERT_NO_FATAL_FAILURE(openWithoutXr());
     EXPECT_EQ(output, "[HXScreen] post-process shader ready\n"
                       "[OpenXR] Extension requise absente: XR_KHR_opengl_enable\n" +
                           fallback);
@@ -180,7 +183,7 @@ TEST_F(VRScreenTest, ARuntimeWithoutTheGlExtensionGetsNoInstance)
 
 TEST_F(VRScreenTest, StartsTheSessionWithTheWindowsGlxContext)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(output, "[HXScreen] post-process shader ready\n");
     EXPECT_EQ(xr().applicationName, "Vtfl");
     EXPECT_EQ(xr().applicationVersion, 1u);
@@ -211,7 +214,7 @@ TEST_F(VRScreenTest, SwapchainsFollowTheRecommendedViews)
     runtime.scenario().views = {vfxrt::Scenario::view(1440, 1584, 2), vfxrt::Scenario::view(1440, 1600)};
     runtime.scenario().formats = {0x881A, 0x8058};  // RGBA16F, RGBA8
     runtime.scenario().blendModes = {XR_ENVIRONMENT_BLEND_MODE_ADDITIVE};
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(screen.swapchainFormat(), 0x8058);
     EXPECT_EQ(screen.blendMode(), XR_ENVIRONMENT_BLEND_MODE_ADDITIVE);
     ASSERT_EQ(xr().swapchains.size(), 4u);
@@ -313,7 +316,7 @@ TEST_P(VRScreenStartUpFailure, ReportsTheCallFallsBackAndLeavesNothingBehind)
 {
     const StartUpFailure& c = GetParam();
     runtime.scenario().failures[c.function] = {c.result, c.skip, -1};
-    openWithoutXr();
+    ASSERT_NO_FATAL_FAILURE(openWithoutXr());
     EXPECT_EQ(output, std::string("[HXScreen] post-process shader ready\n") + c.line + fallback);
     // Called again, it does not claim success.
     OutputCapture capture;
@@ -340,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, VRScreenStartUpFailure, ::testing::ValuesIn(star
 
 TEST_F(VRScreenTest, NoCurrentGlContextFailsBeforeTheSession)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     screen.shutdownOpenXR();
     xr().reset();
     SDL_GL_MakeCurrent(screen.window(), nullptr);
@@ -353,12 +356,47 @@ TEST_F(VRScreenTest, NoCurrentGlContextFailsBeforeTheSession)
     EXPECT_EQ(xr().callCount("xrCreateSession"), 0);
 }
 
+// SDL makes its X11 context through EGL when the environment forces it; the
+// runtime's Xlib binding could not name that context, so the VR screen asks
+// SDL for GLX whatever the environment says.
+TEST_F(VRScreenTest, AForcedEglInTheEnvironmentStillGetsAGlxContext)
+{
+    const ScopedEnv forceEgl("SDL_VIDEO_X11_FORCE_EGL", "1");
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(output, "[HXScreen] post-process shader ready\n");
+    EXPECT_EQ(xr().sessionGlxContext, screen.glContext());
+}
+
+// An EGL context (here from SDL's off-screen driver, asked for by name) is
+// one the session cannot share: no session is started on it, and the window
+// runs on as the flat screen.
+TEST_F(VRScreenTest, AnEglContextStartsNoSessionAndTheWindowRunsOn)
+{
+    SDL_Quit();  // SDL chooses its video driver afresh
+    const ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    ASSERT_NO_FATAL_FAILURE(openWithoutXr());
+    EXPECT_EQ(output, "[HXScreen] post-process shader ready\n"
+                      "[OpenXR] Contexte OpenGL EGL, pas GLX : la session OpenXR ne peut pas le partager.\n" +
+                          fallback);
+    EXPECT_EQ(xr().callCount("xrCreateSession"), 0);
+    EXPECT_EQ(screen.session(), XR_NULL_HANDLE);
+    EXPECT_EQ(screen.viewCount(), 0);
+    bool render = true;
+    EXPECT_FALSE(screen.beginStereoFrame(render));
+    EXPECT_FALSE(render);
+    EXPECT_EQ(presentCapturing(), "");
+    EXPECT_TRUE(xr().frames.empty());
+    screen.shutdownOpenXR();
+    EXPECT_FALSE(xr().instanceAlive);
+    EXPECT_EQ(xr().orderErrors, std::vector<std::string>{});
+}
+
 TEST_F(VRScreenTest, WithoutFramebufferObjectsStereoIsOff)
 {
     GlProcLookup::setLookup([](const char* name) -> void* {
         return std::strcmp(name, "glRenderbufferStorageEXT") == 0 ? nullptr : SDL_GL_GetProcAddress(name);
     });
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     GlProcLookup::setLookup({});
     EXPECT_NE(output.find("[OpenXR] FBO OpenGL (EXT) indisponible. Mode stéréo désactivé.\n"), std::string::npos)
         << output;
@@ -378,7 +416,7 @@ TEST_F(VRScreenTest, WithoutFramebufferObjectsStereoIsOff)
 TEST_F(VRScreenTest, AMissingViewSpaceKeepsTheDefaultPoses)
 {
     runtime.scenario().failures["xrCreateReferenceSpace"] = {XR_ERROR_RUNTIME_FAILURE, 1, 1};
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(output, "[HXScreen] post-process shader ready\n"
                       "[OpenXR] xrCreateReferenceSpace(VIEW) failed: XR_ERROR_RUNTIME_FAILURE (-2)\n");
     EXPECT_EQ(screen.viewSpace(), XR_NULL_HANDLE);
@@ -401,7 +439,7 @@ TEST_F(VRScreenTest, AMissingViewSpaceKeepsTheDefaultPoses)
 TEST_F(VRScreenTest, AFailedPanelLeavesStartUpSuccessful)
 {
     runtime.scenario().failures["xrCreateSwapchain"] = {XR_ERROR_LIMIT_REACHED, 3, 1};
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(output, "[HXScreen] post-process shader ready\n"
                       "[OpenXR] xrCreateSwapchain(imgui) failed: XR_ERROR_LIMIT_REACHED (-10)\n");
     EXPECT_EQ(screen.panelSwapchain(), XR_NULL_HANDLE);
@@ -415,7 +453,7 @@ TEST_F(VRScreenTest, AFailedBlendModeListKeepsOpaque)
 {
     runtime.scenario().blendModes = {XR_ENVIRONMENT_BLEND_MODE_ADDITIVE};
     runtime.scenario().failures["xrEnumerateEnvironmentBlendModes"] = {XR_ERROR_RUNTIME_FAILURE, 1, 1};
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(output, "[HXScreen] post-process shader ready\n"
                       "[OpenXR] xrEnumerateEnvironmentBlendModes(list) failed: XR_ERROR_RUNTIME_FAILURE (-2)\n");
     EXPECT_EQ(screen.blendMode(), XR_ENVIRONMENT_BLEND_MODE_OPAQUE);
@@ -426,7 +464,7 @@ TEST_F(VRScreenTest, AFailedBlendModeListKeepsOpaque)
 TEST_F(VRScreenTest, ReadyBeginsTheSessionAndAFailedBeginIsRetried)
 {
     runtime.scenario().failures["xrBeginSession"] = {XR_ERROR_RUNTIME_FAILURE, 0, 1};
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(presentCapturing(), "[OpenXR] xrBeginSession failed: XR_ERROR_RUNTIME_FAILURE (-2)\n");
     EXPECT_FALSE(screen.sessionRunning());
     EXPECT_TRUE(xr().frames.empty());
@@ -444,7 +482,7 @@ TEST_F(VRScreenTest, ReadyBeginsTheSessionAndAFailedBeginIsRetried)
 
 TEST_F(VRScreenTest, StoppingEndsTheSessionAndReadyBeginsItAgain)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     presentCapturing();
     ASSERT_TRUE(screen.sessionRunning());
     xr().changeState(XR_SESSION_STATE_STOPPING);
@@ -468,7 +506,7 @@ TEST_F(VRScreenTest, StoppingEndsTheSessionAndReadyBeginsItAgain)
 
 TEST_F(VRScreenTest, AStereoFrameCutOffByTheSessionEndIsNotEndedInTheNextSession)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     presentCapturing();
     ASSERT_TRUE(stereoFrame({{1, 0, 0}}));
     ASSERT_TRUE(screen.frameBegun());
@@ -493,7 +531,7 @@ TEST_F(VRScreenTest, AStereoFrameCutOffByTheSessionEndIsNotEndedInTheNextSession
 TEST_F(VRScreenTest, CinemaFrameShowsTheWindowsCentreOnAQuadAheadOfTheHead)
 {
     runtime.scenario().views = {vfxrt::Scenario::view(96, 200), vfxrt::Scenario::view(100, 180)};
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_EQ(screen.width(), 320);
     ASSERT_EQ(screen.height(), 240);
     drawPattern();
@@ -542,7 +580,7 @@ TEST_F(VRScreenTest, ASmallerWindowGoesToTheImagesCentre)
 {
     runtime.scenario().views = {vfxrt::Scenario::view(400, 300), vfxrt::Scenario::view(400, 300)};
     runtime.scenario().formats = {0x8058};
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     drawPattern();
     presentCapturing();
     const vfxrt::ImageCopy& image = lastFrame().layers.at(0).image;
@@ -556,7 +594,7 @@ TEST_F(VRScreenTest, ASmallerWindowGoesToTheImagesCentre)
 TEST_F(VRScreenTest, ShouldRenderFalseEndsTheFrameWithNoLayersAndNoDiagnostics)
 {
     runtime.scenario().shouldRender = {true, false};
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     presentCapturing();
     ASSERT_EQ(xr().frames.size(), 1u);
     EXPECT_EQ(lastFrame().layers.size(), 1u);
@@ -571,7 +609,7 @@ TEST_F(VRScreenTest, ShouldRenderFalseEndsTheFrameWithNoLayersAndNoDiagnostics)
 
 TEST_F(VRScreenTest, ResetCinemaPosePlacesTheQuadAheadOfTheHeadAgain)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     presentCapturing();
     // The head turns to face +x from elsewhere; the quad stays where it was.
     const float s = std::sin(-3.14159265f / 4);
@@ -592,7 +630,7 @@ TEST_F(VRScreenTest, TheTimerFollowsTheDisplayTimes)
 {
     const XrTime t0 = 5000 * ms;
     runtime.scenario().displayTimes = {t0, t0 + 20 * ms, t0 + 40 * ms, t0 + 90 * ms, t0 + 90 * ms};
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     VRTimer* timer = vrTimer();
     ASSERT_NE(timer, nullptr);
     const float period = 1.0f / 60.0f;
@@ -613,7 +651,7 @@ TEST_F(VRScreenTest, TheTimerFollowsTheDisplayTimes)
 
 TEST_F(VRScreenTest, AStereoFrameSubmitsBothEyesAndThePanel)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     presentCapturing();  // begins the session
     std::vector<StereoEyeView> views;
     ASSERT_TRUE(stereoFrame({{1, 0, 0}, {0, 1, 0}}, &views));
@@ -684,7 +722,7 @@ TEST_F(VRScreenTest, AStereoFrameSubmitsBothEyesAndThePanel)
 
 TEST_F(VRScreenTest, BeginEyeRejectsBadIndicesAndFramesNotBegun)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     presentCapturing();
     StereoEyeView view;
     view.width = -7;
@@ -712,7 +750,7 @@ TEST_F(VRScreenTest, BeginEyeRejectsBadIndicesAndFramesNotBegun)
 TEST_F(VRScreenTest, ShouldRenderFalseInStereoDrawsNoEyes)
 {
     runtime.scenario().shouldRender = {true, false};
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     presentCapturing();
     bool render = true;
     ASSERT_TRUE(screen.beginStereoFrame(render));
@@ -731,7 +769,7 @@ TEST_F(VRScreenTest, ShouldRenderFalseInStereoDrawsNoEyes)
 
 TEST_F(VRScreenTest, ClosedDiagnosticsSubmitNoPanel)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     presentCapturing();
     screen.diagnostics().close();
     ASSERT_TRUE(stereoFrame({{1, 0, 0}}));
@@ -745,7 +783,7 @@ TEST_F(VRScreenTest, ClosedDiagnosticsSubmitNoPanel)
 
 TEST_F(VRScreenTest, AFrameWithoutStereoAfterStereoIsACinemaFrame)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     presentCapturing();
     ASSERT_TRUE(stereoFrame({{1, 0, 0}}));
     presentCapturing();
@@ -757,7 +795,7 @@ TEST_F(VRScreenTest, AFrameWithoutStereoAfterStereoIsACinemaFrame)
 
 TEST_F(VRScreenTest, FailuresInFramesAreReportedAndTheDesktopStillPresents)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     presentCapturing();
     xr().scenario.failures["xrAcquireSwapchainImage"] = {XR_ERROR_RUNTIME_FAILURE, 0, 1};
     EXPECT_EQ(presentCapturing(), "[OpenXR] xrAcquireSwapchainImage failed: XR_ERROR_RUNTIME_FAILURE (-2)\n");
