@@ -53,15 +53,17 @@ protected:
 
     vftest::ProcessOptions options() const { return vftest::gameRunOptions(dir.path(), server.display()); }
 
-    // Runs the game until its main loop has run for a while, captures its
-    // window, then closes it as a window manager does until the program has gone.
-    vftest::ProcessResult runAndClose()
+    // Runs the game until it reaches `wait`, captures its window, then closes
+    // it as a window manager does until the program has gone.
+    vftest::ProcessResult runAndClose(vftest::GameRunWait wait)
     {
-        return vftest::runGameAndClose("vantorfall", options(), server.display(),
-                                       [&](vftest::XWindowControl& x, unsigned long window) {
-                                           windowTitle = x.title(window);
-                                           shot = x.capture(window);
-                                       });
+        return vftest::runGameAndClose(
+            "vantorfall", options(), server.display(),
+            [&](vftest::XWindowControl& x, unsigned long window) {
+                windowTitle = x.title(window);
+                shot = x.capture(window);
+            },
+            wait);
     }
 
     void expectClosedCleanly(const vftest::ProcessResult& result)
@@ -97,7 +99,7 @@ protected:
 TEST_F(Vantorfall, WithoutSettingsTheWindowIs800By600AndTheEngineDrawsAtThatSize)
 {
     vftest::writeSyntheticDataSet(dir / "assets");
-    const vftest::ProcessResult result = runAndClose();
+    const vftest::ProcessResult result = runAndClose(vftest::GameRunWait::SteadyPicture);
     expectClosedCleanly(result);
     EXPECT_EQ(result.out.find("Unable to load asset"), std::string::npos) << result.out;
     EXPECT_EQ(shot.width, 800);
@@ -118,7 +120,7 @@ TEST_F(Vantorfall, TheSettingsFileChoosesTheWindowAndIsLeftUnchanged)
         "[Input]\nbindings_file=none\n";
     dir.write("assets/config.ini", settings);
     vftest::writeSyntheticDataSet(dir / "assets");
-    const vftest::ProcessResult result = runAndClose();
+    const vftest::ProcessResult result = runAndClose(vftest::GameRunWait::SteadyPicture);
     expectClosedCleanly(result);
     EXPECT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.height, 768);
@@ -130,7 +132,7 @@ TEST_F(Vantorfall, TheSettingsFileChoosesTheWindowAndIsLeftUnchanged)
 
 TEST_F(Vantorfall, WithoutDataItLoadsToTheEndAndAClosedWindowEndsIt)
 {
-    const vftest::ProcessResult result = runAndClose();
+    const vftest::ProcessResult result = runAndClose(vftest::GameRunWait::EngineStarted);
     expectClosedCleanly(result);
     for (const char* name : {"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE"}) {
         EXPECT_EQ(countOf(result.out, std::string("Unable to load asset '") + name + "' (Did you set the TK base folder ?).\n"),

@@ -3,6 +3,10 @@
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 using namespace vftest;
 
 namespace {
@@ -11,6 +15,16 @@ struct Case {
     const char* name;
     std::vector<std::string> args;
 };
+
+// How a case appears in test names and listings: its name and arguments,
+// the same on every run (without this, the case's raw bytes, pointers
+// included, would be printed).
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name << ":";
+    for (const std::string& arg : c.args)
+        *os << " '" << arg << "'";
+}
 
 class HellocheckTest : public ::testing::TestWithParam<Case> {};
 

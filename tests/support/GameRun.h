@@ -21,15 +21,27 @@ bool installLoadingScreenFont(const std::filesystem::path& workingDir);
 // audio, software GL, and time enough for a slow start on a busy machine.
 ProcessOptions gameRunOptions(const std::filesystem::path& workingDir, const std::string& display);
 
-// Called once with the game's window, after its main loop has run a while.
+// Called once with the game's window, when the run has seen what it waits for.
 using GameWindowLook = std::function<void(XWindowControl&, unsigned long window)>;
 
-// Runs `program` with `options` (on the X server `display`) until its main
-// loop has run for a while, calls `look` with its window, then closes the
-// window the way a window manager does, again every few seconds until the
-// program has gone.
+// What a run waits for before it looks at the window and closes it.
+enum class GameRunWait {
+    // The engine runs: it has written the built-in bindings file and its
+    // window is mapped.
+    EngineStarted,
+    // Moreover the window shows a picture that is not all black and holds
+    // still between two looks a moment apart (a fade has ended): a frame the
+    // game presented, not a window that is still empty.
+    SteadyPicture,
+};
+
+// Runs `program` with `options` (on the X server `display`) until it reaches
+// `wait` (or, for a picture that never comes, until a generous bound has
+// passed: the test's own checks then report what the window showed), calls
+// `look` with its window, then closes the window the way a window manager
+// does, again every few seconds until the program has gone.
 ProcessResult runGameAndClose(const std::string& program, ProcessOptions options, const std::string& display,
-                              const GameWindowLook& look = {});
+                              const GameWindowLook& look = {}, GameRunWait wait = GameRunWait::EngineStarted);
 
 // How many times `what` occurs in `text`, overlapping ones included.
 size_t countOf(const std::string& text, const std::string& what);

@@ -41,16 +41,18 @@ protected:
             << "the loading screen's font (Debian package fonts-unifont)";
     }
 
-    // Runs the game until its main loop has run for a while, calls `look`
-    // with its window, then closes the window the way a window manager does,
-    // again every few seconds until the program has gone.
-    vftest::ProcessResult runAndClose(const vftest::GameWindowLook& look = {})
+    // Runs the game until it reaches `wait`, calls `look` with its window,
+    // then closes the window the way a window manager does, again every few
+    // seconds until the program has gone.
+    vftest::ProcessResult runAndClose(vftest::GameRunWait wait, const vftest::GameWindowLook& look = {})
     {
-        return vftest::runGameAndClose("vantorfall_vr", vftest::gameRunOptions(dir.path(), server.display()),
-                                       server.display(), [&](vftest::XWindowControl& x, unsigned long window) {
-                                           windowTitle = x.title(window);
-                                           if (look) look(x, window);
-                                       });
+        return vftest::runGameAndClose(
+            "vantorfall_vr", vftest::gameRunOptions(dir.path(), server.display()), server.display(),
+            [&](vftest::XWindowControl& x, unsigned long window) {
+                windowTitle = x.title(window);
+                if (look) look(x, window);
+            },
+            wait);
     }
 
     vftest::PrivateXServer server{"2048x1200x24"};
@@ -60,7 +62,7 @@ protected:
 
 TEST_F(VantorfallVr, WithoutDataItStartsLoadsToTheEndAndAClosedWindowEndsIt)
 {
-    const vftest::ProcessResult result = runAndClose();
+    const vftest::ProcessResult result = runAndClose(vftest::GameRunWait::EngineStarted);
     ASSERT_FALSE(result.timedOut) << result.out << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
 
@@ -91,7 +93,8 @@ TEST_F(VantorfallVr, WithTheSyntheticDataSetTheMenuIsShown)
     vftest::writeSyntheticDataSet(dir / "assets");
     vftest::Image shot;
     const vftest::ProcessResult result =
-        runAndClose([&](vftest::XWindowControl& x, unsigned long window) { shot = x.capture(window); });
+        runAndClose(vftest::GameRunWait::SteadyPicture,
+                    [&](vftest::XWindowControl& x, unsigned long window) { shot = x.capture(window); });
     ASSERT_FALSE(result.timedOut) << result.out << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(result.out.find("Unable to load asset"), std::string::npos) << result.out;
