@@ -11,6 +11,8 @@
 #include "data/TreArchive.h"
 #include "engine/Config.h"
 #include "display/GlTexture.h"
+#include "render/GeometryEmitter.h"
+#include "render/GlEmitter.h"
 
 namespace {
 
@@ -34,6 +36,13 @@ bool uploadableSize(const GlTexture& texture)
 }
 
 } // namespace
+
+SceneRenderer::SceneRenderer() : emitter_(&GlEmitter::instance()) {}
+
+void SceneRenderer::setEmitter(GeometryEmitter* emitter)
+{
+    emitter_ = emitter ? emitter : &GlEmitter::instance();
+}
 
 SceneRenderer* SceneRenderer::instance()
 {
@@ -64,9 +73,17 @@ void SceneRenderer::init(int width, int height)
     viewportWidth = width;
     viewportHeight = height;
 
-    glClearColor(0.0f, 0.5f, 1.0f, 1.0f);
-    glDisable(GL_DEPTH_TEST);
-    glShadeModel(GL_SMOOTH);
+    GeometryEmitter& gl = emitter();
+    gl.clearColor(0.0f, 0.5f, 1.0f, 1.0f);
+    gl.disable(Capability::DepthTest);
+    gl.shadeSmooth(true);
+
+    // The far plane is 1.2 times the view distance, so that the sky dome
+    // (drawn just inside the view distance) is never clipped. A window
+    // without height gets a square aspect rather than an infinite one.
+    const float distance = static_cast<float>(maxViewDistance);
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    camera.setPerspective(fov, aspect, 1.5f, distance + 0.2f * distance);
 
     lightPosition = Vector3(300.0f, 300.0f, 300.0f);
     initialised = true;

@@ -2,7 +2,9 @@
 #include <cstdint>
 
 #include "data/Vector3.h"
+#include "render/Camera.h"
 
+class GeometryEmitter;
 struct GlTexture;
 
 // The one 3D renderer of the game, process-wide. This holds its set-up, its
@@ -17,14 +19,20 @@ public:
     // Destroys the process-wide renderer (at exit).
     static void destroyInstance();
 
-    SceneRenderer() = default;
+    SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // Reads the [Game] settings, loads the palette from the game data when it
-    // is there, keeps the viewport size and sets the GL state the renderer
-    // starts from. Needs the GL context current.
+    // is there, keeps the viewport size, sets the GL state the renderer
+    // starts from and the camera's perspective. Needs the GL context current.
     void init(int width, int height);
+
+    // Where every drawing operation sends its geometry and state: the GL
+    // unless a test has put a recording emitter in its place. setEmitter
+    // (nullptr) goes back to the GL. The emitter is not owned.
+    GeometryEmitter& emitter() { return *emitter_; }
+    void setEmitter(GeometryEmitter* emitter);
 
     // The 256 RGBA entries of the 3D palette: all zero until init found the
     // game palette. Texture images keep this pointer and so see later changes.
@@ -40,6 +48,7 @@ public:
     void deleteTexture(GlTexture& texture);
 
     bool initialised = false;
+    Camera camera;
     float fov = 45.0f;
     float verticalShift = 0.45f;
     int maxViewDistance = 160000;
@@ -53,5 +62,6 @@ public:
     Vector3 lightPosition;  // world position of the light for entity shading
 
 private:
+    GeometryEmitter* emitter_;
     uint8_t palette_[256 * 4] = {};
 };
