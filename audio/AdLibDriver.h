@@ -51,6 +51,9 @@ public:
     static uint8_t carrierOffset(int voice);
 
     AdLibDriver();
+    virtual ~AdLibDriver() = default;
+    AdLibDriver(const AdLibDriver&) = delete;
+    AdLibDriver& operator=(const AdLibDriver&) = delete;
 
     // Takes the register writer, forgets every timbre, note and controller,
     // and writes registers 0x01 to 0xF5 with the chip's start values.
@@ -64,11 +67,12 @@ public:
     bool hasTimbre(uint8_t bank, uint8_t patch) const { return findTimbreSlot(bank, patch) >= 0; }
     int findTimbreSlot(uint8_t bank, uint8_t patch) const;
 
-    void midiEvent(uint8_t status, uint8_t data1, uint8_t data2);
+    // Virtual so that a test can listen to what the sequencer sends.
+    virtual void midiEvent(uint8_t status, uint8_t data1, uint8_t data2);
 
     // Called after every sequencer service (120 times a second): effects on
     // every second call, voice reassignment on every 24th.
-    void tick();
+    virtual void tick();
 
     // Read-only views for the music side and its tests.
     uint8_t voiceOwner(int voice) const { return voiceOwner_[voice]; }
