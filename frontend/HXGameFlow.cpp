@@ -74,13 +74,14 @@ void HXGameFlow::parseEffectChunk(GameFlowMission* mission, const uint8_t* data,
 EffectList* HXGameFlow::parseEffects(const uint8_t* data, size_t size)
 {
     if (size < 2) return nullptr;
+    const size_t count = size / 2;
+    EFCT* effects = store_.makeBlock<EFCT>(count);
     EffectList* list = store_.make<EffectList>();
-    list->reserve(size / 2);
-    for (size_t i = 0; i + 1 < size; i += 2) {
-        EFCT* effect = store_.make<EFCT>();
-        effect->opcode = data[i];
-        effect->value = data[i + 1];
-        list->push_back(effect);
+    list->reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        effects[i].opcode = data[2 * i];
+        effects[i].value = data[2 * i + 1];
+        list->push_back(&effects[i]);
     }
     return list;
 }
@@ -216,10 +217,13 @@ void HXGameFlow::parseChange(const uint8_t* data, size_t size)
 void HXGameFlow::parsePilotChanges(GameFlowChange* change, const uint8_t* data, size_t size)
 {
     if (size < 5) return;
+    const size_t count = size / 5;
+    GameFlowPilotChange* entries = store_.makeBlock<GameFlowPilotChange>(count);
     auto* list = store_.make<std::vector<GameFlowPilotChange*>>();
+    list->reserve(count);
     ByteStream stream(data, size);
-    for (size_t i = 0; i < size / 5; ++i) {
-        GameFlowPilotChange* entry = store_.make<GameFlowPilotChange>();
+    for (size_t i = 0; i < count; ++i) {
+        GameFlowPilotChange* entry = &entries[i];
         entry->operation = stream.readByte();
         entry->pilotId = stream.readByte();
         entry->tallyKind = stream.readByte();
@@ -233,10 +237,13 @@ void HXGameFlow::parsePilotChanges(GameFlowChange* change, const uint8_t* data, 
 void HXGameFlow::parseWeaponChanges(GameFlowChange* change, const uint8_t* data, size_t size)
 {
     if (size < 4) return;
+    const size_t count = size / 4;
+    GameFlowWeaponChange* entries = store_.makeBlock<GameFlowWeaponChange>(count);
     auto* list = store_.make<std::vector<GameFlowWeaponChange*>>();
+    list->reserve(count);
     ByteStream stream(data, size);
-    for (size_t i = 0; i < size / 4; ++i) {
-        GameFlowWeaponChange* entry = store_.make<GameFlowWeaponChange>();
+    for (size_t i = 0; i < count; ++i) {
+        GameFlowWeaponChange* entry = &entries[i];
         entry->operation = stream.readByte();
         entry->weaponIndex = stream.readByte();
         entry->count = stream.readShort();

@@ -20,6 +20,17 @@ public:
         return raw;
     }
 
+    // `count` value-initialised records in one block, for the long lists of
+    // small records a body holds, so that each costs only its own bytes.
+    template <class T>
+    T* makeBlock(size_t count)
+    {
+        std::shared_ptr<T[]> block = std::make_shared<T[]>(count);
+        T* raw = block.get();
+        records_.push_back(std::move(block));
+        return raw;
+    }
+
     size_t size() const { return records_.size(); }
 
 private:
