@@ -13,6 +13,7 @@
 #include "display/GlTexture.h"
 #include "render/GeometryEmitter.h"
 #include "render/GlEmitter.h"
+#include "render/WorldFrame.h"
 
 namespace {
 
@@ -28,6 +29,15 @@ const void* uploadablePixels(const GlTexture& texture)
 {
     const uint64_t texels = texture.width * texture.height;
     return texture.pixels.size() / 4 >= texels ? texture.pixels.data() : nullptr;
+}
+
+// The camera's projection with the picture's centre moved up by `shift`.
+Matrix shiftedProjection(const Camera& camera, float shift)
+{
+    Matrix projection;
+    projection.setTranslation(0.0f, shift, 0.0f);
+    projection.multiply(camera.projectionMatrix());
+    return projection;
 }
 
 bool uploadableSize(const GlTexture& texture)
@@ -87,6 +97,77 @@ void SceneRenderer::init(int width, int height)
 
     lightPosition = Vector3(300.0f, 300.0f, 300.0f);
     initialised = true;
+}
+
+void SceneRenderer::clearToBlack()
+{
+    if (!initialised) return;
+    emitter().clearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    emitter().clear(ClearColor | ClearDepth);
+}
+
+void SceneRenderer::setupView(int width, int height, float shift)
+{
+    if (!initialised) return;
+    GeometryEmitter& gl = emitter();
+    gl.viewport(0, 0, width, height);
+    gl.loadProjection(shiftedProjection(camera, shift));
+    gl.loadModelview(camera.viewMatrix());
+}
+
+void SceneRenderer::applyCamera()
+{
+    if (!initialised) return;
+    emitter().loadProjection(shiftedProjection(camera, verticalShift));
+    emitter().loadModelview(camera.viewMatrix());
+}
+
+void SceneRenderer::beginWorldFrame()
+{
+    if (!initialised) return;
+    GeometryEmitter& gl = emitter();
+    if (fogEnabled) {
+        gl.linearFog(WorldFrame::kFogColor, WorldFrame::fogStart(maxViewDistance), WorldFrame::fogEnd(maxViewDistance));
+        gl.enable(Capability::Fog);
+    } else {
+        gl.disable(Capability::Fog);
+    }
+    gl.clear(ClearColor | ClearDepth);
+}
+
+void SceneRenderer::endWorldFrame()
+{
+    if (!initialised) return;
+    GeometryEmitter& gl = emitter();
+    gl.disable(Capability::Blend);
+    gl.disable(Capability::AlphaTest);
+    gl.frontFace(Winding::CounterClockwise);
+}
+
+void SceneRenderer::beginTargetView()
+{
+    if (!initialised) return;
+    if (targetViewTexture == 0) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTargetViewWidth, kTargetViewHeight, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        targetViewTexture = name;
+    }
+    emitter().viewport(0, 0, kTargetViewWidth, kTargetViewHeight);
+    emitter().clear(ClearColor | ClearDepth);
+}
+
+void SceneRenderer::captureTargetView()
+{
+    // Without the texture there is nowhere to copy to (GL would fill the
+    // default texture instead).
+    if (!initialised || targetViewTexture == 0) return;
+    glBindTexture(GL_TEXTURE_2D, targetViewTexture);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, kTargetViewWidth, kTargetViewHeight, 0);
 }
 
 void SceneRenderer::uploadTexture(GlTexture& texture)

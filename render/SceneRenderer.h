@@ -39,6 +39,40 @@ public:
     uint8_t* palette() { return palette_; }
     const uint8_t* palette() const { return palette_; }
 
+    // View set-up. Each of these does nothing until init has run.
+    // When initialised: clears colour and depth to black.
+    void clearToBlack();
+    // Viewport (0, 0, width, height); projection = translation (0, shift, 0)
+    // x the camera's projection, which moves the picture's centre up by
+    // shift (in clip units) to leave room for the cockpit below; modelview =
+    // the camera's view. Keeps nothing.
+    void setupView(int width, int height, float shift);
+    // The same projection and modelview with verticalShift; the viewport
+    // stays as it is.
+    void applyCamera();
+
+    // The world frame's own steps around the terrain and sky passes.
+    // The first: fog as the settings want it (linear, from 0.4 to 0.93 of
+    // the view distance, in the haze colour, or off), then colour and depth
+    // cleared. Fog stays so for the rest of the frame, so that objects drawn
+    // after the world are fogged alike.
+    void beginWorldFrame();
+    // The last: blending and alpha test off, counter-clockwise front faces.
+    void endWorldFrame();
+
+    // The 107 x 75 picture of the target for the cockpit's target page.
+    // beginTargetView makes the texture on its first call (RGB, no pixels,
+    // linear filters), then sets the viewport to the picture and clears
+    // colour and depth; captureTargetView copies that corner of the frame
+    // into the texture.
+    static constexpr int kTargetViewWidth = 107;
+    static constexpr int kTargetViewHeight = 75;
+    void beginTargetView();
+    void captureTargetView();
+
+    void setLightPosition(const Vector3& position) { lightPosition = position; }
+    void setLightPosition(float x, float y, float z) { lightPosition = Vector3(x, y, z); }
+
     // Texture operations; each does nothing until init has run.
     // Makes a new GL texture name for the texture and uploads its RGBA pixels.
     void uploadTexture(GlTexture& texture);
