@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/Vector3.h"
+#include "formats/HXArea.h"
 #include "render/Frustum.h"
 
 // The choices a world frame makes before it draws anything, as plain
@@ -10,13 +11,13 @@
 // without a GL context: which terrain blocks are drawn, which blocks make the
 // surroundings of the target picture, and the fog and sky distances.
 //
-// The terrain is 18 x 18 blocks of 20 km covering -180 km to +180 km in x and
-// z; block b lies in column b mod 18 and row b div 18, rows towards +z.
+// The terrain is the area's grid of blocks: block b lies in column b mod 18
+// and row b div 18, rows towards +z.
 struct WorldFrame {
-    static constexpr int kBlocksPerSide = 18;
-    static constexpr int kBlockCount = kBlocksPerSide * kBlocksPerSide;
-    static constexpr float kBlockSize = 20000.0f;
-    static constexpr float kHalfExtent = 180000.0f;
+    static constexpr int kBlocksPerSide = HXArea::kBlocksPerSide;
+    static constexpr int kBlockCount = HXArea::kBlockCount;
+    static constexpr float kBlockSize = HXArea::kBlockSize;
+    static constexpr float kHalfExtent = HXArea::kHalfExtent;
 
     // Fog and the sky dome scale with the view distance D.
     static constexpr float kFogStartFactor = 0.4f;

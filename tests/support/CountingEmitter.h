@@ -1,0 +1,55 @@
+#pragma once
+#include <cstddef>
+
+#include "render/GeometryEmitter.h"
+
+namespace vftest {
+
+// An emitter that only counts: batches, vertices and state calls. The cost of
+// the drawing code itself, without the GL's, for benchmarks; matrices stay
+// the identity.
+class CountingEmitter final : public GeometryEmitter {
+public:
+    size_t batches = 0;
+    size_t vertices = 0;
+    size_t stateCalls = 0;
+
+    void begin(Primitive) override { ++batches; }
+    void color(float, float, float, float) override {}
+    void texCoord(float, float) override {}
+    void vertex(float, float, float) override { ++vertices; }
+    void end() override {}
+
+    void enable(Capability) override { ++stateCalls; }
+    void disable(Capability) override { ++stateCalls; }
+    void depthFunc(CompareFunc) override { ++stateCalls; }
+    void depthMask(bool) override { ++stateCalls; }
+    void frontFace(Winding) override { ++stateCalls; }
+    void cullFace(Face) override { ++stateCalls; }
+    void polygonFill(Face) override { ++stateCalls; }
+    void shadeSmooth(bool) override { ++stateCalls; }
+    void blendFunc(BlendFactor, BlendFactor) override { ++stateCalls; }
+    void blendEquationAdd() override { ++stateCalls; }
+    void alphaFunc(CompareFunc, float) override { ++stateCalls; }
+    void polygonOffset(float, float) override { ++stateCalls; }
+    void textureEnv(TextureEnv) override { ++stateCalls; }
+    void bindTexture(uint32_t) override { ++stateCalls; }
+    void pointSize(float) override { ++stateCalls; }
+    void linearFog(const float*, float, float) override { ++stateCalls; }
+    void clearColor(float, float, float, float) override { ++stateCalls; }
+    void clear(unsigned) override { ++stateCalls; }
+    void viewport(int, int, int, int) override { ++stateCalls; }
+
+    void loadProjection(const Matrix&) override { ++stateCalls; }
+    void loadModelview(const Matrix&) override { ++stateCalls; }
+    void pushModelview() override { ++stateCalls; }
+    void popModelview() override { ++stateCalls; }
+    void multModelview(const Matrix&) override { ++stateCalls; }
+    void translate(float, float, float) override { ++stateCalls; }
+    void rotate(float, float, float, float) override { ++stateCalls; }
+    void scale(float, float, float) override { ++stateCalls; }
+    Matrix projection() const override { return Matrix(); }
+    Matrix modelview() const override { return Matrix(); }
+};
+
+} // namespace vftest
