@@ -48,7 +48,28 @@ void BM_ParseNestedIff(benchmark::State& state)
     state.counters["chunks"] = static_cast<double>(kPayloadBytes / static_cast<size_t>(state.range(0)));
 }
 
+// A file of about a hundred bytes: five FORMs nested, each cut short but
+// claiming nearly the 64 MiB that a cut-short FORM is padded to. Parsing it
+// must cost time for the bytes present, not for the sizes claimed.
+void BM_ParseNestedCutShortForms(benchmark::State& state)
+{
+    const int levels = static_cast<int>(state.range(0));
+    const uint32_t claimed = static_cast<uint32_t>(IffSaxLexer::kMaxPaddedForm - 8);
+    const std::vector<uint8_t> file = vftest::IffWriter::nestedCutShortForms(levels, "NEST", claimed);
+    size_t leaves = 0;
+    IffHandlerMap handlers;
+    handlers["LEAF"] = [&](const uint8_t*, size_t) { ++leaves; };
+    handlers["NEST"] = [&](const uint8_t* data, size_t size) { IffSaxLexer().parseMemory(data, size, handlers); };
+    for (auto _ : state) {
+        IffSaxLexer lexer;
+        lexer.parseMemory(file.data(), file.size(), handlers);
+        benchmark::DoNotOptimize(leaves);
+    }
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
 } // namespace
 
 // 64 KiB chunks as asked of the reader; 64-byte chunks show the per-chunk cost.
 BENCHMARK(BM_ParseNestedIff)->Arg(64 * 1024)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseNestedCutShortForms)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);

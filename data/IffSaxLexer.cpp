@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 namespace {
 
@@ -21,6 +23,57 @@ std::string trimmedTag(const std::string& tag)
     return tag.substr(0, std::min(tag.find('\0'), size_t{4}));
 }
 
+// The zero-filled buffers of this thread's lexers that are being handed to a
+// handler, with how many of their leading bytes came from real data (the rest
+// is zeros the lexer added for a cut-short FORM). A nested lexer over such a
+// buffer learns from it where the real bytes end, so neither it nor its own
+// copies touch the zeros: parsing a cut-short file then costs time in
+// proportion to the bytes present, not to the sizes the file claims.
+struct ZeroTail {
+    const uint8_t* data;
+    size_t size;
+    size_t present;
+};
+
+std::vector<ZeroTail>& zeroTails()
+{
+    thread_local std::vector<ZeroTail> tails;
+    return tails;
+}
+
+// How many leading bytes of [data, data + size) are not known to be zero.
+size_t bytesPresent(const uint8_t* data, size_t size)
+{
+    const std::vector<ZeroTail>& tails = zeroTails();
+    for (auto t = tails.rbegin(); t != tails.rend(); ++t) {
+        if (data < t->data || data >= t->data + t->size) continue;
+        const size_t start = static_cast<size_t>(data - t->data);
+        const size_t present = t->present > start ? t->present - start : 0;
+        return std::min(present, size);
+    }
+    return size;
+}
+
+// Lists a buffer in zeroTails() for the time of a handler call.
+class ZeroTailScope {
+public:
+    ZeroTailScope(const uint8_t* data, size_t size, size_t present)
+        : listed_(data != nullptr && present < size)
+    {
+        if (listed_) zeroTails().push_back({data, size, present});
+    }
+    ~ZeroTailScope()
+    {
+        if (listed_) zeroTails().pop_back();
+    }
+    ZeroTailScope(const ZeroTailScope&) = delete;
+    ZeroTailScope& operator=(const ZeroTailScope&) = delete;
+
+private:
+    bool listed_;
+};
+
+
 } // namespace
 
 void setAssetBaseFolder(const std::string& path)
@@ -35,6 +88,21 @@ std::string getAssetBaseFolder()
     return assetBaseFolder();
 }
 
+void IffSaxLexer::FreeBytes::operator()(uint8_t* p) const
+{
+    std::free(p);
+}
+
+IffSaxLexer::ZeroedBytes IffSaxLexer::zeroedBytes(size_t length)
+{
+    // Large blocks come straight from the system as zero pages, so the zeros
+    // cost nothing until they are written.
+    if (length == 0) return nullptr;
+    void* block = std::calloc(length, 1);
+    if (!block) throw std::bad_alloc();
+    return ZeroedBytes(static_cast<uint8_t*>(block));
+}
+
 IffSaxLexer::IffSaxLexer() = default;
 IffSaxLexer::~IffSaxLexer() = default;
 
@@ -42,12 +110,14 @@ bool IffSaxLexer::parseMemory(const uint8_t* data, size_t size, IffHandlerMap ha
 {
     data_ = data;
     size_ = data ? size : 0;
+    present_ = bytesPresent(data_, size_);
     stream_.setBuffer(data_, size_);
     parseChunks(handlers);
     // Handlers got private copies; nothing refers to the padded copy any more.
     padded_.reset();
     data_ = nullptr;
     size_ = 0;
+    present_ = 0;
     stream_ = ByteStream();
     return true;
 }
@@ -98,11 +168,16 @@ void IffSaxLexer::parseChunks(const IffHandlerMap& handlers)
     // The loop runs on its own offset beside the stream's position. The two
     // agree on well-formed data; on damaged data the offset never falls behind
     // the position and grows by at least four per chunk, so the loop ends.
+    //
+    // A tag of four zero bytes ends the walk: no chunk is tagged so, and the
+    // zeros that pad a cut-short FORM would otherwise be walked as millions of
+    // empty chunks.
     uint64_t offset = 0;
     while (offset < size_) {
         const std::vector<uint8_t> tagBytes = stream_.readBytes(4);
         offset += 4;
         if (offset >= size_) break;  // a tag with nothing behind it
+        if (std::all_of(tagBytes.begin(), tagBytes.end(), [](uint8_t b) { return b == 0; })) break;
         const std::string tag(tagBytes.begin(), tagBytes.end());
         if (tag == "FORM")
             handleForm(handlers, offset);
@@ -122,8 +197,8 @@ void IffSaxLexer::handleForm(const IffHandlerMap& handlers, uint64_t& offset)
     // body is cut to the bytes present instead.
     if (offset == 4 && padded + 8 > size_ && padded + 8 <= kMaxPaddedForm) {
         const size_t grown = static_cast<size_t>(padded + 8);
-        std::unique_ptr<uint8_t[]> copy(new uint8_t[grown]());
-        if (size_ > 0) std::memcpy(copy.get(), data_, size_);
+        ZeroedBytes copy = zeroedBytes(grown);
+        if (present_ > 0) std::memcpy(copy.get(), data_, present_);
         const size_t position = stream_.getPosition();
         padded_ = std::move(copy);
         data_ = padded_.get();
@@ -148,7 +223,9 @@ void IffSaxLexer::handleForm(const IffHandlerMap& handlers, uint64_t& offset)
         const size_t position = stream_.getPosition();
         const size_t left = position < size_ ? size_ - position : 0;
         const size_t length = static_cast<size_t>(std::min<uint64_t>(body, left));
-        std::unique_ptr<uint8_t[]> copy = copyOut(length);
+        size_t present = 0;
+        ZeroedBytes copy = copyOut(length, present);
+        const ZeroTailScope listed(copy.get(), length, present);
         handler->second(copy.get(), length);
         offset += length;
     } else {
@@ -176,8 +253,10 @@ void IffSaxLexer::handleChunk(const IffHandlerMap& handlers, const std::string& 
             handler->second(nullptr, 0);
             return;
         }
-        std::unique_ptr<uint8_t[]> copy = copyOut(static_cast<size_t>(length));
+        size_t present = 0;
+        ZeroedBytes copy = copyOut(static_cast<size_t>(length), present);
         if (length & 1) skipPadding(key, offset);
+        const ZeroTailScope listed(copy.get(), static_cast<size_t>(length), present);
         handler->second(copy.get(), static_cast<size_t>(length));
         offset += length;
     } else {
@@ -205,14 +284,25 @@ void IffSaxLexer::skipPadding(const std::string& tag, uint64_t& offset)
     std::printf("IFF SAX: Expected padding byte not found after chunk %s\n", tag.c_str());
 }
 
-std::unique_ptr<uint8_t[]> IffSaxLexer::copyOut(size_t length)
+IffSaxLexer::ZeroedBytes IffSaxLexer::copyOut(size_t length, size_t& present)
 {
+    present = 0;
     if (length == 0) return nullptr;
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[length]);
+    ZeroedBytes copy = zeroedBytes(length);
     const size_t before = stream_.getPosition();
-    stream_.readInto(copy.get(), length);
-    const size_t copied = stream_.getPosition() - before;
-    std::memset(copy.get() + copied, 0, length - copied);
+    // Bytes past present_ are known zeros: they are passed over, not copied.
+    const size_t real = before < present_ ? std::min(length, present_ - before) : 0;
+    if (real == length) {
+        stream_.readInto(copy.get(), length);
+    } else {
+        stream_.readInto(copy.get(), real);
+        const size_t left = before + real < size_ ? size_ - (before + real) : 0;
+        if (length - real <= left)
+            stream_.skip(length - real);
+        else  // runs past the buffer: read as ever, so the overrun is reported
+            stream_.readInto(copy.get() + real, length - real);
+    }
+    present = std::min(stream_.getPosition() - before, real);
     return copy;
 }
 

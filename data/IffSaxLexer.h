@@ -63,19 +63,28 @@ public:
     static constexpr uint64_t kMaxPaddedForm = 64u * 1024u * 1024u;
 
 private:
+    // Zero-filled blocks from calloc, freed with free.
+    struct FreeBytes {
+        void operator()(uint8_t* p) const;
+    };
+    using ZeroedBytes = std::unique_ptr<uint8_t[], FreeBytes>;
+    static ZeroedBytes zeroedBytes(size_t length);
+
     void handleForm(const IffHandlerMap& handlers, uint64_t& offset);
     void handleChunk(const IffHandlerMap& handlers, const std::string& tag, uint64_t& offset);
     void skipPadding(const std::string& tag, uint64_t& offset);
     // A private copy of the next `length` bytes; bytes the buffer does not
-    // hold stay zero. Null for length 0.
-    std::unique_ptr<uint8_t[]> copyOut(size_t length);
+    // hold stay zero. Null for length 0. `present` gives how many leading
+    // bytes of the copy came from real data; the rest is zeros.
+    ZeroedBytes copyOut(size_t length, size_t& present);
     // Passes over the body of an unhandled FORM.
     void dropBytes(uint64_t count);
 
     ByteStream stream_;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
+    size_t present_ = 0;                 // leading bytes of data_ not known to be zero
     std::string name_;
     std::vector<uint8_t> fileBytes_;     // the bytes parseFile read
-    std::unique_ptr<uint8_t[]> padded_;  // the zero-padded copy of a cut-short FORM
+    ZeroedBytes padded_;                 // the zero-padded copy of a cut-short FORM
 };

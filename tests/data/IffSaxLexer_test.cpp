@@ -143,6 +143,42 @@ TEST(IffSaxLexer, PaddingUpToTheLimitStillHappens)
     EXPECT_TRUE(tailZero);
 }
 
+TEST(IffSaxLexer, ATagOfFourZeroBytesEndsTheWalk)
+{
+    // No chunk is tagged with four zero bytes; the walk stops there, so the
+    // chunk after it is never reached.
+    const Bytes data = IffWriter().chunk("HEAD", Bytes{1}).raw(Bytes(8, 0)).chunk("TAIL", Bytes{2}).take();
+    Recorder r;
+    EXPECT_EQ(parse(data, r.map({"HEAD", "TAIL", ""})), "");
+    EXPECT_EQ(r.keys(), (std::vector<std::string>{"HEAD"}));
+}
+
+TEST(IffSaxLexer, NestedCutShortFormsGetTheirFullZeroFilledBodies)
+{
+    // Five FORMs nested, each claiming nearly the padding limit, with only a
+    // few real bytes: each level's handler still gets the body its FORM
+    // claims, the real bytes first and zeros after, and the zeros are not
+    // walked as empty chunks (nothing is reported).
+    constexpr int kLevels = 5;
+    const uint32_t claimed = static_cast<uint32_t>(IffSaxLexer::kMaxPaddedForm - 8);
+    const Bytes data = IffWriter::nestedCutShortForms(kLevels, "NEST", claimed);
+
+    std::vector<size_t> bodySizes;
+    std::vector<bool> zeroTails;
+    Bytes leaf;
+    IffHandlerMap handlers;
+    handlers["LEAF"] = [&](const uint8_t* p, size_t n) { leaf.assign(p, p + n); };
+    handlers["NEST"] = [&](const uint8_t* p, size_t n) {
+        bodySizes.push_back(n);
+        zeroTails.push_back(n > 64 && p[n - 1] == 0 && p[n / 2] == 0 && p[64] == 0);
+        IffSaxLexer().parseMemory(p, n, handlers);
+    };
+    EXPECT_EQ(parse(data, handlers), "");
+    EXPECT_EQ(bodySizes, std::vector<size_t>(kLevels, claimed - 4));
+    EXPECT_EQ(zeroTails, std::vector<bool>(kLevels, true));
+    EXPECT_EQ(leaf, (Bytes{1, 2, 3, 4}));
+}
+
 TEST(IffSaxLexer, FormSizesBelowFourGiveAnEmptyBody)
 {
     for (uint32_t declared = 0; declared <= 3; ++declared) {

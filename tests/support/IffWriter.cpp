@@ -52,6 +52,18 @@ IffWriter& IffWriter::raw(const std::vector<uint8_t>& bytes)
     return *this;
 }
 
+std::vector<uint8_t> IffWriter::nestedCutShortForms(int levels, const std::string& type, uint32_t claimed)
+{
+    IffWriter w;
+    for (int i = 0; i < levels; ++i) {
+        w.tag4("FORM");
+        w.u32be(claimed);
+        w.tag4(type);
+    }
+    w.chunk("LEAF", std::vector<uint8_t>{1, 2, 3, 4});
+    return w.take();
+}
+
 IffWriter& IffWriter::truncate(size_t n)
 {
     if (n < data_.size()) data_.resize(n);

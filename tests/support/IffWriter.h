@@ -36,6 +36,11 @@ public:
     // Cuts the output to its first n bytes.
     IffWriter& truncate(size_t n);
 
+    // FORMs of the given type nested `levels` deep, each claiming `claimed`
+    // bytes and each cut short after its type, a leaf chunk inside the
+    // deepest: a small file whose claimed sizes reach far beyond it.
+    static std::vector<uint8_t> nestedCutShortForms(int levels, const std::string& type, uint32_t claimed);
+
     const std::vector<uint8_t>& data() const { return data_; }
     std::vector<uint8_t> take() { return std::move(data_); }
     size_t size() const { return data_.size(); }
