@@ -50,9 +50,11 @@ void readUv(ByteStream& s, uint8_t (&uv)[Corners][2], bool wide)
 // Accepted and dropped.
 void ignore(const uint8_t*, size_t) {}
 
+// Walks a FORM's body (never a whole file, so no cut-short FORM is padded here).
 void walk(const uint8_t* data, size_t size, IffHandlerMap handlers)
 {
     IffSaxLexer lexer;
+    lexer.padCutShortForm = false;
     lexer.parseMemory(data, size, std::move(handlers));
 }
 
@@ -88,7 +90,8 @@ AssetManager* HXEntity::assets()
 void HXEntity::parse(const uint8_t* data, size_t size, const std::string& entityName)
 {
     name = entityName;
-    walk(data, size, {{"REAL", bind(this, &HXEntity::parseRealForm)}});
+    IffSaxLexer lexer;
+    lexer.parseMemory(data, size, {{"REAL", bind(this, &HXEntity::parseRealForm)}});
     computeBoundingBox();
     computePlanformArea();
 }
@@ -100,6 +103,7 @@ void HXEntity::parseRealForm(const uint8_t* data, size_t size)
     walk(data, size,
          {
              {"APPR", bind(this, &HXEntity::parseApprForm)},
+             {"OBJT", bind(this, &HXEntity::parseObjtForm)},
              {"INFO", ignore},
          });
 }
@@ -438,3 +442,550 @@ void HXEntity::computePlanformArea()
     planformArea = std::abs(twice) * 0.5f;
 }
 
+
+// ---- Object half: kinds and sub-forms ------------------------------------------
+
+namespace {
+
+constexpr size_t kNameField = 8;
+constexpr size_t kChildRecord = 32;
+constexpr size_t kSysmRecord = 18;
+constexpr size_t kWpnsRecord = 10;
+constexpr size_t kHptsRecord = 13;
+
+std::string upperCased(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+} // namespace
+
+void HXEntity::parseObjtForm(const uint8_t* data, size_t size)
+{
+    // Sub-forms that set the kind and read their body, and those that only set it.
+    const auto reading = [this](uint32_t code, void (HXEntity::*handler)(const uint8_t*, size_t)) -> IffChunkHandler {
+        return [this, code, handler](const uint8_t* body, size_t length) {
+            kind = code;
+            (this->*handler)(body, length);
+        };
+    };
+    const auto kindOnly = [this](uint32_t code) -> IffChunkHandler {
+        return [this, code](const uint8_t*, size_t) { kind = code; };
+    };
+    walk(data, size,
+         {
+             {"INFO", ignore},
+             {"EXTE", ignore},
+             {"GRND", reading(kEntityGround, &HXEntity::parseGrndForm)},
+             {"JETP", bind(this, &HXEntity::parseJetpForm)},
+             {"ORNT", reading(kEntityOrnt, &HXEntity::parseOrntForm)},
+             {"SWPN", reading(kEntityGroundWeapon, &HXEntity::parseSwpnForm)},
+             {"AFTB", reading(kEntityAftb, &HXEntity::parseAftbForm)},
+             {"MISS", reading(kEntityMissile, &HXEntity::parseMissForm)},
+             {"BOMB", reading(kEntityBomb, &HXEntity::parseBombForm)},
+             {"TRCR", reading(kEntityTracer, &HXEntity::parseTrcrForm)},
+             {"PODR", reading(kEntityRocketPod, &HXEntity::parsePodrForm)},
+             {"EXPL", kindOnly(kEntityExplosion)},
+             {"OMOB", kindOnly(kEntityOmob)},
+             {"DEBR", kindOnly(kEntityDebris)},
+             {"SMKG", kindOnly(kEntitySmkg)},
+             {"RNWY", kindOnly(kEntityRunway)},
+         });
+}
+
+void HXEntity::parseJetpForm(const uint8_t* data, size_t size)
+{
+    kind = kEntityJet;
+    walk(data, size,
+         {
+             {"EXPL", bind(this, &HXEntity::parseExpl)},
+             {"DEST", bind(this, &HXEntity::parseDest)},
+             {"CHLD", bind(this, &HXEntity::parseChld)},
+             {"JINF", bind(this, &HXEntity::parseJinf)},
+             {"DAMG", bind(this, &HXEntity::parseDamg)},
+             {"SIGN", bind(this, &HXEntity::parseSign)},
+             {"TRGT", bind(this, &HXEntity::parseTrgt)},
+             {"TOFF", bind(this, &HXEntity::parseToff)},
+             {"LAND", bind(this, &HXEntity::parseLand)},
+             {"DYNM", bind(this, &HXEntity::parseAircraftDynamics)},
+             {"WEAP", bind(this, &HXEntity::parseWeapForm)},
+             {"CKPT", bind(this, &HXEntity::parseCkpt)},
+             {"DEBR", ignore},
+             {"SMOK", ignore},
+             {"EJEC", ignore},
+             {"CTRL", ignore},
+         });
+}
+
+void HXEntity::parseGrndForm(const uint8_t* data, size_t size)
+{
+    walk(data, size,
+         {
+             {"EXPL", bind(this, &HXEntity::parseExpl)},
+             {"DEST", bind(this, &HXEntity::parseDest)},
+             {"DAMG", bind(this, &HXEntity::parseDamg)},
+             {"TRGT", bind(this, &HXEntity::parseTrgt)},
+             {"DYNM", bind(this, &HXEntity::parseAircraftDynamics)},
+             {"DEBR", ignore},
+         });
+}
+
+void HXEntity::parseOrntForm(const uint8_t* data, size_t size)
+{
+    walk(data, size,
+         {
+             {"EXPL", bind(this, &HXEntity::parseExpl)},
+             {"DEST", bind(this, &HXEntity::parseDest)},
+             {"DAMG", bind(this, &HXEntity::parseDamg)},
+             {"TRGT", bind(this, &HXEntity::parseTrgt)},
+             {"SIGN", bind(this, &HXEntity::parseSign)},
+             {"DEBR", ignore},
+         });
+}
+
+void HXEntity::parseSwpnForm(const uint8_t* data, size_t size)
+{
+    walk(data, size,
+         {
+             {"EXPL", bind(this, &HXEntity::parseExpl)},
+             {"DEST", bind(this, &HXEntity::parseDest)},
+             {"DAMG", bind(this, &HXEntity::parseDamg)},
+             {"SIGN", bind(this, &HXEntity::parseSign)},
+             {"TRGT", bind(this, &HXEntity::parseTrgt)},
+             {"DATA", bind(this, &HXEntity::parseSwpnData)},
+             {"DEBR", ignore},
+             {"DYNM", ignore},
+             {"ALGN", ignore},
+         });
+}
+
+void HXEntity::parseAftbForm(const uint8_t* data, size_t size)
+{
+    // Its appearance goes into the entity's own mesh.
+    const IffChunkHandler appearance = [this](const uint8_t* body, size_t length) {
+        walk(body, length, {{"AFTB", bind(this, &HXEntity::parsePolyForm)}});
+    };
+    walk(data, size, {{"APPR", appearance}, {"EXTE", ignore}});
+}
+
+void HXEntity::parseMissForm(const uint8_t* data, size_t size)
+{
+    walk(data, size,
+         {
+             {"EXPL", bind(this, &HXEntity::parseExpl)},
+             {"WDAT", bind(this, &HXEntity::parseWdat)},
+             {"DYNM", bind(this, &HXEntity::parseWeaponDynamics)},
+             {"SIGN", ignore},
+             {"TRGT", ignore},
+             {"SMOK", ignore},
+             {"DAMG", ignore},
+             {"DATA", ignore},
+         });
+}
+
+void HXEntity::parseBombForm(const uint8_t* data, size_t size)
+{
+    walk(data, size,
+         {
+             {"EXPL", bind(this, &HXEntity::parseExpl)},
+             {"WDAT", bind(this, &HXEntity::parseWdat)},
+             {"DATA", bind(this, &HXEntity::parseBombData)},
+             {"DYNM", bind(this, &HXEntity::parseWeaponDynamics)},
+             {"SIGN", ignore},
+             {"TRGT", ignore},
+             {"SMOK", ignore},
+             {"DAMG", ignore},
+         });
+}
+
+void HXEntity::parseTrcrForm(const uint8_t* data, size_t size)
+{
+    walk(data, size,
+         {
+             {"EXPL", bind(this, &HXEntity::parseExpl)},
+             {"WDAT", bind(this, &HXEntity::parseWdat)},
+             {"DYNM", bind(this, &HXEntity::parseWeaponDynamics)},
+             {"INFO", ignore},
+             {"SIGN", ignore},
+             {"TRGT", ignore},
+             {"SMOK", ignore},
+             {"DAMG", ignore},
+             {"DATA", ignore},
+         });
+}
+
+void HXEntity::parsePodrForm(const uint8_t* data, size_t size)
+{
+    walk(data, size,
+         {
+             {"EXPL", bind(this, &HXEntity::parseExpl)},
+             {"WDAT", bind(this, &HXEntity::parseWdat)},
+             {"DATA", bind(this, &HXEntity::parsePodData)},
+             {"SIGN", ignore},
+             {"TRGT", ignore},
+             {"SMOK", ignore},
+         });
+}
+
+void HXEntity::parseAircraftDynamics(const uint8_t* data, size_t size)
+{
+    walk(data, size,
+         {
+             {"DYNM", bind(this, &HXEntity::parseDynm)},
+             {"STBL", bind(this, &HXEntity::parseStbl)},
+             {"ATMO", bind(this, &HXEntity::parseAtmo)},
+             {"GRAV", bind(this, &HXEntity::parseGrav)},
+             {"THRS", bind(this, &HXEntity::parseThrs)},
+             {"JDYN", bind(this, &HXEntity::parseJdyn)},
+             {"ORDY", ignore},
+         });
+}
+
+void HXEntity::parseWeaponDynamics(const uint8_t* data, size_t size)
+{
+    walk(data, size,
+         {
+             {"DYNM", bind(this, &HXEntity::parseDynm)},
+             {"MISS", bind(this, &HXEntity::parseMissileData)},
+             {"ATMO", ignore},
+             {"GRAV", ignore},
+             {"AGRV", ignore},
+         });
+}
+
+void HXEntity::parseWeapForm(const uint8_t* data, size_t size)
+{
+    walk(data, size,
+         {
+             {"WPNS", bind(this, &HXEntity::parseWpns)},
+             {"HPTS", bind(this, &HXEntity::parseHpts)},
+             {"DAMG", bind(this, &HXEntity::parseDamageTable)},
+             {"INFO", ignore},
+             {"DCOY", ignore},
+         });
+}
+
+// ---- Named objects --------------------------------------------------------------
+
+HXEntity::NamedObject HXEntity::loadNamedObject(ByteStream& stream)
+{
+    NamedObject named;
+    named.storedName = stream.readString(kNameField);
+    named.upperName = upperCased(named.storedName);
+    AssetManager* manager = assets();
+    named.path = manager->objectsFolder + named.upperName + ".IFF";
+
+    // A file never reads itself or a file already being read on the way to
+    // it, so names that go round in a circle end; a very deep chain ends too.
+    const bool onChain = named.path == name ||
+                         std::find(namedChain_.begin(), namedChain_.end(), named.path) != namedChain_.end();
+    if (onChain || namedChain_.size() + 1 >= kMaxNamedDepth) return named;
+
+    const TreEntry* entry = manager->getEntryByName(named.path);
+    if (!entry) return named;
+    named.entity = std::make_unique<HXEntity>();
+    named.entity->assetManager = manager;
+    named.entity->namedChain_ = namedChain_;
+    named.entity->namedChain_.push_back(name);
+    named.entity->parse(entry->data, entry->size, named.path);
+    named.entity->namedChain_.clear();
+    return named;
+}
+
+// ---- Object chunks ----------------------------------------------------------------
+// Where a chunk has no minimum size, bytes it lacks read as 0 (the byte
+// stream reports each); below a minimum the chunk changes nothing.
+
+void HXEntity::parseExpl(const uint8_t* data, size_t size)
+{
+    ByteStream s(data, size);
+    NamedObject named = loadNamedObject(s);
+    auto ref = std::make_unique<ExplosionRef>();
+    ref->name = named.storedName;
+    ref->valueA = s.readShort();
+    ref->valueB = s.readShort();
+    ref->entity = named.entity ? std::move(named.entity) : std::make_unique<HXEntity>();
+    explosion = std::move(ref);
+}
+
+void HXEntity::parseDest(const uint8_t* data, size_t size)
+{
+    ByteStream s(data, size);
+    NamedObject named = loadNamedObject(s);
+    destroyedPath = named.path;
+    destroyed = std::move(named.entity);
+}
+
+void HXEntity::parseChld(const uint8_t* data, size_t size)
+{
+    ByteStream s(data, size);
+    for (size_t i = 0; i < size / kChildRecord; ++i) {
+        NamedObject named = loadNamedObject(s);
+        auto child = std::make_unique<ChildObject>();
+        const int32_t o1 = s.readInt32();
+        const int32_t o2 = s.readInt32();
+        const int32_t o3 = s.readInt32();
+        child->offset[0] = o1;
+        child->offset[1] = o3;
+        child->offset[2] = o2;
+        for (uint8_t& b : child->extraBytes) b = s.readByte();
+        if (!named.entity) continue;
+        child->path = named.path;
+        child->entity = std::move(named.entity);
+        children.push_back(std::move(child));
+    }
+}
+
+void HXEntity::parseDamg(const uint8_t* data, size_t size)
+{
+    // Up to two bytes it is the hit points; longer, a body of damage tables.
+    if (size >= 3) {
+        parseDamageTable(data, size);
+        return;
+    }
+    ByteStream s(data, size);
+    hitPoints = s.readByte();
+}
+
+void HXEntity::parseDamageTable(const uint8_t* data, size_t size)
+{
+    walk(data, size, {{"SYSM", bind(this, &HXEntity::parseSysm)}});
+}
+
+void HXEntity::parseSysm(const uint8_t* data, size_t size)
+{
+    if (size < 2) return;
+    ByteStream s(data, size);
+    damageTotal = s.readShort();
+    for (size_t i = 0; i < (size - 2) / kSysmRecord; ++i) {
+        const uint16_t points = s.readUShort();
+        const std::string system = s.readString(kNameField);
+        const std::string section = s.readString(kNameField);
+        systemDamage[section][system] = points;
+    }
+}
+
+void HXEntity::parseTrgt(const uint8_t* data, size_t size)
+{
+    if (size >= 1) targetByte = data[0];
+}
+
+void HXEntity::parseSign(const uint8_t* data, size_t size)
+{
+    if (size < 3) return;
+    auto bytes = std::make_unique<SignatureBytes>();
+    std::copy(data, data + 3, bytes->bytes);
+    signature = std::move(bytes);
+}
+
+void HXEntity::parseJinf(const uint8_t* data, size_t size)
+{
+    ByteStream s(data, size);
+    s.readByte();
+    s.readShort();
+    s.readShort();
+    jetInfoByte = s.readByte();
+}
+
+void HXEntity::parseToff(const uint8_t* data, size_t size)
+{
+    if (size < 8) return;
+    ByteStream s(data, size);
+    for (int16_t& value : takeoff) value = s.readShort();
+}
+
+void HXEntity::parseLand(const uint8_t* data, size_t size)
+{
+    if (size < 10) return;
+    ByteStream s(data, size);
+    landing.speed = s.readShort();
+    landing.value = s.readUInt32();
+    landing.aim = s.readShort();
+    landing.steps = s.readShort();
+}
+
+void HXEntity::parseCkpt(const uint8_t* data, size_t size)
+{
+    if (size < 26) return;
+    ByteStream s(data + 18, size - 18);
+    cockpitName = upperCased(s.readString(kNameField));
+}
+
+// ---- Flight-model and weapon chunks ---------------------------------------------
+
+void HXEntity::parseDynm(const uint8_t* data, size_t size)
+{
+    if (size != 4) return;
+    ByteStream s(data, size);
+    s.readByte();
+    mass = s.readInt24();
+}
+
+void HXEntity::parseStbl(const uint8_t* data, size_t size)
+{
+    if (size < 4) return;
+    ByteStream s(data, size);
+    stability_gain = s.readFixed24_8();
+}
+
+void HXEntity::parseAtmo(const uint8_t* data, size_t size)
+{
+    if (size < 2) return;
+    ByteStream s(data, size);
+    atmosphereValue = s.readUShort();
+    // The same first bytes, read again as a 24.8 value.
+    if (size >= 4) {
+        ByteStream again(data, size);
+        parasite_drag = again.readFixed24_8();
+    }
+}
+
+void HXEntity::parseGrav(const uint8_t*, size_t)
+{
+    hasGravity = true;
+}
+
+void HXEntity::parseThrs(const uint8_t* data, size_t size)
+{
+    ByteStream s(data, size);
+    if (size >= 6 && size <= 8) {
+        s.readByte();
+        thrust_max_n = s.readInt24();
+        thrustCurveA = static_cast<float>(s.readByte()) / 256.0f;
+        thrustCurveB = static_cast<float>(s.readByte()) / 256.0f;
+        if (size >= 7) thrustCurveLimit = s.readByte();
+    } else if (size == 19 || size == 20) {
+        for (int i = 0; i < 5; ++i) s.readByte();
+        thrust_max_n = s.readInt24() * 15;
+    }
+}
+
+void HXEntity::parseJdyn(const uint8_t* data, size_t size)
+{
+    if (size < JetDynamics::kChunkSize) return;
+    ByteStream s(data, size);
+    auto d = std::make_unique<JetDynamics>();
+    // A 24.8 value whose fraction is dropped toward zero.
+    const int32_t raw = s.readInt32();
+    const double added = double(raw >> 8) + double(raw & 0xFF) / 255.0;
+    d->addedMass = static_cast<uint32_t>(static_cast<int64_t>(std::trunc(added)));
+    for (float& v : d->fixedA) v = s.readFixed24_8();
+    d->rate_limit_dps = s.readFixed24_8();
+    d->max_turn_rate_dps = s.readFixed24_8();
+    d->stall_alpha_deg = s.readByte();
+    d->wing_incidence_deg = s.readByte();
+    d->flap_lift_increment_deg = s.readByte();
+    for (float& v : d->fixedB) v = s.readFixed24_8();
+    d->byte43 = s.readByte();
+    d->pitch_rate_limit_dps = s.readByte();
+    d->byte45 = s.readByte();
+    d->fixed46 = s.readFixed24_8();
+    d->induced_drag_k = s.readFixed24_8();
+    d->lift_gain = s.readFixed24_8();
+    d->pitch_stick_gain = s.readByte();
+    d->yaw_authority = s.readByte();
+    d->pitch_load_gain = s.readByte();
+    for (int16_t& v : d->words) v = s.readShort();
+    d->fixed67 = s.readFixed24_8();
+    for (uint8_t& v : d->tailBytes) v = s.readByte();
+    jetDynamics = std::move(d);
+}
+
+void HXEntity::parseMissileData(const uint8_t* data, size_t size)
+{
+    ByteStream s(data, size);
+    s.readByte();
+    auto m = std::make_unique<MissileData>();
+    m->firstValue = s.readInt24Padded();
+    m->secondValue = s.readInt24Padded();
+    missileData = std::move(m);
+}
+
+void HXEntity::parseWpns(const uint8_t* data, size_t size)
+{
+    ByteStream s(data, size);
+    for (size_t i = 0; i < size / kWpnsRecord; ++i) {
+        auto weapon = std::make_unique<EntityWeapon>();
+        weapon->count = s.readShort();
+        NamedObject named = loadNamedObject(s);
+        weapon->name = named.upperName;
+        weapon->entity = std::move(named.entity);
+        weapons.push_back(std::move(weapon));
+    }
+}
+
+void HXEntity::parseHpts(const uint8_t* data, size_t size)
+{
+    ByteStream s(data, size);
+    for (size_t i = 0; i < size / kHptsRecord; ++i) {
+        auto point = std::make_unique<Hardpoint>();
+        point->id = s.readByte();
+        const int32_t o1 = s.readInt32();
+        const int32_t o2 = s.readInt32();
+        const int32_t o3 = s.readInt32();
+        point->offset[0] = o1;
+        point->offset[1] = o3;
+        point->offset[2] = o2;
+        hardpoints.push_back(std::move(point));
+    }
+}
+
+void HXEntity::parseWdat(const uint8_t* data, size_t size)
+{
+    ByteStream s(data, size);
+    auto w = std::make_unique<WdatRecord>();
+    w->damage = s.readShort();
+    w->word2 = s.readShort();
+    w->releaseClass = s.readByte();
+    w->weaponId = s.readByte();
+    w->decoyKind = s.readByte();
+    w->byte7 = s.readByte();
+    w->seekerKind = s.readByte();
+    w->long9 = s.readInt32();
+    w->byte13 = s.readByte();
+    w->range = s.readInt32();
+    w->scaled18 = static_cast<float>(s.readInt32()) / 256.0f;
+    weaponData = std::move(w);
+}
+
+void HXEntity::parseBombData(const uint8_t* data, size_t size)
+{
+    // Always five bytes, those beyond the chunk as 0.
+    ByteStream s(data, size);
+    bombDataByte = s.readByte();
+    s.readByte();
+    s.readByte();
+    bombDataValue = s.readShort();
+}
+
+void HXEntity::parsePodData(const uint8_t* data, size_t size)
+{
+    ByteStream s(data, size);
+    NamedObject named = loadNamedObject(s);
+    auto rockets = std::make_unique<EntityWeapon>();
+    rockets->count = s.readByte();
+    rockets->name = named.upperName;
+    rockets->entity = std::move(named.entity);
+    weapons.push_back(std::move(rockets));
+}
+
+void HXEntity::parseSwpnData(const uint8_t* data, size_t size)
+{
+    ByteStream s(data, size);
+    auto site = std::make_unique<SwpnData>();
+    site->rounds = s.readInt32();
+    site->long4 = s.readInt32();
+    site->long8 = s.readInt32();
+    site->word12 = s.readShort();
+    site->word14 = s.readShort();
+    site->word16 = s.readShort();
+    site->byte18 = s.readByte();
+    site->word19 = s.readShort();
+    NamedObject named = loadNamedObject(s);
+    site->long29 = s.readInt32();
+    site->path = named.path;
+    site->entity = std::move(named.entity);
+    swpnData = std::move(site);
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 class AssetManager;
+class ByteStream;
 struct SpriteFrameSource;
 
 // One 3D object of the game read from its object file (FORM REAL): an
@@ -37,6 +38,11 @@ public:
     // adding to what the entity holds, then computes the bounding box and the
     // planform area.
     void parse(const uint8_t* data, size_t size, const std::string& name);
+
+    // Reads an aircraft sub-form's body, or a loadout file's top-level chunks,
+    // with the aircraft vocabulary (a FORM WEAP there adds weapons, hardpoints
+    // and damage points); sets kind to kEntityJet. Recomputes nothing.
+    void parseJetpForm(const uint8_t* data, size_t size);
 
     // Widest extent of the faces of level 0 (the largest float as minima and
     // the lowest as maxima when no face of level 0 has a vertex).
@@ -137,6 +143,57 @@ private:
     void parseTxmp(const uint8_t* data, size_t size);
     void parseTxma(const uint8_t* data, size_t size);
     void parseShap(const uint8_t* data, size_t size);
+
+    // Handlers of the object half.
+    void parseObjtForm(const uint8_t* data, size_t size);
+    void parseGrndForm(const uint8_t* data, size_t size);
+    void parseOrntForm(const uint8_t* data, size_t size);
+    void parseSwpnForm(const uint8_t* data, size_t size);
+    void parseAftbForm(const uint8_t* data, size_t size);
+    void parseMissForm(const uint8_t* data, size_t size);
+    void parseBombForm(const uint8_t* data, size_t size);
+    void parseTrcrForm(const uint8_t* data, size_t size);
+    void parsePodrForm(const uint8_t* data, size_t size);
+    void parseAircraftDynamics(const uint8_t* data, size_t size);
+    void parseWeaponDynamics(const uint8_t* data, size_t size);
+    void parseWeapForm(const uint8_t* data, size_t size);
+    void parseExpl(const uint8_t* data, size_t size);
+    void parseDest(const uint8_t* data, size_t size);
+    void parseChld(const uint8_t* data, size_t size);
+    void parseDamg(const uint8_t* data, size_t size);
+    void parseDamageTable(const uint8_t* data, size_t size);
+    void parseSysm(const uint8_t* data, size_t size);
+    void parseTrgt(const uint8_t* data, size_t size);
+    void parseSign(const uint8_t* data, size_t size);
+    void parseJinf(const uint8_t* data, size_t size);
+    void parseToff(const uint8_t* data, size_t size);
+    void parseLand(const uint8_t* data, size_t size);
+    void parseCkpt(const uint8_t* data, size_t size);
+    void parseDynm(const uint8_t* data, size_t size);
+    void parseStbl(const uint8_t* data, size_t size);
+    void parseAtmo(const uint8_t* data, size_t size);
+    void parseGrav(const uint8_t* data, size_t size);
+    void parseThrs(const uint8_t* data, size_t size);
+    void parseJdyn(const uint8_t* data, size_t size);
+    void parseMissileData(const uint8_t* data, size_t size);
+    void parseWpns(const uint8_t* data, size_t size);
+    void parseHpts(const uint8_t* data, size_t size);
+    void parseWdat(const uint8_t* data, size_t size);
+    void parseBombData(const uint8_t* data, size_t size);
+    void parsePodData(const uint8_t* data, size_t size);
+    void parseSwpnData(const uint8_t* data, size_t size);
+
+    // An object named by an 8-byte field: the name as stored, upper-cased,
+    // its path in the objects folder, and the entity read from it (none when
+    // the file is missing, or when reading it would go round a cycle of names
+    // or deeper than kMaxNamedDepth).
+    struct NamedObject {
+        std::string storedName;
+        std::string upperName;
+        std::string path;
+        std::unique_ptr<HXEntity> entity;
+    };
+    NamedObject loadNamedObject(ByteStream& stream);
 
     // The process-wide asset manager, also when none existed at construction.
     AssetManager* assets();

@@ -40,5 +40,19 @@ int main(int argc, char** argv)
     const Bytes anim =
         IffWriter().form("ANIM", IffWriter().chunk("SEQU", Bytes{0, 1}).chunk("SHAP", spriteShapes({sprite, sprite}))).take();
     corpus.add("sprites", realFile(anim));
+
+    // The object half, naming the files the fuzz target's archive holds ("A" and "B").
+    corpus.add("aircraft", realFile(polyAppr(planformPoly()), aircraftObjt("A", "B", "B", {{2, "A"}, {1, "B"}, {3, "X"}})));
+    corpus.add("missile", realFile({}, missileObjt("B")));
+    IffWriter objt;
+    objt.form("GRND", IffWriter().chunk("DAMG", Bytes{9}).chunk("TRGT", Bytes{2}).form("DYNM", IffWriter().chunk("ATMO", Bytes{0, 1, 0, 0}).chunk("THRS", thrsLong(100))))
+        .form("SWPN", IffWriter().chunk("DATA", swpnData(20, "B")).chunk("SIGN", Bytes{1, 2, 3}))
+        .form("BOMB", IffWriter().chunk("DATA", bombData(1, 2)).chunk("WDAT", wdat(1, 2, 3, 4)))
+        .form("PODR", IffWriter().chunk("DATA", podData("A", 4)))
+        .form("AFTB", IffWriter().form("APPR", IffWriter().form("AFTB", planformPoly())))
+        .form("ORNT", IffWriter().form("DAMG", damageTable({sysm(3, {{1, "GUN", "NOSE"}})})))
+        .form("RNWY", IffWriter());
+    corpus.add("kinds", realFile({}, objt.take()));
+    corpus.add("loadout", IffWriter().form("WEAP", IffWriter().chunk("WPNS", wpns({{1, "B"}})).chunk("HPTS", hpts({{1, 2, 3, 4}}))).take());
     return corpus.finish();
 }

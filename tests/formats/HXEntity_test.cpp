@@ -71,14 +71,7 @@ std::array<uint8_t, 4> texel(const GlTexture& t, size_t i)
 // The game data as a TRE archive in a fresh folder, mounted in the process-wide asset manager.
 struct MountedData {
     TempDir dir;
-    explicit MountedData(const TreWriter& tre)
-    {
-        dir.write("T.TRE", tre.build());
-        AssetManager* assets = AssetManager::instance();
-        assets->setBaseFolder(dir.path().string());
-        assets->loadTreArchives({"T.TRE"});
-        assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
-    }
+    explicit MountedData(const TreWriter& tre) { mountObjectArchive(dir, tre); }
 };
 
 const std::string kPalettePath = "..\\..\\DATA\\PALETTE\\PALETTE.IFF";

@@ -1,5 +1,7 @@
 #include "support/ObjectWriter.h"
 
+#include "data/AssetManager.h"
+
 #include "support/ByteWriter.h"
 #include "support/DclWriter.h"
 #include "support/IffWriter.h"
@@ -150,6 +152,212 @@ Bytes spriteShapes(const std::vector<RleImage>& images)
     return pak.build();
 }
 
+Bytes name8(const std::string& name)
+{
+    return ByteWriter().fixed(name, 8).take();
+}
+
+Bytes expl(const std::string& name, int16_t valueA, int16_t valueB)
+{
+    return ByteWriter().fixed(name, 8).i16le(valueA).i16le(valueB).take();
+}
+
+Bytes dest(const std::string& name)
+{
+    return name8(name);
+}
+
+Bytes chld(const std::vector<Child>& children)
+{
+    ByteWriter w;
+    for (const Child& c : children) {
+        w.fixed(c.name, 8).i32le(c.o1).i32le(c.o2).i32le(c.o3);
+        for (int i = 0; i < 12; ++i) w.u8(uint8_t(c.extra + i));
+    }
+    return w.take();
+}
+
+Bytes sysm(int16_t total, const std::vector<SystemPoints>& records)
+{
+    ByteWriter w;
+    w.i16le(total);
+    for (const SystemPoints& r : records) w.u16le(r.points).fixed(r.system, 8).fixed(r.section, 8);
+    return w.take();
+}
+
+Bytes damageTable(const std::vector<Bytes>& sysmChunks)
+{
+    IffWriter body;
+    for (const Bytes& chunk : sysmChunks) body.chunk("SYSM", chunk);
+    return body.take();
+}
+
+Bytes jinf(uint8_t classByte)
+{
+    return ByteWriter().u8(7).i16le(-3).i16le(300).u8(classByte).take();
+}
+
+Bytes toff(int16_t a, int16_t b, int16_t c, int16_t d)
+{
+    return ByteWriter().i16le(a).i16le(b).i16le(c).i16le(d).take();
+}
+
+Bytes land(int16_t speed, uint32_t value, int16_t aim, int16_t steps)
+{
+    return ByteWriter().i16le(speed).u32le(value).i16le(aim).i16le(steps).take();
+}
+
+Bytes ckpt(const std::string& cockpit)
+{
+    return ByteWriter().fixed("COCKPIT", 10).fixed("UNUSED", 8).fixed(cockpit, 8).take();
+}
+
+Bytes dynm(int32_t mass)
+{
+    return ByteWriter().u8(0x11).u24le(static_cast<uint32_t>(mass)).take();
+}
+
+Bytes thrsShort(int32_t thrust, uint8_t a, uint8_t b, std::optional<uint8_t> limit)
+{
+    ByteWriter w;
+    w.u8(0).u24le(static_cast<uint32_t>(thrust)).u8(a).u8(b);
+    if (limit) w.u8(*limit);
+    return w.take();
+}
+
+Bytes thrsLong(int32_t thrust)
+{
+    return ByteWriter().fill(5, 0x22).u24le(static_cast<uint32_t>(thrust)).fill(11, 0x33).take();
+}
+
+Bytes jdyn(uint8_t seed)
+{
+    ByteWriter w;
+    auto fixed = [&](double v) { w.i32le(fixed24_8(v + seed)); };
+    fixed(1000.5);                                    // 0: added mass
+    for (int i = 0; i < 5; ++i) fixed(1.0 + i);       // 4..20
+    fixed(30.0);                                      // 24
+    fixed(40.0);                                      // 28
+    w.u8(uint8_t(15 + seed)).u8(uint8_t(2 + seed)).u8(uint8_t(5 + seed));  // 32..34
+    fixed(6.0);                                       // 35
+    fixed(7.0);                                       // 39
+    w.u8(uint8_t(43 + seed)).u8(uint8_t(44 + seed)).u8(uint8_t(45 + seed));  // 43..45
+    fixed(46.0);                                      // 46
+    fixed(0.5);                                       // 50
+    fixed(54.0);                                      // 54
+    w.u8(uint8_t(58 + seed)).u8(uint8_t(59 + seed)).u8(uint8_t(60 + seed));  // 58..60
+    w.i16le(600 + seed).i16le(150 + seed).i16le(350 + seed);  // 61..65
+    fixed(15000.0);                                   // 67
+    w.u8(uint8_t(71 + seed)).u8(uint8_t(72 + seed));  // 71, 72
+    return w.take();
+}
+
+Bytes missData(int32_t first, int32_t second)
+{
+    return ByteWriter().u8(0).u24le(static_cast<uint32_t>(first)).u8(0xAA).u24le(static_cast<uint32_t>(second)).u8(0xBB).take();
+}
+
+Bytes wpns(const std::vector<Weapon>& weapons)
+{
+    ByteWriter w;
+    for (const Weapon& weapon : weapons) w.i16le(weapon.count).fixed(weapon.name, 8);
+    return w.take();
+}
+
+Bytes hpts(const std::vector<Point>& points)
+{
+    ByteWriter w;
+    for (const Point& p : points) w.u8(p.id).i32le(p.o1).i32le(p.o2).i32le(p.o3);
+    return w.take();
+}
+
+Bytes wdat(int16_t damage, uint8_t weaponId, uint8_t seekerKind, int32_t range, uint8_t seed)
+{
+    return ByteWriter()
+        .i16le(damage)
+        .i16le(20 + seed)
+        .u8(3 + seed)
+        .u8(weaponId)
+        .u8(2)
+        .u8(1)
+        .u8(seekerKind)
+        .i32le(9000 + seed)
+        .u8(13 + seed)
+        .i32le(range)
+        .i32le(512 + seed)
+        .take();
+}
+
+Bytes bombData(uint8_t byte, int16_t value)
+{
+    return ByteWriter().u8(byte).u8(0xEE).u8(0xEE).i16le(value).take();
+}
+
+Bytes podData(const std::string& rocket, uint8_t count)
+{
+    return ByteWriter().fixed(rocket, 8).u8(count).take();
+}
+
+Bytes swpnData(int32_t rounds, const std::string& weapon)
+{
+    return ByteWriter()
+        .i32le(rounds)
+        .i32le(4000)
+        .i32le(8000)
+        .i16le(12)
+        .i16le(14)
+        .i16le(-16)
+        .u8(18)
+        .i16le(19)
+        .fixed(weapon, 8)
+        .i32le(-29)
+        .take();
+}
+
+Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
+                   const std::vector<Weapon>& weapons)
+{
+    IffWriter dynamics;
+    dynamics.chunk("DYNM", dynm(9000)).chunk("THRS", thrsShort(50000, 128, 64, 110)).chunk("JDYN", jdyn());
+    IffWriter weap;
+    weap.chunk("WPNS", wpns(weapons))
+        .chunk("HPTS", hpts({{1, 250, 500, 750}, {2, -250, 500, 750}}))
+        .form("DAMG", damageTable({sysm(100, {{30, "ENGINE", "FUSELAGE"}, {12, "FLAPS", "RWING"}})}));
+    IffWriter jetp;
+    jetp.chunk("EXPL", expl(explosion, 5, 6))
+        .chunk("DEST", dest(destroyedName))
+        .chunk("CHLD", chld({{child, 250, 500, 750, 1}}))
+        .chunk("JINF", jinf(3))
+        .chunk("DAMG", Bytes{40})
+        .chunk("SIGN", Bytes{1, 2, 3})
+        .chunk("TRGT", Bytes{1})
+        .chunk("TOFF", toff(25, 160, 35, 9))
+        .chunk("LAND", land(210, 110, 7, 21))
+        .form("DYNM", dynamics)
+        .form("WEAP", weap)
+        .chunk("CKPT", ckpt("f16ckpt"))
+        .chunk("SMOK", Bytes{0});
+    return IffWriter().form("JETP", jetp).take();
+}
+
+Bytes missileObjt(const std::string& explosion)
+{
+    IffWriter miss;
+    miss.chunk("WDAT", wdat(80, 7, 3, 12000))
+        .form("DYNM", IffWriter().chunk("DYNM", dynm(85)).chunk("MISS", missData(900, 40)))
+        .chunk("EXPL", expl(explosion));
+    return IffWriter().form("MISS", miss).take();
+}
+
+Bytes planformPoly()
+{
+    IffWriter poly;
+    poly.chunk("VERT", vert({{-2, 0, 0}, {2, 2, 0}, {2, -2, 0}}))
+        .form("DETA", IffWriter().chunk("LVL0", level(0, {0})))
+        .form("TRIS", IffWriter().chunk("FACE", triangleFaces({{1, 1, 0, 1, 2}})));
+    return poly.take();
+}
+
 Bytes realFile(const Bytes& apprBody, const Bytes& objtBody)
 {
     IffWriter real;
@@ -215,6 +423,22 @@ Bytes patternPixels(int width, int height, uint8_t seed)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = uint8_t((x * 7 + y * 31 + seed * 13) % 251);
     return pixels;
+}
+
+std::string objectPath(const std::string& name)
+{
+    return "..\\..\\DATA\\OBJECTS\\" + name + ".IFF";
+}
+
+void mountObjectArchive(const TempDir& dir, const TreWriter& tre)
+{
+    static int mounts = 0;
+    const std::string treName = "OBJECTS" + std::to_string(++mounts) + ".TRE";
+    dir.write(treName, tre.build());
+    AssetManager* assets = AssetManager::instance();
+    assets->setBaseFolder(dir.path().string());
+    assets->loadTreArchives({treName});
+    assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
 }
 
 } // namespace objfile

@@ -1,7 +1,10 @@
 #pragma once
 #include "support/RleWriter.h"
+#include "support/TempDir.h"
+#include "support/TreWriter.h"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,6 +85,71 @@ Bytes txmaChain(const std::string& name, int16_t width, int16_t height, uint16_t
 // SHAP: a PAK of RLE shapes.
 Bytes spriteShapes(const std::vector<RleImage>& images);
 
+// ---- Object chunks ----
+
+// An 8-byte name field, NUL-padded, written as given (not upper-cased).
+Bytes name8(const std::string& name);
+Bytes expl(const std::string& name, int16_t valueA = 0, int16_t valueB = 0);
+Bytes dest(const std::string& name);
+struct Child {
+    std::string name;
+    int32_t o1 = 0, o2 = 0, o3 = 0;
+    uint8_t extra = 0;  // the twelve extra bytes are extra, extra + 1, ...
+};
+Bytes chld(const std::vector<Child>& children);
+struct SystemPoints {
+    uint16_t points = 0;
+    std::string system;
+    std::string section;
+};
+Bytes sysm(int16_t total, const std::vector<SystemPoints>& records);
+// A DAMG body of SYSM chunks (for FORM DAMG, or a DAMG chunk of 3 bytes or more).
+Bytes damageTable(const std::vector<Bytes>& sysmChunks);
+Bytes jinf(uint8_t classByte);
+Bytes toff(int16_t a, int16_t b, int16_t c, int16_t d);
+Bytes land(int16_t speed, uint32_t value, int16_t aim, int16_t steps);
+Bytes ckpt(const std::string& cockpit);
+
+// ---- Flight-model and weapon chunks ----
+
+Bytes dynm(int32_t mass);                   // the 4-byte chunk: a skipped byte, then int24
+Bytes thrsShort(int32_t thrust, uint8_t a, uint8_t b, std::optional<uint8_t> limit = std::nullopt);
+Bytes thrsLong(int32_t thrust);             // 19 bytes, the thrust at offset 5
+// JDYN: 73 bytes whose fields are filled from `seed` (every field distinct).
+Bytes jdyn(uint8_t seed = 1);
+Bytes missData(int32_t first, int32_t second);
+struct Weapon {
+    int16_t count = 0;
+    std::string name;
+};
+Bytes wpns(const std::vector<Weapon>& weapons);
+struct Point {
+    uint8_t id = 0;
+    int32_t o1 = 0, o2 = 0, o3 = 0;
+};
+Bytes hpts(const std::vector<Point>& points);
+// WDAT, 22 bytes: damage, weapon id, seeker kind, the range at offset 14,
+// the rest from `seed`.
+Bytes wdat(int16_t damage, uint8_t weaponId, uint8_t seekerKind, int32_t range, uint8_t seed = 0);
+Bytes bombData(uint8_t byte, int16_t value);
+Bytes podData(const std::string& rocket, uint8_t count);
+Bytes swpnData(int32_t rounds, const std::string& weapon);
+
+// ---- Whole objects ----
+
+// The OBJT body of an aircraft: a JETP form with explosion `explosion`,
+// destroyed state `destroyedName`, one child `child`, a dynamics form (mass
+// 9000, short THRS, JDYN), a weapons form (`weapons`, two hardpoints and a
+// damage table), hit points 40, take-off and landing values, signature,
+// target byte 1 and cockpit "F16CKPT".
+Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
+                   const std::vector<Weapon>& weapons);
+// The OBJT body of a missile with explosion `explosion`.
+Bytes missileObjt(const std::string& explosion);
+// A triangle mesh whose level 0 touches the front and back of its box, so
+// an aircraft made of it has a planform area (2.0).
+Bytes planformPoly();
+
 // ---- Whole files ----
 
 // FORM REAL { FORM APPR { apprBody }, FORM OBJT { objtBody } }; an empty body leaves its form out.
@@ -102,6 +170,15 @@ Bytes mixedTextures(size_t count);
 // A picture of w x h indices in which every pixel differs from its
 // neighbours (so row doubling and frame order show).
 Bytes patternPixels(int width, int height, uint8_t seed);
+
+// ---- Archives ----
+
+// The path an object file is looked up by: the objects folder, the name, ".IFF".
+std::string objectPath(const std::string& name);
+// Mounts the archive, written into `dir`, in the process-wide asset manager
+// with the objects folder set (under a file name of its own each time, since
+// the manager keeps files by name for the whole run).
+void mountObjectArchive(const TempDir& dir, const TreWriter& tre);
 
 } // namespace objfile
 
