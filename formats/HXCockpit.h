@@ -1,0 +1,65 @@
+#pragma once
+#include "data/RLEShape.h"
+#include "data/ShapeSet.h"
+#include "formats/CockpitRecords.h"
+#include "formats/HXEntity.h"
+#include "formats/HXPlaque.h"
+#include "formats/ShapeStore.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AssetManager;
+
+// A cockpit layout file (FORM CKPT): the 2D art of the cockpit views, the
+// ejection, gun and HUD art, the 3D cockpit object, the monitor with its MFD
+// pages and instruments, and the plaques read from their own file. The
+// cockpit display makes one for the player's aircraft when a mission starts.
+class HXCockpit {
+public:
+    HXCockpit();
+    HXCockpit(const HXCockpit&) = delete;
+    HXCockpit& operator=(const HXCockpit&) = delete;
+
+    // Reads the cockpit file, then the plaques when the data holds them.
+    void parse(const uint8_t* data, size_t size);
+
+    static constexpr const char* kPlaquesPath = "..\\..\\DATA\\COCKPITS\\PLAQUES.IFF";
+
+    AssetManager* assets = nullptr;
+    std::vector<uint8_t> info;
+    std::string hudFileName;
+    std::vector<uint8_t> fade;
+    RLEShape vtmpShape;
+    ShapeSet ejectionArt;
+    ShapeSet gunArt;
+    ShapeSet hudArt;
+    ShapeSet art;  // the panel art of the views
+    std::vector<uint8_t> realInfo;
+    // The 3D cockpit object, named by the path it was looked up by. Never
+    // null: without an object, or when the object file is missing, it is an
+    // empty entity, which draws nothing.
+    std::unique_ptr<HXEntity> entity;
+    CockpitMonitor monitor;
+    HXPlaque plaques;
+
+private:
+    void parseCkptForm(const uint8_t* data, size_t size);
+    void parseRealForm(const uint8_t* data, size_t size);
+    void parseChudForm(const uint8_t* data, size_t size);
+    void parseMoniForm(const uint8_t* data, size_t size);
+    void parseMfdsForm(const uint8_t* data, size_t size);
+    void parseInstForm(const uint8_t* data, size_t size);
+    void parseRadarForm(const uint8_t* data, size_t size);
+    void parseRadarShapes(const uint8_t* data, size_t size);
+    void parsePanelForm(const uint8_t* data, size_t size, CockpitPanel& panel, bool warnings);
+    void readArt(const uint8_t* data, size_t size);
+    void readObject(const uint8_t* data, size_t size);
+    void readNormalShape(const uint8_t* data, size_t size);
+    void readPlaques();
+
+    ShapeStore store_;
+};

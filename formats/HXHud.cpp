@@ -1,0 +1,236 @@
+#include "formats/HXHud.h"
+
+#include "data/IffSaxLexer.h"
+#include "formats/RecordStream.h"
+
+#include <string>
+#include <utility>
+
+namespace {
+
+// Shapes of the plain chunks begin after an 8-byte header.
+constexpr size_t kShapeOffset = 8;
+
+// Word counts of the tape layouts and the words the named values are read from.
+constexpr size_t kTapeWords = 22;
+constexpr size_t kHeadingWords = 19;
+constexpr size_t kWordX = 0;
+constexpr size_t kWordY = 1;
+constexpr size_t kWordMarkSpacing = 10;
+constexpr size_t kTapeWordWidth = 19;
+constexpr size_t kTapeWordHeight = 21;
+constexpr size_t kHeadingWordWidth = 18;
+constexpr size_t kHeadingWordHeight = 14;
+
+void walk(const uint8_t* data, size_t size, IffHandlerMap handlers)
+{
+    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+}
+
+std::vector<uint8_t> bytesOf(const uint8_t* data, size_t size)
+{
+    return data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>{};
+}
+
+// The chunk's first `count` words; words past its end are 0, each reported.
+template <size_t Count>
+std::array<int16_t, Count> wordsOf(const uint8_t* data, size_t size)
+{
+    std::array<int16_t, Count> words{};
+    RecordStream stream(data, size);
+    for (int16_t& word : words) word = stream.readShort();
+    return words;
+}
+
+IffChunkHandler infoBytesInto(std::vector<uint8_t>& bytes)
+{
+    return [&bytes](const uint8_t* data, size_t size) { bytes = bytesOf(data, size); };
+}
+
+// A shape chunk (SHAP or SHP2) into `slot`, replacing what was there.
+IffChunkHandler shapeInto(HudElement& element, std::unique_ptr<RLEShape> HudElement::*slot)
+{
+    return [&element, slot](const uint8_t* data, size_t size) {
+        auto shape = std::make_unique<RLEShape>();
+        element.store.initPackedShape(*shape, data, size, kShapeOffset);
+        element.*slot = std::move(shape);
+    };
+}
+
+} // namespace
+
+const HudTextField* HudTextLayout::field(const std::string& tag) const
+{
+    for (size_t i = 0; i < kFieldCount; ++i)
+        if (tag == kTags[i]) return &fields[i];
+    return nullptr;
+}
+
+void HXHud::parse(const uint8_t* data, size_t size)
+{
+    walk(data, size, {{"REAL", [this](const uint8_t* d, size_t n) { parseRealForm(d, n); }}});
+}
+
+void HXHud::parseRealForm(const uint8_t* data, size_t size)
+{
+    walk(data, size, {{"CHUD", [this](const uint8_t* d, size_t n) { parseChudForm(d, n); }}});
+}
+
+void HXHud::parseChudForm(const uint8_t* data, size_t size)
+{
+    walk(data, size,
+         {
+             {"LARG", [this](const uint8_t* d, size_t n) { parseSetForm(d, n, largeSet); }},
+             {"SMAL", [this](const uint8_t* d, size_t n) { parseSetForm(d, n, smallSet); }},
+         });
+}
+
+void HXHud::parseSetForm(const uint8_t* data, size_t size, std::unique_ptr<HudLayoutSet>& slot)
+{
+    auto set = std::make_unique<HudLayoutSet>();
+    currentSet = set.get();
+    auto tape = [this](std::unique_ptr<HudElement> HudLayoutSet::*element, bool heading) -> IffChunkHandler {
+        return [this, element, heading](const uint8_t* d, size_t n) { parseTapeForm(d, n, element, heading); };
+    };
+    auto plain = [this](std::unique_ptr<HudElement> HudLayoutSet::*element) -> IffChunkHandler {
+        return [this, element](const uint8_t* d, size_t n) { parsePlainForm(d, n, element); };
+    };
+    auto shapeSet = [this](std::unique_ptr<HudElement> HudLayoutSet::*element) -> IffChunkHandler {
+        return [this, element](const uint8_t* d, size_t n) { parseShapeSetForm(d, n, element); };
+    };
+    walk(data, size,
+         {
+             {"HINF", [this](const uint8_t* d, size_t n) { parseInfoBlockForm(d, n); }},
+             {"ASPD", tape(&HudLayoutSet::aspd, false)},
+             {"ALTI", tape(&HudLayoutSet::alti, false)},
+             {"LADD", [this](const uint8_t* d, size_t n) { parseLadderForm(d, n); }},
+             {"HEAD", tape(&HudLayoutSet::head, true)},
+             {"COLL", plain(&HudLayoutSet::coll)},
+             {"STAL", plain(&HudLayoutSet::stal)},
+             {"FUEL", plain(&HudLayoutSet::fuel)},
+             {"LCOS", shapeSet(&HudLayoutSet::lcos)},
+             {"TARG", shapeSet(&HudLayoutSet::targ)},
+             {"MISD", plain(&HudLayoutSet::misd)},
+             {"CIRC", [this](const uint8_t* d, size_t n) { parseCircleForm(d, n); }},
+             {"CROS", plain(&HudLayoutSet::cros)},
+             {"CCIP", plain(&HudLayoutSet::ccip)},
+             {"CCRP", plain(&HudLayoutSet::ccrp)},
+             {"STRF", plain(&HudLayoutSet::strf)},
+             {"TTAG", [this](const uint8_t* d, size_t n) { parseTextForm(d, n); }},
+         });
+    slot = std::move(set);
+}
+
+void HXHud::parseInfoBlockForm(const uint8_t* data, size_t size)
+{
+    auto block = std::make_unique<HudInfoBlock>();
+    HudInfoBlock& record = *block;
+    currentSet->hinf = std::move(block);
+    walk(data, size, {{"INFO", [&record](const uint8_t* d, size_t n) {
+                           RecordStream stream(d, n);
+                           record.leadValue = stream.readShort();
+                           for (HudPoint* point : {&record.pointA, &record.pointB, &record.pointC}) {
+                               point->x = stream.readShort();
+                               point->y = stream.readShort();
+                           }
+                           record.label = stream.readString(8);
+                       }}});
+}
+
+void HXHud::parseTapeForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot,
+                          bool heading)
+{
+    auto created = std::make_unique<HudElement>();
+    HudElement& element = *created;
+    currentSet->*slot = std::move(created);
+    auto info = [&element, heading](const uint8_t* d, size_t n) {
+        element.infoBytes = bytesOf(d, n);
+        if (heading) {
+            const auto words = wordsOf<kHeadingWords>(d, n);
+            element.x = words[kWordX];
+            element.y = words[kWordY];
+            element.markSpacing = words[kWordMarkSpacing];
+            element.height = words[kHeadingWordHeight];
+            element.width = words[kHeadingWordWidth];
+        } else {
+            const auto words = wordsOf<kTapeWords>(d, n);
+            element.x = words[kWordX];
+            element.y = words[kWordY];
+            element.markSpacing = words[kWordMarkSpacing];
+            element.width = words[kTapeWordWidth];
+            element.height = words[kTapeWordHeight];
+        }
+    };
+    IffHandlerMap handlers{{"INFO", info}, {"SHAP", shapeInto(element, &HudElement::shape)}};
+    // The speed tape has no second shape.
+    if (slot != &HudLayoutSet::aspd) handlers["SHP2"] = shapeInto(element, &HudElement::shape2);
+    walk(data, size, std::move(handlers));
+}
+
+void HXHud::parsePlainForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot)
+{
+    auto created = std::make_unique<HudElement>();
+    HudElement& element = *created;
+    currentSet->*slot = std::move(created);
+    walk(data, size, {{"INFO", infoBytesInto(element.infoBytes)}, {"SHAP", shapeInto(element, &HudElement::shape)}});
+}
+
+void HXHud::parseShapeSetForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot)
+{
+    auto created = std::make_unique<HudElement>();
+    HudElement& element = *created;
+    currentSet->*slot = std::move(created);
+    // A shape archive, read whole: an archive packed behind "LZ" is unpacked by the archive itself.
+    auto shapes = [&element](const uint8_t* d, size_t n) {
+        auto set = std::make_unique<ShapeSet>();
+        element.store.fillSet(*set, "SHAPE", d, n);
+        element.shapeSet = std::move(set);
+    };
+    walk(data, size, {{"INFO", infoBytesInto(element.infoBytes)}, {"SHAP", shapes}});
+}
+
+void HXHud::parseLadderForm(const uint8_t* data, size_t size)
+{
+    auto created = std::make_unique<HudLadder>();
+    HudLadder& ladder = *created;
+    currentSet->ladd = std::move(created);
+    HudElement& vector = ladder.vectorElement;
+    auto vectorForm = [&vector](const uint8_t* d, size_t n) {
+        walk(d, n, {{"INFO", infoBytesInto(vector.infoBytes)}, {"SHAP", shapeInto(vector, &HudElement::shape)}});
+    };
+    auto valuesForm = [&ladder](const uint8_t* d, size_t n) {
+        walk(d, n, {{"INFO", [&ladder](const uint8_t* info, size_t length) {
+                         ladder.infoBytes = bytesOf(info, length);
+                         ladder.ladderValues = wordsOf<5>(info, length);
+                     }}});
+    };
+    walk(data, size, {{"VECT", vectorForm}, {"LADD", valuesForm}});
+}
+
+void HXHud::parseCircleForm(const uint8_t* data, size_t size)
+{
+    auto created = std::make_unique<HudCircle>();
+    HudCircle& circle = *created;
+    currentSet->circ = std::move(created);
+    walk(data, size, {{"INFO", [&circle](const uint8_t* d, size_t n) {
+                           const auto words = wordsOf<2>(d, n);
+                           circle.circleA = words[0];
+                           circle.circleB = words[1];
+                       }}});
+}
+
+void HXHud::parseTextForm(const uint8_t* data, size_t size)
+{
+    auto created = std::make_unique<HudTextLayout>();
+    HudTextLayout& layout = *created;
+    currentSet->ttag = std::move(created);
+    IffHandlerMap handlers;
+    for (size_t i = 0; i < HudTextLayout::kFieldCount; ++i) {
+        HudTextField& field = layout.fields[i];
+        handlers[HudTextLayout::kTags[i]] = [&field](const uint8_t* d, size_t n) {
+            const auto words = wordsOf<3>(d, n);
+            field = {words[0], words[1], words[2]};
+        };
+    }
+    walk(data, size, std::move(handlers));
+}

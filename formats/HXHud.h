@@ -1,0 +1,40 @@
+#pragma once
+#include "formats/HudRecords.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// The head-up display's layout file (FORM REAL { FORM CHUD { FORM LARG,
+// FORM SMAL } }): the same elements twice, for the large HUD of the front
+// view and the small one of the other views. The cockpit display parses it
+// once when a flight is set up and draws from the sets.
+class HXHud {
+public:
+    HXHud() = default;
+    HXHud(const HXHud&) = delete;
+    HXHud& operator=(const HXHud&) = delete;
+
+    void parse(const uint8_t* data, size_t size);
+
+    // The set being filled while a LARG or SMAL form is read; afterwards the
+    // set of the last such form.
+    HudLayoutSet* currentSet = nullptr;
+    std::unique_ptr<HudLayoutSet> smallSet;
+    std::unique_ptr<HudLayoutSet> largeSet;
+
+private:
+    void parseRealForm(const uint8_t* data, size_t size);
+    void parseChudForm(const uint8_t* data, size_t size);
+    void parseSetForm(const uint8_t* data, size_t size, std::unique_ptr<HudLayoutSet>& slot);
+
+    // Element forms.
+    void parseInfoBlockForm(const uint8_t* data, size_t size);
+    void parseTapeForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot,
+                       bool heading);
+    void parsePlainForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot);
+    void parseShapeSetForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot);
+    void parseLadderForm(const uint8_t* data, size_t size);
+    void parseCircleForm(const uint8_t* data, size_t size);
+    void parseTextForm(const uint8_t* data, size_t size);
+};

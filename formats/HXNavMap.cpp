@@ -1,0 +1,101 @@
+#include "formats/HXNavMap.h"
+
+#include "data/ByteStream.h"
+#include "data/IffSaxLexer.h"
+#include "data/LZBuffer.h"
+
+#include <cstring>
+
+namespace {
+
+// "LZ" and four bytes that are not read precede an LZW stream.
+constexpr size_t kPackedHeader = 6;
+// Unpacked map images and plain overlays hold an 8-byte header before the shape.
+constexpr size_t kShapeOffset = 8;
+// An overlay that begins "wild" has a 16-byte header.
+constexpr size_t kWildShapeOffset = 16;
+
+void ignore(const uint8_t*, size_t) {}
+
+} // namespace
+
+HXNavMap::HXNavMap() : maps(8)
+{
+    maps.max_load_factor(1.0f);
+}
+
+RLEShape* HXNavMap::findMap(const std::string& name) const
+{
+    const auto it = maps.find(name);
+    return it == maps.end() ? nullptr : it->second.get();
+}
+
+void HXNavMap::parse(const uint8_t* data, size_t size)
+{
+    IffSaxLexer().parseMemory(data, size, {{"NMAP", [this](const uint8_t* d, size_t n) { parseNmapForm(d, n); }}});
+}
+
+void HXNavMap::parseNmapForm(const uint8_t* data, size_t size)
+{
+    IffSaxLexer().parseMemory(data, size,
+                              {
+                                  {"MAPS", [this](const uint8_t* d, size_t n) { parseMaps(d, n); }},
+                                  {"FONT", [this](const uint8_t* d, size_t n) { parseFont(d, n); }},
+                                  {"TEXT", ignore},
+                                  {"SHAP", [this](const uint8_t* d, size_t n) { parseShap(d, n); }},
+                              });
+}
+
+void HXNavMap::parseMaps(const uint8_t* data, size_t size)
+{
+    if (!data) return;
+    size_t c = 0;
+    // An entry is taken only when its header and all its bytes lie in the chunk.
+    while (size - c >= kEntryHeader) {
+        ByteStream header(data + c, kEntryHeader);
+        const std::string name = header.readString(8);
+        const uint32_t s = header.readUInt32();
+        if (s > size - c - kEntryHeader) break;
+        const uint8_t* entry = data + c + kEntryHeader;
+        if (startsWithLz(entry, s)) {
+            size_t unpackedSize = 0;
+            const uint8_t* unpacked =
+                s > kPackedHeader ? LZBuffer::DecodeLZW(entry + kPackedHeader, s - kPackedHeader, unpackedSize)
+                                  : nullptr;
+            // The shape points into the decoded block, which the LZW cache keeps.
+            if (unpacked && unpackedSize > kShapeOffset) {
+                auto shape = std::make_unique<RLEShape>();
+                shape->init(unpacked + kShapeOffset, unpackedSize - kShapeOffset);
+                maps[name] = std::move(shape);
+            }
+            c += kEntryHeader + s;
+        } else {
+            // Entries stored without packing have no settled layout: they give
+            // no image, and the next entry is looked for where the game looks,
+            // 8 + s bytes after the entry's start.
+            c += 8 + s;
+        }
+    }
+}
+
+void HXNavMap::parseFont(const uint8_t* data, size_t size)
+{
+    auto next = std::make_unique<ShapeFont>();
+    store_.fillFont(*next, "nav_font", data, size);
+    ownedFont_ = std::move(next);
+    font = ownedFont_.get();
+}
+
+void HXNavMap::parseShap(const uint8_t* data, size_t size)
+{
+    size_t payloadSize = 0;
+    const uint8_t* payload = unpackLzChunk(data, size, payloadSize);
+    if (!payload) return;
+    const bool wild = payloadSize >= 4 && std::memcmp(payload, "wild", 4) == 0;
+    const size_t offset = wild ? kWildShapeOffset : kShapeOffset;
+    // A payload too short for its header gives no overlay.
+    if (payloadSize <= offset) return;
+    auto shape = std::make_unique<RLEShape>();
+    store_.initShape(*shape, payload, payloadSize, offset);
+    overlayShape = std::move(shape);
+}

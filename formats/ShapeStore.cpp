@@ -1,0 +1,113 @@
+#include "formats/ShapeStore.h"
+
+#include "data/LZBuffer.h"
+#include "data/PakArchive.h"
+#include "data/RLEShape.h"
+#include "data/ShapeFont.h"
+#include "data/ShapeSet.h"
+
+#include <cstring>
+
+namespace {
+
+// "LZ" and four bytes that are not read precede the LZW stream.
+constexpr size_t kPackedHeader = 6;
+// The decoded block holds an 8-byte header before the shape.
+constexpr size_t kUnpackedShapeOffset = 8;
+
+} // namespace
+
+ShapeStore::ShapeStore() = default;
+ShapeStore::~ShapeStore() = default;
+ShapeStore::ShapeStore(ShapeStore&&) noexcept = default;
+ShapeStore& ShapeStore::operator=(ShapeStore&&) noexcept = default;
+
+const uint8_t* ShapeStore::keep(const uint8_t* data, size_t size)
+{
+    if (!data || size == 0) return nullptr;
+    auto copy = std::make_unique<uint8_t[]>(size);
+    std::memcpy(copy.get(), data, size);
+    buffers_.push_back(std::move(copy));
+    return buffers_.back().get();
+}
+
+void ShapeStore::own(const std::vector<RLEShape*>& shapes, size_t from)
+{
+    for (size_t i = from; i < shapes.size(); ++i) shapes_.emplace_back(shapes[i]);
+}
+
+RLEShape* ShapeStore::own(std::unique_ptr<RLEShape> shape)
+{
+    shapes_.push_back(std::move(shape));
+    return shapes_.back().get();
+}
+
+void ShapeStore::withPak(const char* name, const uint8_t* data, size_t size,
+                         const std::function<void(const PakArchive&)>& use)
+{
+    const uint8_t* copy = keep(data, size);
+    PakArchive pak;
+    pak.parse(name, copy, copy ? size : 0);
+    use(pak);
+    for (auto& block : pak.releaseEntries()) buffers_.push_back(std::move(block));
+}
+
+void ShapeStore::fillSet(ShapeSet& set, const char* name, const uint8_t* data, size_t size, bool afterHeader)
+{
+    const size_t before = set.shapes.size();
+    withPak(name, data, size, [&](const PakArchive& pak) {
+        if (afterHeader) {
+            set.initFromPakAfterHeader(pak);
+        } else {
+            set.initFromPak(pak);
+        }
+    });
+    own(set.shapes, before);
+}
+
+void ShapeStore::fillFont(ShapeFont& font, const char* name, const uint8_t* data, size_t size)
+{
+    const size_t before = font.glyphs.size();
+    withPak(name, data, size, [&](const PakArchive& pak) { font.initFromPak(pak); });
+    own(font.glyphs, before);
+}
+
+void ShapeStore::initShape(RLEShape& shape, const uint8_t* data, size_t size, size_t offset)
+{
+    if (!data || size <= offset) {
+        shape.init(nullptr, 0);
+        return;
+    }
+    const size_t length = size - offset;
+    shape.init(keep(data + offset, length), length);
+}
+
+void ShapeStore::initPackedShape(RLEShape& shape, const uint8_t* data, size_t size, size_t plainOffset)
+{
+    if (!startsWithLz(data, size)) {
+        initShape(shape, data, size, plainOffset);
+        return;
+    }
+    size_t unpackedSize = 0;
+    const uint8_t* unpacked = unpackLzChunk(data, size, unpackedSize);
+    initShape(shape, unpacked, unpackedSize, kUnpackedShapeOffset);
+}
+
+bool startsWithLz(const uint8_t* data, size_t size)
+{
+    return data && size >= 2 && data[0] == 'L' && data[1] == 'Z';
+}
+
+const uint8_t* unpackLzChunk(const uint8_t* data, size_t size, size_t& unpackedSize)
+{
+    unpackedSize = 0;
+    if (!startsWithLz(data, size)) {
+        unpackedSize = data ? size : 0;
+        return data;
+    }
+    if (size <= kPackedHeader) return nullptr;
+    size_t decoded = 0;
+    const uint8_t* block = LZBuffer::DecodeLZW(data + kPackedHeader, size - kPackedHeader, decoded);
+    if (block) unpackedSize = decoded;
+    return block;
+}
