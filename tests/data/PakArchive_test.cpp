@@ -69,6 +69,8 @@ TEST(PakArchive, NotAPak)
     const Row rows[] = {
         {"size word differs", {0x0D, 0, 0, 0, 0x08, 0, 0, 0, 1, 2, 3, 4}},
         {"empty", {}},
+        {"one byte", {'L'}},
+        {"two bytes", {'L', 'Z'}},
         {"three bytes", {3, 0, 0}},
         {"LZ and too short for a stream", {'L', 'Z', 0, 0}},
         {"LZ with a stream that fails", {'L', 'Z', 0, 0, 0, 0, 0x01, 0x01}},  // first code 257
