@@ -2,7 +2,7 @@
 
 #include "data/AssetManager.h"
 #include "data/ByteStream.h"
-#include "data/IffSaxLexer.h"
+#include "formats/LayoutChunks.h"
 #include "formats/RecordStream.h"
 
 #include <algorithm>
@@ -18,28 +18,13 @@ constexpr size_t kRadarInfoGap = 12;
 // Bytes of the warning panel's INFO before its positions.
 constexpr size_t kWarningsInfoGap = 4;
 
-void walk(const uint8_t* data, size_t size, IffHandlerMap handlers)
-{
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
-}
-
-std::vector<uint8_t> bytesOf(const uint8_t* data, size_t size)
-{
-    return data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>{};
-}
-
-IffChunkHandler bytesInto(std::vector<uint8_t>& bytes)
-{
-    return [&bytes](const uint8_t* data, size_t size) { bytes = bytesOf(data, size); };
-}
-
 } // namespace
 
 HXCockpit::HXCockpit() : assets(AssetManager::instance()), entity(std::make_unique<HXEntity>()) {}
 
 void HXCockpit::parse(const uint8_t* data, size_t size)
 {
-    walk(data, size, {{"CKPT", [this](const uint8_t* d, size_t n) { parseCkptForm(d, n); }}});
+    walkForm(data, size, {{"CKPT", [this](const uint8_t* d, size_t n) { parseCkptForm(d, n); }}});
     readPlaques();
 }
 
@@ -50,7 +35,7 @@ void HXCockpit::parseCkptForm(const uint8_t* data, size_t size)
             store_.fillSet(target, name, d, n, afterHeader);
         };
     };
-    walk(data, size,
+    walkForm(data, size,
          {
              {"INFO", bytesInto(info)},
              {"ARTP", [this](const uint8_t* d, size_t n) { readArt(d, n); }},
@@ -76,7 +61,7 @@ void HXCockpit::readArt(const uint8_t* data, size_t size)
 
 void HXCockpit::parseRealForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"INFO", bytesInto(realInfo)},
              {"OBJS", [this](const uint8_t* d, size_t n) { readObject(d, n); }},
@@ -97,14 +82,14 @@ void HXCockpit::readObject(const uint8_t* data, size_t size)
 
 void HXCockpit::parseChudForm(const uint8_t* data, size_t size)
 {
-    walk(data, size, {{"FILE", [this](const uint8_t* d, size_t n) {
+    walkForm(data, size, {{"FILE", [this](const uint8_t* d, size_t n) {
                            hudFileName.assign(reinterpret_cast<const char*>(d), d ? n : 0);
                        }}});
 }
 
 void HXCockpit::parseMoniForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"INFO", bytesInto(monitor.info)},
              {"SPOT", bytesInto(monitor.spot)},
@@ -130,16 +115,16 @@ void HXCockpit::parseMfdsForm(const uint8_t* data, size_t size)
                 pageHandlers["SHAP"] = [this, &page, tag](const uint8_t* s, size_t length) {
                     store_.fillSet(page.shapes, tag, s, length);
                 };
-            walk(d, n, std::move(pageHandlers));
+            walkForm(d, n, std::move(pageHandlers));
         };
     }
-    walk(data, size, std::move(handlers));
+    walkForm(data, size, std::move(handlers));
 }
 
 void HXCockpit::parseInstForm(const uint8_t* data, size_t size)
 {
     CockpitInstruments& instruments = monitor.instruments;
-    walk(data, size,
+    walkForm(data, size,
          {
              {"RAWS", [this](const uint8_t* d, size_t n) { parseRadarForm(d, n); }},
              {"ALTI", [this, &instruments](const uint8_t* d, size_t n) {
@@ -157,10 +142,10 @@ void HXCockpit::parseInstForm(const uint8_t* data, size_t size)
 void HXCockpit::parseRadarForm(const uint8_t* data, size_t size)
 {
     CockpitRadar& radar = monitor.instruments.radar;
-    walk(data, size,
+    walkForm(data, size,
          {
              {"INFO", [&radar](const uint8_t* d, size_t n) {
-                  radar.info = bytesOf(d, n);
+                  radar.info = chunkBytes(d, n);
                   RecordStream stream(d, n);
                   radar.extra1 = stream.readUShort();
                   radar.extra2 = stream.readUShort();
@@ -177,7 +162,7 @@ void HXCockpit::parseRadarForm(const uint8_t* data, size_t size)
 void HXCockpit::parseRadarShapes(const uint8_t* data, size_t size)
 {
     CockpitRadar& radar = monitor.instruments.radar;
-    walk(data, size,
+    walkForm(data, size,
          {
              {"SYMB", [this, &radar](const uint8_t* d, size_t n) { store_.fillSet(radar.symbols, "SYMB", d, n); }},
              {"ZOOM", [this, &radar](const uint8_t* d, size_t n) { store_.initPackedShape(radar.zoomShape, d, n, 0); }},
@@ -200,10 +185,10 @@ void HXCockpit::readNormalShape(const uint8_t* data, size_t size)
 
 void HXCockpit::parsePanelForm(const uint8_t* data, size_t size, CockpitPanel& panel, bool warnings)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"INFO", [&panel, warnings](const uint8_t* d, size_t n) {
-                  panel.info = bytesOf(d, n);
+                  panel.info = chunkBytes(d, n);
                   RecordStream stream(d, n);
                   if (warnings) {
                       stream.skip(kWarningsInfoGap);

@@ -1,6 +1,6 @@
 #include "formats/HXHud.h"
 
-#include "data/IffSaxLexer.h"
+#include "formats/LayoutChunks.h"
 #include "formats/RecordStream.h"
 
 #include <string>
@@ -22,29 +22,13 @@ constexpr size_t kTapeWordHeight = 21;
 constexpr size_t kHeadingWordWidth = 18;
 constexpr size_t kHeadingWordHeight = 14;
 
-void walk(const uint8_t* data, size_t size, IffHandlerMap handlers)
-{
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
-}
-
-std::vector<uint8_t> bytesOf(const uint8_t* data, size_t size)
-{
-    return data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>{};
-}
-
 // The chunk's first `count` words; words past its end are 0, each reported.
-template <size_t Count>
-std::array<int16_t, Count> wordsOf(const uint8_t* data, size_t size)
+std::vector<int16_t> wordsOf(const uint8_t* data, size_t size, size_t count)
 {
-    std::array<int16_t, Count> words{};
+    std::vector<int16_t> words(count);
     RecordStream stream(data, size);
     for (int16_t& word : words) word = stream.readShort();
     return words;
-}
-
-IffChunkHandler infoBytesInto(std::vector<uint8_t>& bytes)
-{
-    return [&bytes](const uint8_t* data, size_t size) { bytes = bytesOf(data, size); };
 }
 
 // A shape chunk (SHAP or SHP2) into `slot`, replacing what was there.
@@ -68,17 +52,17 @@ const HudTextField* HudTextLayout::field(const std::string& tag) const
 
 void HXHud::parse(const uint8_t* data, size_t size)
 {
-    walk(data, size, {{"REAL", [this](const uint8_t* d, size_t n) { parseRealForm(d, n); }}});
+    walkForm(data, size, {{"REAL", [this](const uint8_t* d, size_t n) { parseRealForm(d, n); }}});
 }
 
 void HXHud::parseRealForm(const uint8_t* data, size_t size)
 {
-    walk(data, size, {{"CHUD", [this](const uint8_t* d, size_t n) { parseChudForm(d, n); }}});
+    walkForm(data, size, {{"CHUD", [this](const uint8_t* d, size_t n) { parseChudForm(d, n); }}});
 }
 
 void HXHud::parseChudForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"LARG", [this](const uint8_t* d, size_t n) { parseSetForm(d, n, largeSet); }},
              {"SMAL", [this](const uint8_t* d, size_t n) { parseSetForm(d, n, smallSet); }},
@@ -98,7 +82,7 @@ void HXHud::parseSetForm(const uint8_t* data, size_t size, std::unique_ptr<HudLa
     auto shapeSet = [this](std::unique_ptr<HudElement> HudLayoutSet::*element) -> IffChunkHandler {
         return [this, element](const uint8_t* d, size_t n) { parseShapeSetForm(d, n, element); };
     };
-    walk(data, size,
+    walkForm(data, size,
          {
              {"HINF", [this](const uint8_t* d, size_t n) { parseInfoBlockForm(d, n); }},
              {"ASPD", tape(&HudLayoutSet::aspd, false)},
@@ -126,7 +110,7 @@ void HXHud::parseInfoBlockForm(const uint8_t* data, size_t size)
     auto block = std::make_unique<HudInfoBlock>();
     HudInfoBlock& record = *block;
     currentSet->hinf = std::move(block);
-    walk(data, size, {{"INFO", [&record](const uint8_t* d, size_t n) {
+    walkForm(data, size, {{"INFO", [&record](const uint8_t* d, size_t n) {
                            RecordStream stream(d, n);
                            record.leadValue = stream.readShort();
                            for (HudPoint* point : {&record.pointA, &record.pointB, &record.pointC}) {
@@ -144,27 +128,18 @@ void HXHud::parseTapeForm(const uint8_t* data, size_t size, std::unique_ptr<HudE
     HudElement& element = *created;
     currentSet->*slot = std::move(created);
     auto info = [&element, heading](const uint8_t* d, size_t n) {
-        element.infoBytes = bytesOf(d, n);
-        if (heading) {
-            const auto words = wordsOf<kHeadingWords>(d, n);
-            element.x = words[kWordX];
-            element.y = words[kWordY];
-            element.markSpacing = words[kWordMarkSpacing];
-            element.height = words[kHeadingWordHeight];
-            element.width = words[kHeadingWordWidth];
-        } else {
-            const auto words = wordsOf<kTapeWords>(d, n);
-            element.x = words[kWordX];
-            element.y = words[kWordY];
-            element.markSpacing = words[kWordMarkSpacing];
-            element.width = words[kTapeWordWidth];
-            element.height = words[kTapeWordHeight];
-        }
+        element.infoBytes = chunkBytes(d, n);
+        const auto words = wordsOf(d, n, heading ? kHeadingWords : kTapeWords);
+        element.x = words[kWordX];
+        element.y = words[kWordY];
+        element.markSpacing = words[kWordMarkSpacing];
+        element.width = words[heading ? kHeadingWordWidth : kTapeWordWidth];
+        element.height = words[heading ? kHeadingWordHeight : kTapeWordHeight];
     };
     IffHandlerMap handlers{{"INFO", info}, {"SHAP", shapeInto(element, &HudElement::shape)}};
     // The speed tape has no second shape.
     if (slot != &HudLayoutSet::aspd) handlers["SHP2"] = shapeInto(element, &HudElement::shape2);
-    walk(data, size, std::move(handlers));
+    walkForm(data, size, std::move(handlers));
 }
 
 void HXHud::parsePlainForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot)
@@ -172,7 +147,7 @@ void HXHud::parsePlainForm(const uint8_t* data, size_t size, std::unique_ptr<Hud
     auto created = std::make_unique<HudElement>();
     HudElement& element = *created;
     currentSet->*slot = std::move(created);
-    walk(data, size, {{"INFO", infoBytesInto(element.infoBytes)}, {"SHAP", shapeInto(element, &HudElement::shape)}});
+    walkForm(data, size, {{"INFO", bytesInto(element.infoBytes)}, {"SHAP", shapeInto(element, &HudElement::shape)}});
 }
 
 void HXHud::parseShapeSetForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot)
@@ -186,7 +161,7 @@ void HXHud::parseShapeSetForm(const uint8_t* data, size_t size, std::unique_ptr<
         element.store.fillSet(*set, "SHAPE", d, n);
         element.shapeSet = std::move(set);
     };
-    walk(data, size, {{"INFO", infoBytesInto(element.infoBytes)}, {"SHAP", shapes}});
+    walkForm(data, size, {{"INFO", bytesInto(element.infoBytes)}, {"SHAP", shapes}});
 }
 
 void HXHud::parseLadderForm(const uint8_t* data, size_t size)
@@ -196,15 +171,16 @@ void HXHud::parseLadderForm(const uint8_t* data, size_t size)
     currentSet->ladd = std::move(created);
     HudElement& vector = ladder.vectorElement;
     auto vectorForm = [&vector](const uint8_t* d, size_t n) {
-        walk(d, n, {{"INFO", infoBytesInto(vector.infoBytes)}, {"SHAP", shapeInto(vector, &HudElement::shape)}});
+        walkForm(d, n, {{"INFO", bytesInto(vector.infoBytes)}, {"SHAP", shapeInto(vector, &HudElement::shape)}});
     };
     auto valuesForm = [&ladder](const uint8_t* d, size_t n) {
-        walk(d, n, {{"INFO", [&ladder](const uint8_t* info, size_t length) {
-                         ladder.infoBytes = bytesOf(info, length);
-                         ladder.ladderValues = wordsOf<5>(info, length);
+        walkForm(d, n, {{"INFO", [&ladder](const uint8_t* info, size_t length) {
+                         ladder.infoBytes = chunkBytes(info, length);
+                         RecordStream stream(info, length);
+                         for (int16_t& value : ladder.ladderValues) value = stream.readShort();
                      }}});
     };
-    walk(data, size, {{"VECT", vectorForm}, {"LADD", valuesForm}});
+    walkForm(data, size, {{"VECT", vectorForm}, {"LADD", valuesForm}});
 }
 
 void HXHud::parseCircleForm(const uint8_t* data, size_t size)
@@ -212,8 +188,8 @@ void HXHud::parseCircleForm(const uint8_t* data, size_t size)
     auto created = std::make_unique<HudCircle>();
     HudCircle& circle = *created;
     currentSet->circ = std::move(created);
-    walk(data, size, {{"INFO", [&circle](const uint8_t* d, size_t n) {
-                           const auto words = wordsOf<2>(d, n);
+    walkForm(data, size, {{"INFO", [&circle](const uint8_t* d, size_t n) {
+                           const auto words = wordsOf(d, n, 2);
                            circle.circleA = words[0];
                            circle.circleB = words[1];
                        }}});
@@ -228,9 +204,9 @@ void HXHud::parseTextForm(const uint8_t* data, size_t size)
     for (size_t i = 0; i < HudTextLayout::kFieldCount; ++i) {
         HudTextField& field = layout.fields[i];
         handlers[HudTextLayout::kTags[i]] = [&field](const uint8_t* d, size_t n) {
-            const auto words = wordsOf<3>(d, n);
+            const auto words = wordsOf(d, n, 3);
             field = {words[0], words[1], words[2]};
         };
     }
-    walk(data, size, std::move(handlers));
+    walkForm(data, size, std::move(handlers));
 }

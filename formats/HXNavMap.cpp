@@ -1,8 +1,8 @@
 #include "formats/HXNavMap.h"
 
 #include "data/ByteStream.h"
-#include "data/IffSaxLexer.h"
 #include "data/LZBuffer.h"
+#include "formats/LayoutChunks.h"
 
 #include <cstring>
 
@@ -14,8 +14,6 @@ constexpr size_t kPackedHeader = 6;
 constexpr size_t kShapeOffset = 8;
 // An overlay that begins "wild" has a 16-byte header.
 constexpr size_t kWildShapeOffset = 16;
-
-void ignore(const uint8_t*, size_t) {}
 
 } // namespace
 
@@ -32,16 +30,16 @@ RLEShape* HXNavMap::findMap(const std::string& name) const
 
 void HXNavMap::parse(const uint8_t* data, size_t size)
 {
-    IffSaxLexer().parseMemory(data, size, {{"NMAP", [this](const uint8_t* d, size_t n) { parseNmapForm(d, n); }}});
+    walkForm(data, size, {{"NMAP", [this](const uint8_t* d, size_t n) { parseNmapForm(d, n); }}});
 }
 
 void HXNavMap::parseNmapForm(const uint8_t* data, size_t size)
 {
-    IffSaxLexer().parseMemory(data, size,
+    walkForm(data, size,
                               {
                                   {"MAPS", [this](const uint8_t* d, size_t n) { parseMaps(d, n); }},
                                   {"FONT", [this](const uint8_t* d, size_t n) { parseFont(d, n); }},
-                                  {"TEXT", ignore},
+                                  {"TEXT", ignoreChunk},
                                   {"SHAP", [this](const uint8_t* d, size_t n) { parseShap(d, n); }},
                               });
 }

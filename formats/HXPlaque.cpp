@@ -1,36 +1,30 @@
 #include "formats/HXPlaque.h"
 
-#include "data/IffSaxLexer.h"
 #include "data/PakArchive.h"
 #include "data/RLEShape.h"
+#include "formats/LayoutChunks.h"
 
 #include <utility>
 
-namespace {
-
-void ignore(const uint8_t*, size_t) {}
-
-} // namespace
-
 void HXPlaque::parse(const uint8_t* data, size_t size)
 {
-    IffSaxLexer().parseMemory(data, size, {{"PLAQ", [this](const uint8_t* d, size_t n) { parsePlaqForm(d, n); }}});
+    walkForm(data, size, {{"PLAQ", [this](const uint8_t* d, size_t n) { parsePlaqForm(d, n); }}});
 }
 
 void HXPlaque::parsePlaqForm(const uint8_t* data, size_t size)
 {
-    IffSaxLexer().parseMemory(data, size,
+    walkForm(data, size,
                               {
                                   {"FONT", [this](const uint8_t* d, size_t n) { parseFontForm(d, n); }},
                                   {"SHAP", [this](const uint8_t* d, size_t n) { readShapes(d, n); }},
-                                  {"INFO", ignore},
+                                  {"INFO", ignoreChunk},
                               });
 }
 
 void HXPlaque::parseFontForm(const uint8_t* data, size_t size)
 {
     current = std::make_unique<PlaqueFont>();
-    IffSaxLexer().parseMemory(data, size,
+    walkForm(data, size,
                               {
                                   {"WIDE", [this](const uint8_t*, size_t) { current->kind = 1; }},
                                   {"TINY", [this](const uint8_t*, size_t) { current->kind = 0; }},

@@ -1,30 +1,17 @@
 #include "formats/HXSmokeSet.h"
 
-#include "data/IffSaxLexer.h"
-
-#include <utility>
-
-namespace {
-
-void ignore(const uint8_t*, size_t) {}
-
-void walk(const uint8_t* data, size_t size, IffHandlerMap handlers)
-{
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
-}
-
-} // namespace
+#include "formats/LayoutChunks.h"
 
 void HXSmokeSet::parse(const uint8_t* data, size_t size)
 {
-    walk(data, size, {{"SMOK", [this](const uint8_t* d, size_t n) { parseSmokForm(d, n); }}});
+    walkForm(data, size, {{"SMOK", [this](const uint8_t* d, size_t n) { parseSmokForm(d, n); }}});
 }
 
 void HXSmokeSet::parseSmokForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
-             {"INFO", ignore},
+             {"INFO", ignoreChunk},
              {"TYPE", [this](const uint8_t* d, size_t n) { parseTypeForm(d, n); }},
          });
 }
@@ -33,7 +20,7 @@ void HXSmokeSet::parseSmokForm(const uint8_t* data, size_t size)
 // and its chunk): each level has its own handlers.
 void HXSmokeSet::parseTypeForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"SMOK", [this](const uint8_t* d, size_t n) { parsePuffForm(d, n); }},
              {"SHAP", [this](const uint8_t* d, size_t n) { parseShapForm(d, n); }},
@@ -42,12 +29,12 @@ void HXSmokeSet::parseTypeForm(const uint8_t* data, size_t size)
 
 void HXSmokeSet::parsePuffForm(const uint8_t* data, size_t size)
 {
-    walk(data, size, {{"INFO", ignore}, {"ANIM", ignore}});
+    walkForm(data, size, {{"INFO", ignoreChunk}, {"ANIM", ignoreChunk}});
 }
 
 void HXSmokeSet::parseShapForm(const uint8_t* data, size_t size)
 {
-    walk(data, size, {{"SHAP", [this](const uint8_t* d, size_t n) { parseShap(d, n); }}});
+    walkForm(data, size, {{"SHAP", [this](const uint8_t* d, size_t n) { parseShap(d, n); }}});
 }
 
 void HXSmokeSet::parseShap(const uint8_t* data, size_t size)

@@ -1,0 +1,30 @@
+#pragma once
+#include "data/IffSaxLexer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// Small pieces the layout readers share.
+
+// Walks a FORM's body with the handlers of its level.
+inline void walkForm(const uint8_t* data, size_t size, IffHandlerMap handlers)
+{
+    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+}
+
+// A chunk's bytes as a vector (empty for a chunk without bytes).
+inline std::vector<uint8_t> chunkBytes(const uint8_t* data, size_t size)
+{
+    return data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>{};
+}
+
+// A handler that keeps the chunk's bytes in `bytes`, replacing what was there.
+inline IffChunkHandler bytesInto(std::vector<uint8_t>& bytes)
+{
+    return [&bytes](const uint8_t* data, size_t size) { bytes = chunkBytes(data, size); };
+}
+
+// A handler for chunks that are accepted and not read.
+inline void ignoreChunk(const uint8_t*, size_t) {}

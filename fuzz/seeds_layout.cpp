@@ -1,0 +1,47 @@
+// Writes a seed corpus of layout files into the folder given as argv[1]: each
+// seed is the reader's number (0 HUD, 1 cockpit, 2 plaques, 3 navigation map,
+// 4 smoke set) followed by a file.
+#include "support/CockpitWriter.h"
+#include "support/HudWriter.h"
+#include "support/NavMapWriter.h"
+#include "support/PlaqueWriter.h"
+#include "support/SeedCorpus.h"
+#include "support/ShapeChunkWriter.h"
+#include "support/SmokeSetWriter.h"
+
+#include <string>
+#include <vector>
+
+using namespace vftest;
+using shapechunk::picture;
+
+namespace {
+
+std::vector<uint8_t> seed(uint8_t reader, const std::vector<uint8_t>& file)
+{
+    std::vector<uint8_t> bytes{reader};
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SeedCorpus corpus(argc, argv);
+    if (!corpus.ok()) return 2;
+
+    corpus.add("hud", seed(0, hudfile::hudFile({{"LARG", hudfile::fullSet(2)}, {"SMAL", hudfile::fullSet(3)}})));
+    corpus.add("cockpit", seed(1, ckptfile::fullCockpit("F16CKPT")));
+    corpus.add("plaques", seed(2, plaquefile::plaqueFile({plaquefile::fontBody({"WIDE"}, plaquefile::glyphPak(6)),
+                                                          plaquefile::fontBody({"TINY"}, plaquefile::glyphPakWithExtraByte(4))},
+                                                         {picture(2, 2, 1), picture(30, 9, 2), picture(5, 5, 3)})));
+    std::vector<uint8_t> maps = navmapfile::mapEntry("EGYPT", picture(20, 10, 4));
+    const std::vector<uint8_t> second = navmapfile::mapEntry("LIBYA", picture(12, 8, 5));
+    maps.insert(maps.end(), second.begin(), second.end());
+    corpus.add("navmap", seed(3, navmapfile::navMapFile(maps, plaquefile::glyphPak(4),
+                                                        navmapfile::overlay(picture(6, 6, 5), true, true))));
+    corpus.add("navmap-plain", seed(3, navmapfile::navMapFile({}, {}, navmapfile::overlay(picture(6, 6, 5), false, false))));
+    corpus.add("smoke", seed(4, smokefile::smokeFileOf(3)));
+    return corpus.finish();
+}
