@@ -8,15 +8,12 @@
 
 namespace {
 
-// A PAK archive read while loading. Its entry records are freed with it: the
-// store copies every track it keeps.
+// A PAK archive read while loading. Its entries and their exploded blocks
+// go with it: the store copies every track it keeps.
 class LoadingPak {
 public:
     LoadingPak(const std::string& name, const uint8_t* data, size_t size) { archive.parse(name.c_str(), data, size); }
-    ~LoadingPak()
-    {
-        for (size_t i = 0; i < archive.getNumEntries(); ++i) delete archive.getEntry(i);
-    }
+    ~LoadingPak() { archive.releaseEntries(); }
     LoadingPak(const LoadingPak&) = delete;
     LoadingPak& operator=(const LoadingPak&) = delete;
 
@@ -102,15 +99,24 @@ std::vector<MusicSet*> HXMusic::loadFile(const std::string& path, const std::str
         printf("HXMusic: Could not find %s\n", path.c_str());
         return {};
     }
-    std::unique_ptr<LoadingPak> transitions;
+    const TreEntry* transitions = nullptr;
     if (transitionsPath) {
-        if (const TreEntry* t = assets->getEntryByName(*transitionsPath))
-            transitions = std::make_unique<LoadingPak>(*transitionsPath, t->data, t->size);
-        else
-            printf("HXMusic: Could not find %s (no transitions for %s)\n", transitionsPath->c_str(), path.c_str());
+        transitions = assets->getEntryByName(*transitionsPath);
+        if (!transitions) printf("HXMusic: Could not find %s (no transitions for %s)\n", transitionsPath->c_str(), path.c_str());
     }
+    const std::vector<MusicSet*> made = readMusicFile(path, file->data, file->size, transitions ? transitionsPath : nullptr,
+                                                      transitions ? transitions->data : nullptr, transitions ? transitions->size : 0);
+    loadedFiles[path] = made;
+    return made;
+}
 
-    const LoadingPak music(path, file->data, file->size);
+std::vector<MusicSet*> HXMusic::readMusicFile(const std::string& path, const uint8_t* data, size_t size,
+                                              const std::string* transitionsPath, const uint8_t* transitionsData,
+                                              size_t transitionsSize)
+{
+    std::unique_ptr<LoadingPak> transitions;
+    if (transitionsPath) transitions = std::make_unique<LoadingPak>(*transitionsPath, transitionsData, transitionsSize);
+    const LoadingPak music(path, data, size);
     const PakArchive& archive = music.archive;
     std::vector<MusicSet*> made;
     if (isXmidi(archive.getEntry(0))) {
@@ -143,7 +149,6 @@ std::vector<MusicSet*> HXMusic::loadFile(const std::string& path, const std::str
         for (const std::vector<uint8_t>& track : set->tuneTracks)
             set->trackRecords.push_back(std::make_unique<MusicTrack>(MusicTrack{track.data(), track.size()}));
     }
-    loadedFiles[path] = made;
     return made;
 }
 

@@ -42,6 +42,11 @@ public:
     // Loads one music file (with its transitions file, when it has one) and
     // returns its sets in order.
     std::vector<MusicSet*> loadFile(const std::string& path, const std::string* transitionsPath);
+    // The same from the files' bytes: the music file, and the transitions
+    // file when `transitionsPath` is given. Archives are named by the paths.
+    std::vector<MusicSet*> readMusicFile(const std::string& path, const uint8_t* data, size_t size,
+                                         const std::string* transitionsPath, const uint8_t* transitionsData,
+                                         size_t transitionsSize);
 
     // Tune n of the selected bank, or null.
     MusicTrack* trackAt(int n) const;

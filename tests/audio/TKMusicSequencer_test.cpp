@@ -1,13 +1,23 @@
 #include "audio/TKMusicSequencer.h"
 
+#include "audio/AdLibDriver.h"
+#include "audio/HXMusic.h"
 #include "audio/MusicSet.h"
+#include "audio/Opl3Emulator.h"
 #include "audio/XMidiSequencer.h"
+#include "data/AssetManager.h"
+#include "support/AudioMeasure.h"
 #include "support/MidiRecorder.h"
+#include "support/MusicBankWriter.h"
 #include "support/OutputCapture.h"
+#include "support/TempDir.h"
 #include "support/TimbreWriter.h"
+#include "support/TreWriter.h"
 #include "support/XmidiWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <ostream>
 
@@ -412,4 +422,171 @@ TEST_F(TKMusicSequencerTest, AMissingTimbreIsReportedAndTheTuneStartsAnyway)
     EXPECT_EQ(tunes.lastError(), TKMusicSequencer::NoSequence);
     EXPECT_EQ(tunes.currentTune(), 1);
     EXPECT_TRUE(tunes.isFinished());
+}
+
+namespace {
+
+// The pitch the driver gives a key (F-number table, block) as the chip sounds it.
+double keyHertz(int fnumber, int block)
+{
+    return fnumber * 49716.0 * (1 << block) / 1048576.0;
+}
+
+// The whole music chain over a synthetic flight bank, rendered to 44.1 kHz
+// stereo the way the mixer steps it: the tune sequencer 20 times a second,
+// the XMIDI sequencer 120 times a second, audio in between.
+class MusicChain {
+public:
+    static constexpr int kRate = 44100;
+
+    MusicChain()
+    {
+        // Three tunes, each one held note of its own pitch in bars of half a
+        // second; two transitions, each a short note of a pitch of its own.
+        const std::vector<uint8_t> timbre = vftest::StandardTimbre{}.bytes();
+        const uint8_t keys[3] = {57, 64, 69};
+        std::vector<vftest::Bytes> tuneTracks;
+        for (uint8_t key : keys) {
+            tuneTracks.push_back(XmidiWriter::single(XmidiEvents()
+                                                         .tempo(kQuarter)
+                                                         .program(1, 10)
+                                                         .controller(1, 7, 127)
+                                                         .note(1, key, 127, 5000)
+                                                         .loopStart(1, 0)
+                                                         .wait(60)
+                                                         .loopEnd(1)
+                                                         .endOfTrack()
+                                                         .bytes(),
+                                                     {{10, 0}}));
+        }
+        std::vector<vftest::Bytes> transitions;
+        for (uint8_t key : {76, 72})
+            transitions.push_back(XmidiWriter::single(
+                XmidiEvents().program(2, 10).controller(2, 7, 127).note(2, key, 127, 30).wait(30).endOfTrack().bytes(), {{10, 0}}));
+        vftest::TransitionRecord record;
+        record.cycleLengths = {4, 4, 4};
+        record.startEntries = {0, 0, 0};
+        record.table = {255, 0, 1, 0, 255, 1, 1, 1, 255};
+        record.lists = {{0x01, 0x01, 0x01, 0x01, 0x01}, {0x02, 0x02, 0x02, 0x02, 0x02}};
+
+        vftest::TreWriter tre;
+        tre.file(HXMusic::kTimbreBankPath, vftest::TimbreBankWriter().add(0, 10, timbre).build());
+        tre.file(HXMusic::kFlightMusicPath, vftest::MusicBankWriter::pak({vftest::MusicBankWriter::transitionSet(transitions, tuneTracks)}));
+        tre.file(HXMusic::kFlightTransitionsPath, vftest::MusicBankWriter::pak({record.bytes()}));
+        dir.write("MUSIC.TRE", tre.build());
+        assets.setBaseFolder(dir.path().string());
+        assets.loadTreArchives({"MUSIC.TRE"});
+        vftest::OutputCapture quiet;  // the other music files are absent
+        music.load();
+        quiet.stop();
+        music.selectedBank = 2;
+
+        chip->reset(kRate);
+        driver.reset([this](uint16_t reg, uint8_t value) { chip->writeRegister(reg, value); });
+        xmidi.init(&driver);
+        tunes.init(&xmidi, music.timbreBank);
+        tunes.setBank(music.selectedTransitions());
+    }
+
+    void step()
+    {
+        tunes.update();
+        MusicEvent event;
+        while (tunes.popEvent(event)) events.push_back({event, frames});
+        for (int s = 0; s < 6; ++s) {
+            xmidi.service();
+            const int bars = xmidi.barCount(tunes.currentSequence().handle);
+            if (bars != lastBars && bars > 0) barLines.push_back(frames);
+            lastBars = bars;
+            ++services;
+            const long target = services * kRate / 120;
+            audio.resize(2 * static_cast<size_t>(target));
+            chip->generate(audio.data() + 2 * frames, static_cast<size_t>(target - frames));
+            frames = target;
+        }
+    }
+    void runUntil(double seconds)
+    {
+        while (frames < static_cast<long>(seconds * kRate)) step();
+    }
+    vftest::AudioView window(double from, double to) const
+    {
+        const long first = static_cast<long>(from * kRate);
+        const long last = static_cast<long>(to * kRate);
+        return {audio.data() + 2 * first, static_cast<size_t>(last - first), 2, 0};
+    }
+    double pitch(double from, double to) const { return vftest::zeroCrossingFrequency(window(from, to), kRate); }
+    double seconds(long frame) const { return static_cast<double>(frame) / kRate; }
+
+    struct Stamped {
+        MusicEvent event;
+        long frame;
+    };
+
+    vftest::TempDir dir;
+    AssetManager assets;
+    HXMusic music{&assets};
+    std::unique_ptr<Opl3Emulator> chip = std::make_unique<Opl3Emulator>();
+    AdLibDriver driver;
+    XMidiSequencer xmidi;
+    TKMusicSequencer tunes;
+    std::vector<int16_t> audio;
+    long frames = 0;
+    long services = 0;
+    int lastBars = 0;
+    std::vector<long> barLines;
+    std::vector<Stamped> events;
+};
+
+}  // namespace
+
+TEST(MusicChainThroughEmulator, TunesChangeAtBarLinesThroughTheirTransitionAndFadeOverASecond)
+{
+    MusicChain chain;
+    ASSERT_NE(chain.music.selectedTransitions(), nullptr);
+    chain.tunes.requestTune(0);
+    chain.runUntil(1.0);
+    EXPECT_NEAR(chain.pitch(0.1, 0.9), keyHertz(580, 3), 0.5) << "tune 0: A at 220 Hz";
+
+    // Requested a little after a bar line: the change waits for the next one.
+    chain.runUntil(1.1);
+    const size_t barsBefore = chain.barLines.size();
+    chain.tunes.requestTune(1);
+    chain.runUntil(3.0);
+    ASSERT_GT(chain.barLines.size(), barsBefore);
+    const double barLine = chain.seconds(chain.barLines[barsBefore]);
+    ASSERT_GE(chain.events.size(), 3u);
+    const MusicChain::Stamped transition = chain.events[1];
+    const MusicChain::Stamped tuneStart = chain.events[2];
+    EXPECT_EQ(transition.event, (MusicEvent{0, 1, 0, 0, 3}));
+    EXPECT_EQ(tuneStart.event, (MusicEvent{1, 1, 0, -1, 0}));
+    const double transitionAt = chain.seconds(transition.frame);
+    EXPECT_GE(transitionAt, barLine);
+    EXPECT_LE(transitionAt, barLine + 0.05 + 1e-9) << "on the first step after the bar line";
+    EXPECT_NEAR(barLine, 1.5, 0.02) << "bars of half a second";
+
+    const double tuneAt = chain.seconds(tuneStart.frame);
+    EXPECT_NEAR(tuneAt - transitionAt, 0.25, 0.06) << "the transition track lasts 30 ticks";
+    EXPECT_NEAR(chain.pitch(barLine - 0.3, barLine - 0.01), keyHertz(580, 3), 0.5);
+    EXPECT_NEAR(chain.pitch(transitionAt + 0.03, tuneAt - 0.02), keyHertz(869, 4), 1.5) << "transition 1: E at 659 Hz";
+    EXPECT_NEAR(chain.pitch(tuneAt + 0.05, 2.9), keyHertz(869, 3), 0.5) << "tune 1: E at 330 Hz";
+
+    // A stop with fade: the level falls over one second, then the music is silent.
+    const double before = vftest::rms(chain.window(2.7, 3.0));
+    ASSERT_GT(before, 1000);
+    chain.tunes.stop(true);
+    const double fadeAt = chain.seconds(chain.frames);
+    chain.runUntil(4.6);
+    ASSERT_EQ(chain.events.size(), 4u);
+    EXPECT_EQ(chain.events[3].event, (MusicEvent{3, 1, -1, -1, 0}));
+    EXPECT_NEAR(chain.seconds(chain.events[3].frame) - fadeAt, 1.0, 0.08);
+    double previous = before;
+    for (double t = fadeAt; t < fadeAt + 0.95; t += 0.1) {
+        const double level = vftest::rms(chain.window(t, t + 0.1));
+        EXPECT_LE(level, previous * 1.02) << "at " << t - fadeAt << " s";
+        EXPECT_GT(level, 0.5) << "still sounding at " << t - fadeAt << " s";
+        previous = level;
+    }
+    EXPECT_GT(vftest::rms(chain.window(fadeAt, fadeAt + 0.1)), before * 0.2);
+    EXPECT_LT(vftest::peak(chain.window(fadeAt + 1.2, 4.6)), 16);
 }
