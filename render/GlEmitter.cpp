@@ -69,7 +69,7 @@ GLenum glBlendFactor(BlendFactor factor)
 }
 
 using BlendEquationProc = void (*)(GLenum);
-constexpr GLenum kFuncAdd = 0x8006;  // GL_FUNC_ADD, GL 1.2 imaging
+constexpr GLenum kFuncAdd = 0x8006;  // GL_FUNC_ADD
 
 } // namespace
 
@@ -103,7 +103,7 @@ void GlEmitter::blendEquationAdd()
 {
     // Looked up on each call: contexts come and go (the VR build makes its
     // own), and a pointer kept from another context is not safe to call.
-    if (!GlProcLookup::contextVersionAtLeast(1, 2)) return;
+    if (!GlProcLookup::contextVersionAtLeast(1, 4)) return;
     if (auto proc = reinterpret_cast<BlendEquationProc>(GlProcLookup::get("glBlendEquation"))) proc(kFuncAdd);
 }
 

@@ -8,9 +8,11 @@ class GeometryEmitter;
 struct GlTexture;
 
 // The one 3D renderer of the game, process-wide. This holds its set-up, its
-// palette (every 3D texture and terrain colour comes from it) and the GL
-// texture operations that the texture images ask for; the drawing operations
-// are added on top of these.
+// camera, its palette (every 3D texture and terrain colour comes from it),
+// the view set-up, the world frame's opening and closing steps, the target
+// picture and the GL texture operations that the texture images ask for.
+// Every drawing operation computes its geometry on the CPU and sends it
+// through the emitter, so that a test can record what a frame draws.
 class SceneRenderer {
 public:
     // The process-wide renderer, created on first use (a static initialiser
