@@ -195,7 +195,7 @@ void IffSaxLexer::handleForm(const IffHandlerMap& handlers, uint64_t& offset)
     // file cut short: continue over a zero-filled copy of the claimed size, so
     // the handler still gets the FORM's full length. Beyond a sane size the
     // body is cut to the bytes present instead.
-    if (padCutShortForm && offset == 4 && padded + 8 > size_ && padded + 8 <= kMaxPaddedForm) {
+    if (offset == 4 && padded + 8 > size_ && padded + 8 <= kMaxPaddedForm) {
         const size_t grown = static_cast<size_t>(padded + 8);
         ZeroedBytes copy = zeroedBytes(grown);
         if (present_ > 0) std::memcpy(copy.get(), data_, present_);

@@ -58,14 +58,6 @@ public:
     // its handler: -4, the four bytes of the FORM type.
     int32_t formAdjust = -4;
 
-    // Whether a FORM that begins the buffer but runs past its end is padded
-    // with zeros to its claimed size (a file cut short). Readers that walk a
-    // FORM's body with a fresh lexer turn it off there: a body is never cut
-    // short, and padding every level again would let a few bytes of a damaged
-    // file grow into many megabytes of zeros at each level. Off, the FORM's
-    // body is cut to the bytes present.
-    bool padCutShortForm = true;
-
     // The largest size to which a FORM that begins the buffer but is cut
     // short is padded with zeros; beyond it the body is cut to the bytes present.
     static constexpr uint64_t kMaxPaddedForm = 64u * 1024u * 1024u;

@@ -50,11 +50,9 @@ void readUv(ByteStream& s, uint8_t (&uv)[Corners][2], bool wide)
 // Accepted and dropped.
 void ignore(const uint8_t*, size_t) {}
 
-// Walks a FORM's body (never a whole file, so no cut-short FORM is padded here).
 void walk(const uint8_t* data, size_t size, IffHandlerMap handlers)
 {
     IffSaxLexer lexer;
-    lexer.padCutShortForm = false;
     lexer.parseMemory(data, size, std::move(handlers));
 }
 
@@ -90,8 +88,7 @@ AssetManager* HXEntity::assets()
 void HXEntity::parse(const uint8_t* data, size_t size, const std::string& entityName)
 {
     name = entityName;
-    IffSaxLexer lexer;
-    lexer.parseMemory(data, size, {{"REAL", bind(this, &HXEntity::parseRealForm)}});
+    walk(data, size, {{"REAL", bind(this, &HXEntity::parseRealForm)}});
     computeBoundingBox();
     computePlanformArea();
 }

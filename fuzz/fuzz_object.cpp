@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -102,14 +101,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A file whose first FORM claims megabytes more than it holds is padded
-    // with zeros by the IFF reader, which then walks them as millions of empty
-    // chunks; fuzz_iff covers that repair. Here it would only spend the time
-    // budget on zeros, so such inputs are passed over.
-    if (size >= 8 && std::memcmp(data, "FORM", 4) == 0) {
-        const size_t claimed = size_t(data[4]) << 24 | size_t(data[5]) << 16 | size_t(data[6]) << 8 | data[7];
-        if (claimed > size + (size_t{1} << 20)) return 0;
-    }
     {
         HXEntity entity;
         entity.parse(data, size, "..\\..\\DATA\\OBJECTS\\FUZZ.IFF");

@@ -100,21 +100,6 @@ TEST(IffSaxLexer, CutShortFormAtTheStartIsPaddedWithZeros)
     EXPECT_EQ(r.calls[0].bytes, expected);
 }
 
-TEST(IffSaxLexer, ABodyWalkerCutsAShortFormToTheBytesPresent)
-{
-    IffWriter w;
-    w.form("TYPE", seq(8), IffWriter::Options::sized(100));
-    Recorder r;
-    OutputCapture cap;
-    IffSaxLexer lexer;
-    lexer.padCutShortForm = false;
-    lexer.parseMemory(w.data().data(), w.size(), r.map({"TYPE"}));
-    cap.stop();
-    EXPECT_EQ(cap.out(), "");
-    ASSERT_EQ(r.calls.size(), 1u);
-    EXPECT_EQ(r.calls[0].bytes, seq(8));
-}
-
 TEST(IffSaxLexer, FormsRunningPastTheEndAreCutToTheBytesPresent)
 {
     // Beyond the padding limit, and for a FORM that does not begin the buffer,

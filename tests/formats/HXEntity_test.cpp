@@ -760,6 +760,21 @@ TEST(HXEntity, SpriteFramesOfShapesWithoutPixelsKeepTheOrder)
     EXPECT_EQ(e->animationShapes.size(), 1u);
 }
 
+TEST(HXEntity, AShapeReadingMoreBytesThanItsFrameHasPixelsIsReportedAndKept)
+{
+    // A one-pixel shape takes a whole line record (head, x, y, the pixel).
+    TempDir empty;
+    AssetManager::instance()->setBaseFolder(empty.path().string());
+    const Bytes pak = PakWriter().plain(RleWriter().box(1, 1).literal(0, 0, {5}).end().take()).build();
+    OutputCapture out;
+    const auto e = parseFile(realFile(animAppr({pak})));
+    out.stop();
+    EXPECT_EQ(out.out(), "RLEShape::Expand failed\n");
+    ASSERT_EQ(e->animationFrames.size(), 1u);
+    EXPECT_EQ(e->animationFrames[0]->width, 1u);
+    EXPECT_EQ(e->animationFrames[0]->pixels.size(), 4u);
+}
+
 TEST(HXEntity, SpriteFramesOfDamagedArchives)
 {
     TempDir empty;
