@@ -46,10 +46,14 @@ TEST(HXHud, TapeInfoWordsGiveTheNamedValues)
     const Bytes alti = wordsAt(22, {{0, 5}, {1, 6}, {10, 7}, {19, 8}, {21, 9}, {14, 99}, {18, 98}});
     const Bytes head = wordsAt(19, {{0, 15}, {1, 16}, {10, 17}, {14, 18}, {18, 19}});
     const Bytes aspd = wordsAt(22, {{0, -3}, {1, -4}, {10, 25}, {19, 26}, {21, 27}});
+    OutputCapture capture;
     auto hud = parseLarge(IffWriter()
                               .form("ALTI", element(alti, {}))
                               .form("HEAD", element(head, {}))
                               .form("ASPD", element(aspd, {})));
+    capture.stop();
+    // Chunks of their layout's length read without a word missing.
+    EXPECT_EQ(capture.out(), "");
     const HudLayoutSet& set = *hud->largeSet;
 
     struct Row {
