@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "data/Matrix.h"
@@ -64,6 +65,12 @@ public:
     virtual void polygonOffset(float factor, float units) = 0;
     virtual void textureEnv(TextureEnv mode) = 0;
     virtual void bindTexture(uint32_t name) = 0;
+    // A new texture name, bound, with edges clamped, linear filters and level
+    // 0 filled from `rgba` (4 bytes a texel, row after row; `bytes` long).
+    // Pixels that do not cover width x height leave the image without
+    // content rather than be read past their end. Returns the name, 0 when
+    // the size is beyond what the GL takes.
+    virtual uint32_t createTexture(uint64_t width, uint64_t height, const uint8_t* rgba, size_t bytes) = 0;
     virtual void pointSize(float size) = 0;
     // Linear fog of that colour between the two distances, hint DONT_CARE;
     // fog itself is switched with Capability::Fog.

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <climits>
+
 #include "platform/GlProcLookup.h"
 
 namespace {
@@ -127,6 +129,23 @@ void GlEmitter::textureEnv(TextureEnv mode)
 }
 
 void GlEmitter::bindTexture(uint32_t name) { glBindTexture(GL_TEXTURE_2D, name); }
+
+uint32_t GlEmitter::createTexture(uint64_t width, uint64_t height, const uint8_t* rgba, size_t bytes)
+{
+    if (width > INT_MAX || height > INT_MAX) return 0;
+    const bool covered = rgba && bytes / 4 >= width * height;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, covered ? rgba : nullptr);
+    return name;
+}
+
 void GlEmitter::pointSize(float size) { glPointSize(size); }
 
 void GlEmitter::linearFog(const float color[4], float start, float end)

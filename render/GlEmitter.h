@@ -28,6 +28,7 @@ public:
     void polygonOffset(float factor, float units) override;
     void textureEnv(TextureEnv mode) override;
     void bindTexture(uint32_t name) override;
+    uint32_t createTexture(uint64_t width, uint64_t height, const uint8_t* rgba, size_t bytes) override;
     void pointSize(float size) override;
     void linearFog(const float color[4], float start, float end) override;
     void clearColor(float r, float g, float b, float a) override;

@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "render/GlEmitter.h"
 #include "support/GlState.h"
 #include "support/GlWindow.h"
@@ -168,4 +172,48 @@ TEST(GlEmitterGl, BatchesDraw)
     EXPECT_EQ(recorder.find("end 4"), static_cast<long>(recorder.batches[1].logIndex) + 1);
     EXPECT_EQ(recorder.count("clear colour depth"), 1);
     EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST(GlEmitterGl, CreateTextureMakesABoundClampedLinearTexture)
+{
+    vftest::GlWindow window(64, 64);
+    ASSERT_TRUE(window.ok()) << window.error();
+    GlEmitter& gl = GlEmitter::instance();
+    const uint8_t texels[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 8, 7, 6};
+    const uint32_t first = gl.createTexture(2, 2, texels, sizeof texels);
+    ASSERT_NE(first, 0u);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<uint32_t>(bound), first);
+    GLint wrapS = 0, wrapT = 0, minFilter = 0, magFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    EXPECT_EQ(wrapS, 0x812F /* GL_CLAMP_TO_EDGE */);
+    EXPECT_EQ(wrapT, 0x812F);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    uint8_t back[sizeof texels] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back);
+    EXPECT_TRUE(std::equal(std::begin(texels), std::end(texels), back));
+
+    // Pixels shorter than the size are not read past their end; the texture
+    // still gets its name and size.
+    const uint32_t second = gl.createTexture(64, 64, texels, sizeof texels);
+    EXPECT_NE(second, first);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(gl.createTexture(uint64_t(1) << 40, 1, nullptr, 0), 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // The recorder hands out names the same way and keeps the texels.
+    vftest::RecordingEmitter recorder;
+    EXPECT_EQ(recorder.createTexture(2, 2, texels, sizeof texels), 1u);
+    EXPECT_EQ(recorder.createTexture(64, 64, texels, sizeof texels), 2u);
+    EXPECT_EQ(recorder.state.boundTexture, 2u);
+    ASSERT_EQ(recorder.textures.size(), 2u);
+    EXPECT_EQ(recorder.textures[0].rgba, std::vector<uint8_t>(std::begin(texels), std::end(texels)));
+    EXPECT_TRUE(recorder.textures[1].rgba.empty());
 }

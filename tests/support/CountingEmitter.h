@@ -34,6 +34,7 @@ public:
     void polygonOffset(float, float) override { ++stateCalls; }
     void textureEnv(TextureEnv) override { ++stateCalls; }
     void bindTexture(uint32_t) override { ++stateCalls; }
+    uint32_t createTexture(uint64_t, uint64_t, const uint8_t*, size_t) override { return ++stateCalls, 1; }
     void pointSize(float) override { ++stateCalls; }
     void linearFog(const float*, float, float) override { ++stateCalls; }
     void clearColor(float, float, float, float) override { ++stateCalls; }

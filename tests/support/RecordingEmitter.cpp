@@ -309,6 +309,23 @@ void RecordingEmitter::bindTexture(uint32_t texture)
     state.boundTexture = texture;
 }
 
+uint32_t RecordingEmitter::createTexture(uint64_t width, uint64_t height, const uint8_t* rgba, size_t bytes)
+{
+    if (width > 0x7fffffff || height > 0x7fffffff) {
+        stateCall("createTexture refused");
+        return 0;
+    }
+    CreatedTexture created;
+    created.name = static_cast<uint32_t>(textures.size() + 1);
+    created.width = width;
+    created.height = height;
+    if (rgba && bytes / 4 >= width * height) created.rgba.assign(rgba, rgba + width * height * 4);
+    stateCall(format("createTexture %gx%g -> %g", double(width), double(height), created.name));
+    state.boundTexture = created.name;
+    textures.push_back(std::move(created));
+    return textures.back().name;
+}
+
 void RecordingEmitter::pointSize(float size)
 {
     stateCall(format("pointSize %g", size));

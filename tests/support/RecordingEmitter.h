@@ -68,7 +68,17 @@ struct RecordedBatch {
 // operation inside one, a pop of an empty stack) are listed in errors.
 class RecordingEmitter final : public GeometryEmitter {
 public:
+    // A texture made by createTexture: its size and texels (empty when the
+    // pixels given did not cover the size).
+    struct CreatedTexture {
+        uint32_t name = 0;
+        uint64_t width = 0;
+        uint64_t height = 0;
+        std::vector<uint8_t> rgba;
+    };
+
     std::vector<std::string> log;
+    std::vector<CreatedTexture> textures;
     std::vector<RecordedBatch> batches;
     std::vector<std::string> errors;
     EmitterState state;
@@ -104,6 +114,9 @@ public:
     void polygonOffset(float factor, float units) override;
     void textureEnv(TextureEnv mode) override;
     void bindTexture(uint32_t name) override;
+    // Hands out names 1, 2, 3... (0 for sizes the GL would refuse) and keeps
+    // a copy of each texture's texels.
+    uint32_t createTexture(uint64_t width, uint64_t height, const uint8_t* rgba, size_t bytes) override;
     void pointSize(float size) override;
     void linearFog(const float color[4], float start, float end) override;
     void clearColor(float r, float g, float b, float a) override;
