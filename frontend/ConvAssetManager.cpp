@@ -1,6 +1,10 @@
 #include "frontend/ConvAssetManager.h"
 
 #include "data/AssetManager.h"
+#include "data/RLEShape.h"
+#include "data/ShapeSet.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -8,6 +12,14 @@ std::unique_ptr<ConvAssetManager>& holder()
 {
     static std::unique_ptr<ConvAssetManager> store;
     return store;
+}
+
+// Shared by every missing name for the whole run; never deleted, since
+// records made from it keep pointers to its shape sets.
+ConvFace* dummyFace()
+{
+    static ConvFace* const face = new ConvFace{"dummy", nullptr};
+    return face;
 }
 
 } // namespace
@@ -49,4 +61,16 @@ void ConvAssetManager::init()
     openArchive(convPalettes, assets->convPalettesPakPath, "CONVPALS.PAK");
     openArchive(optShapes, assets->optShapesPakPath, "OPTSHPS.PAK");
     openArchive(optPalettes, assets->optPalettesPakPath, "OPTPALS.PAK");
+}
+
+ConvFace* ConvAssetManager::getFace(const std::string& name)
+{
+    ConvFace*& face = faces[name];
+    if (face) return face;
+    std::printf("ConvAssetManager: Cannot find npc '%s', returning dummy npc instead.\n", name.c_str());
+    face = dummyFace();
+    auto* blank = new ShapeSet;
+    blank->addShape(RLEShape::emptyShape());
+    face->shapes = blank;
+    return face;
 }

@@ -58,6 +58,11 @@ public:
 
     bool isInitialised() const { return initialised; }
 
+    // The face of that name; never null. A name the store does not know is
+    // reported once and answered with the shared dummy face, which gets a
+    // fresh set of one blank shape.
+    ConvFace* getFace(const std::string& name);
+
     PakArchive optShapes;
     PakArchive optPalettes;
     ConvLocation* currentLocation = nullptr;
