@@ -48,3 +48,9 @@ void HXMixer::init()
         std::fflush(stdout);
     }
 }
+
+void HXMixer::selectBank(uint8_t) {}
+
+void HXMixer::playTune(int32_t, int32_t) {}
+
+void HXMixer::playSound(const uint8_t*, size_t) {}

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -22,6 +23,16 @@ public:
     void init();
 
     bool isInitialised() const { return initialised; }
+
+    // Sound and music calls of the screens. Until the music and the clip
+    // table are built these do nothing; their callers already use them.
+    // Chooses the music bank the next tune is taken from (0 menus and
+    // animations, 1 campaign, 2 flight).
+    void selectBank(uint8_t bank);
+    // Plays tune n of the selected bank; loops 0 or 1 play it once, -1 for ever.
+    void playTune(int32_t tune, int32_t loops);
+    // Plays a clip (a Creative Voice file in memory) once on the first free channel.
+    void playSound(const uint8_t* bytes, size_t size);
     bool isOpen() const { return deviceOpen; }
 
     // The output the device delivers (the requested one until it is open).

@@ -14,11 +14,6 @@
 
 namespace vftest {
 
-const std::string AnimationAssets::shapesPath = "..\\..\\DATA\\MIDGAMES\\TESTSHPS.PAK";
-const std::string AnimationAssets::palettesPath = "..\\..\\DATA\\MIDGAMES\\TESTPALS.PAK";
-const std::string AnimationAssets::voicePath = "..\\..\\DATA\\MIDGAMES\\TESTVOC.PAK";
-const std::string AnimationAssets::fallbackPath = "..\\..\\DATA\\GAMEFLOW\\OPTPALS.PAK";
-const std::string AnimationAssets::conversationPalettesPath = "..\\..\\DATA\\GAMEFLOW\\CONVPALS.PAK";
 
 namespace {
 
@@ -34,12 +29,20 @@ std::vector<uint8_t> shapePak(const std::vector<std::vector<uint8_t>>& shapes)
     return pak.build();
 }
 
+// A box whose top-left pixel is transparent.
+std::vector<uint8_t> notchedBox(int width, int height, uint8_t colour)
+{
+    RleImage image = RleImage::filled(width, height, colour);
+    image.set(0, 0, 255);
+    return encodeRleShape(image);
+}
+
 std::vector<uint8_t> shapesArchive()
 {
     RleImage corner = RleImage::filled(4, 4, 40);
     corner.set(0, 0, 41);
     PakWriter pak;
-    pak.plain(shapePak({box(8, 6, 10), box(8, 6, 11), box(8, 6, 12), box(8, 6, 13)}))
+    pak.plain(shapePak({notchedBox(8, 6, 10), notchedBox(8, 6, 11), notchedBox(8, 6, 12), notchedBox(8, 6, 13)}))
         .plain(ShapeListWriter()
                    .shape(box(5, 5, 20))
                    .shape(box(5, 5, 21))

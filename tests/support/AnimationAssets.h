@@ -13,7 +13,7 @@ namespace vftest {
 // and player.
 //
 // Shapes archive entries (each a PAK of shapes unless said otherwise):
-//   0: four 8x6 boxes in colours 10, 11, 12, 13
+//   0: four 8x6 boxes in colours 10, 11, 12, 13, their top-left pixel transparent
 //   1: a shape list of two 5x5 boxes in colours 20, 21, with a palette (ramp6)
 //   2: one 320x200 box in colour 30
 //   3: one 4x4 box in colour 40 whose top-left pixel is colour 41
@@ -32,11 +32,11 @@ struct AnimationAssets {
     // Writes a cut-scene file into the folder and returns its path.
     std::string writeAnim(const std::string& name, const std::vector<uint8_t>& bytes) const;
 
-    static const std::string shapesPath;
-    static const std::string palettesPath;
-    static const std::string voicePath;
-    static const std::string fallbackPath;
-    static const std::string conversationPalettesPath;
+    static constexpr const char* shapesPath = "..\\..\\DATA\\MIDGAMES\\TESTSHPS.PAK";
+    static constexpr const char* palettesPath = "..\\..\\DATA\\MIDGAMES\\TESTPALS.PAK";
+    static constexpr const char* voicePath = "..\\..\\DATA\\MIDGAMES\\TESTVOC.PAK";
+    static constexpr const char* fallbackPath = "..\\..\\DATA\\GAMEFLOW\\OPTPALS.PAK";
+    static constexpr const char* conversationPalettesPath = "..\\..\\DATA\\GAMEFLOW\\CONVPALS.PAK";
 
     TempDir dir;
 };
