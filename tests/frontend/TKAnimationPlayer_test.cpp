@@ -505,7 +505,7 @@ TEST_F(AnimationPlayerTest, DrawingAFrameAllocatesNothing)
     EXPECT_EQ(allocations.load(), 0u);
     // The count sees allocations at all.
     countingAllocations = true;
-    delete new int(1);
+    ::operator delete(::operator new(4));
     countingAllocations = false;
     EXPECT_EQ(allocations.load(), 1u);
 }
