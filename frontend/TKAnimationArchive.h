@@ -28,6 +28,11 @@ public:
     // path; null when there is no such entry. Every call opens a new one.
     std::unique_ptr<PakArchive> loadPak(const std::string& path);
 
+    // A record's shape set from entry `entry` of its shapes archive: the
+    // entry read as a PAK of shapes, or as a shape list when that gives none.
+    // Null without the archive or the entry.
+    static OwnedShapeSet buildShapeSet(const PakArchive* archive, int32_t entry);
+
     // The archives opened so far, with their paths (not owned).
     const std::vector<std::pair<std::string, PakArchive*>>& openedArchives() const { return opened; }
 
@@ -45,8 +50,6 @@ private:
     void parseText(const uint8_t* data, size_t size);
 
     std::unique_ptr<AnimationLayer> readLayer(const uint8_t* data, size_t size);
-    // Builds a record's shape set from entry `entry` of its shapes archive.
-    static OwnedShapeSet buildShapeSet(const PakArchive* archive, int32_t entry);
 
     AnimationShotList* target = nullptr;
     std::vector<std::pair<std::string, PakArchive*>> opened;

@@ -1,5 +1,8 @@
 #include "support/SyntheticDataSet.h"
 
+#include "support/AnimWriter.h"
+#include "support/AnimationAssets.h"
+#include "support/MidgameWriter.h"
 #include "support/PakWriter.h"
 #include "support/PaletteWriter.h"
 #include "support/RleWriter.h"
@@ -49,6 +52,89 @@ std::vector<uint8_t> mainMenu()
     return menu.build();
 }
 
+const char* const kIntroPack = "..\\..\\DATA\\MIDGAMES\\MID1.PAK";
+const char* const kIntroPalettes = "..\\..\\DATA\\MIDGAMES\\MIDPALS.PAK";
+const char* const kIntroVoices = "..\\..\\DATA\\MIDGAMES\\MIDVOC.PAK";
+
+std::vector<uint8_t> shapePak(const std::vector<std::vector<uint8_t>>& shapes)
+{
+    PakWriter pak;
+    for (const auto& s : shapes) pak.plain(s);
+    return pak.build();
+}
+
+// A small plane pointing right, in `colour`, with a transparent corner.
+std::vector<uint8_t> plane(int span, uint8_t colour)
+{
+    RleImage image = RleImage::filled(24, 9, 255);
+    for (int column = 0; column < 24; ++column) image.set(column, 4, colour);
+    for (int row = 4 - span; row <= 4 + span; ++row) image.set(10, row, colour), image.set(11, row, colour);
+    for (int row = 2; row <= 6; ++row) image.set(1, row, colour);
+    return encodeRleShape(image);
+}
+
+// The intro's pictures: entry 0 the sky, 1 the plane's frames (wings
+// flapping), 2 the dusk, 3 the ground strip, 27 the intro font.
+std::vector<uint8_t> introPack()
+{
+    PakWriter pak;
+    pak.plain(shapePak({shape(320, 200, kSyntheticIntroSkyColour)}))
+        .plain(shapePak({plane(4, kSyntheticIntroPlaneColour), plane(4, kSyntheticIntroPlaneColour),
+                         plane(2, kSyntheticIntroPlaneColour), plane(3, kSyntheticIntroPlaneColour)}))
+        .plain(shapePak({shape(320, 200, kSyntheticIntroDuskColour)}))
+        .plain(shapePak({shape(320, 30, kSyntheticIntroGroundColour)}));
+    for (int i = 4; i < 27; ++i) pak.plain(shapePak({shape(1, 1, 0)}));
+    pak.plain(font(5, 7, kSyntheticIntroTextColour));
+    return pak.build();
+}
+
+// The intro's colours, 6-bit: sky, plane, dusk, ground, text.
+std::vector<uint8_t> introPalettes()
+{
+    PakWriter pak;
+    pak.plain(paletteRange(kSyntheticIntroSkyColour, {8, 16, 40, 63, 63, 63, 40, 12, 8, 10, 36, 10, 63, 56, 20}))
+        .plain(paletteRange(kSyntheticIntroDuskColour, {40, 12, 8, 10, 36, 10, 63, 56, 20}));
+    return pak.build();
+}
+
+// Two shots: a plane crossing the sky with its tune and a voice, then dusk
+// over the ground rising into view.
+std::vector<uint8_t> introAnimation()
+{
+    AnimLayerRecord sky{kIntroPack, kIntroPalettes, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    AnimSpriteRecord flying;
+    flying.shapesPath = kIntroPack;
+    flying.shapesEntry = 1;
+    flying.startX = 20;
+    flying.startY = 90;
+    flying.endX = 300;
+    flying.endY = 90;
+    flying.stepX = 10;
+    flying.loop = 1;
+    AnimTextRecord title{"MG01", 0, 0, 0, 100, 175, {}, 0};
+    AnimLayerRecord dusk{kIntroPack, kIntroPalettes, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    AnimLayerRecord ground{kIntroPack, "", 3, 0, 0, 0, 0, 150, 0, 122, 0, -4};
+    AnimTextRecord subtitle{"MG01", 1, 1, 0, 100, 175, {}, 0};
+    return animFile({AnimShotWriter()
+                         .timing(kSyntheticIntroShotTicks[0], kSyntheticIntroTune, 2)
+                         .sound(kIntroVoices, 0)
+                         .backgrounds({sky})
+                         .sprites({flying})
+                         .texts({title}),
+                     AnimShotWriter()
+                         .timing(kSyntheticIntroShotTicks[1])
+                         .backgrounds({dusk})
+                         .foregrounds({ground})
+                         .texts({subtitle})});
+}
+
+std::vector<uint8_t> introVoices()
+{
+    std::vector<uint8_t> tone(2205);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = i % 25 < 12 ? 0x60 : 0xA0;
+    return PakWriter().plain(vocClip(tone)).build();
+}
+
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -74,8 +160,15 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
         .file("..\\..\\DATA\\MOUSE.SHP", mouse.build())
         .file("..\\..\\DATA\\FONTS\\CONVFONT.SHP", font(6, 8, 20))
         .file("..\\..\\DATA\\FONTS\\MAINOPT.SHP", font(5, 7, 21))
-        .file("..\\..\\DATA\\GAMEFLOW\\MAINMENU.PAK", mainMenu());
+        .file("..\\..\\DATA\\GAMEFLOW\\MAINMENU.PAK", mainMenu())
+        .file(kIntroPack, introPack())
+        .file(kIntroPalettes, introPalettes())
+        .file(kIntroVoices, introVoices())
+        .file("..\\..\\DATA\\MIDGAMES\\MIDGAMES.IFF",
+              midgameFile({midgameForm("MG01", {{"DATA", {"VANTORFALL"}}, {"SPOK", {"A SYNTHETIC INTRO"}}})}));
     writeFile(folder / "BIGTRE.TRE", big.build());
+    // The intro is one of the program's own files, beside the archives.
+    writeFile(folder / "MID_1.IFF", introAnimation());
     result.archives.push_back({"BIGTRE.TRE", big.entryCount()});
 
     TreWriter lil;

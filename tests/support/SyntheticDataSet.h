@@ -15,9 +15,10 @@ struct SyntheticDataSet {
 // Writes a small game data set made only by our own writers into `folder`
 // (the game's "./assets"): "BIGTRE.TRE" with the game palette, the four mouse
 // cursor shapes, two shape fonts and the main menu's board and buttons;
-// "LILTRE.TRE" and "VOCLIST.TRE" with a few small files. Enough for the
-// program to start, show its menu and draw its cursor without the game's
-// own data.
+// "LILTRE.TRE" and "VOCLIST.TRE" with a few small files; the intro
+// "MID_1.IFF" with the pictures, palettes, voice and texts it draws from.
+// Enough for the program to start, play its intro, show its menu and draw
+// its cursor without the game's own data.
 SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder);
 
 // Colour indices the data set draws with (entries of its palette).
@@ -25,5 +26,16 @@ inline constexpr int kSyntheticBoardColour = 40;
 inline constexpr int kSyntheticButtonColour = 52;
 inline constexpr int kSyntheticPressedColour = 60;
 inline constexpr int kSyntheticCursorColour = 15;
+
+// The intro: two shots of these many ticks (about 70 ms each). The first
+// shows the sky with a plane crossing it and starts the tune; the second the
+// dusk with the ground rising into view. Texts in the intro font's colour.
+inline constexpr int kSyntheticIntroShotTicks[2] = {6, 8};
+inline constexpr int kSyntheticIntroTune = 1;
+inline constexpr int kSyntheticIntroSkyColour = 200;
+inline constexpr int kSyntheticIntroPlaneColour = 201;
+inline constexpr int kSyntheticIntroDuskColour = 202;
+inline constexpr int kSyntheticIntroGroundColour = 203;
+inline constexpr int kSyntheticIntroTextColour = 204;
 
 } // namespace vftest
