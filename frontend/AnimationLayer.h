@@ -1,4 +1,5 @@
 #pragma once
+#include "frontend/AnimationMotion.h"
 #include "frontend/OwnedShapeSet.h"
 
 #include <cstdint>
@@ -10,20 +11,12 @@ class PakArchive;
 // A background or foreground layer of a cut-scene shot: one shape of a shape
 // set, moving from its start towards its end position by a step per tick.
 // The layer owns the archives and the shape set it was read with.
-struct AnimationLayer {
+struct AnimationLayer : AnimationMotion {
     std::unique_ptr<PakArchive> shapesArchive;   // null when the path was not found
     OwnedShapeSet shapeSet;                      // null when no set was built
     std::unique_ptr<PakArchive> paletteArchive;  // null when absent or not found
     uint8_t paletteEntry = 0;
     HXPalette* palette = nullptr;  // the set's first palette, or null
-    int32_t startX = 0;
-    int32_t startY = 0;
-    int32_t endX = 0;
-    int32_t endY = 0;
-    int32_t stepX = 0;
-    int32_t stepY = 0;
-    int32_t currentX = 0;
-    int32_t currentY = 0;
     int32_t frame = 0;
     int32_t shapesEntry = 0;
     bool keepPalette = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include "frontend/AnimationMotion.h"
 #include "frontend/OwnedShapeSet.h"
 
 #include <cstdint>
@@ -9,21 +10,13 @@ class PakArchive;
 
 // An animated sprite of a cut-scene shot: it moves like a layer and steps
 // through the shapes of its set once per tick, looping or holding the last.
-struct AnimationSprite {
+struct AnimationSprite : AnimationMotion {
     std::unique_ptr<PakArchive> shapesArchive;
     int32_t shapesEntry = 0;
     OwnedShapeSet shapeSet;
     HXPalette* palette = nullptr;
     std::unique_ptr<PakArchive> paletteArchive;
     uint8_t paletteEntry = 0;
-    int32_t startX = 0;
-    int32_t startY = 0;
-    int32_t endX = 0;
-    int32_t endY = 0;
-    int32_t stepX = 0;
-    int32_t stepY = 0;
-    int32_t currentX = 0;
-    int32_t currentY = 0;
     int16_t firstFrame = 0;
     int16_t unreadShort = 0;  // kept from the file, not used
     int32_t unreadWord = 0;   // kept from the file, not used

@@ -18,6 +18,18 @@ std::string readCountedString(ByteStream& stream)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Start, end and step, x before y; the record starts at its start.
+void readMotion(ByteStream& stream, AnimationMotion& motion)
+{
+    motion.startX = stream.readShort();
+    motion.startY = stream.readShort();
+    motion.endX = stream.readShort();
+    motion.endY = stream.readShort();
+    motion.stepX = stream.readShort();
+    motion.stepY = stream.readShort();
+    motion.restart();
+}
+
 } // namespace
 
 bool TKAnimationArchive::parseFile(const std::string& path, AnimationShotList& shots)
@@ -128,14 +140,7 @@ std::unique_ptr<AnimationLayer> TKAnimationArchive::readLayer(const uint8_t* dat
     layer->paletteEntry = static_cast<uint8_t>(stream.readUShort());
     layer->frame = stream.readUShort();
     layer->keepPalette = stream.readByte() != 0;
-    layer->startX = stream.readShort();
-    layer->startY = stream.readShort();
-    layer->endX = stream.readShort();
-    layer->endY = stream.readShort();
-    layer->stepX = stream.readShort();
-    layer->stepY = stream.readShort();
-    layer->currentX = layer->startX;
-    layer->currentY = layer->startY;
+    readMotion(stream, *layer);
 
     layer->shapesArchive = loadPak(shapesPath);
     if (!palettePath.empty()) layer->paletteArchive = loadPak(palettePath);
@@ -165,18 +170,11 @@ void TKAnimationArchive::parseSprite(const uint8_t* data, size_t size)
     sprite->unreadWord = stream.readUShort();
     sprite->paletteEntry = static_cast<uint8_t>(stream.readUShort());
     sprite->keepPalette = stream.readByte() != 0;
-    sprite->startX = stream.readShort();
-    sprite->startY = stream.readShort();
-    sprite->endX = stream.readShort();
-    sprite->endY = stream.readShort();
-    sprite->stepX = stream.readShort();
-    sprite->stepY = stream.readShort();
+    readMotion(stream, *sprite);
     sprite->baseFrame = stream.readByte();
     sprite->loop = stream.readByte() != 0;
     sprite->firstFrame = stream.readShort();
     sprite->unreadShort = stream.readShort();
-    sprite->currentX = sprite->startX;
-    sprite->currentY = sprite->startY;
     sprite->currentFrame = 1;
 
     sprite->shapesArchive = loadPak(shapesPath);

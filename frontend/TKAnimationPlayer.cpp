@@ -49,8 +49,7 @@ int32_t stepped(int32_t value, int32_t step)
 }
 
 // x moves until it meets its end exactly; y until it reaches or passes it.
-template <class Record>
-void move(Record& record)
+void move(AnimationMotion& record)
 {
     if (record.stepX == 0 && record.stepY == 0) return;
     if (record.currentX != record.endX) record.currentX = stepped(record.currentX, record.stepX);
@@ -139,13 +138,9 @@ void TKAnimationPlayer::replaceShots(AnimationShotList list)
 void TKAnimationPlayer::resetShot(AnimationShot& shot)
 {
     for (auto* layers : {&shot.backgrounds, &shot.foregrounds})
-        for (auto& layer : *layers) {
-            layer->currentX = layer->startX;
-            layer->currentY = layer->startY;
-        }
+        for (auto& layer : *layers) layer->restart();
     for (auto& sprite : shot.sprites) {
-        sprite->currentX = sprite->startX;
-        sprite->currentY = sprite->startY;
+        sprite->restart();
         sprite->currentFrame = std::max<int32_t>(sprite->firstFrame, 1);
     }
 }

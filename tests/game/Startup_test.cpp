@@ -75,11 +75,22 @@ TEST(LoadGameData, MountsTheSyntheticDataSetAndLogsEachArchive)
     vftest::ScopedChdir inDir(dir.path());
     const vftest::SyntheticDataSet set = vftest::writeSyntheticDataSet(dir / "assets");
     GameHooks::install();  // as start-up does: the asset manager logs to the loading screen
+    // The loading screen keeps only its last lines, fewer than a data set
+    // of many files logs: every line is also kept here on its way there.
+    std::vector<std::string> lines;
+    AssetManager::setLogSink([&lines](const std::string& line) {
+        lines.push_back(line);
+        Loader::instance()->addMessage(line);
+    });
     AssetManager::instance()->setBaseFolder("./assets");
     Loader* loader = Loader::instance();
     runLoadingJob(loader);
     for (const auto& [name, entries] : set.archives)
-        EXPECT_TRUE(logHas(loader, "Loaded TRE " + name + " with " + std::to_string(entries) + " entries.")) << name;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "Loaded TRE " + name + " with " + std::to_string(entries) + " entries."),
+                  1)
+            << name;
+    EXPECT_TRUE(logHas(loader, "Finished loading."));
     EXPECT_NE(AssetManager::instance()->getEntryByName("..\\..\\DATA\\MOUSE.SHP"), nullptr);
     EXPECT_NE(AssetManager::instance()->getEntryByName("..\\..\\DATA\\GAMEFLOW\\MAINMENU.PAK"), nullptr);
 }
