@@ -11,8 +11,12 @@
 #include "data/TreArchive.h"
 #include "engine/Config.h"
 #include "display/GlTexture.h"
+#include "formats/HXArea.h"
+#include "render/CloudField.h"
+#include "render/Frustum.h"
 #include "render/GeometryEmitter.h"
 #include "render/GlEmitter.h"
+#include "render/SkyDome.h"
 #include "render/WorldFrame.h"
 
 namespace {
@@ -132,6 +136,7 @@ void SceneRenderer::beginWorldFrame()
     } else {
         gl.disable(Capability::Fog);
     }
+    fogOn_ = fogEnabled;
     gl.clear(ClearColor | ClearDepth);
 }
 
@@ -142,6 +147,91 @@ void SceneRenderer::endWorldFrame()
     gl.disable(Capability::Blend);
     gl.disable(Capability::AlphaTest);
     gl.frontFace(Winding::CounterClockwise);
+}
+
+void SceneRenderer::drawWorld(const HXArea& area, int detailLevel)
+{
+    if (!initialised) return;
+    GeometryEmitter& gl = emitter();
+    beginWorldFrame();
+
+    gl.disable(Capability::CullFace);
+    drawSky(SkyDome::kRings, SkyDome::kSegments);
+    if (cloudsEnabled) drawClouds(area);
+
+    gl.enable(Capability::CullFace);
+    gl.cullFace(Face::Back);
+    terrain.clearTextureLists();
+    gl.enable(Capability::DepthTest);
+    gl.depthFunc(CompareFunc::Less);
+
+    visibleBlocks_.clear();
+    const bool levelInRange = static_cast<unsigned>(detailLevel) < HXArea::kLevelCount;
+    if (levelInRange) {
+        const Frustum frustum = extractFrustumPlanes(gl.projection(), gl.modelview());
+        // Blocks without a grid have no bounds and are never drawn.
+        const auto boundsOf = [&](int block, Vector3& min, Vector3& max) {
+            if (!TerrainPass::usable(area.blocks[detailLevel][block])) return false;
+            const BoundingBox& box = blockBounds(&area, detailLevel, block);
+            min = Vector3(box.minX, box.minY, box.minZ);
+            max = Vector3(box.maxX, box.maxY, box.maxZ);
+            return true;
+        };
+        WorldFrame::visibleBlocks(frustum, camera.position(), maxViewDistance, boundsOf, visibleBlocks_);
+    }
+
+    const Winding winding = visibleBlocks_.empty()
+                                ? Winding::CounterClockwise
+                                : TerrainPass::frontFaceWinding(area, detailLevel, visibleBlocks_.front());
+    gl.frontFace(winding);
+
+    gl.begin(Primitive::Triangles);
+    terrain.clearTextureLists();
+    for (const int block : visibleBlocks_) terrain.drawTerrainBlock(gl, area, detailLevel, block, texturesEnabled);
+    gl.end();
+
+    gl.enable(Capability::Texture2D);
+    gl.textureEnv(TextureEnv::Decal);
+    terrain.drawTexturedPass(gl, area);
+    gl.disable(Capability::Texture2D);
+
+    TerrainPass::drawBorder(gl, area, winding);
+    TerrainPass::drawAreaOverlays(gl, area, palette_, texturesEnabled);
+    endWorldFrame();
+}
+
+void SceneRenderer::drawLocalTerrain(const HXArea& area)
+{
+    if (!initialised) return;
+    GeometryEmitter& gl = emitter();
+    gl.disable(Capability::CullFace);
+    gl.enable(Capability::DepthTest);
+    gl.depthFunc(CompareFunc::Less);
+    drawSky(SkyDome::kRings, SkyDome::kSegments);
+
+    // The picture is small: every cell flat, nothing queued.
+    const bool texturesWereEnabled = texturesEnabled;
+    texturesEnabled = false;
+    terrain.clearTextureLists();
+    gl.begin(Primitive::Triangles);
+    for (const int block : WorldFrame::localBlocks(camera.position()))
+        terrain.drawTerrainBlock(gl, area, 0, block, texturesEnabled);
+    gl.end();
+    gl.disable(Capability::Texture2D);
+    texturesEnabled = texturesWereEnabled;
+}
+
+void SceneRenderer::drawSky(int rings, int segments)
+{
+    if (!initialised) return;
+    SkyDome::draw(emitter(), camera.position(), WorldFrame::skyRadius(maxViewDistance), rings, segments, fogOn_);
+}
+
+void SceneRenderer::drawClouds(const HXArea& area)
+{
+    if (!initialised) return;
+    CloudField::candidates(area.clouds, camera.position(), static_cast<float>(maxViewDistance), cloudOrder_);
+    CloudField::draw(emitter(), area.clouds, cloudOrder_);
 }
 
 void SceneRenderer::beginTargetView()

@@ -1,10 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "data/Vector3.h"
+#include "render/BlockBoundsCache.h"
 #include "render/Camera.h"
+#include "render/TerrainPass.h"
 
 class GeometryEmitter;
+class HXArea;
 struct GlTexture;
 
 // The one 3D renderer of the game, process-wide. This holds its set-up, its
@@ -62,6 +66,36 @@ public:
     // The last: blending and alpha test off, counter-clockwise front faces.
     void endWorldFrame();
 
+    // One frame of the world into the current viewport, after setupView:
+    // fog and clear, the sky, the clouds when they are enabled, the terrain
+    // blocks in view at that detail level (flat cells in one batch, then
+    // one batch per texture), the border skirt and the overlays. Leaves depth
+    // test on (LESS, writes on), back faces culled, counter-clockwise front
+    // faces, texturing, blending, alpha test and polygon offset off, fog as
+    // the settings want it, the DECAL texture environment.
+    void drawWorld(const HXArea& area, int detailLevel);
+    // The surroundings of the camera for the target picture: the sky and the
+    // flat terrain of the camera's block and its eight neighbours at the
+    // finest level, with the front faces as they are at the call.
+    void drawLocalTerrain(const HXArea& area);
+    // The sky dome around the camera (rings per half, segments around).
+    void drawSky(int rings, int segments);
+    // The area's clouds around the camera, far ones first.
+    void drawClouds(const HXArea& area);
+    // The blocks the last drawWorld found in view, in block order.
+    const std::vector<int>& visibleBlocks() const { return visibleBlocks_; }
+
+    // Bounds of the terrain blocks for the view test (see BlockBoundsCache).
+    const BoundingBox& blockBounds(const HXArea* area, int level, int block)
+    {
+        return blockBoundsCache.blockBounds(area, level, block);
+    }
+    void clearBlockBounds() { blockBoundsCache.clear(); }
+    void precomputeBlockBounds(const HXArea* area, int levelA, int levelB)
+    {
+        blockBoundsCache.precompute(area, levelA, levelB);
+    }
+
     // The 107 x 75 picture of the target for the cockpit's target page.
     // beginTargetView makes the texture on its first call (RGB, no pixels,
     // linear filters), then sets the viewport to the picture and clears
@@ -96,8 +130,16 @@ public:
     int viewportWidth = 0;
     int viewportHeight = 0;
     Vector3 lightPosition;  // world position of the light for entity shading
+    // The terrain's cells and their texture lists, and the blocks' bounds.
+    TerrainPass terrain;
+    BlockBoundsCache blockBoundsCache;
 
 private:
+    // Whether the last world frame left fog on (the sky turns it off while
+    // it draws and back on after).
+    bool fogOn_ = false;
+    std::vector<int> visibleBlocks_;
+    std::vector<size_t> cloudOrder_;
     GeometryEmitter* emitter_;
     uint8_t palette_[256 * 4] = {};
 };
