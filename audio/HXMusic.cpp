@@ -3,6 +3,7 @@
 #include "data/AssetManager.h"
 #include "data/PakArchive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -114,6 +115,7 @@ std::vector<MusicSet*> HXMusic::readMusicFile(const std::string& path, const uin
                                               const std::string* transitionsPath, const uint8_t* transitionsData,
                                               size_t transitionsSize)
 {
+    entriesLeft = kMaxEntriesPerFile;
     std::unique_ptr<LoadingPak> transitions;
     if (transitionsPath) transitions = std::make_unique<LoadingPak>(*transitionsPath, transitionsData, transitionsSize);
     const LoadingPak music(path, data, size);
@@ -130,6 +132,7 @@ std::vector<MusicSet*> HXMusic::readMusicFile(const std::string& path, const uin
             const PakEntry* entry = archive.getEntry(i);
             if (!entry || !entry->data || entry->size == 0) continue;
             const LoadingPak setPak(path, entry->data, entry->size);
+            spendEntries(setPak.archive);
             const bool transitionLayout = splitTransitionSet(*set, setPak.archive, path);
             if (!transitionLayout) collectTracks(*set, setPak.archive, 0, path);
             if (!transitions) continue;
@@ -172,11 +175,17 @@ void HXMusic::collectTracks(MusicSet& set, const PakArchive& archive, int level,
         const PakEntry* entry = archive.getEntry(i);
         if (isXmidi(entry)) {
             set.tuneTracks.push_back(bytesOf(entry));
-        } else if (entry && entry->data && entry->size > 0 && level < kMaxNesting) {
+        } else if (entry && entry->data && entry->size > 0 && level < kMaxNesting && entriesLeft > 0) {
             const LoadingPak nested(path, entry->data, entry->size);
+            spendEntries(nested.archive);
             collectTracks(set, nested.archive, level + 1, path);
         }
     }
+}
+
+void HXMusic::spendEntries(const PakArchive& archive)
+{
+    entriesLeft -= std::min(entriesLeft, archive.getNumEntries());
 }
 
 bool HXMusic::parseTransitions(MusicSet& set, const uint8_t* bytes, size_t size)

@@ -28,6 +28,10 @@ public:
 
     // Sets nested deeper than this below a set's own archive are not read.
     static constexpr int kMaxNesting = 4;
+    // Archives nested in archives (packed ones above all) can multiply the
+    // entries to look at; past this many in one music file, no further nested
+    // archive is opened. The game's files hold a few hundred.
+    static constexpr size_t kMaxEntriesPerFile = 65536;
 
     using TrackList = std::vector<MusicTrack*>;
     using SetMap = std::unordered_map<uint8_t, TrackList>;
@@ -73,10 +77,12 @@ private:
     void registerBank(uint8_t bank, MusicSet* set);
     bool splitTransitionSet(MusicSet& set, const PakArchive& archive, const std::string& path);
     void collectTracks(MusicSet& set, const PakArchive& archive, int level, const std::string& path);
+    void spendEntries(const PakArchive& archive);
 
     AssetManager* assets;
     std::vector<uint8_t> timbreBytes;
     std::vector<std::unique_ptr<MusicSet>> sets_;
     std::unordered_map<uint8_t, MusicSet*> bankSets;
     std::unordered_map<std::string, std::vector<MusicSet*>> loadedFiles;
+    size_t entriesLeft = kMaxEntriesPerFile;
 };

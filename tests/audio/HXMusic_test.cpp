@@ -257,3 +257,19 @@ TEST_F(HXMusicLoad, TimbreBankIsCopiedFromItsFile)
     EXPECT_EQ(Bytes(music.timbreBank.data, music.timbreBank.data + music.timbreBank.size), bank);
     EXPECT_NE(music.findTimbre(0, 3), nullptr);
 }
+
+TEST(HXMusicRead, NestedArchivesStopOpeningPastTheEntryBudget)
+{
+    // 300 archives of 300 tracks each: 90000 entries below the set's archive.
+    std::vector<Bytes> inner(300, track(1));
+    const Bytes innerPak = pak(inner);
+    const Bytes set = pak(std::vector<Bytes>(300, innerPak));
+    const Bytes file = pak({set});
+    HXMusic music(nullptr);
+    const std::vector<MusicSet*> sets = music.readMusicFile("HEAVY.ADL", file.data(), file.size(), nullptr, nullptr, 0);
+    ASSERT_EQ(sets.size(), 1u);
+    const size_t tracks = sets[0]->tuneTracks.size();
+    EXPECT_LT(tracks, 90000u);
+    EXPECT_GE(tracks, HXMusic::kMaxEntriesPerFile - 600);
+    EXPECT_EQ(tracks % 300, 0u) << "an archive is read whole or not at all";
+}
