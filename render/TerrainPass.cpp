@@ -165,6 +165,9 @@ void TerrainPass::drawTexturedPass(GeometryEmitter& gl, const HXArea& area)
         }
         const GlTexture& texture = image->texture();
         gl.bindTexture(texture.glTexture);
+        // A texture drawn for the first time has just been uploaded, which
+        // sets the environment for billboards: the terrain needs DECAL.
+        gl.textureEnv(TextureEnv::Decal);
         gl.begin(Primitive::Triangles);
         for (const QueuedCell& q : cells) {
             if (q.v[0] && q.v[0]->textureA == id) emitTexturedTriangle(gl, *q.v[0], *q.v[1], *q.v[2], 0, texture.width);
@@ -218,6 +221,7 @@ void TerrainPass::drawAreaOverlays(GeometryEmitter& gl, const HXArea& area, cons
             if (image) {
                 gl.enable(Capability::Texture2D);
                 gl.bindTexture(image->texture().glTexture);
+                gl.textureEnv(TextureEnv::Decal);  // as above: an upload may have changed it
             } else {
                 gl.disable(Capability::Texture2D);
             }
