@@ -1,5 +1,6 @@
 #include "game/Services.h"
 
+#include "audio/HXMixer.h"
 #include "audio/SoundBank.h"
 #include "data/AssetManager.h"
 #include "data/FontManager.h"
@@ -25,8 +26,8 @@ void shutdownQuietly()
 } // namespace
 
 const char* const Services::exitOrder[] = {
-    "career state", "scene renderer", "mouse cursor", "palette display", "sound index", "font table",
-    "loader",       "engine",         "conversation assets", "configuration", "asset manager", "screen",
+    "mixer",  "career state", "scene renderer",      "mouse cursor",  "palette display", "sound index", "font table",
+    "loader", "engine",       "conversation assets", "configuration", "asset manager",   "screen",
 };
 const size_t Services::exitOrderSize = sizeof(exitOrder) / sizeof(exitOrder[0]);
 
@@ -36,20 +37,27 @@ void Services::shutdown(const std::function<void(const char*)>& trace)
         if (trace) trace(exitOrder[i]);
         destroy();
     };
-    step(0, [] { GameState::destroyInstance(); });
+    // The mixer goes first and explicitly: its music hook and channel
+    // callback run on SDL's audio thread, which must be stopped and the
+    // device closed while SDL and everything the hook reads still exist.
+    // Once shut down, every later mixer call does nothing.
+    step(0, [] {
+        if (HXMixer* mixer = HXMixer::current()) mixer->shutdown();
+    });
+    step(1, [] { GameState::destroyInstance(); });
     // The smoke textures belong here, between the career state and the
     // scene renderer, once the flight makes them.
-    step(1, [] { SceneRenderer::destroyInstance(); });
-    step(2, [] { MouseCursor::destroyInstance(); });
-    step(3, [] { PalettedDisplay::destroyInstance(); });
-    step(4, [] { SoundBank::destroyInstance(); });
-    step(5, [] { FontManager::destroyInstance(); });
-    step(6, [] { Loader::destroyInstance(); });
-    step(7, [] { GameEngine::setCurrent(nullptr); });
-    step(8, [] { ConvAssetManager::destroyInstance(); });
-    step(9, [] { Config::destroyInstance(); });
-    step(10, [] { AssetManager::destroyInstance(); });
-    step(11, [] { HXScreen::setCurrent(nullptr); });
+    step(2, [] { SceneRenderer::destroyInstance(); });
+    step(3, [] { MouseCursor::destroyInstance(); });
+    step(4, [] { PalettedDisplay::destroyInstance(); });
+    step(5, [] { SoundBank::destroyInstance(); });
+    step(6, [] { FontManager::destroyInstance(); });
+    step(7, [] { Loader::destroyInstance(); });
+    step(8, [] { GameEngine::setCurrent(nullptr); });
+    step(9, [] { ConvAssetManager::destroyInstance(); });
+    step(10, [] { Config::destroyInstance(); });
+    step(11, [] { AssetManager::destroyInstance(); });
+    step(12, [] { HXScreen::setCurrent(nullptr); });
 }
 
 void Services::shutdownAtExit()

@@ -3,7 +3,8 @@
 #include <functional>
 
 // The exit of the process-wide services. They are destroyed in one fixed
-// order, whatever order they were made in: the career state first, then the
+// order, whatever order they were made in: the mixer first (it closes the
+// audio device and stops SDL's audio thread), then the career state, the
 // scene renderer, the mouse cursor, the palette display, the sound index, the
 // font table, the loader (which joins its thread), the engine, the
 // conversation assets, the configuration, the asset manager, and the screen

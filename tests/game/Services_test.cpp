@@ -1,11 +1,16 @@
 #include "game/Services.h"
 
+#include "audio/HXMixer.h"
+
 #include "data/AssetManager.h"
 #include "engine/Config.h"
 #include "engine/GameEngine.h"
 #include "display/HXScreen.h"
 #include "engine/Loader.h"
 #include "frontend/GameState.h"
+
+#include "support/OutputCapture.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +42,7 @@ TEST(Services, ShutdownDestroysTheServicesInTheFixedExitOrder)
     Services::shutdown([](const char* name) { destroyed.push_back(name); });
 
     const std::vector<std::string> expected = {
-        "career state", "scene renderer", "mouse cursor", "palette display", "sound index", "font table",
+        "mixer", "career state", "scene renderer", "mouse cursor", "palette display", "sound index", "font table",
         "loader", "engine", "engine object", "conversation assets", "configuration", "asset manager",
         "screen", "screen object",
     };
@@ -47,6 +52,25 @@ TEST(Services, ShutdownDestroysTheServicesInTheFixedExitOrder)
     // The next use makes fresh services.
     EXPECT_EQ(GameState::instance()->cash, 0);
     EXPECT_EQ(Config::instance()->getInt("Window", "width", 7), 7);
+}
+
+TEST(Services, TheMixerClosesTheAudioDeviceBeforeAnyOtherServiceGoes)
+{
+    const vftest::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    HXMixer* mixer = HXMixer::instance();
+    {
+        vftest::OutputCapture quiet;  // no music data is mounted
+        mixer->init();
+    }
+    ASSERT_TRUE(mixer->isOpen());
+    bool closedFirst = false;
+    Services::shutdown([&](const char* name) {
+        if (std::string(name) == "career state") closedFirst = mixer->isShutDown() && !mixer->isOpen();
+    });
+    EXPECT_TRUE(closedFirst);
+    EXPECT_EQ(HXMixer::current(), nullptr);
+    const uint8_t clip[4] = {};
+    EXPECT_EQ(mixer->playSound(clip, sizeof clip), -1) << "later calls do nothing";
 }
 
 TEST(Services, ShutdownWithNothingCreatedIsHarmless)
