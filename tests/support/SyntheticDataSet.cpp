@@ -88,23 +88,27 @@ std::vector<uint8_t> introPack()
     return pak.build();
 }
 
-// The intro's colours, 6-bit: sky, plane, dusk, ground, text.
+// The intro's colours, 6-bit: sky, plane, dusk, ground, text; and colour 0,
+// the letterbox's, black.
 std::vector<uint8_t> introPalettes()
 {
     PakWriter pak;
     pak.plain(paletteRange(kSyntheticIntroSkyColour, {8, 16, 40, 63, 63, 63, 40, 12, 8, 10, 36, 10, 63, 56, 20}))
-        .plain(paletteRange(kSyntheticIntroDuskColour, {40, 12, 8, 10, 36, 10, 63, 56, 20}));
+        .plain(paletteRange(kSyntheticIntroDuskColour, {40, 12, 8, 10, 36, 10, 63, 56, 20}))
+        .plain(paletteRange(0, {0, 0, 0}));  // the letterbox black
     return pak.build();
 }
 
-// Two shots: a plane crossing the sky with its tune and a voice, then dusk
-// over the ground rising into view.
-std::vector<uint8_t> introAnimation()
+} // namespace
+
+std::vector<uint8_t> syntheticIntro(int firstShotTicks, int secondShotTicks)
 {
     AnimLayerRecord sky{kIntroPack, kIntroPalettes, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     AnimSpriteRecord flying;
     flying.shapesPath = kIntroPack;
     flying.shapesEntry = 1;
+    flying.palettePath = kIntroPalettes;
+    flying.paletteEntry = 2;
     flying.startX = 20;
     flying.startY = 90;
     flying.endX = 300;
@@ -113,20 +117,22 @@ std::vector<uint8_t> introAnimation()
     flying.loop = 1;
     AnimTextRecord title{"MG01", 0, 0, 0, 100, 175, {}, 0};
     AnimLayerRecord dusk{kIntroPack, kIntroPalettes, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-    AnimLayerRecord ground{kIntroPack, "", 3, 0, 0, 0, 0, 150, 0, 122, 0, -4};
+    AnimLayerRecord ground{kIntroPack, kIntroPalettes, 3, 2, 0, 0, 0, 150, 0, 122, 0, -4};
     AnimTextRecord subtitle{"MG01", 1, 1, 0, 100, 175, {}, 0};
     return animFile({AnimShotWriter()
-                         .timing(kSyntheticIntroShotTicks[0], kSyntheticIntroTune, 2)
+                         .timing(firstShotTicks, kSyntheticIntroTune, 2)
                          .sound(kIntroVoices, 0)
                          .backgrounds({sky})
                          .sprites({flying})
                          .texts({title}),
                      AnimShotWriter()
-                         .timing(kSyntheticIntroShotTicks[1])
+                         .timing(secondShotTicks)
                          .backgrounds({dusk})
                          .foregrounds({ground})
                          .texts({subtitle})});
 }
+
+namespace {
 
 std::vector<uint8_t> introVoices()
 {
@@ -168,7 +174,7 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
               midgameFile({midgameForm("MG01", {{"DATA", {"VANTORFALL"}}, {"SPOK", {"A SYNTHETIC INTRO"}}})}));
     writeFile(folder / "BIGTRE.TRE", big.build());
     // The intro is one of the program's own files, beside the archives.
-    writeFile(folder / "MID_1.IFF", introAnimation());
+    writeFile(folder / "MID_1.IFF", syntheticIntro(kSyntheticIntroShotTicks[0], kSyntheticIntroShotTicks[1]));
     result.archives.push_back({"BIGTRE.TRE", big.entryCount()});
 
     TreWriter lil;

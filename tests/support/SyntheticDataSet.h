@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ struct SyntheticDataSet {
 // Enough for the program to start, play its intro, show its menu and draw
 // its cursor without the game's own data.
 SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder);
+
+// The intro of the data set with shots of these many ticks: a plane crossing
+// the sky with its tune and a voice, then dusk over the ground rising into view.
+std::vector<uint8_t> syntheticIntro(int firstShotTicks, int secondShotTicks);
 
 // Colour indices the data set draws with (entries of its palette).
 inline constexpr int kSyntheticBoardColour = 40;

@@ -1,0 +1,147 @@
+// Both game programs run whole, as child processes on an X server of their
+// own: the intro of the synthetic data set plays at start-up, Escape ends it,
+// and the main menu shows.
+#include "display/PalettedDisplay.h"
+#include "support/GameRun.h"
+#include "support/PrivateXServer.h"
+#include "support/ProcessRunner.h"
+#include "support/SyntheticDataSet.h"
+#include "support/TempDir.h"
+#include "support/XTestInput.h"
+#include "support/XWindowControl.h"
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+
+// The window pixel showing pixel (x, y) of the 320x200 frame.
+vftest::Image::Pixel framePixel(const vftest::Image& image, int x, int y)
+{
+    const DisplayLayout layout = displayLayoutFor(image.width, image.height);
+    return image.at(layout.margin + (2 * x + 1) * layout.imageWidth / 640, (2 * y + 1) * image.height / 400);
+}
+
+// A 6-bit palette value as the display shows it.
+int eightBit(int v)
+{
+    return v * 255 / 63;
+}
+
+class IntroRun : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.ok()) << server.error();
+        ASSERT_TRUE(vftest::installLoadingScreenFont(dir.path()))
+            << "the loading screen's font (Debian package fonts-unifont)";
+        vftest::writeSyntheticDataSet(dir / "assets");
+        // The size both builds draw the frame at: their whole window.
+        dir.write("assets/config.ini", std::string("[Window]\nwidth=1920\nheight=1080\n"));
+        // Shots long enough to be seen whatever the machine's pace.
+        dir.write("assets/MID_1.IFF", vftest::syntheticIntro(400, 400));
+    }
+
+    vftest::PrivateXServer server{"2048x1200x24"};
+    vftest::TempDir dir;
+};
+
+TEST_P(IntroRun, TheIntroPlaysAtStartUpAndEscapeGivesTheMenu)
+{
+    server.use();
+    vftest::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    vftest::XWindowControl x(server.display());
+    const fs::path bindings = dir / "default_bindings.cfg";
+
+    enum Step { WaitingForIntro, Leaving, WaitingForMenu, Closing };
+    Step step = WaitingForIntro;
+    vftest::Image introShot;
+    vftest::Image menuShot;
+    SteadyClock::time_point pressedAt{};
+    SteadyClock::time_point lastClose{};
+    bool down = false;
+    vftest::Image lastImage;
+    vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
+    options.whileRunning = [&](int pid) {
+        if (!fs::exists(bindings)) return true;
+        const unsigned long window = x.findWindowOfProcess(pid);
+        if (!window) return true;
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (down && now - pressedAt > std::chrono::milliseconds(250)) {
+            input.key(XK_Escape, false);
+            down = false;
+        }
+        const vftest::Image image = x.capture(window);
+        if (image.empty()) return true;
+        lastImage = image;
+        // Row 40 of the frame: the sky in the first shot, the board's rows on the menu.
+        const vftest::Image::Pixel sky = framePixel(image, 10, 40);
+        const bool introShows = vftest::near(sky, eightBit(8), eightBit(16), eightBit(40), 6);
+        // The board's colour in the data set's game palette (entry i is i, 2i, 63 - i, modulo 64).
+        const int board = vftest::kSyntheticBoardColour;
+        const bool menuShows = vftest::near(framePixel(image, 48, 60), eightBit(board % 64), eightBit(2 * board % 64),
+                                            eightBit(63 - board % 64), 6);
+        switch (step) {
+        case WaitingForIntro:
+            if (!introShows) return true;
+            introShot = image;
+            step = Leaving;
+            [[fallthrough]];
+        case Leaving:
+            // Pressed while the intro shows; again when a press was lost.
+            if (introShows && !down && now - pressedAt > std::chrono::seconds(2)) {
+                input.moveTo(1024, 600);
+                input.key(XK_Escape, true);
+                down = true;
+                pressedAt = now;
+            } else if (!introShows && !down) {
+                step = WaitingForMenu;
+            }
+            return true;
+        case WaitingForMenu:
+            if (menuShows) {
+                menuShot = image;
+                step = Closing;
+            }
+            return true;
+        case Closing:
+            if (now - lastClose > std::chrono::seconds(3)) {
+                x.requestClose(window);
+                lastClose = now;
+            }
+            return true;
+        }
+        return true;
+    };
+    options.timeout = std::chrono::seconds(180);
+    const vftest::ProcessResult result = vftest::runProcess(vftest::programPath(GetParam()), {}, options);
+    if (!lastImage.empty()) vftest::saveScreenshot(lastImage, std::string(GetParam()) + "_last");
+    ASSERT_FALSE(result.timedOut) << "step " << step << ", last picture " << lastImage.width << "x" << lastImage.height
+                                  << " sky " << (lastImage.empty() ? "-" : vftest::describe(framePixel(lastImage, 10, 40)))
+                                  << "\n" << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(step, Closing);
+    EXPECT_FALSE(introShot.empty()) << "the intro's sky was never seen";
+    EXPECT_FALSE(menuShot.empty()) << "the menu's board was never seen";
+    vftest::saveScreenshot(introShot, std::string(GetParam()) + "_intro");
+    vftest::saveScreenshot(menuShot, std::string(GetParam()) + "_menu");
+    // The intro read its file and its texts; nothing it names is missing.
+    EXPECT_NE(result.out.find("IFF SAX:opening ./assets/MID_1.IFF"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Unable to open IFF archive"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("not a PAK archive"), std::string::npos) << result.out;
+    EXPECT_EQ(vftest::countOf(result.out, "Terminating: System request.\n"), 1u) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, IntroRun, ::testing::Values("vantorfall", "vantorfall_vr"));
+
+} // namespace
