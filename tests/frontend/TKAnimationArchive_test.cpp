@@ -260,6 +260,21 @@ TEST(TKAnimationArchive, ACharacterTheConversationAssetsDoNotKnowGetsTheDummyFac
         << read.out;
 }
 
+TEST(TKAnimationArchive, ACharacterTheConversationAssetsKnowGetsItsFace)
+{
+    AnimationAssets assets;
+    ShapeSet knownShapes;
+    ConvFace known{"PILOT", &knownShapes};
+    ConvAssetManager::instance()->faces["PILOT"] = &known;
+    AnimCharacterRecord character;
+    character.name = "PILOT";
+    const Read read = readFile(assets, {AnimShotWriter().characters({character})});
+    ASSERT_EQ(read.shots.size(), 1u);
+    EXPECT_EQ(read.shots[0]->characters.at(0)->face, &knownShapes);
+    EXPECT_EQ(read.out.find("Cannot find npc"), std::string::npos) << read.out;
+    ConvAssetManager::instance()->faces.erase("PILOT");
+}
+
 TEST(TKAnimationArchive, AFileThatCannotBeOpenedAddsNothing)
 {
     AnimationAssets assets;

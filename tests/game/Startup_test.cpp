@@ -91,6 +91,8 @@ TEST(LoadGameData, MountsTheSyntheticDataSetAndLogsEachArchive)
                   1)
             << name;
     EXPECT_TRUE(logHas(loader, "Finished loading."));
+    // The recording sink must not outlive `lines`.
+    AssetManager::setLogSink([](const std::string& line) { Loader::instance()->addMessage(line); });
     EXPECT_NE(AssetManager::instance()->getEntryByName("..\\..\\DATA\\MOUSE.SHP"), nullptr);
     EXPECT_NE(AssetManager::instance()->getEntryByName("..\\..\\DATA\\GAMEFLOW\\MAINMENU.PAK"), nullptr);
 }
