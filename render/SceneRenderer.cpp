@@ -12,7 +12,10 @@
 #include "engine/Config.h"
 #include "display/GlTexture.h"
 #include "formats/HXArea.h"
+#include "formats/HXEntity.h"
 #include "render/CloudField.h"
+#include "render/EffectGeometry.h"
+#include "render/EntityDrawing.h"
 #include "render/Frustum.h"
 #include "render/GeometryEmitter.h"
 #include "render/GlEmitter.h"
@@ -49,9 +52,32 @@ bool uploadableSize(const GlTexture& texture)
     return texture.width <= INT_MAX && texture.height <= INT_MAX;
 }
 
+// Placing of the objects and effects given in degrees: translation, then
+// GL rotations about y by angles.x, about z by angles.y, about x by angles.z.
+void placeInDegrees(GeometryEmitter& gl, const Vector3& position, const Vector3& angles)
+{
+    gl.translate(position.x, position.y, position.z);
+    gl.rotate(angles.x, 0.0f, 1.0f, 0.0f);
+    gl.rotate(angles.y, 0.0f, 0.0f, 1.0f);
+    gl.rotate(angles.z, 1.0f, 0.0f, 0.0f);
+}
+
+// The same placing with angles in radians, as one matrix.
+Matrix placementInRadians(const Vector3& position, const Vector3& angles)
+{
+    Matrix m;
+    m.translate(position.x, position.y, position.z);
+    m.rotate(angles.x, 0.0f, 1.0f, 0.0f);
+    m.rotate(angles.y, 0.0f, 0.0f, 1.0f);
+    m.rotate(angles.z, 1.0f, 0.0f, 0.0f);
+    return m;
+}
+
 } // namespace
 
-SceneRenderer::SceneRenderer() : emitter_(&GlEmitter::instance()) {}
+SceneRenderer::SceneRenderer() : emitter_(&GlEmitter::instance()), entityDrawing_(std::make_unique<EntityDrawing>()) {}
+
+SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::setEmitter(GeometryEmitter* emitter)
 {
@@ -291,4 +317,196 @@ void SceneRenderer::deleteTexture(GlTexture& texture)
     if (!initialised) return;
     const GLuint name = texture.glTexture;
     glDeleteTextures(1, &name);
+}
+
+void SceneRenderer::drawEntity(HXEntity* entity, int detailLevel)
+{
+    if (!initialised || !entity) return;
+    EntityDrawing::Setting setting;
+    setting.gl = &emitter();
+    setting.palette = palette_;
+    setting.texturesEnabled = texturesEnabled;
+    setting.lightEye = transformPoint(lightPosition, camera.viewMatrix());
+    entityDrawing_->draw(setting, *entity, detailLevel);
+}
+
+void SceneRenderer::drawEntityAt(HXEntity* entity, const Vector3& position, const Vector3& angles)
+{
+    if (!initialised || !entity) return;
+    GeometryEmitter& gl = emitter();
+    gl.pushModelview();
+    gl.multModelview(placementInRadians(position, angles));
+    drawEntity(entity, objectDetail);
+    gl.popModelview();
+}
+
+void SceneRenderer::drawEntityPlaced(HXEntity* entity, int detailLevel, const Vector3& position, const Vector3& angles)
+{
+    drawEntityScaled(entity, detailLevel, position, angles, Vector3(), 1.0f);
+}
+
+void SceneRenderer::drawEntityOffset(HXEntity* entity, int detailLevel, const Vector3& position, const Vector3& angles,
+                                     const Vector3& offset)
+{
+    drawEntityScaled(entity, detailLevel, position, angles, offset, 1.0f);
+}
+
+void SceneRenderer::drawEntityScaled(HXEntity* entity, int detailLevel, const Vector3& position, const Vector3& angles,
+                                     const Vector3& offset, float scale)
+{
+    if (!initialised || !entity) return;
+    GeometryEmitter& gl = emitter();
+    gl.pushModelview();
+    placeInDegrees(gl, position, angles);
+    if (offset != Vector3()) gl.translate(offset.x, offset.y, offset.z);
+    if (scale != 1.0f) gl.scale(scale, scale, scale);
+    drawEntity(entity, detailLevel);
+    gl.popModelview();
+}
+
+void SceneRenderer::drawAircraft(HXEntity* entity, const Vector3& position, const Vector3& angles, int partIndex,
+                                 int afterburner, std::vector<AttachedModel> attachedModels)
+{
+    if (!initialised || !entity) return;
+    GeometryEmitter& gl = emitter();
+    gl.pushModelview();
+    gl.multModelview(placementInRadians(position, angles));
+    drawEntity(entity, objectDetail);
+
+    const auto& children = entity->children;
+    // Child 0 is the afterburner flame, drawn only below; a part is one of
+    // the others (a negative index names none).
+    if (partIndex > 0 && static_cast<size_t>(partIndex) < children.size() && children[partIndex])
+        drawEntity(children[partIndex]->entity.get(), objectDetail);
+
+    if (afterburner > 50 && !children.empty() && children[0] && children[0]->entity) {
+        const int32_t* at = children[0]->offset;
+        gl.pushModelview();
+        gl.translate(at[2] / 250.0f, at[1] / 250.0f, at[0] / 250.0f);
+        gl.scale(afterburner / 100.0f + 1.0f, 1.0f, 1.0f);
+        drawEntity(children[0]->entity.get(), objectDetail);
+        gl.popModelview();
+    }
+
+    for (const AttachedModel& model : attachedModels) {
+        if (!model.entity) continue;
+        gl.pushModelview();
+        gl.translate(model.x, model.y, model.z);
+        drawEntity(model.entity, objectDetail);
+        gl.popModelview();
+    }
+    gl.popModelview();
+}
+
+void SceneRenderer::bindUploadingOnce(GlTexture& texture)
+{
+    GeometryEmitter& gl = emitter();
+    // A texture that already has a GL texture (made through its image) keeps
+    // it: a second one would never be deleted.
+    if (!texture.billboardUploaded && texture.glTexture == 0)
+        texture.glTexture = gl.createTexture(texture.width, texture.height, texture.pixels.data(), texture.pixels.size());
+    texture.billboardUploaded = 1;
+    gl.bindTexture(texture.glTexture);
+}
+
+void SceneRenderer::drawBillboard(const Vector3& position, GlTexture* texture, float size, float alpha)
+{
+    if (!initialised || !texture) return;
+    GeometryEmitter& gl = emitter();
+    gl.blendFunc(BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha);
+    gl.enable(Capability::Texture2D);
+    gl.textureEnv(TextureEnv::Modulate);
+    gl.enable(Capability::Blend);
+    gl.enable(Capability::AlphaTest);
+    gl.alphaFunc(CompareFunc::Greater, 0.1f);
+    gl.disable(Capability::CullFace);
+    gl.enable(Capability::DepthTest);
+    bindUploadingOnce(*texture);
+
+    const std::array<Vector3, 4> corners = EffectGeometry::billboardCorners(camera.position(), position, size);
+    static constexpr float kUv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    gl.begin(Primitive::Quads);
+    gl.color(1.0f, 1.0f, 1.0f, alpha);
+    for (int k = 0; k < 4; ++k) {
+        gl.texCoord(kUv[k][0], kUv[k][1]);
+        gl.vertex(corners[k].x, corners[k].y, corners[k].z);
+    }
+    gl.end();
+
+    gl.disable(Capability::AlphaTest);
+    gl.disable(Capability::Blend);
+    gl.enable(Capability::CullFace);
+    gl.disable(Capability::Texture2D);
+    gl.disable(Capability::DepthTest);
+}
+
+void SceneRenderer::drawRibbon(const Vector3& centre, const Vector3& direction, float length, float minPixels,
+                               const RgbColour& colour, float alpha)
+{
+    if (!initialised) return;
+    const auto corners =
+        EffectGeometry::ribbonCorners(camera.position(), centre, direction, length, minPixels, fov, viewportHeight);
+    if (!corners) return;
+    GeometryEmitter& gl = emitter();
+    gl.disable(Capability::Texture2D);
+    gl.disable(Capability::CullFace);
+    gl.enable(Capability::Blend);
+    gl.blendFunc(BlendFactor::SrcAlpha, BlendFactor::One);
+    gl.depthMask(false);
+    gl.begin(Primitive::Quads);
+    gl.color(colour.r, colour.g, colour.b, alpha);
+    for (const Vector3& c : *corners) gl.vertex(c.x, c.y, c.z);
+    gl.end();
+    gl.depthMask(true);
+    gl.disable(Capability::Blend);
+    gl.enable(Capability::CullFace);
+}
+
+void SceneRenderer::drawTexturedQuad(const Vector3& position, const Vector3& angles, std::array<Vector3, 4> corners,
+                                     GlTexture* texture)
+{
+    if (!initialised || !texture) return;
+    GeometryEmitter& gl = emitter();
+    gl.blendFunc(BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha);
+    gl.enable(Capability::Texture2D);
+    gl.textureEnv(TextureEnv::CombineAlphaAdd);
+    gl.enable(Capability::Blend);
+    gl.enable(Capability::AlphaTest);
+    gl.alphaFunc(CompareFunc::Greater, 0.1f);
+    gl.disable(Capability::CullFace);
+    bindUploadingOnce(*texture);
+
+    gl.pushModelview();
+    placeInDegrees(gl, position, angles);
+    // Colour (1, 1, 1, 0): the colour combiner multiplies by 1 and the alpha
+    // combiner adds 0, so the texture shows as it is.
+    static constexpr float kUv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    gl.begin(Primitive::Quads);
+    gl.color(1.0f, 1.0f, 1.0f, 0.0f);
+    for (int k = 0; k < 4; ++k) {
+        gl.texCoord(kUv[k][0], kUv[k][1]);
+        gl.vertex(corners[k].x, corners[k].y, corners[k].z);
+    }
+    gl.end();
+    gl.popModelview();
+
+    gl.disable(Capability::Texture2D);
+    gl.disable(Capability::Blend);
+    gl.disable(Capability::AlphaTest);
+    gl.enable(Capability::CullFace);
+}
+
+void SceneRenderer::drawDebugPoint(const Vector3& point, const RgbColour& colour, const Vector3& position,
+                                   const Vector3& angles)
+{
+    if (!initialised) return;
+    GeometryEmitter& gl = emitter();
+    gl.pushModelview();
+    placeInDegrees(gl, position, angles);
+    gl.pointSize(5.0f);
+    gl.begin(Primitive::Points);
+    gl.color(colour.r, colour.g, colour.b, 1.0f);
+    gl.vertex(point.x, point.y, point.z);
+    gl.end();
+    gl.popModelview();
 }

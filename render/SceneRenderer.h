@@ -1,14 +1,20 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "data/Vector3.h"
+#include "render/AttachedModel.h"
 #include "render/BlockBoundsCache.h"
 #include "render/Camera.h"
+#include "render/RgbColour.h"
 #include "render/TerrainPass.h"
 
+class EntityDrawing;
 class GeometryEmitter;
 class HXArea;
+class HXEntity;
 struct GlTexture;
 
 // The one 3D renderer of the game, process-wide. This holds its set-up, its
@@ -26,6 +32,7 @@ public:
     static void destroyInstance();
 
     SceneRenderer();
+    ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
@@ -117,6 +124,46 @@ public:
     // Deletes the texture's GL name (the field keeps its value).
     void deleteTexture(GlTexture& texture);
 
+    // Object models. Each does nothing until init has run, and nothing for a
+    // null entity. drawEntity draws one model at a level of detail in the
+    // current modelview (see EntityDrawing) and leaves the depth test off;
+    // the others place it first and restore the modelview afterwards.
+    void drawEntity(HXEntity* entity, int detailLevel);
+    // At objectDetail, placed by translation(position) x rotations about y
+    // by angles.x, about z by angles.y and about x by angles.z (radians).
+    void drawEntityAt(HXEntity* entity, const Vector3& position, const Vector3& angles);
+    // The same placing with angles in degrees, at the given level; then a
+    // further translation by offset in the model's frame; then a uniform scale.
+    void drawEntityPlaced(HXEntity* entity, int detailLevel, const Vector3& position, const Vector3& angles);
+    void drawEntityOffset(HXEntity* entity, int detailLevel, const Vector3& position, const Vector3& angles,
+                          const Vector3& offset);
+    void drawEntityScaled(HXEntity* entity, int detailLevel, const Vector3& position, const Vector3& angles,
+                          const Vector3& offset, float scale);
+    // An aircraft placed as drawEntityAt: the body; child partIndex when it
+    // is one of the children other than 0 (an optional part); child 0, the
+    // afterburner flame, at its place and stretched along x by
+    // afterburner / 100 + 1 when afterburner is above 50; then the attached
+    // models at their offsets. All at objectDetail.
+    void drawAircraft(HXEntity* entity, const Vector3& position, const Vector3& angles, int partIndex, int afterburner,
+                      std::vector<AttachedModel> attachedModels);
+
+    // Effects. drawBillboard and drawRibbon do nothing until init has run.
+    // A camera-facing square of side `size` centred on position, textured
+    // and faded by alpha; the texture is uploaded on its first use. Leaves
+    // depth test, blending, alpha test and texturing off, culling on.
+    void drawBillboard(const Vector3& position, GlTexture* texture, float size, float alpha);
+    // An additive streak (a tracer) along direction, at least minPixels
+    // pixels to each side of its centre on screen. Depth test untouched.
+    void drawRibbon(const Vector3& centre, const Vector3& direction, float length, float minPixels,
+                    const RgbColour& colour, float alpha);
+    // A textured quad of the given corners, placed by position and angles
+    // (degrees), showing the texture's colours and alpha as they are.
+    void drawTexturedQuad(const Vector3& position, const Vector3& angles, std::array<Vector3, 4> corners,
+                          GlTexture* texture);
+    // One unlit point of size 5 (which stays set) at point, placed by
+    // position and angles (degrees).
+    void drawDebugPoint(const Vector3& point, const RgbColour& colour, const Vector3& position, const Vector3& angles);
+
     bool initialised = false;
     Camera camera;
     float fov = 45.0f;
@@ -135,6 +182,9 @@ public:
     BlockBoundsCache blockBoundsCache;
 
 private:
+    // Binds the texture, making its GL texture first when it has none yet.
+    void bindUploadingOnce(GlTexture& texture);
+
     // Whether the last world frame left fog on (the sky turns it off while
     // it draws and back on after).
     bool fogOn_ = false;
@@ -142,4 +192,5 @@ private:
     std::vector<size_t> cloudOrder_;
     GeometryEmitter* emitter_;
     uint8_t palette_[256 * 4] = {};
+    std::unique_ptr<EntityDrawing> entityDrawing_;
 };

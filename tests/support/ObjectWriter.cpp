@@ -402,6 +402,48 @@ Bytes meshPoly(size_t triangles, size_t levels, size_t textureCount)
     return poly.take();
 }
 
+Bytes cubePoly(uint8_t colour)
+{
+    // Per face its outward normal n and two axes with t1 x t2 = n; the
+    // corners c + t1 - t2, c - t1 - t2, c - t1 + t2, c + t1 + t2 make
+    // (A - B) x (C - B) point along n.
+    struct Side {
+        std::array<double, 3> n, t1, t2;
+    };
+    const Side sides[6] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+    };
+    std::vector<std::array<double, 3>> points;
+    std::vector<Quad> faces;
+    std::vector<Attr> attributes;
+    std::vector<uint16_t> ids;
+    for (uint16_t f = 0; f < 6; ++f) {
+        const Side& side = sides[f];
+        Quad quad;
+        quad.style = 1;
+        quad.colour = static_cast<uint8_t>(colour + 1);
+        const double signs[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+        for (int k = 0; k < 4; ++k) {
+            std::array<double, 3> p{};
+            for (int i = 0; i < 3; ++i) p[i] = side.n[i] + signs[k][0] * side.t1[i] + signs[k][1] * side.t2[i];
+            quad.v[k] = static_cast<uint16_t>(points.size());
+            // Stored as (z, x, y).
+            points.push_back({p[2], p[0], p[1]});
+        }
+        faces.push_back(quad);
+        attributes.push_back({f, 'Q'});
+        ids.push_back(f);
+    }
+    IffWriter deta;
+    deta.chunk("LVL0", level(0, ids));
+    IffWriter quads;
+    quads.chunk("FACE", quadFaces(faces));
+    IffWriter poly;
+    poly.chunk("VERT", vert(points)).form("DETA", deta).form("QUAD", quads).chunk("ATTR", attr(attributes));
+    return poly.take();
+}
+
 Bytes mixedTextures(size_t count)
 {
     IffWriter all;

@@ -163,6 +163,13 @@ Bytes polyAppr(const Bytes& polyBody);
 // The POLY body, for realFile(polyAppr(...)).
 Bytes meshPoly(size_t triangles, size_t levels, size_t textureCount = 0);
 
+// A closed cube of side 2 centred on the model's origin, one level of
+// detail, six quads of palette entry `colour` (stored as colour + 1, which is
+// the entry the renderer draws a quad in) named by 'Q' face attributes, each
+// with four vertices of its own and turned so that its front faces outward.
+// The POLY body, for realFile(polyAppr(...)).
+Bytes cubePoly(uint8_t colour);
+
 // The body of a FORM TXMS: `count` 64x64 textures (patternPixels) cycling
 // through raw, "LZ" and "P+" TXMP chunks.
 Bytes mixedTextures(size_t count);
