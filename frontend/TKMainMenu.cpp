@@ -1,6 +1,7 @@
 #include "frontend/TKMainMenu.h"
 
 #include "data/AssetManager.h"
+#include "audio/HXMixer.h"
 #include "engine/ClickZone.h"
 #include "engine/GameEngine.h"
 #include "display/IndexedSurface.h"
@@ -74,6 +75,7 @@ void TKMainMenu::runFrame()
         auto* intro = new TKAnimationPlayer();
         intro->init();
         idleCounter = kIdleReset;
+        if (mixer) mixer->stopMusic(false);
         engine->addActivity(intro);
         return;
     }
@@ -92,11 +94,20 @@ void TKMainMenu::runFrame()
 void TKMainMenu::focus()
 {
     IActivity::focus();
+    if (musicStarted || !mixer) return;
+    mixer->selectBank(0);
+    mixer->playTune(kMenuTune, 1);
+    musicStarted = true;
 }
 
 void TKMainMenu::unfocus()
 {
     IActivity::unfocus();
+    // Whatever is pushed over the menu silences it; the tune starts again
+    // from its beginning when the menu is on top again.
+    if (!musicStarted) return;
+    if (mixer) mixer->stopMusic(false);
+    musicStarted = false;
 }
 
 void TKMainMenu::OnContinue()

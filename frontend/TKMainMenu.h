@@ -16,6 +16,8 @@ class GameState;
 class TKMainMenu : public IActivity {
 public:
     static constexpr int kButtonCount = 5;
+    // The tune of the menu bank played while the menu has the focus.
+    static constexpr int32_t kMenuTune = 23;
 
     TKMainMenu();
     ~TKMainMenu() override;

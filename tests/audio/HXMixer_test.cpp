@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <thread>
 
@@ -596,11 +595,7 @@ protected:
     std::vector<int16_t> played()
     {
         mixer.shutdown();
-        std::ifstream in(output, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        return samples;
+        return vftest::readRawSamples(output);
     }
     // The first frame whose left sample exceeds `level`.
     static size_t onset(const std::vector<int16_t>& samples, int level)

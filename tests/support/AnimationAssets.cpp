@@ -8,6 +8,7 @@
 #include "support/OutputCapture.h"
 #include "support/PakWriter.h"
 #include "support/PaletteWriter.h"
+#include "support/VocWriter.h"
 #include "support/RleWriter.h"
 #include "support/ShapeListWriter.h"
 #include "support/TreWriter.h"
@@ -57,11 +58,7 @@ std::vector<uint8_t> shapesArchive()
 
 std::vector<uint8_t> vocClip(const std::vector<uint8_t>& samples, int rate)
 {
-    ByteWriter w;
-    w.str("Creative Voice File").u8(0x1A).u16le(26).u16le(0x010A).u16le(0x1129);
-    w.u8(1).u24le(static_cast<uint32_t>(samples.size() + 2)).u8(static_cast<uint8_t>(256 - 1000000 / rate)).u8(0);
-    w.bytes(samples).u8(0);
-    return w.take();
+    return vocFile(samples, rate);
 }
 
 AnimationAssets::AnimationAssets()

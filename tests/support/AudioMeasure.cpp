@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace vftest {
 
@@ -37,6 +40,15 @@ int peak(const AudioView& view)
     int best = 0;
     for (size_t i = 0; i < view.frames; ++i) best = std::max(best, std::abs(static_cast<int>(view.at(i))));
     return best;
+}
+
+std::vector<int16_t> readRawSamples(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
 }
 
 }  // namespace vftest

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace vftest {
@@ -28,5 +29,9 @@ inline AudioView viewOf(const std::vector<int16_t>& interleaved, int channels, i
 {
     return {interleaved.data(), interleaved.size() / static_cast<size_t>(channels), channels, channel};
 }
+
+// The signed 16-bit samples of a raw file, as SDL's disk audio driver writes
+// what a program plays; empty when the file cannot be read.
+std::vector<int16_t> readRawSamples(const std::filesystem::path& path);
 
 }  // namespace vftest

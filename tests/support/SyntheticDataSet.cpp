@@ -3,10 +3,14 @@
 #include "support/AnimWriter.h"
 #include "support/AnimationAssets.h"
 #include "support/MidgameWriter.h"
+#include "support/MusicBankWriter.h"
+#include "support/MusicData.h"
 #include "support/PakWriter.h"
 #include "support/PaletteWriter.h"
 #include "support/RleWriter.h"
 #include "support/TreWriter.h"
+
+#include "audio/HXMusic.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -141,6 +145,22 @@ std::vector<uint8_t> introVoices()
     return PakWriter().plain(vocClip(tone)).build();
 }
 
+// The menu and animation music: 24 tunes, each one note of its own. The
+// intro's tune holds its note for a few seconds; the menu's (tune 23) for
+// half a minute, as it plays once each time the menu gets the focus.
+std::vector<uint8_t> menuMusic()
+{
+    std::vector<std::vector<uint8_t>> tunes;
+    for (int t = 0; t < 24; ++t) {
+        const uint8_t key = static_cast<uint8_t>(t == kSyntheticIntroTune ? kSyntheticIntroTuneKey
+                                                 : t == kSyntheticMenuTune ? kSyntheticMenuTuneKey
+                                                                           : 48 + t);
+        const uint32_t ticks = t == kSyntheticMenuTune ? 30 * 120 : t == kSyntheticIntroTune ? 5 * 120 : 60;
+        tunes.push_back(noteTune(key, ticks));
+    }
+    return MusicBankWriter::pak(tunes);
+}
+
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -170,6 +190,8 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
         .file(kIntroPack, introPack())
         .file(kIntroPalettes, introPalettes())
         .file(kIntroVoices, introVoices())
+        .file(HXMusic::kTimbreBankPath, sineTimbreBank())
+        .file(HXMusic::kMenuMusicPath, menuMusic())
         .file("..\\..\\DATA\\MIDGAMES\\MIDGAMES.IFF",
               midgameFile({midgameForm("MG01", {{"DATA", {"VANTORFALL"}}, {"SPOK", {"A SYNTHETIC INTRO"}}})}));
     writeFile(folder / "BIGTRE.TRE", big.build());

@@ -17,7 +17,8 @@ struct SyntheticDataSet {
 // (the game's "./assets"): "BIGTRE.TRE" with the game palette, the four mouse
 // cursor shapes, two shape fonts and the main menu's board and buttons;
 // "LILTRE.TRE" and "VOCLIST.TRE" with a few small files; the intro
-// "MID_1.IFF" with the pictures, palettes, voice and texts it draws from.
+// "MID_1.IFF" with the pictures, palettes, voice and texts it draws from;
+// the timbre bank and the menu and animation music.
 // Enough for the program to start, play its intro, show its menu and draw
 // its cursor without the game's own data.
 SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder);
@@ -37,6 +38,12 @@ inline constexpr int kSyntheticCursorColour = 15;
 // dusk with the ground rising into view. Texts in the intro font's colour.
 inline constexpr int kSyntheticIntroShotTicks[2] = {6, 8};
 inline constexpr int kSyntheticIntroTune = 1;
+// The music: a timbre bank and the menu bank's 24 tunes, each a single note
+// of the sine timbre. The intro's tune sounds A at 220 Hz, the menu's tune
+// (23, played while the menu has the focus) A at 440 Hz.
+inline constexpr int kSyntheticIntroTuneKey = 57;
+inline constexpr int kSyntheticMenuTune = 23;
+inline constexpr int kSyntheticMenuTuneKey = 69;
 inline constexpr int kSyntheticIntroSkyColour = 200;
 inline constexpr int kSyntheticIntroPlaneColour = 201;
 inline constexpr int kSyntheticIntroDuskColour = 202;
