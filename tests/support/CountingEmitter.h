@@ -6,8 +6,9 @@
 namespace vftest {
 
 // An emitter that only counts: batches, vertices and state calls. The cost of
-// the drawing code itself, without the GL's, for benchmarks; matrices stay
-// the identity.
+// the drawing code itself, without the GL's, for benchmarks. It keeps the
+// matrices loaded whole (so that view culling sees the view); the other
+// matrix operations are only counted.
 class CountingEmitter final : public GeometryEmitter {
 public:
     size_t batches = 0;
@@ -41,16 +42,28 @@ public:
     void clear(unsigned) override { ++stateCalls; }
     void viewport(int, int, int, int) override { ++stateCalls; }
 
-    void loadProjection(const Matrix&) override { ++stateCalls; }
-    void loadModelview(const Matrix&) override { ++stateCalls; }
+    void loadProjection(const Matrix& m) override
+    {
+        ++stateCalls;
+        projection_ = m;
+    }
+    void loadModelview(const Matrix& m) override
+    {
+        ++stateCalls;
+        modelview_ = m;
+    }
     void pushModelview() override { ++stateCalls; }
     void popModelview() override { ++stateCalls; }
     void multModelview(const Matrix&) override { ++stateCalls; }
     void translate(float, float, float) override { ++stateCalls; }
     void rotate(float, float, float, float) override { ++stateCalls; }
     void scale(float, float, float) override { ++stateCalls; }
-    Matrix projection() const override { return Matrix(); }
-    Matrix modelview() const override { return Matrix(); }
+    Matrix projection() const override { return projection_; }
+    Matrix modelview() const override { return modelview_; }
+
+private:
+    Matrix projection_;
+    Matrix modelview_;
 };
 
 } // namespace vftest
