@@ -232,3 +232,31 @@ TEST_F(WorldGl, BorderCarriesTheGroundBeyondTheEdge)
     EXPECT_FALSE(near(without.at(kWidth / 2, kBeyondRow), 40, 160, 40, 30))
         << describe(without.at(kWidth / 2, kBeyondRow));
 }
+
+TEST_F(WorldGl, TargetPictureShowsTheGroundAroundTheCamera)
+{
+    // Textured cells are drawn flat in the target picture.
+    const auto area = readArea(0, 0);
+    start("[Game]\nshow_fog=0\n", Vector3(0.0f, 800.0f, 0.0f), Vector3(0.0f, 0.0f, -3000.0f));
+    renderer->beginTargetView();
+    renderer->verticalShift = 0.0f;
+    renderer->applyCamera();
+    glFrontFace(GL_CW);  // as the entities of the previous frame leave it
+    renderer->drawLocalTerrain(*area);
+    renderer->captureTargetView();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    std::vector<uint8_t> pixels(SceneRenderer::kTargetViewWidth * SceneRenderer::kTargetViewHeight * 3);
+    glBindTexture(GL_TEXTURE_2D, renderer->targetViewTexture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // Bottom row (the first in the texture): the ground's own green, not
+    // the texture's red; top row: sky.
+    const uint8_t* bottom = &pixels[(SceneRenderer::kTargetViewWidth / 2) * 3];
+    EXPECT_NEAR(bottom[0], 40, 3);
+    EXPECT_NEAR(bottom[1], 160, 3);
+    const uint8_t* top =
+        &pixels[((SceneRenderer::kTargetViewHeight - 1) * SceneRenderer::kTargetViewWidth + SceneRenderer::kTargetViewWidth / 2) * 3];
+    EXPECT_GT(top[2], top[1]);
+    EXPECT_GT(top[2], 150);
+}
