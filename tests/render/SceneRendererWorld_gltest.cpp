@@ -14,6 +14,7 @@
 #include "support/AreaWriter.h"
 #include "support/GlState.h"
 #include "support/GlWindow.h"
+#include "support/MeshWriter.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
 
@@ -27,7 +28,7 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
 // Palette: every entry the ground green of (40, 160, 40), entry 1 a red and
-// entry 2 a blue for the textures.
+// entry 2 a blue for the textures, entry 255 a yellow.
 void setPalette(uint8_t* palette)
 {
     for (int i = 0; i < 256; ++i) {
@@ -38,6 +39,7 @@ void setPalette(uint8_t* palette)
     }
     palette[4] = 200, palette[5] = 30, palette[6] = 30;
     palette[8] = 30, palette[9] = 30, palette[10] = 200;
+    palette[1020] = 250, palette[1021] = 250, palette[1022] = 0;
 }
 
 class WorldGl : public ::testing::Test {
@@ -54,9 +56,11 @@ protected:
 
     // The synthetic area, flat at height 0, every cell asking for the
     // textures `textureA` and `textureB` (255: none).
-    std::unique_ptr<HXArea> readArea(uint8_t textureA, uint8_t textureB)
+    std::unique_ptr<HXArea> readArea(uint8_t textureA, uint8_t textureB,
+                                     const std::vector<std::vector<uint8_t>>& meshes = {})
     {
         bytes = AreaWriter()
+                    .meshes(meshes)
                     .vertices([=](int, int, int, int) {
                         AreaVertexRecord v;
                         v.textureA = textureA;
@@ -259,4 +263,29 @@ TEST_F(WorldGl, TargetPictureShowsTheGroundAroundTheCamera)
         &pixels[((SceneRenderer::kTargetViewHeight - 1) * SceneRenderer::kTargetViewWidth + SceneRenderer::kTargetViewWidth / 2) * 3];
     EXPECT_GT(top[2], top[1]);
     EXPECT_GT(top[2], 150);
+}
+
+TEST_F(WorldGl, OverlaysLieOnCoplanarGround)
+{
+    // Two overlay triangles on the ground ahead, at its height: an
+    // untextured one 1 to 3 km ahead (colour 255, yellow) and one 3.5 to
+    // 6 km ahead whose texture (255 + 2) the area does not have, drawn in
+    // its colour 2 (blue).
+    MeshWriter mesh;
+    mesh.vertex(-2000, 1000, 0).vertex(2000, 1000, 0).vertex(0, 3000, 0);
+    mesh.vertex(-2000, 3500, 0).vertex(2000, 3500, 0).vertex(0, 6000, 0);
+    // Back faces stay culled for overlays: seen from above their corners
+    // turn the way the terrain's cells do.
+    mesh.triangle({0, 2, 1, 255});
+    mesh.triangle({3, 5, 4, 2});
+    const auto area = readArea(255, 255, {mesh.indexList({2, 0, 1}).grid(1, {0}).build()});
+    ASSERT_EQ(area->meshes.size(), 1u);
+    ASSERT_EQ(area->meshes[0].drawOrder.size(), 2u);
+    start("[Game]\nshow_fog=0\n", Vector3(0.0f, 500.0f, 0.0f), Vector3(0.0f, 500.0f, -10000.0f));
+    const Image image = frame(*area, "world_overlays");
+    EXPECT_TRUE(near(image.at(kWidth / 2, 185), 250, 250, 0, 3)) << describe(image.at(kWidth / 2, 185));
+    EXPECT_TRUE(near(image.at(kWidth / 2, 152), 30, 30, 200, 3)) << describe(image.at(kWidth / 2, 152));
+    // Beside them the ground.
+    EXPECT_TRUE(near(image.at(10, 185), 40, 160, 40, 3)) << describe(image.at(10, 185));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
