@@ -13,6 +13,7 @@
 #include "frontend/ConvAssetManager.h"
 #include "frontend/GameState.h"
 #include "render/SceneRenderer.h"
+#include "render/SmokeTextureSet.h"
 
 #include <cstdlib>
 
@@ -26,8 +27,9 @@ void shutdownQuietly()
 } // namespace
 
 const char* const Services::exitOrder[] = {
-    "mixer",  "career state", "scene renderer",      "mouse cursor",  "palette display", "sound index", "font table",
-    "loader", "engine",       "conversation assets", "configuration", "asset manager",   "screen",
+    "mixer",       "career state", "smoke textures", "scene renderer",      "mouse cursor",  "palette display",
+    "sound index", "font table",   "loader",         "engine",              "conversation assets", "configuration",
+    "asset manager", "screen",
 };
 const size_t Services::exitOrderSize = sizeof(exitOrder) / sizeof(exitOrder[0]);
 
@@ -45,19 +47,20 @@ void Services::shutdown(const std::function<void(const char*)>& trace)
         if (HXMixer* mixer = HXMixer::current()) mixer->shutdown();
     });
     step(1, [] { GameState::destroyInstance(); });
-    // The smoke textures belong here, between the career state and the
-    // scene renderer, once the flight makes them.
-    step(2, [] { SceneRenderer::destroyInstance(); });
-    step(3, [] { MouseCursor::destroyInstance(); });
-    step(4, [] { PalettedDisplay::destroyInstance(); });
-    step(5, [] { SoundBank::destroyInstance(); });
-    step(6, [] { FontManager::destroyInstance(); });
-    step(7, [] { Loader::destroyInstance(); });
-    step(8, [] { GameEngine::setCurrent(nullptr); });
-    step(9, [] { ConvAssetManager::destroyInstance(); });
-    step(10, [] { Config::destroyInstance(); });
-    step(11, [] { AssetManager::destroyInstance(); });
-    step(12, [] { HXScreen::setCurrent(nullptr); });
+    // The shared smoke textures go before the renderer that deletes their
+    // GL textures.
+    step(2, [] { SmokeTextureSet::destroyShared(); });
+    step(3, [] { SceneRenderer::destroyInstance(); });
+    step(4, [] { MouseCursor::destroyInstance(); });
+    step(5, [] { PalettedDisplay::destroyInstance(); });
+    step(6, [] { SoundBank::destroyInstance(); });
+    step(7, [] { FontManager::destroyInstance(); });
+    step(8, [] { Loader::destroyInstance(); });
+    step(9, [] { GameEngine::setCurrent(nullptr); });
+    step(10, [] { ConvAssetManager::destroyInstance(); });
+    step(11, [] { Config::destroyInstance(); });
+    step(12, [] { AssetManager::destroyInstance(); });
+    step(13, [] { HXScreen::setCurrent(nullptr); });
 }
 
 void Services::shutdownAtExit()

@@ -42,7 +42,8 @@ TEST(Services, ShutdownDestroysTheServicesInTheFixedExitOrder)
     Services::shutdown([](const char* name) { destroyed.push_back(name); });
 
     const std::vector<std::string> expected = {
-        "mixer", "career state", "scene renderer", "mouse cursor", "palette display", "sound index", "font table",
+        "mixer", "career state", "smoke textures", "scene renderer", "mouse cursor", "palette display",
+        "sound index", "font table",
         "loader", "engine", "engine object", "conversation assets", "configuration", "asset manager",
         "screen", "screen object",
     };

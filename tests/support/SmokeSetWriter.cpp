@@ -1,6 +1,7 @@
 #include "support/SmokeSetWriter.h"
 
 #include "support/IffWriter.h"
+#include "support/PakWriter.h"
 #include "support/ShapeChunkWriter.h"
 
 namespace vftest::smokefile {
@@ -10,6 +11,16 @@ Bytes typeBody(const std::vector<RleImage>& frames)
     IffWriter body;
     body.form("SMOK", IffWriter().chunk("INFO", Bytes{1, 2, 3, 4}).chunk("ANIM", Bytes{0, 1, 2}));
     if (!frames.empty()) body.form("SHAP", IffWriter().chunk("SHAP", shapechunk::pak(frames)));
+    return body.take();
+}
+
+Bytes typeBodyOfShapes(const std::vector<Bytes>& shapes)
+{
+    PakWriter pak;
+    for (const Bytes& shape : shapes) pak.plain(shape);
+    IffWriter body;
+    body.form("SMOK", IffWriter().chunk("INFO", Bytes{1, 2, 3, 4}).chunk("ANIM", Bytes{0}));
+    body.form("SHAP", IffWriter().chunk("SHAP", pak.build()));
     return body.take();
 }
 

@@ -5,9 +5,11 @@
 #include "support/MidgameWriter.h"
 #include "support/MusicBankWriter.h"
 #include "support/MusicData.h"
+#include "support/ObjectWriter.h"
 #include "support/PakWriter.h"
 #include "support/PaletteWriter.h"
 #include "support/RleWriter.h"
+#include "support/SmokeSetWriter.h"
 #include "support/TreWriter.h"
 
 #include "audio/HXMusic.h"
@@ -193,7 +195,10 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
         .file(HXMusic::kTimbreBankPath, sineTimbreBank())
         .file(HXMusic::kMenuMusicPath, menuMusic())
         .file("..\\..\\DATA\\MIDGAMES\\MIDGAMES.IFF",
-              midgameFile({midgameForm("MG01", {{"DATA", {"VANTORFALL"}}, {"SPOK", {"A SYNTHETIC INTRO"}}})}));
+              midgameFile({midgameForm("MG01", {{"DATA", {"VANTORFALL"}}, {"SPOK", {"A SYNTHETIC INTRO"}}})}))
+        .file("..\\..\\DATA\\OBJECTS\\CUBE.IFF",
+              objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticCubeColour))))
+        .file("..\\..\\DATA\\OBJECTS\\SMOKESET.IFF", smokefile::smokeFileOf(2));
     writeFile(folder / "BIGTRE.TRE", big.build());
     // The intro is one of the program's own files, beside the archives.
     writeFile(folder / "MID_1.IFF", syntheticIntro(kSyntheticIntroShotTicks[0], kSyntheticIntroShotTicks[1]));

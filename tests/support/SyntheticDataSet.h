@@ -20,7 +20,9 @@ struct SyntheticDataSet {
 // "MID_1.IFF" with the pictures, palettes, voice and texts it draws from;
 // the timbre bank and the menu and animation music.
 // Enough for the program to start, play its intro, show its menu and draw
-// its cursor without the game's own data.
+// its cursor without the game's own data. BIGTRE.TRE also holds a cube
+// object ("CUBE.IFF" in the objects folder) and a smoke set file with two
+// smoke types.
 SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder);
 
 // The intro of the data set with shots of these many ticks: a plane crossing
@@ -32,6 +34,7 @@ inline constexpr int kSyntheticBoardColour = 40;
 inline constexpr int kSyntheticButtonColour = 52;
 inline constexpr int kSyntheticPressedColour = 60;
 inline constexpr int kSyntheticCursorColour = 15;
+inline constexpr int kSyntheticCubeColour = 40;
 
 // The intro: two shots of these many ticks (about 70 ms each). The first
 // shows the sky with a plane crossing it and starts the tune; the second the
