@@ -154,8 +154,12 @@ Mix_Chunk* HXMixer::loadChunk(const uint8_t* bytes, size_t size)
         report("Erreur création RWops: %s\n", SDL_GetError());
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
+    // The stream is closed here rather than by the loader: SDL_mixer leaves
+    // it open when the bytes are not a clip it recognises, and a damaged
+    // clip would then cost a stream each time it is played.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0);
     if (!chunk) report("Erreur chargement VOC: %s\n", SDL_GetError());
+    SDL_RWclose(stream);
     return chunk;
 }
 

@@ -179,7 +179,7 @@ private:
     std::unordered_map<int32_t, Mix_Chunk*> channels;
     std::vector<Mix_Chunk*> finished;
     MusicTrack* currentTrack = nullptr;
-    bool deviceOpen = false;
+    std::atomic<bool> deviceOpen{false};
     bool hooked = false;
     // Held by init and shutdown for their whole run: the exit may come while
     // the loading thread is still opening the device.

@@ -7,6 +7,7 @@
 #include "support/MusicBankWriter.h"
 #include "support/MusicData.h"
 #include "support/OutputCapture.h"
+#include "support/ProcessRunner.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/TreWriter.h"
@@ -558,6 +559,39 @@ TEST(HXMixer, ADeviceThatDoesNotOpenIsReportedAndNotRetried)
     EXPECT_EQ(mixer.playSound(clip.data(), clip.size()), -1);
     calls.stop();
     EXPECT_EQ(calls.out().rfind("Erreur chargement VOC: ", 0), 0u) << calls.out();
+}
+
+// The sanitizer pass runs the unit tests with the leak check off (the
+// libraries under some of them keep memory for good). The mixer's own tests
+// leave nothing behind, so under AddressSanitizer each runs again here in a
+// process of its own with the leak check on.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VF_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VF_ADDRESS_SANITIZER 1
+#endif
+
+TEST(MixerLeakCheck, ClipsPlayedToTheirEndHaltedRefusedOrLeftPlayingLeakNothing)
+{
+#ifndef VF_ADDRESS_SANITIZER
+    GTEST_SKIP() << "needs a build with AddressSanitizer";
+#else
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    for (const char* test : {"MixerOnDummyDevice.AVocClipPlaysToItsEndAndItsChunkIsFreed",
+                             "MixerOnDummyDevice.HaltsStopLoopingClipsAndABusyChannelIsReplaced",
+                             "MixerOnDummyDevice.ClipsThatCannotPlayAreReportedAndNothingIsKept",
+                             "MixerOnDummyDevice.ClipsStillPlayingAtShutdownAreFreedAndLaterCallsDoNothing",
+                             "HXMixer.ADeviceThatDoesNotOpenIsReportedAndNotRetried"}) {
+        vftest::ProcessOptions options;
+        options.env = {{"ASAN_OPTIONS", "detect_leaks=1:exitcode=23"}};
+        const vftest::ProcessResult result = vftest::runProcess(self, {std::string("--gtest_filter=") + test}, options);
+        EXPECT_EQ(result.exitCode, 0) << test << "\n" << result.err;
+        EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << test << "\n" << result.out;
+    }
+#endif
 }
 
 // --- With SDL's disk driver: what the game plays, read back ----------------

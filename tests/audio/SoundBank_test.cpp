@@ -87,6 +87,27 @@ TEST_F(SoundBankLoad, MissingOrUnreadableArchivesLeaveTheirPartEmpty)
     EXPECT_TRUE(bank.effects.empty());
 }
 
+TEST_F(SoundBankLoad, SetNumbersFrom256OnWrapAroundAndReplaceTheEarlierSet)
+{
+    // 258 voice sets: sets 256 and 257 take the numbers 0 and 1.
+    vftest::PakWriter speech;
+    for (int i = 0; i < 258; ++i) speech.plain(i >= 256 ? clips({static_cast<uint8_t>(i - 250)}) : clips({}));
+    vftest::TreWriter tre;
+    tre.file("..\\..\\DATA\\INTEL\\SPEECH.PAK", speech.build());
+    mount(tre);
+    SoundBank bank;
+    bank.load();
+    ASSERT_EQ(bank.voiceSets.size(), 256u);
+    for (uint8_t number : {0, 1}) {
+        const VoiceSet* set = bank.voiceSets[number];
+        ASSERT_EQ(set->clips.size(), 1u) << int{number};
+        EXPECT_EQ(set->setNumber, number);
+        EXPECT_EQ(set->clips.at(0)->data[0], 6 + number);
+    }
+    EXPECT_TRUE(bank.voiceSets[2]->clips.empty());
+    EXPECT_TRUE(bank.effects.empty()) << "no effects archive";
+}
+
 TEST_F(SoundBankLoad, NothingMountedGivesAnEmptyIndex)
 {
     AssetManager::instance()->loadTreArchives({});
