@@ -24,7 +24,7 @@ std::vector<uint8_t> spriteFramePalette(const uint8_t* palette)
     return colours;
 }
 
-std::unique_ptr<GlTexture> spriteFrame(RLEShape& shape, const uint8_t* framePalette)
+std::unique_ptr<GlTexture> spriteFrame(RLEShape& shape, const uint8_t* framePalette, bool report)
 {
     auto frame = std::make_unique<GlTexture>();
     const int width = shape.width();
@@ -45,7 +45,7 @@ std::unique_ptr<GlTexture> spriteFrame(RLEShape& shape, const uint8_t* framePale
     shape.Expand(indices.data(), &consumed);
     // The count is of line-record bytes, not pixels: shapes stored as literal
     // rows report this although they were drawn whole.
-    if (consumed > count) std::printf("RLEShape::Expand failed\n");
+    if (report && consumed > count) std::printf("RLEShape::Expand failed\n");
 
     frame->width = uint64_t(width);
     frame->height = uint64_t(height);

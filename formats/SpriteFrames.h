@@ -40,5 +40,6 @@ std::vector<uint8_t> spriteFramePalette(const uint8_t* palette);
 // The shape drawn at (0, 0) into a buffer of its own width x height filled
 // with 255, turned into RGBA through a sprite frame palette. Prints
 // "RLEShape::Expand failed" when the shape reports more bytes read than the
-// frame has pixels (the frame is kept).
-std::unique_ptr<GlTexture> spriteFrame(RLEShape& shape, const uint8_t* framePalette);
+// frame has pixels (the frame is kept); `report` false leaves that out, for
+// callers with no such message.
+std::unique_ptr<GlTexture> spriteFrame(RLEShape& shape, const uint8_t* framePalette, bool report = true);

@@ -144,12 +144,15 @@ void EntityDrawing::draw(const Setting& setting, HXEntity& entity, int level)
     resolveLevel(entity, level_, faces_);
     computeVertexNormals(entity, faces_, normals_);
 
-    // Both light forms of every vertex, once per draw: faces share vertices.
+    // Both light forms of every vertex the draw can reach, once per draw:
+    // faces share vertices.
     const Matrix modelview = gl_->modelview();
     const size_t count = entity.vertices.size();
+    markUsedVertices();
     oneSided_.resize(count);
     twoSided_.resize(count);
     for (size_t i = 0; i < count; ++i) {
+        if (!used_[i]) continue;
         const float cosine = lightCosine(entity.vertices[i], normals_[i], modelview, lightEye_);
         oneSided_[i] = std::min(1.0f, std::max(0.0f, cosine) + kAmbient);
         twoSided_[i] = std::min(1.0f, std::fabs(cosine) + kAmbient);
@@ -172,6 +175,17 @@ void EntityDrawing::draw(const Setting& setting, HXEntity& entity, int level)
     gl_->disable(Capability::DepthTest);
     gl_->enable(Capability::CullFace);
     entity_ = nullptr;
+}
+
+void EntityDrawing::markUsedVertices()
+{
+    const size_t count = entity_->vertices.size();
+    // At level 0 the textured pass may reach any vertex.
+    used_.assign(count, level_ == 0 && texturesEnabled_ ? 1 : 0);
+    for (const LevelFace& face : faces_.triangles)
+        for (uint16_t v : entity_->triangles[face.index].vertices) used_[v] = 1;
+    for (const LevelFace& face : faces_.quads)
+        for (uint16_t v : entity_->quads[face.index].vertices) used_[v] = 1;
 }
 
 float EntityDrawing::lightOf(uint16_t vertex, bool twoSided) const

@@ -93,6 +93,9 @@ private:
     template <class Accept> void drawQuads(Accept accept, bool additive);
     // Per quad, whether the first 'Q' attribute naming it makes it two-sided.
     void findTwoSidedQuads();
+    // Which vertices the draw lights: those of the level's faces, and at
+    // level 0 with textures all of them.
+    void markUsedVertices();
 
     GeometryEmitter* gl_ = nullptr;
     const uint8_t* palette_ = nullptr;
@@ -107,4 +110,5 @@ private:
     std::vector<float> oneSided_;
     std::vector<float> twoSided_;
     std::vector<uint8_t> twoSidedQuads_;
+    std::vector<uint8_t> used_;
 };

@@ -88,7 +88,7 @@ void SmokeTextureSet::load()
         for (const auto& set : smokeData->shapeSets) {
             std::vector<GlTexture*> frames;
             for (size_t i = 0; set && i < set->count(); ++i) {
-                std::unique_ptr<GlTexture> frame = spriteFrame(*set->getShape(i), palette);
+                std::unique_ptr<GlTexture> frame = spriteFrame(*set->getShape(i), palette, false);
                 // A shape whose box has no pixels (or more than a texture
                 // takes) makes no texture.
                 if (frame->width == 0 || frame->height == 0) continue;
