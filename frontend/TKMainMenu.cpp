@@ -1,19 +1,30 @@
 #include "frontend/TKMainMenu.h"
 
-#include "data/AssetManager.h"
 #include "audio/HXMixer.h"
+#include "data/AssetManager.h"
+#include "data/ByteStream.h"
+#include "display/TextureImage.h"
 #include "engine/ClickZone.h"
 #include "engine/GameEngine.h"
 #include "display/IndexedSurface.h"
 #include "engine/MouseCursor.h"
 #include "display/PalettedDisplay.h"
 #include "frontend/GameState.h"
+#include "frontend/ActivityMusic.h"
 #include "frontend/TKAnimationPlayer.h"
+#include "frontend/TKObjectViewer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+const char* const kMenuPath = "..\\..\\DATA\\GAMEFLOW\\MAINMENU.PAK";
+const char* const kPalettesPath = "..\\..\\DATA\\GAMEFLOW\\OPTPALS.PAK";
+const char* const kCloudPath = "..\\..\\DATA\\MIDGAMES\\MIDGAMES.PAK";
+// A palette range is read from at most this many bytes of its entry.
+constexpr size_t kPaletteRangeBytes = 772;
 
 void initFrom(RLEShape& shape, const PakArchive& archive, size_t index, int32_t x, int32_t y)
 {
@@ -26,17 +37,38 @@ TKMainMenu::TKMainMenu()
     : career(GameState::instance())
 {
     if (!engine) engine = GameEngine::instance();
+    if (!mixer) mixer = HXMixer::instance();
     musicStarted = false;
 }
 
 TKMainMenu::~TKMainMenu() = default;
 
+const TreEntry* TKMainMenu::findArt(const std::string& path)
+{
+    const TreEntry* entry = assets->getEntryByName(path);
+    if (!entry) std::printf("TKMainMenu: '%s' not found, its art stays empty.\n", path.c_str());
+    return entry;
+}
+
+void TKMainMenu::applyPaletteRange(const PakEntry* entry)
+{
+    if (!entry || !entry->data) return;
+    ByteStream stream(entry->data, std::min(entry->size, kPaletteRangeBytes));
+    readPaletteRange(palette, stream);
+}
+
 void TKMainMenu::init()
 {
-    if (const TreEntry* entry = assets->getEntryByName("..\\..\\DATA\\GAMEFLOW\\MAINMENU.PAK"))
-        menuArchive.parse("MAINMENU.PAK", entry->data, entry->size);
+    if (const TreEntry* entry = findArt(kMenuPath)) menuArchive.parse("MAINMENU.PAK", entry->data, entry->size);
 
     std::memcpy(palette, display->palette(), sizeof(palette));
+    if (const TreEntry* entry = findArt(kPalettesPath)) {
+        PakArchive palettes;
+        palettes.parse("OPTPALS.PAK", entry->data, entry->size);
+        applyPaletteRange(palettes.getEntry(24));
+        applyPaletteRange(palettes.getEntry(21));
+    }
+    applyPaletteRange(menuArchive.getEntry(2));
 
     if (const PakEntry* entry = menuArchive.getEntry(0))
         buttonArchive.parse("subPak Buttons", entry->data, entry->size);
@@ -48,7 +80,8 @@ void TKMainMenu::init()
     const int32_t ys[kButtonCount] = {boardY + 10, 52, 69, 86, 103};
     for (int i = 0; i < kButtonCount; ++i) {
         auto zone = std::make_unique<ClickZone>();
-        zone->setCallback([this, handler = handlers[i]] { (this->*handler)(); }, x, ys[i], 211, 15);
+        zone->setCallback([this, handler = handlers[i]] { (this->*handler)(); }, x, ys[i], kButtonWidth,
+                          kButtonHeight);
         initFrom(zone->sprites[0], buttonArchive, static_cast<size_t>(i), x, ys[i]);
         initFrom(zone->sprites[1], buttonArchive, static_cast<size_t>(i + 5), x, ys[i]);
         zone->enabled = i != 0;
@@ -59,6 +92,18 @@ void TKMainMenu::init()
     if (const PakEntry* entry = menuArchive.getEntry(1)) {
         boardArchive.parse("subPak board", entry->data, entry->size);
         initFrom(board, boardArchive, 0, boardX, boardY);
+    }
+
+    if (const TreEntry* entry = findArt(assets->optShapesPakPath)) {
+        PakArchive shapes;
+        shapes.parse("OPTSHPS.PAK", entry->data, entry->size);
+        frontLayer.initFromNestedPak(shapes.getEntry(44));
+        backLayer.initFromNestedPak(shapes.getEntry(116));
+    }
+    if (const TreEntry* entry = findArt(kCloudPath)) {
+        PakArchive midgames;
+        midgames.parse("cloud oak entry", entry->data, entry->size);
+        cloud.initFromNestedPak(midgames.getEntry(20));
     }
 
     setTitle("Vantorfall");
@@ -93,21 +138,12 @@ void TKMainMenu::runFrame()
 
 void TKMainMenu::focus()
 {
-    IActivity::focus();
-    if (musicStarted || !mixer) return;
-    mixer->selectBank(0);
-    mixer->playTune(kMenuTune, 1);
-    musicStarted = true;
+    ActivityMusic::focus(*this, kMenuTune);
 }
 
 void TKMainMenu::unfocus()
 {
-    IActivity::unfocus();
-    // Whatever is pushed over the menu silences it; the tune starts again
-    // from its beginning when the menu is on top again.
-    if (!musicStarted) return;
-    if (mixer) mixer->stopMusic(false);
-    musicStarted = false;
+    ActivityMusic::unfocus(*this);
 }
 
 void TKMainMenu::OnContinue()
@@ -118,4 +154,9 @@ void TKMainMenu::OnContinue()
 void TKMainMenu::onLoadGame() {}
 void TKMainMenu::onNewGame() {}
 void TKMainMenu::onTraining() {}
-void TKMainMenu::onObjectViewer() {}
+void TKMainMenu::onObjectViewer()
+{
+    auto* viewer = new TKObjectViewer();
+    viewer->init();
+    engine->addActivity(viewer);
+}

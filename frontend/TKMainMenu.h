@@ -5,19 +5,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ClickZone;
 class GameState;
+struct PakEntry;
+struct TreEntry;
 
 // The title menu and the bottom activity of the engine's stack: a board with
-// five buttons. Leaving it empties the stack and ends the program; standing
-// idle long enough plays the intro again.
+// five buttons over a two-layer background and a cloud, and the menu tune
+// while it is on top. Leaving it empties the stack and ends the program;
+// standing idle long enough plays the intro again.
 class TKMainMenu : public IActivity {
 public:
     static constexpr int kButtonCount = 5;
     // The tune of the menu bank played while the menu has the focus.
     static constexpr int32_t kMenuTune = 23;
+    static constexpr int32_t kButtonWidth = 211;
+    static constexpr int32_t kButtonHeight = 15;
 
     TKMainMenu();
     ~TKMainMenu() override;
@@ -43,6 +49,13 @@ public:
     GameState* career = nullptr;
 
 private:
+    // Reads the palette range held by a palette entry into the menu's
+    // palette, never past the entry's end.
+    void applyPaletteRange(const PakEntry* entry);
+    // The bytes of a file of the mounted archives, or null after saying
+    // which one is missing.
+    const TreEntry* findArt(const std::string& path);
+
     PakArchive buttonArchive;
     PakArchive boardArchive;
     std::vector<std::unique_ptr<ClickZone>> buttons;
