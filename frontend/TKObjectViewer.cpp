@@ -187,9 +187,7 @@ void TKObjectViewer::drawEntry(ObjViewEntry& entry)
 {
     HXEntity* entity = entry.entity.get();
     if (entity && !entity->vertices.empty()) {
-#if __has_include("render/EntityDrawing.h")
         renderer->drawEntity(entity, renderer->objectDetail);
-#endif
     } else if (entity && !entity->animationFrames.empty()) {
         const auto frames = static_cast<int32_t>(entity->animationFrames.size());
         if (++frameCounter > kSpriteFrameHold) {
@@ -197,11 +195,7 @@ void TKObjectViewer::drawEntry(ObjViewEntry& entry)
             spriteFrame = (spriteFrame + 1) % frames;
         }
         GlTexture* frame = entity->animationFrames[static_cast<size_t>(spriteFrame % frames)].get();
-#if __has_include("render/EntityDrawing.h")
         renderer->drawBillboard(Vector3(0.0f, 0.0f, 0.0f), frame, 1.0f / scale, 1.0f);
-#else
-        (void)frame;
-#endif
     } else {
         std::printf("No model to draw for %s\n", entry.label.c_str());
     }

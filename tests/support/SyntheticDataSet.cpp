@@ -2,9 +2,11 @@
 
 #include "support/AnimWriter.h"
 #include "support/AnimationAssets.h"
+#include "support/MainMenuWriter.h"
 #include "support/MidgameWriter.h"
 #include "support/MusicBankWriter.h"
 #include "support/MusicData.h"
+#include "support/ObjViewWriter.h"
 #include "support/ObjectWriter.h"
 #include "support/PakWriter.h"
 #include "support/PaletteWriter.h"
@@ -46,16 +48,41 @@ std::vector<uint8_t> font(int width, int height, uint8_t colour)
 
 std::vector<uint8_t> mainMenu()
 {
-    PakWriter buttons;
+    std::vector<std::vector<uint8_t>> buttons;
     for (int i = 0; i < 10; ++i)
-        buttons.plain(shape(211, 15, static_cast<uint8_t>(i < 5 ? kSyntheticButtonColour : kSyntheticPressedColour)));
-    PakWriter board;
-    board.plain(shape(232, 100, kSyntheticBoardColour));
-    // A palette range: first index, count, then 6-bit triples.
-    std::vector<uint8_t> range = {kSyntheticBoardColour, 0, 1, 0, 63, 40, 0};
-    PakWriter menu;
-    menu.plain(buttons.build()).plain(board.build()).plain(range);
-    return menu.build();
+        buttons.push_back(shape(211, 15, static_cast<uint8_t>(i < 5 ? kSyntheticButtonColour : kSyntheticPressedColour)));
+    // The menu's own palette range gives the sky its colour.
+    return mainmenu::archive(buttons, shape(232, 100, kSyntheticBoardColour),
+                             paletteRange(kSyntheticMenuSkyColour, {16, 32, 56}));
+}
+
+// A 320 x 200 picture, transparent but for the rows [top, bottom) between
+// columns [left, right), which are `colour`.
+std::vector<uint8_t> band(int left, int right, int top, int bottom, uint8_t colour)
+{
+    RleImage image = RleImage::filled(320, 200, 255);
+    for (int row = top; row < bottom; ++row)
+        for (int column = left; column < right; ++column) image.set(column, row, colour);
+    return encodeRleShape(image);
+}
+
+// The menu's backdrop: the sky (back layer), the hills (front layer) and a
+// cloud, with the palette ranges of the hills and the cloud.
+std::vector<uint8_t> menuPalettes()
+{
+    return mainmenu::sparsePak(25, {{24, paletteRange(kSyntheticMenuHillColour, {12, 30, 12})},
+                                    {21, paletteRange(kSyntheticMenuCloudColour, {60, 60, 60})}});
+}
+
+std::vector<uint8_t> optionShapes()
+{
+    return mainmenu::sparsePak(117, {{44, mainmenu::nestedShape(band(0, 320, 150, 200, kSyntheticMenuHillColour))},
+                                     {116, mainmenu::nestedShape(shape(320, 200, kSyntheticMenuSkyColour))}});
+}
+
+std::vector<uint8_t> midgameShapes()
+{
+    return mainmenu::sparsePak(21, {{20, mainmenu::nestedShape(band(10, 40, 5, 20, kSyntheticMenuCloudColour))}});
 }
 
 const char* const kIntroPack = "..\\..\\DATA\\MIDGAMES\\MID1.PAK";
@@ -147,17 +174,21 @@ std::vector<uint8_t> introVoices()
     return PakWriter().plain(vocClip(tone)).build();
 }
 
-// The menu and animation music: 24 tunes, each one note of its own. The
-// intro's tune holds its note for a few seconds; the menu's (tune 23) for
-// half a minute, as it plays once each time the menu gets the focus.
+// The menu and animation music: 26 tunes, each one note of its own. The
+// intro's tune holds its note for a few seconds; the menu's (tune 23) and
+// the object viewer's (tune 25) for half a minute, as each plays once when
+// its screen gets the focus.
 std::vector<uint8_t> menuMusic()
 {
     std::vector<std::vector<uint8_t>> tunes;
-    for (int t = 0; t < 24; ++t) {
-        const uint8_t key = static_cast<uint8_t>(t == kSyntheticIntroTune ? kSyntheticIntroTuneKey
-                                                 : t == kSyntheticMenuTune ? kSyntheticMenuTuneKey
-                                                                           : 48 + t);
-        const uint32_t ticks = t == kSyntheticMenuTune ? 30 * 120 : t == kSyntheticIntroTune ? 5 * 120 : 60;
+    for (int t = 0; t < 26; ++t) {
+        const uint8_t key = static_cast<uint8_t>(t == kSyntheticIntroTune    ? kSyntheticIntroTuneKey
+                                                 : t == kSyntheticMenuTune   ? kSyntheticMenuTuneKey
+                                                 : t == kSyntheticViewerTune ? kSyntheticViewerTuneKey
+                                                                             : 48 + t);
+        const uint32_t ticks = t == kSyntheticMenuTune || t == kSyntheticViewerTune ? 30 * 120
+                               : t == kSyntheticIntroTune                            ? 5 * 120
+                                                                                     : 60;
         tunes.push_back(noteTune(key, ticks));
     }
     return MusicBankWriter::pak(tunes);
@@ -198,7 +229,18 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
               midgameFile({midgameForm("MG01", {{"DATA", {"VANTORFALL"}}, {"SPOK", {"A SYNTHETIC INTRO"}}})}))
         .file("..\\..\\DATA\\OBJECTS\\CUBE.IFF",
               objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticCubeColour))))
-        .file("..\\..\\DATA\\OBJECTS\\SMOKESET.IFF", smokefile::smokeFileOf(2));
+        .file("..\\..\\DATA\\OBJECTS\\SMOKESET.IFF", smokefile::smokeFileOf(2))
+        .file("..\\..\\DATA\\OBJECTS\\BLOCK.IFF",
+              objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticBlockColour))))
+        .file("..\\..\\DATA\\GAMEFLOW\\OPTPALS.PAK", menuPalettes())
+        .file("..\\..\\DATA\\GAMEFLOW\\OPTSHPS.PAK", optionShapes())
+        .file("..\\..\\DATA\\MIDGAMES\\MIDGAMES.PAK", midgameShapes())
+        .file("..\\..\\DATA\\GAMEFLOW\\OBJVIEW.IFF",
+              objview::listFile({objview::record("cube", "Cube", objview::rawDistance(kSyntheticCubeDistance)),
+                                 objview::record("block", "Block", objview::rawDistance(kSyntheticBlockDistance))}))
+        .file("..\\..\\DATA\\GAMEFLOW\\OBJVIEW.PAK",
+              objview::plainArt(kSyntheticViewerBackgroundColour, kSyntheticViewerFrameColour,
+                                kSyntheticViewerButtonColour, kSyntheticPressedColour));
     writeFile(folder / "BIGTRE.TRE", big.build());
     // The intro is one of the program's own files, beside the archives.
     writeFile(folder / "MID_1.IFF", syntheticIntro(kSyntheticIntroShotTicks[0], kSyntheticIntroShotTicks[1]));

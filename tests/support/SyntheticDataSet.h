@@ -22,7 +22,9 @@ struct SyntheticDataSet {
 // Enough for the program to start, play its intro, show its menu and draw
 // its cursor without the game's own data. BIGTRE.TRE also holds a cube
 // object ("CUBE.IFF" in the objects folder) and a smoke set file with two
-// smoke types.
+// smoke types, the menu's backdrop (sky, hills and a cloud), and the object
+// viewer's list (the cube, then a second cube "BLOCK.IFF" nearer and in
+// another colour) with its art.
 SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder);
 
 // The intro of the data set with shots of these many ticks: a plane crossing
@@ -35,18 +37,33 @@ inline constexpr int kSyntheticButtonColour = 52;
 inline constexpr int kSyntheticPressedColour = 60;
 inline constexpr int kSyntheticCursorColour = 15;
 inline constexpr int kSyntheticCubeColour = 40;
+inline constexpr int kSyntheticBlockColour = 10;
+// The menu's backdrop, whose colours its palette ranges give.
+inline constexpr int kSyntheticMenuSkyColour = 90;
+inline constexpr int kSyntheticMenuHillColour = 91;
+inline constexpr int kSyntheticMenuCloudColour = 92;
+// The object viewer: its art in the game palette's colours; the distance
+// its camera keeps from each object (a radius of distance / 150 around it).
+inline constexpr int kSyntheticViewerBackgroundColour = 80;
+inline constexpr int kSyntheticViewerFrameColour = 81;
+inline constexpr int kSyntheticViewerButtonColour = 82;
+inline constexpr double kSyntheticCubeDistance = 900.0;
+inline constexpr double kSyntheticBlockDistance = 600.0;
 
 // The intro: two shots of these many ticks (about 70 ms each). The first
 // shows the sky with a plane crossing it and starts the tune; the second the
 // dusk with the ground rising into view. Texts in the intro font's colour.
 inline constexpr int kSyntheticIntroShotTicks[2] = {6, 8};
 inline constexpr int kSyntheticIntroTune = 1;
-// The music: a timbre bank and the menu bank's 24 tunes, each a single note
+// The music: a timbre bank and the menu bank's 26 tunes, each a single note
 // of the sine timbre. The intro's tune sounds A at 220 Hz, the menu's tune
 // (23, played while the menu has the focus) A at 440 Hz.
 inline constexpr int kSyntheticIntroTuneKey = 57;
 inline constexpr int kSyntheticMenuTune = 23;
 inline constexpr int kSyntheticMenuTuneKey = 69;
+// The object viewer's tune (25), E at 329.6 Hz.
+inline constexpr int kSyntheticViewerTune = 25;
+inline constexpr int kSyntheticViewerTuneKey = 64;
 inline constexpr int kSyntheticIntroSkyColour = 200;
 inline constexpr int kSyntheticIntroPlaneColour = 201;
 inline constexpr int kSyntheticIntroDuskColour = 202;
