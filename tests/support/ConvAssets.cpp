@@ -138,12 +138,15 @@ ConvAssets::ConvAssets(const std::vector<std::vector<uint8_t>>& conversations, c
         .file("..\\..\\DATA\\FONTS\\CONVFONT.SHP", writeFontPak(128))
         .file("..\\..\\DATA\\FONTS\\OPTFONT.SHP", writeFontPak(128))
         .file("F:HELLO.VOC", vocClip(tone));
-    dir.write("CONVTRE.TRE", tre.build());
+    // The asset manager keeps files by name for the whole run: a new name for every mount.
+    static int mounts = 0;
+    const std::string name = "CONV" + std::to_string(++mounts) + ".TRE";
+    dir.write(name, tre.build());
 
     AssetManager* assets = AssetManager::instance();
     assets->setBaseFolder(dir.path().string());
     OutputCapture quiet;
-    assets->loadTreArchives({"CONVTRE.TRE"});
+    assets->loadTreArchives({name});
     assets->convShapesPakPath = std::string(folder) + "CONVSHPS.PAK";
     assets->convPalettesPakPath = std::string(folder) + "CONVPALS.PAK";
     assets->optShapesPakPath = std::string(folder) + "OPTSHPS.PAK";
