@@ -59,7 +59,12 @@ ConvAssetManager::ConvAssetManager()
     dummyFigure.name = "dummy";
 }
 
-ConvAssetManager::~ConvAssetManager() = default;
+ConvAssetManager::~ConvAssetManager()
+{
+    // The store is the archives' last user: their entry records and exploded
+    // blocks go with it.
+    for (PakArchive* archive : {&convShapes, &convPalettes, &optShapes, &optPalettes}) archive->releaseEntries();
+}
 
 void ConvAssetManager::openArchive(PakArchive& archive, const std::string& path, const char* name)
 {

@@ -95,7 +95,13 @@ TKConvPlayer::TKConvPlayer()
     if (!mixer) mixer = HXMixer::instance();
 }
 
-TKConvPlayer::~TKConvPlayer() = default;
+TKConvPlayer::~TKConvPlayer()
+{
+    // Frames copy what they show out of the script: nothing points into the
+    // archives' entries any more.
+    conversations.releaseEntries();
+    palettes.releaseEntries();
+}
 
 void TKConvPlayer::init()
 {
