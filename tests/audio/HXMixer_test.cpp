@@ -185,6 +185,19 @@ TEST_F(MixerRenderCore, TheTunePlayingDirectlyGoesOnWhenRequestedAgain)
     EXPECT_EQ(log[2], (MusicEvent{1, 0, -1, -1, 0}));
 }
 
+TEST_F(MixerRenderCore, TheEventLogKeepsTheNewestSixtyFour)
+{
+    mixer.selectBank(0);
+    for (int i = 0; i < 40; ++i) mixer.playTune(i % 2, -1);  // a start and, from the second on, a stop each
+    const std::vector<MusicEvent> log = mixer.eventLog();
+    ASSERT_EQ(log.size(), HXMixer::kEventLogSize);
+    EXPECT_EQ(log.back(), (MusicEvent{1, 1, -1, -1, 0}));
+    // 79 events were logged; the 16th, the stop of the eighth tune (1), is the oldest kept.
+    EXPECT_EQ(log.front().type, MusicEvent::MusicStopped);
+    EXPECT_EQ(log.front().tune, 1);
+    for (size_t i = 1; i < log.size(); ++i) EXPECT_NE(log[i].type, log[i - 1].type) << i;
+}
+
 TEST_F(MixerRenderCore, AMissingOrNegativeTunePlaysNothingAndTheMusicGoesOn)
 {
     mixer.selectBank(0);
@@ -510,6 +523,46 @@ TEST_F(MixerOnDummyDevice, ClipsStillPlayingAtShutdownAreFreedAndLaterCallsDoNot
     EXPECT_EQ(mixer.currentTune(), -1);
 }
 
+TEST(MixerThreads, MainThreadCallsWhileTheDeviceRendersNeitherDeadlockNorLoseChunks)
+{
+    const vftest::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    vftest::TempDir dir;
+    vftest::TreWriter tre;
+    writeMusic(tre);
+    dir.write("MUSIC.TRE", tre.build());
+    AssetManager* assets = AssetManager::instance();
+    assets->setBaseFolder(dir.path().string());
+    assets->loadTreArchives({"MUSIC.TRE"});
+    HXMixer mixer;
+    {
+        vftest::OutputCapture quiet;
+        mixer.init();
+    }
+    ASSERT_TRUE(mixer.isOpen());
+    const std::vector<uint8_t> blip = vftest::vocFile(vftest::squareWave(200, 20));
+    vftest::OutputCapture quiet;  // no free channel now and then
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        mixer.selectBank(static_cast<uint8_t>(i % 3 == 2 ? 2 : 0));
+        mixer.playTune(i % 3, i % 4 - 1);
+        mixer.playSound(blip.data(), blip.size());
+        if (i % 5 == 0) mixer.playSoundOnChannel(blip.data(), blip.size(), i % 8, 1);
+        if (i % 7 == 0) mixer.stopChannel(i % 8);
+        if (i % 11 == 0) mixer.stopAllSounds();
+        if (i % 13 == 0) mixer.stopMusic(i % 2 == 0);
+        mixer.setVolume(-1, i % 129);
+        mixer.isChannelPlaying(i % 8);
+        mixer.currentTune();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    quiet.stop();
+    mixer.stopAllSounds();
+    EXPECT_EQ(mixer.recordedChannels(), 0u);
+    EXPECT_EQ(mixer.finishedChunks(), 0u);
+    mixer.shutdown();
+    EXPECT_FALSE(mixer.isOpen());
+}
+
 TEST(HXMixer, TheProcessWideMixerOpensOnceWithTheRequestedFormat)
 {
     const vftest::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
@@ -584,6 +637,7 @@ TEST(MixerLeakCheck, ClipsPlayedToTheirEndHaltedRefusedOrLeftPlayingLeakNothing)
                              "MixerOnDummyDevice.HaltsStopLoopingClipsAndABusyChannelIsReplaced",
                              "MixerOnDummyDevice.ClipsThatCannotPlayAreReportedAndNothingIsKept",
                              "MixerOnDummyDevice.ClipsStillPlayingAtShutdownAreFreedAndLaterCallsDoNothing",
+                             "MixerThreads.MainThreadCallsWhileTheDeviceRendersNeitherDeadlockNorLoseChunks",
                              "HXMixer.ADeviceThatDoesNotOpenIsReportedAndNotRetried"}) {
         vftest::ProcessOptions options;
         options.env = {{"ASAN_OPTIONS", "detect_leaks=1:exitcode=23"}};
