@@ -24,8 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -68,21 +70,26 @@ public:
         record();
         Clock::advanceMs(20);
         SDL_Delay(2);  // the voice plays in real time
-        if (player->currentFrame->kind == 3 && !clicked) {
-            // The "yes" area covers x 0-119, y 100-199 of the frame; the
-            // window shows the frame twice as large.
-            int wx = 0, wy = 0;
-            SDL_GetWindowPosition(window(), &wx, &wy);
-            if (moves++ < 3) {
-                input->moveTo(wx + 100 + moves, wy + 300);
-            } else if (!pressed) {
-                input->button(1, true);
-                pressed = true;
-            } else {
-                input->button(1, false);
-                clicked = true;
-            }
+        if (act) act(*this);
+    }
+
+    // One step per presented frame of a click at a point of the 320x200
+    // frame (the window shows it twice as large): moves, press, release.
+    // True once released.
+    bool clickAt(int x, int y)
+    {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window(), &wx, &wy);
+        if (moves < 3) {
+            input->moveTo(wx + 2 * x + moves++, wy + 2 * y);
+        } else if (!pressed) {
+            input->button(1, true);
+            pressed = true;
+        } else if (!clicked) {
+            input->button(1, false);
+            clicked = true;
         }
+        return clicked;
     }
 
     void record()
@@ -104,7 +111,10 @@ public:
     GameEngine* engine = nullptr;
     TKConvPlayer* player = nullptr;
     XTestInput* input = nullptr;
+    std::function<void(ConvScreen&)> act;
     int presents = 0;
+    int phase = 0;
+    int waited = 0;
     int moves = 0;
     bool pressed = false;
     bool clicked = false;
@@ -156,6 +166,10 @@ TEST(ConvPlayerWindow, ASpokenCloseUpAndAChoiceAnsweredByAClickPlayAndTheConvers
     screen->engine = engine;
     screen->player = player;
     screen->input = &input;
+    // The "yes" area covers x 0-119, y 100-199 of the frame.
+    screen->act = [](ConvScreen& s) {
+        if (s.player->currentFrame->kind == 3) s.clickAt(50, 150);
+    };
 
     OutputCapture capture;
     engine->run();
@@ -195,6 +209,96 @@ TEST(ConvPlayerWindow, ASpokenCloseUpAndAChoiceAnsweredByAClickPlayAndTheConvers
     EXPECT_GT(last.textPixels, 100);
 
     EXPECT_NE(capture.out().find("Conv ID 0 has no frames: Stopping.\n"), std::string::npos) << capture.out();
+    EXPECT_TRUE(engine->activities().empty());
+}
+
+TEST(ConvPlayerWindow, TheLeaveKeyIsIgnoredDuringAChoiceAndStopsAnOrdinaryFrame)
+{
+    PrivateXServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    server.use();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Clock::setManual(true);
+
+    ConvScriptBuilder script;
+    script.choice().text(5, "Long words").text(5, "Never shown");
+
+    auto owned = std::make_unique<ConvScreen>();
+    ConvScreen* screen = owned.get();
+    Startup::createServices(std::move(owned));
+    screen->init(640, 400, false);
+    ASSERT_NE(screen->window(), nullptr);
+    redirectOffScreen(screen->window());
+    XTestInput input;
+    ASSERT_TRUE(input.ok());
+    SDL_RaiseWindow(screen->window());
+    SDL_SetWindowInputFocus(screen->window());
+    for (int i = 0; i < 400 && SDL_GetKeyboardFocus() != screen->window(); ++i) {
+        SDL_PumpEvents();
+        SDL_Delay(5);
+    }
+    ASSERT_EQ(SDL_GetKeyboardFocus(), screen->window());
+
+    ConvAssets assets({script.bytes()});
+    {
+        OutputCapture quiet;
+        FontManager::instance()->loadFonts();
+        ConvAssetManager::instance()->init();
+    }
+    GameEngine* engine = GameEngine::current();
+    engine->init();
+    engine->absoluteMouse = true;
+
+    auto* player = new TKConvPlayer();
+    player->init();
+    player->setConvId(0);
+    ASSERT_EQ(player->queue.size(), 3u);
+    engine->addActivity(player);
+    screen->engine = engine;
+    screen->player = player;
+    screen->input = &input;
+    int choiceFramesAfterLeave = 0;
+    screen->act = [&choiceFramesAfterLeave](ConvScreen& s) {
+        const int32_t kind = s.player->currentFrame->kind;
+        switch (s.phase) {
+        case 0:  // the leave key during the choice
+            s.input->key(XK_Escape, true);
+            s.phase = 1;
+            break;
+        case 1:
+            s.input->key(XK_Escape, false);
+            s.phase = 2;
+            break;
+        case 2:  // the choice is still there some frames later; then "yes"
+            if (kind == 3 && ++choiceFramesAfterLeave > 10 && s.clickAt(50, 150)) s.phase = 3;
+            break;
+        case 3:  // a few frames of the text, then the leave key
+            if (kind == 4 && ++s.waited == 5) {
+                s.input->key(XK_Escape, true);
+                s.phase = 4;
+            }
+            break;
+        default:
+            break;
+        }
+    };
+
+    OutputCapture capture;
+    engine->run();
+    capture.stop();
+    input.key(XK_Escape, false);
+
+    EXPECT_LT(screen->presents, 5000) << "the run did not end by itself";
+    EXPECT_EQ(screen->phase, 4);
+    EXPECT_GT(choiceFramesAfterLeave, 10) << "the choice stayed through the leave key";
+    EXPECT_EQ(GameState::instance()->missionAccepted, 1);
+    int textFrames = 0;
+    for (const ShownFrame& f : screen->frames) {
+        EXPECT_NE(f.text, "Never shown");
+        textFrames += f.kind == 4;
+    }
+    EXPECT_LT(textFrames * 20, 5000) << "the text frame ended by the key, not by its time";
+    EXPECT_EQ(capture.out().find("has no frames"), std::string::npos) << capture.out();
     EXPECT_TRUE(engine->activities().empty());
 }
 

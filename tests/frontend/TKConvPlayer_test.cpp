@@ -384,4 +384,38 @@ TEST_F(ConvPlayerTest, ACloseUpDrawsTheShiftedFaceTheMouthTheBandsAndTheText)
     EXPECT_EQ(pixel(20, 29), 94) << "with its overlay";
 }
 
+TEST_F(ConvPlayerTest, FiguresShowAtTheirPositionsWithTheFirstFiguresPaletteAndSideBySideInThePick)
+{
+    ConvScriptBuilder s;
+    s.location("room").figure("guard", 10, 30).figure("red1", 100, 30).raw({15});
+    QuietPlayer& p = play(s);
+    step();
+    ASSERT_EQ(p.currentFrame->kind, 0);
+    ASSERT_EQ(p.currentFrame->figures.size(), 2u);
+    // Each figure's two shapes at its position: a 20 x 40 box of colour 60
+    // under a 10 x 10 box of colour 61.
+    EXPECT_EQ(pixel(15, 35), 61);
+    EXPECT_EQ(pixel(25, 60), 60);
+    EXPECT_EQ(pixel(105, 35), 61);
+    EXPECT_EQ(pixel(115, 60), 60);
+    EXPECT_EQ(pixel(60, 100), ConvAssets::kLocationColour);
+    EXPECT_EQ(pixel(15, 22), 0) << "the top band ends at row 22";
+    EXPECT_NE(pixel(15, 100), 0);
+    // Both drawn with the first figure's range ("guard": blue), not red1's.
+    const uint8_t* rgb = PalettedDisplay::instance()->palette();
+    EXPECT_EQ(rgb[60 * 4 + 0], 0);
+    EXPECT_GT(rgb[60 * 4 + 2], 250);
+
+    release(5, 5);
+    step();
+    ASSERT_EQ(p.currentFrame->kind, 2);
+    // red1 at x 0; the next figure starts after the last shape drawn of the
+    // one before (red1's 10-wide top shape): the five wingmen's 16 x 16 boxes
+    // side by side from x 10.
+    EXPECT_EQ(pixel(5, 30), 60);
+    EXPECT_EQ(pixel(15, 30), 60) << "red1's lower shape, partly under the first wingman";
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(pixel(10 + 16 * k + 8, 8), 62) << "wingman " << k;
+    EXPECT_EQ(pixel(10 + 16 * 5 + 4, 8), 31) << "the pick's own location behind";
+}
+
 } // namespace
