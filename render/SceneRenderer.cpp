@@ -62,6 +62,20 @@ void placeInDegrees(GeometryEmitter& gl, const Vector3& position, const Vector3&
     gl.rotate(angles.z, 1.0f, 0.0f, 0.0f);
 }
 
+// A quad of the corners in white with the alpha, the whole texture
+// stretched over it from (0, 0) at the first corner.
+void emitTexturedQuad(GeometryEmitter& gl, const std::array<Vector3, 4>& corners, float alpha)
+{
+    static constexpr float kUv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    gl.begin(Primitive::Quads);
+    gl.color(1.0f, 1.0f, 1.0f, alpha);
+    for (int k = 0; k < 4; ++k) {
+        gl.texCoord(kUv[k][0], kUv[k][1]);
+        gl.vertex(corners[k].x, corners[k].y, corners[k].z);
+    }
+    gl.end();
+}
+
 // The same placing with angles in radians, as one matrix.
 Matrix placementInRadians(const Vector3& position, const Vector3& angles)
 {
@@ -409,34 +423,36 @@ void SceneRenderer::bindUploadingOnce(GlTexture& texture)
     gl.bindTexture(texture.glTexture);
 }
 
-void SceneRenderer::drawBillboard(const Vector3& position, GlTexture* texture, float size, float alpha)
+void SceneRenderer::beginTexturedQuad(GlTexture& texture, TextureEnv mode)
 {
-    if (!initialised || !texture) return;
     GeometryEmitter& gl = emitter();
     gl.blendFunc(BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha);
     gl.enable(Capability::Texture2D);
-    gl.textureEnv(TextureEnv::Modulate);
+    gl.textureEnv(mode);
     gl.enable(Capability::Blend);
     gl.enable(Capability::AlphaTest);
     gl.alphaFunc(CompareFunc::Greater, 0.1f);
     gl.disable(Capability::CullFace);
-    gl.enable(Capability::DepthTest);
-    bindUploadingOnce(*texture);
+    bindUploadingOnce(texture);
+}
 
-    const std::array<Vector3, 4> corners = EffectGeometry::billboardCorners(camera.position(), position, size);
-    static constexpr float kUv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-    gl.begin(Primitive::Quads);
-    gl.color(1.0f, 1.0f, 1.0f, alpha);
-    for (int k = 0; k < 4; ++k) {
-        gl.texCoord(kUv[k][0], kUv[k][1]);
-        gl.vertex(corners[k].x, corners[k].y, corners[k].z);
-    }
-    gl.end();
-
+void SceneRenderer::endTexturedQuad()
+{
+    GeometryEmitter& gl = emitter();
     gl.disable(Capability::AlphaTest);
     gl.disable(Capability::Blend);
     gl.enable(Capability::CullFace);
     gl.disable(Capability::Texture2D);
+}
+
+void SceneRenderer::drawBillboard(const Vector3& position, GlTexture* texture, float size, float alpha)
+{
+    if (!initialised || !texture) return;
+    GeometryEmitter& gl = emitter();
+    beginTexturedQuad(*texture, TextureEnv::Modulate);
+    gl.enable(Capability::DepthTest);
+    emitTexturedQuad(gl, EffectGeometry::billboardCorners(camera.position(), position, size), alpha);
+    endTexturedQuad();
     gl.disable(Capability::DepthTest);
 }
 
@@ -467,33 +483,14 @@ void SceneRenderer::drawTexturedQuad(const Vector3& position, const Vector3& ang
 {
     if (!initialised || !texture) return;
     GeometryEmitter& gl = emitter();
-    gl.blendFunc(BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha);
-    gl.enable(Capability::Texture2D);
-    gl.textureEnv(TextureEnv::CombineAlphaAdd);
-    gl.enable(Capability::Blend);
-    gl.enable(Capability::AlphaTest);
-    gl.alphaFunc(CompareFunc::Greater, 0.1f);
-    gl.disable(Capability::CullFace);
-    bindUploadingOnce(*texture);
-
+    beginTexturedQuad(*texture, TextureEnv::CombineAlphaAdd);
     gl.pushModelview();
     placeInDegrees(gl, position, angles);
-    // Colour (1, 1, 1, 0): the colour combiner multiplies by 1 and the alpha
-    // combiner adds 0, so the texture shows as it is.
-    static constexpr float kUv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-    gl.begin(Primitive::Quads);
-    gl.color(1.0f, 1.0f, 1.0f, 0.0f);
-    for (int k = 0; k < 4; ++k) {
-        gl.texCoord(kUv[k][0], kUv[k][1]);
-        gl.vertex(corners[k].x, corners[k].y, corners[k].z);
-    }
-    gl.end();
+    // Alpha 0: the colour combiner multiplies by 1 and the alpha combiner
+    // adds 0, so the texture shows as it is.
+    emitTexturedQuad(gl, corners, 0.0f);
     gl.popModelview();
-
-    gl.disable(Capability::Texture2D);
-    gl.disable(Capability::Blend);
-    gl.disable(Capability::AlphaTest);
-    gl.enable(Capability::CullFace);
+    endTexturedQuad();
 }
 
 void SceneRenderer::drawDebugPoint(const Vector3& point, const RgbColour& colour, const Vector3& position,

@@ -13,6 +13,7 @@
 
 class EntityDrawing;
 class GeometryEmitter;
+enum class TextureEnv;
 class HXArea;
 class HXEntity;
 struct GlTexture;
@@ -184,6 +185,11 @@ public:
 private:
     // Binds the texture, making its GL texture first when it has none yet.
     void bindUploadingOnce(GlTexture& texture);
+    // The state of the textured squares (billboards and panel quads) around
+    // their drawing: texturing in the mode, blending by alpha, the alpha
+    // test, no culling, the texture bound; then all of it off, culling on.
+    void beginTexturedQuad(GlTexture& texture, TextureEnv mode);
+    void endTexturedQuad();
 
     // Whether the last world frame left fog on (the sky turns it off while
     // it draws and back on after).
