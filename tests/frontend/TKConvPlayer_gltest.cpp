@@ -19,6 +19,7 @@
 #include "support/GlWindow.h"
 #include "support/OutputCapture.h"
 #include "support/PrivateXServer.h"
+#include "support/TempDir.h"
 #include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,8 @@ TEST(ConvPlayerWindow, ASpokenCloseUpAndAChoiceAnsweredByAClickPlayAndTheConvers
     server.use();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Clock::setManual(true);
+    TempDir workDir;  // the engine writes its bindings file here
+    ScopedChdir inWorkDir(workDir.path());
 
     ConvScriptBuilder script;
     script.closeUp("pilot", 13, "room", 0, "Ready for the mission?", 200, "hello")
@@ -219,6 +222,8 @@ TEST(ConvPlayerWindow, TheLeaveKeyIsIgnoredDuringAChoiceAndStopsAnOrdinaryFrame)
     server.use();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Clock::setManual(true);
+    TempDir workDir;  // the engine writes its bindings file here
+    ScopedChdir inWorkDir(workDir.path());
 
     ConvScriptBuilder script;
     script.choice().text(5, "Long words").text(5, "Never shown");

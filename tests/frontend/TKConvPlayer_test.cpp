@@ -12,6 +12,7 @@
 #include "support/ConvAssets.h"
 #include "support/ConvWriter.h"
 #include "support/OutputCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,9 @@ protected:
     }
     uint8_t pixel(int x, int y) const { return PalettedDisplay::instance()->surface().pixels()[y * 320 + x]; }
 
+    // The engine writes its bindings file into the working directory.
+    TempDir workDir;
+    ScopedChdir inWorkDir{workDir.path()};
     std::unique_ptr<ConvAssets> assets;
     std::unique_ptr<QuietPlayer> player;
     std::string setupOutput;
