@@ -68,15 +68,35 @@ public:
             return write(0xBD, v, wait());
         }
         if (kind < 95) return write(0x08, uint8_t(rng()), wait());
-        if (options.opl3 && kind < 98) return write(0x104, uint8_t(pick(64)), wait());
-        if (options.opl3) return write(0x105, uint8_t(chance(75) ? 1 : 0), wait());
+        if (options.opl3 && kind < 98) {
+            if (!opl3Mode) return setMode(true, wait());
+            return setFourOp(uint8_t(pick(64)), wait());
+        }
+        if (options.opl3) return setMode(chance(75), wait());
         return keyChange();
+    }
+
+    // 4-operator pairs are only enabled in OPL3 mode, and every enable change
+    // is followed by connection writes to the channels of the six pairs, as a
+    // driver sets up the voices it has just paired.
+    void setFourOp(uint8_t enables, uint32_t delay)
+    {
+        write(0x104, enables, delay);
+        for (uint16_t ch : {0x000, 0x001, 0x002, 0x003, 0x004, 0x005, 0x100, 0x101, 0x102, 0x103, 0x104, 0x105})
+            write(uint16_t(0xC0 | ch), uint8_t(rng()));
+    }
+
+    void setMode(bool on, uint32_t delay)
+    {
+        if (!on && opl3Mode) setFourOp(0, delay), delay = 0;
+        write(0x105, on ? 1 : 0, delay);
+        opl3Mode = on;
     }
 
     std::vector<Opl3Write> build()
     {
-        if (options.opl3 && chance(75)) write(0x105, 1);
-        if (options.opl3 && chance(50)) write(0x104, uint8_t(pick(64)));
+        if (options.opl3 && chance(75)) setMode(true, 0);
+        if (opl3Mode && chance(50)) setFourOp(uint8_t(pick(64)), 0);
         setUpSlots();
         for (uint32_t i = 0; i < options.writes; ++i) randomWrite();
         return out;
@@ -86,6 +106,7 @@ private:
     std::mt19937 rng;
     Opl3StreamOptions options;
     std::vector<Opl3Write> out;
+    bool opl3Mode = false;
 };
 
 } // namespace
