@@ -53,9 +53,10 @@ protected:
 
     vftest::ProcessOptions options() const { return vftest::gameRunOptions(dir.path(), server.display()); }
 
-    // Runs the game until it reaches `wait`, captures its window, then closes
-    // it as a window manager does until the program has gone.
-    vftest::ProcessResult runAndClose(vftest::GameRunWait wait)
+    // Runs the game until it runs and, given `ready`, shows a picture that
+    // `ready` accepts; captures its window, then closes it as a window
+    // manager does until the program has gone.
+    vftest::ProcessResult runAndClose(const vftest::GamePictureReady& ready)
     {
         return vftest::runGameAndClose(
             "vantorfall", options(), server.display(),
@@ -63,7 +64,7 @@ protected:
                 windowTitle = x.title(window);
                 shot = x.capture(window);
             },
-            wait);
+            ready);
     }
 
     void expectClosedCleanly(const vftest::ProcessResult& result)
@@ -99,7 +100,7 @@ protected:
 TEST_F(Vantorfall, WithoutSettingsTheWindowIs800By600AndTheEngineDrawsAtThatSize)
 {
     vftest::writeSyntheticDataSet(dir / "assets");
-    const vftest::ProcessResult result = runAndClose(vftest::GameRunWait::SteadyPicture);
+    const vftest::ProcessResult result = runAndClose(vftest::showsSyntheticMenu);
     expectClosedCleanly(result);
     EXPECT_EQ(result.out.find("Unable to load asset"), std::string::npos) << result.out;
     EXPECT_EQ(shot.width, 800);
@@ -120,7 +121,7 @@ TEST_F(Vantorfall, TheSettingsFileChoosesTheWindowAndIsLeftUnchanged)
         "[Input]\nbindings_file=none\n";
     dir.write("assets/config.ini", settings);
     vftest::writeSyntheticDataSet(dir / "assets");
-    const vftest::ProcessResult result = runAndClose(vftest::GameRunWait::SteadyPicture);
+    const vftest::ProcessResult result = runAndClose(vftest::showsSyntheticMenu);
     expectClosedCleanly(result);
     EXPECT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.height, 768);
@@ -132,7 +133,7 @@ TEST_F(Vantorfall, TheSettingsFileChoosesTheWindowAndIsLeftUnchanged)
 
 TEST_F(Vantorfall, WithoutDataItLoadsToTheEndAndAClosedWindowEndsIt)
 {
-    const vftest::ProcessResult result = runAndClose(vftest::GameRunWait::EngineStarted);
+    const vftest::ProcessResult result = runAndClose({});
     expectClosedCleanly(result);
     for (const char* name : {"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE"}) {
         EXPECT_EQ(countOf(result.out, std::string("Unable to load asset '") + name + "' (Did you set the TK base folder ?).\n"),

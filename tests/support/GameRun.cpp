@@ -1,5 +1,7 @@
 #include "support/GameRun.h"
 
+#include "support/SyntheticDataSet.h"
+
 #include <chrono>
 
 namespace vftest {
@@ -25,51 +27,16 @@ ProcessOptions gameRunOptions(const fs::path& workingDir, const std::string& dis
     return o;
 }
 
-namespace {
-
-// A picture with something drawn in it.
-bool anythingDrawn(const Image& image)
-{
-    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
-        if (image.rgba[i] != 0 || image.rgba[i + 1] != 0 || image.rgba[i + 2] != 0) return true;
-    return false;
-}
-
-// Watches a window for a picture that is drawn and holds still.
-class SteadyPictureWatch {
-public:
-    bool seen(const XWindowControl& x, unsigned long window, SteadyClock::time_point now)
-    {
-        if (now - lastLook_ < std::chrono::milliseconds(250)) return false;
-        lastLook_ = now;
-        Image image = x.capture(window);
-        const bool same = !image.empty() && anythingDrawn(image) && image.width == previous_.width &&
-                          image.height == previous_.height && image.rgba == previous_.rgba;
-        sameLooks_ = same ? sameLooks_ + 1 : 0;
-        previous_ = std::move(image);
-        // Three looks alike over half a second: a game that stalled for one
-        // look in the middle of a fade does not pass for a finished picture.
-        return sameLooks_ >= 2;
-    }
-
-private:
-    SteadyClock::time_point lastLook_{};
-    Image previous_;
-    int sameLooks_ = 0;
-};
-
-} // namespace
-
 ProcessResult runGameAndClose(const std::string& program, ProcessOptions options, const std::string& display,
-                              const GameWindowLook& look, GameRunWait wait)
+                              const GameWindowLook& look, const GamePictureReady& ready)
 {
     // Far beyond a slow start on a busy two-core machine; reached only when
     // the picture never comes, and then the test's checks say so.
     const auto pictureBound = std::chrono::seconds(120);
     XWindowControl x(display);
     const fs::path bindings = options.workingDir / "default_bindings.cfg";
-    SteadyPictureWatch picture;
     SteadyClock::time_point started{};
+    SteadyClock::time_point lastLook{};
     bool looked = false;
     SteadyClock::time_point lastClose{};
     options.whileRunning = [&](int pid) {
@@ -80,8 +47,11 @@ ProcessResult runGameAndClose(const std::string& program, ProcessOptions options
         const SteadyClock::time_point now = SteadyClock::now();
         if (started == SteadyClock::time_point{}) started = now;
         if (!looked) {
-            if (wait == GameRunWait::SteadyPicture && now - started < pictureBound && !picture.seen(x, window, now))
-                return true;
+            if (ready && now - started < pictureBound) {
+                if (now - lastLook < std::chrono::milliseconds(100)) return true;
+                lastLook = now;
+                if (!ready(x.capture(window))) return true;
+            }
             if (look) look(x, window);
             looked = true;
         }
@@ -94,6 +64,27 @@ ProcessResult runGameAndClose(const std::string& program, ProcessOptions options
         return true;
     };
     return runProcess(programPath(program), {}, options);
+}
+
+bool showsSyntheticMenu(const Image& window)
+{
+    if (window.empty()) return false;
+    // Entry i of the data set's game palette is (i, 2i, 63 - i) modulo 64, in
+    // 6 bits; the intro uses none of the board's colour.
+    const int board = kSyntheticBoardColour;
+    const auto eightBit = [](int v) { return v * 255 / 63; };
+    const int r = eightBit(board % 64);
+    const int g = eightBit(2 * board % 64);
+    const int b = eightBit(63 - board % 64);
+    size_t boardPixels = 0;
+    for (int y = 0; y < window.height; y += 2)
+        for (int x = 0; x < window.width; x += 2)
+            if (near(window.at(x, y), r, g, b, 6)) ++boardPixels;
+    // The board's rim (its buttons cover the rest) takes a few hundredths of
+    // the window, however small the engine drew the frame in it; nothing
+    // else the game shows has that colour.
+    const size_t looked = size_t((window.width + 1) / 2) * size_t((window.height + 1) / 2);
+    return boardPixels * 100 >= looked;
 }
 
 size_t countOf(const std::string& text, const std::string& what)

@@ -24,24 +24,23 @@ ProcessOptions gameRunOptions(const std::filesystem::path& workingDir, const std
 // Called once with the game's window, when the run has seen what it waits for.
 using GameWindowLook = std::function<void(XWindowControl&, unsigned long window)>;
 
-// What a run waits for before it looks at the window and closes it.
-enum class GameRunWait {
-    // The engine runs: it has written the built-in bindings file and its
-    // window is mapped.
-    EngineStarted,
-    // Moreover the window shows a picture that is not all black and holds
-    // still between two looks a moment apart (a fade has ended): a frame the
-    // game presented, not a window that is still empty.
-    SteadyPicture,
-};
+// Whether the window's picture shows what a run waits for before it looks.
+using GamePictureReady = std::function<bool(const Image&)>;
 
-// Runs `program` with `options` (on the X server `display`) until it reaches
-// `wait` (or, for a picture that never comes, until a generous bound has
-// passed: the test's own checks then report what the window showed), calls
-// `look` with its window, then closes the window the way a window manager
-// does, again every few seconds until the program has gone.
+// Runs `program` with `options` (on the X server `display`) until the engine
+// runs (it has written the built-in bindings file and mapped its window) and,
+// given `ready`, until the window shows a picture for which `ready` is true
+// (or a generous bound has passed: the test's own checks then report what the
+// window showed); calls `look` with its window, then closes the window the
+// way a window manager does, again every few seconds until the program has
+// gone.
 ProcessResult runGameAndClose(const std::string& program, ProcessOptions options, const std::string& display,
-                              const GameWindowLook& look = {}, GameRunWait wait = GameRunWait::EngineStarted);
+                              const GameWindowLook& look = {}, const GamePictureReady& ready = {});
+
+// Whether the picture shows the synthetic data set's main menu: a part of it
+// in the board's colour, faded in all the way. Holds whatever size and
+// place the engine gave the frame inside the window.
+bool showsSyntheticMenu(const Image& window);
 
 // How many times `what` occurs in `text`, overlapping ones included.
 size_t countOf(const std::string& text, const std::string& what);

@@ -41,10 +41,11 @@ protected:
             << "the loading screen's font (Debian package fonts-unifont)";
     }
 
-    // Runs the game until it reaches `wait`, calls `look` with its window,
-    // then closes the window the way a window manager does, again every few
+    // Runs the game until it runs and, given `ready`, shows a picture that
+    // `ready` accepts; calls `look` with its window, then closes the window
+    // the way a window manager does, again every few
     // seconds until the program has gone.
-    vftest::ProcessResult runAndClose(vftest::GameRunWait wait, const vftest::GameWindowLook& look = {})
+    vftest::ProcessResult runAndClose(const vftest::GamePictureReady& ready, const vftest::GameWindowLook& look = {})
     {
         return vftest::runGameAndClose(
             "vantorfall_vr", vftest::gameRunOptions(dir.path(), server.display()), server.display(),
@@ -52,7 +53,7 @@ protected:
                 windowTitle = x.title(window);
                 if (look) look(x, window);
             },
-            wait);
+            ready);
     }
 
     vftest::PrivateXServer server{"2048x1200x24"};
@@ -62,7 +63,7 @@ protected:
 
 TEST_F(VantorfallVr, WithoutDataItStartsLoadsToTheEndAndAClosedWindowEndsIt)
 {
-    const vftest::ProcessResult result = runAndClose(vftest::GameRunWait::EngineStarted);
+    const vftest::ProcessResult result = runAndClose({});
     ASSERT_FALSE(result.timedOut) << result.out << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
 
@@ -93,7 +94,7 @@ TEST_F(VantorfallVr, WithTheSyntheticDataSetTheMenuIsShown)
     vftest::writeSyntheticDataSet(dir / "assets");
     vftest::Image shot;
     const vftest::ProcessResult result =
-        runAndClose(vftest::GameRunWait::SteadyPicture,
+        runAndClose(vftest::showsSyntheticMenu,
                     [&](vftest::XWindowControl& x, unsigned long window) { shot = x.capture(window); });
     ASSERT_FALSE(result.timedOut) << result.out << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -103,6 +104,7 @@ TEST_F(VantorfallVr, WithTheSyntheticDataSetTheMenuIsShown)
 
     ASSERT_FALSE(shot.empty());
     vftest::saveScreenshot(shot, "vantorfall_vr_menu");
+    EXPECT_TRUE(vftest::showsSyntheticMenu(shot));
     std::set<uint32_t> colours;
     size_t lit = 0;
     for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
