@@ -80,7 +80,7 @@ TEST_P(MenuMusic, TheMenuTuneIsHeardWhileTheMenuIsShown)
         GetParam(), options, server.display(),
         // The menu is shown: let its tune sound for a while before closing.
         [](vftest::XWindowControl&, unsigned long) { std::this_thread::sleep_for(std::chrono::seconds(3)); },
-        vftest::GameRunWait::SteadyPicture);
+        vftest::showsSyntheticMenu);
     ASSERT_FALSE(result.timedOut) << result.out << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(result.out.find("HXMusic: Could not find ..\\..\\DATA\\MIDGAMES\\AMUSIC.PAK"), std::string::npos) << result.out;
