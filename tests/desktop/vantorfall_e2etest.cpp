@@ -23,18 +23,18 @@ namespace fs = std::filesystem;
 using vftest::countOf;
 using vftest::readFileText;
 
-// The lit columns of one row of a capture: first and one past the last.
+// The columns of one row of a capture in the menu board's colour: first and
+// one past the last (the backdrop behind the board has other colours).
 struct Span {
     int begin = -1;
     int end = -1;
 };
 
-Span litSpan(const vftest::Image& image, int row)
+Span boardSpan(const vftest::Image& image, int row)
 {
     Span span;
     for (int x = 0; x < image.width; ++x) {
-        const vftest::Image::Pixel p = image.at(x, row);
-        if (p[0] + p[1] + p[2] > 60) {
+        if (vftest::hasSyntheticBoardColour(image.at(x, row))) {
             if (span.begin < 0) span.begin = x;
             span.end = x + 1;
         }
@@ -85,8 +85,8 @@ protected:
     void expectBoardCentred(double& widthShare)
     {
         ASSERT_FALSE(shot.empty());
-        const Span board = litSpan(shot, shot.height / 2);
-        ASSERT_GE(board.begin, 0) << "nothing drawn in the middle row";
+        const Span board = boardSpan(shot, shot.height / 2);
+        ASSERT_GE(board.begin, 0) << "no board in the middle row";
         EXPECT_NEAR(board.begin, shot.width - board.end, 2) << board.begin << ".." << board.end;
         widthShare = static_cast<double>(board.end - board.begin) / shot.width;
     }

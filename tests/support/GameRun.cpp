@@ -66,23 +66,24 @@ ProcessResult runGameAndClose(const std::string& program, ProcessOptions options
     return runProcess(programPath(program), {}, options);
 }
 
+bool hasSyntheticBoardColour(const Image::Pixel& pixel)
+{
+    // Entry i of the data set's game palette is (i, 2i, 63 - i) modulo 64, in
+    // 6 bits; neither the intro nor the menu's backdrop uses the board's.
+    const int board = kSyntheticBoardColour;
+    const auto eightBit = [](int v) { return v * 255 / 63; };
+    return near(pixel, eightBit(board % 64), eightBit(2 * board % 64), eightBit(63 - board % 64), 6);
+}
+
 bool showsSyntheticMenu(const Image& window)
 {
     if (window.empty()) return false;
-    // Entry i of the data set's game palette is (i, 2i, 63 - i) modulo 64, in
-    // 6 bits; the intro uses none of the board's colour.
-    const int board = kSyntheticBoardColour;
-    const auto eightBit = [](int v) { return v * 255 / 63; };
-    const int r = eightBit(board % 64);
-    const int g = eightBit(2 * board % 64);
-    const int b = eightBit(63 - board % 64);
     size_t boardPixels = 0;
     for (int y = 0; y < window.height; y += 2)
         for (int x = 0; x < window.width; x += 2)
-            if (near(window.at(x, y), r, g, b, 6)) ++boardPixels;
+            if (hasSyntheticBoardColour(window.at(x, y))) ++boardPixels;
     // The board's rim (its buttons cover the rest) takes a few hundredths of
-    // the window, however small the engine drew the frame in it; nothing
-    // else the game shows has that colour.
+    // the window, however small the engine drew the frame in it.
     const size_t looked = size_t((window.width + 1) / 2) * size_t((window.height + 1) / 2);
     return boardPixels * 100 >= looked;
 }

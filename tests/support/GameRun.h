@@ -41,6 +41,8 @@ ProcessResult runGameAndClose(const std::string& program, ProcessOptions options
 // in the board's colour, faded in all the way. Holds whatever size and
 // place the engine gave the frame inside the window.
 bool showsSyntheticMenu(const Image& window);
+// Whether a window pixel has the colour of the synthetic menu's board.
+bool hasSyntheticBoardColour(const Image::Pixel& pixel);
 
 // How many times `what` occurs in `text`, overlapping ones included.
 size_t countOf(const std::string& text, const std::string& what);
