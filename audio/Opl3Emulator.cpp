@@ -2,30 +2,50 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace {
 
-// The chip's two ROMs: a quarter of a sine as -log2 in 1/256ths, and the
-// exponential that turns a level back into a linear amplitude.
-struct Tables {
-    std::array<uint16_t, 256> logSine;
-    std::array<uint16_t, 256> exponent;
-    Tables()
-    {
-        constexpr double pi = 3.14159265358979323846;
-        for (int i = 0; i < 256; ++i) {
-            logSine[i] = uint16_t(std::lround(-std::log2(std::sin((i + 0.5) * pi / 512.0)) * 256.0));
-            exponent[i] = uint16_t(std::lround(std::exp2((255 - i) / 256.0) * 1024.0));
-        }
-    }
+// The chip's two ROMs. A quarter of a sine as attenuation in 1/256ths of a
+// doubling: entry i = -log2(sin((i + 0.5) x pi / 512)) x 256, rounded.
+constexpr uint16_t kLogSine[256] = {
+    2137, 1731, 1543, 1419, 1326, 1252, 1190, 1137, 1091, 1050, 1013, 979, 949, 920, 894, 869,
+    846, 825, 804, 785, 767, 749, 732, 717, 701, 687, 672, 659, 646, 633, 621, 609,
+    598, 587, 576, 566, 556, 546, 536, 527, 518, 509, 501, 492, 484, 476, 468, 461,
+    453, 446, 439, 432, 425, 418, 411, 405, 399, 392, 386, 380, 375, 369, 363, 358,
+    352, 347, 341, 336, 331, 326, 321, 316, 311, 307, 302, 297, 293, 289, 284, 280,
+    276, 271, 267, 263, 259, 255, 251, 248, 244, 240, 236, 233, 229, 226, 222, 219,
+    215, 212, 209, 205, 202, 199, 196, 193, 190, 187, 184, 181, 178, 175, 172, 169,
+    167, 164, 161, 159, 156, 153, 151, 148, 146, 143, 141, 138, 136, 134, 131, 129,
+    127, 125, 122, 120, 118, 116, 114, 112, 110, 108, 106, 104, 102, 100, 98, 96,
+    94, 92, 91, 89, 87, 85, 83, 82, 80, 78, 77, 75, 74, 72, 70, 69,
+    67, 66, 64, 63, 62, 60, 59, 57, 56, 55, 53, 52, 51, 49, 48, 47,
+    46, 45, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30,
+    29, 28, 27, 26, 25, 24, 23, 23, 22, 21, 20, 20, 19, 18, 17, 17,
+    16, 15, 15, 14, 13, 13, 12, 12, 11, 10, 10, 9, 9, 8, 8, 7,
+    7, 7, 6, 6, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2,
+    2, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0
 };
 
-const Tables& tables()
-{
-    static const Tables t;
-    return t;
-}
+// The exponential that turns attenuation back into amplitude:
+// entry i = 2^((255 - i) / 256) x 1024, rounded.
+constexpr uint16_t kExponent[256] = {
+    2042, 2037, 2031, 2026, 2020, 2015, 2010, 2004, 1999, 1993, 1988, 1983, 1977, 1972, 1966, 1961,
+    1956, 1951, 1945, 1940, 1935, 1930, 1924, 1919, 1914, 1909, 1904, 1898, 1893, 1888, 1883, 1878,
+    1873, 1868, 1863, 1858, 1853, 1848, 1843, 1838, 1833, 1828, 1823, 1818, 1813, 1808, 1803, 1798,
+    1794, 1789, 1784, 1779, 1774, 1769, 1765, 1760, 1755, 1750, 1746, 1741, 1736, 1732, 1727, 1722,
+    1717, 1713, 1708, 1704, 1699, 1694, 1690, 1685, 1681, 1676, 1672, 1667, 1663, 1658, 1654, 1649,
+    1645, 1640, 1636, 1631, 1627, 1623, 1618, 1614, 1609, 1605, 1601, 1596, 1592, 1588, 1584, 1579,
+    1575, 1571, 1566, 1562, 1558, 1554, 1550, 1545, 1541, 1537, 1533, 1529, 1525, 1520, 1516, 1512,
+    1508, 1504, 1500, 1496, 1492, 1488, 1484, 1480, 1476, 1472, 1468, 1464, 1460, 1456, 1452, 1448,
+    1444, 1440, 1436, 1433, 1429, 1425, 1421, 1417, 1413, 1409, 1406, 1402, 1398, 1394, 1391, 1387,
+    1383, 1379, 1376, 1372, 1368, 1364, 1361, 1357, 1353, 1350, 1346, 1342, 1339, 1335, 1332, 1328,
+    1324, 1321, 1317, 1314, 1310, 1307, 1303, 1300, 1296, 1292, 1289, 1286, 1282, 1279, 1275, 1272,
+    1268, 1265, 1261, 1258, 1255, 1251, 1248, 1244, 1241, 1238, 1234, 1231, 1228, 1224, 1221, 1218,
+    1214, 1211, 1208, 1205, 1201, 1198, 1195, 1192, 1188, 1185, 1182, 1179, 1176, 1172, 1169, 1166,
+    1163, 1160, 1157, 1154, 1150, 1147, 1144, 1141, 1138, 1135, 1132, 1129, 1126, 1123, 1120, 1117,
+    1114, 1111, 1108, 1105, 1102, 1099, 1096, 1093, 1090, 1087, 1084, 1081, 1078, 1075, 1072, 1069,
+    1066, 1064, 1061, 1058, 1055, 1052, 1049, 1046, 1044, 1041, 1038, 1035, 1032, 1030, 1027, 1024
+};
 
 constexpr uint8_t kMultiplier[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
 constexpr uint8_t kKeyScaleLevel[16] = {0, 32, 40, 45, 48, 51, 53, 55, 56, 58, 59, 60, 61, 62, 63, 64};
@@ -41,50 +61,52 @@ int16_t clamp16(int32_t v)
 }
 
 // Level in 1/256ths of an octave of attenuation to amplitude.
-int16_t amplitude(uint32_t base, uint32_t envelope)
+inline int16_t amplitude(uint32_t base, uint32_t envelope)
 {
     const uint32_t level = std::min<uint32_t>(8191, base + (envelope << 3));
-    return int16_t((tables().exponent[level & 0xFF] << 1) >> (level >> 8));
+    return int16_t((kExponent[level & 0xFF] << 1) >> (level >> 8));
 }
 
-int16_t waveform(uint8_t number, uint16_t p, uint16_t e)
-{
-    const auto& logSine = tables().logSine;
-    const uint16_t sineBase = logSine[(p & 0x100) ? (~p & 0xFF) : (p & 0xFF)];
-    uint32_t base = 0;
-    bool negative = false;
-    switch (number) {
-    case 0:
-        base = sineBase;
-        negative = p & 0x200;
-        break;
-    case 1:
-        base = (p & 0x200) ? 0x1000 : sineBase;
-        break;
-    case 2:
-        base = sineBase;
-        break;
-    case 3:
-        base = (p & 0x100) ? 0x1000 : logSine[p & 0xFF];
-        break;
-    case 4:
-        base = (p & 0x200) ? 0x1000 : logSine[(((p & 0x80) ? ~p : p) & 0x7F) << 1];
-        negative = (p & 0x300) == 0x100;
-        break;
-    case 5:
-        base = (p & 0x200) ? 0x1000 : logSine[(((p & 0x80) ? ~p : p) & 0x7F) << 1];
-        break;
-    case 6:
-        base = 0;
-        negative = p & 0x200;
-        break;
-    default:
-        base = uint32_t((p & 0x200) ? (~p & 0x1FF) : (p & 0x1FF)) << 3;
-        negative = p & 0x200;
-        break;
+// Every waveform's attenuation at each of the 1024 phases, with bit 15 set
+// where the half-wave is negative: one lookup per slot and sample instead of
+// the shape's branches.
+struct WaveTable {
+    uint16_t entry[8][1024] = {};
+    constexpr WaveTable()
+    {
+        for (uint8_t w = 0; w < 8; ++w)
+            for (uint16_t p = 0; p < 1024; ++p) entry[w][p] = baseAndSign(w, p);
     }
-    const int16_t level = amplitude(base, e);
-    return negative ? int16_t(level ^ 0xFFFF) : level;
+    static constexpr uint16_t baseAndSign(uint8_t number, uint16_t p)
+    {
+        const uint16_t sineBase = kLogSine[(p & 0x100) ? (~p & 0xFF) : (p & 0xFF)];
+        const uint16_t alternating = kLogSine[(((p & 0x80) ? ~p : p) & 0x7F) << 1];
+        // Shapes by number; the negative half-waves are stored as a flag.
+        uint16_t base = 0;
+        bool negative = false;
+        switch (number) {
+        case 0: base = sineBase; negative = p & 0x200; break;
+        case 1: base = (p & 0x200) ? 0x1000 : sineBase; break;
+        case 2: base = sineBase; break;
+        case 3: base = (p & 0x100) ? 0x1000 : kLogSine[p & 0xFF]; break;
+        case 4: base = (p & 0x200) ? 0x1000 : alternating; negative = (p & 0x300) == 0x100; break;
+        case 5: base = (p & 0x200) ? 0x1000 : alternating; break;
+        case 6: base = 0; negative = p & 0x200; break;
+        default: base = uint16_t(((p & 0x200) ? (~p & 0x1FF) : (p & 0x1FF)) << 3); negative = p & 0x200; break;
+        }
+        return uint16_t(base | (negative ? 0x8000 : 0));
+    }
+};
+
+constexpr WaveTable kWaves;
+
+// One slot's output at phase p and envelope attenuation e; a negative
+// half-wave is the complement of the positive one.
+inline int16_t waveOutput(uint8_t number, uint16_t p, uint16_t e)
+{
+    const uint16_t entry = kWaves.entry[number][p & 0x3FF];
+    const int16_t level = amplitude(entry & 0x7FFF, e);
+    return int16_t(level ^ -int(entry >> 15));
 }
 
 } // namespace
@@ -96,7 +118,6 @@ Opl3Emulator::Opl3Emulator()
 
 void Opl3Emulator::reset(int32_t outputRate)
 {
-    tables();
     for (Slot& s : slots) s = Slot{};
     for (Channel& c : channels) c = Channel{};
     timer = 0;
@@ -146,6 +167,7 @@ void Opl3Emulator::reset(int32_t outputRate)
         c.enable[2] = c.enable[3] = 0;
     }
     for (Channel& c : channels) setupAlgorithm(c);
+    for (Slot& sl : slots) updateSlot(sl);
 
     // Below 49 Hz the integer step would be 0 and generate() would never
     // leave its loop; far above any device rate the interpolation would
@@ -237,6 +259,7 @@ void Opl3Emulator::writeSlot(int slot, uint8_t regGroup, uint8_t value)
         break;
     }
     if (regGroup == 0x40) updateKeyScale(channels[s.channel]);
+    else updateSlot(s);
 }
 
 void Opl3Emulator::writeChannel(int channel, uint8_t regGroup, uint8_t value)
@@ -300,6 +323,21 @@ void Opl3Emulator::updateKeyScale(Channel& c)
     const uint16_t ksl = uint16_t(std::max(0, attenuation));
     slots[c.slot[0]].keyScaleAttenuation = ksl;
     slots[c.slot[1]].keyScaleAttenuation = ksl;
+    updateSlot(slots[c.slot[0]]);
+    updateSlot(slots[c.slot[1]]);
+}
+
+void Opl3Emulator::updateSlot(Slot& s)
+{
+    const Channel& c = channels[s.channel];
+    s.attenuation = uint16_t(s.totalLevel * 4 + (s.keyScaleAttenuation >> kKeyScaleShift[s.keyScaleLevel]));
+    const uint8_t keyScale = uint8_t(c.keyScaleValue >> (s.keyScaleRate ? 0 : 2));
+    auto effective = [&](uint8_t rate) { return rate ? uint8_t(rate * 4 + keyScale) : uint8_t(0); };
+    s.rate[Attack] = effective(s.attackRate);
+    s.rate[Decay] = effective(s.decayRate);
+    s.rate[Sustain] = s.sustaining ? 0 : effective(s.releaseRate);
+    s.rate[Release] = effective(s.releaseRate);
+    s.phaseStep = (((uint32_t(c.fnumber) << c.block) >> 1) * kMultiplier[s.multiplier]) >> 1;
 }
 
 void Opl3Emulator::setKey(Slot& s, uint8_t bit, bool on)
@@ -437,30 +475,17 @@ void Opl3Emulator::setupAlgorithm(Channel& c)
 
 // ---------------------------------------------------------------- synthesis
 
-void Opl3Emulator::envelope(Slot& s)
+[[gnu::always_inline]] inline void Opl3Emulator::envelope(Slot& s)
 {
-    const Channel& c = channels[s.channel];
-    s.envelopeOutput = uint16_t(s.totalLevel * 4 + (s.keyScaleAttenuation >> kKeyScaleShift[s.keyScaleLevel]) +
-                                *s.tremolo + s.envelopeLevel);
+    s.envelopeOutput = uint16_t(s.attenuation + *s.tremolo + s.envelopeLevel);
 
     const bool reset = s.key && s.envelopeState == Release;
-    uint8_t rate;
-    if (reset) {
-        rate = s.attackRate;
-    } else {
-        switch (s.envelopeState) {
-        case Attack: rate = s.attackRate; break;
-        case Decay: rate = s.decayRate; break;
-        case Sustain: rate = s.sustaining ? 0 : s.releaseRate; break;
-        default: rate = s.releaseRate; break;
-        }
-    }
+    const uint8_t r = s.rate[reset ? uint8_t(Attack) : s.envelopeState];
     s.phaseReset = reset;
 
     uint8_t high = 0;
     uint8_t shift = 0;
-    if (rate != 0) {
-        const uint8_t r = uint8_t(rate * 4 + (c.keyScaleValue >> (s.keyScaleRate ? 0 : 2)));
+    if (r != 0) {
         high = std::min<uint8_t>(15, r >> 2);
         const uint8_t low = r & 3;
         if (high >= 12) {
@@ -502,22 +527,29 @@ void Opl3Emulator::envelope(Slot& s)
     if (!s.key) s.envelopeState = Release;
 }
 
-void Opl3Emulator::phaseStep(Slot& s)
+[[gnu::always_inline]] inline void Opl3Emulator::advancePhase(Slot& s)
 {
-    const Channel& c = channels[s.channel];
-    uint32_t f = c.fnumber;
+    uint32_t step = s.phaseStep;
     if (s.vibrato) {
+        const Channel& c = channels[s.channel];
+        uint32_t f = c.fnumber;
         int32_t range = (f >> 7) & 7;
         if (!(vibratoPosition & 3)) range = 0;
         else if (vibratoPosition & 1) range >>= 1;
         range >>= vibratoShift;
         if (vibratoPosition & 4) range = -range;
         f = uint32_t(int32_t(f) + range);
+        step = (((f << c.block) >> 1) * kMultiplier[s.multiplier]) >> 1;
     }
     s.outputPhase = uint16_t(s.phase >> 9);
     if (s.phaseReset) s.phase = 0;
-    s.phase += (((f << c.block) >> 1) * kMultiplier[s.multiplier]) >> 1;
+    s.phase += step;
+}
 
+// The hi-hat, snare and top cymbal take their phase from bits of the hi-hat's
+// and the cymbal's own phases and from the noise generator.
+void Opl3Emulator::rhythmPhase(Slot& s)
+{
     const uint8_t n = s.number;
     if (n == 13) {
         hh2 = (s.outputPhase >> 2) & 1;
@@ -525,34 +557,34 @@ void Opl3Emulator::phaseStep(Slot& s)
         hh7 = (s.outputPhase >> 7) & 1;
         hh8 = (s.outputPhase >> 8) & 1;
     }
-    if (n == 17 && (rhythm & 0x20)) {
+    if (!(rhythm & 0x20)) return;
+    if (n == 17) {
         tc3 = (s.outputPhase >> 3) & 1;
         tc5 = (s.outputPhase >> 5) & 1;
     }
-    if (rhythm & 0x20) {
-        const uint8_t x = uint8_t((hh2 ^ hh7) | (hh3 ^ tc5) | (tc3 ^ tc5));
-        const uint8_t noiseBit = noise & 1;
-        switch (n) {
-        case 13: s.outputPhase = uint16_t((x << 9) | (x == noiseBit ? 0x34 : 0xD0)); break;
-        case 16: s.outputPhase = uint16_t((hh8 << 9) | ((hh8 ^ noiseBit) << 8)); break;
-        case 17: s.outputPhase = uint16_t((x << 9) | 0x80); break;
-        default: break;
-        }
+    const uint8_t x = uint8_t((hh2 ^ hh7) | (hh3 ^ tc5) | (tc3 ^ tc5));
+    const uint8_t noiseBit = noise & 1;
+    switch (n) {
+    case 13: s.outputPhase = uint16_t((x << 9) | (x == noiseBit ? 0x34 : 0xD0)); break;
+    case 16: s.outputPhase = uint16_t((hh8 << 9) | ((hh8 ^ noiseBit) << 8)); break;
+    case 17: s.outputPhase = uint16_t((x << 9) | 0x80); break;
+    default: break;
     }
-    noise = (noise >> 1) | (((noise ^ (noise >> 14)) & 1) << 22);
 }
 
-void Opl3Emulator::processSlot(Slot& s)
+[[gnu::always_inline]] inline void Opl3Emulator::processSlot(Slot& s)
 {
     const uint8_t fb = channels[s.channel].feedback;
     s.feedbackInput = fb ? int16_t((s.output + s.previousOutput) >> (9 - fb)) : 0;
     s.previousOutput = s.output;
     envelope(s);
-    phaseStep(s);
-    s.output = waveform(s.waveform, uint16_t(s.outputPhase + *s.modulation), s.envelopeOutput);
+    advancePhase(s);
+    if (s.number >= 13 && s.number <= 17 && s.number != 14 && s.number != 15) rhythmPhase(s);
+    noise = (noise >> 1) | (((noise ^ (noise >> 14)) & 1) << 22);
+    s.output = waveOutput(s.waveform, uint16_t(s.outputPhase + *s.modulation), s.envelopeOutput);
 }
 
-void Opl3Emulator::mix(int first, int second)
+inline void Opl3Emulator::mix(int first, int second)
 {
     int32_t a = 0, b = 0;
     for (const Channel& c : channels) {

@@ -74,6 +74,14 @@ private:
         uint16_t keyScaleAttenuation;
         uint8_t channel;
         uint8_t number;
+        // Derived from the registers when they are written, so that a sample
+        // does not recompute them: total level and key scaling as attenuation,
+        // the four envelope rates with key scaling (0 = not moving, indexed by
+        // envelope state; the sustain entry already holds 0 for a sustaining
+        // envelope), and the phase step without vibrato.
+        uint16_t attenuation;
+        uint8_t rate[4];
+        uint32_t phaseStep;
     };
 
     struct Channel {
@@ -94,7 +102,9 @@ private:
 
     void processSlot(Slot& s);
     void envelope(Slot& s);
-    void phaseStep(Slot& s);
+    void advancePhase(Slot& s);
+    void rhythmPhase(Slot& s);
+    void updateSlot(Slot& s);
     void mix(int first, int second);
     void stepTimers();
 
