@@ -170,6 +170,10 @@ void TKObjectViewer::drawObject(uint32_t elapsedMs)
     renderer->setLightPosition(lightPosition[0], lightPosition[1], lightPosition[2]);
 
     GeometryEmitter& gl = renderer->emitter();
+    // The 2D frame left the viewport on its own 4:3 area; the camera's
+    // projection is made for the renderer's.
+    if (renderer->viewportWidth > 0 && renderer->viewportHeight > 0)
+        gl.viewport(0, 0, renderer->viewportWidth, renderer->viewportHeight);
     gl.loadProjection(camera.projectionMatrix());
     gl.loadModelview(camera.viewMatrix());
     gl.pushModelview();

@@ -213,6 +213,8 @@ TEST_F(ObjectViewerTest, AFrameCirclesTheCameraAndTheLightAndDrawsTheObjectTurne
     viewer->angleX = 20.0f;
     viewer->angleZ = -30.0f;
     viewer->scale = 0.5f;
+    SceneRenderer::instance()->viewportWidth = 640;
+    SceneRenderer::instance()->viewportHeight = 400;
     Clock::advanceMs(3000);
     emitter.clearRecording();
     viewer->runFrame();
@@ -234,6 +236,10 @@ TEST_F(ObjectViewerTest, AFrameCirclesTheCameraAndTheLightAndDrawsTheObjectTurne
     const long depthOff = emitter.find("disable DepthTest", static_cast<size_t>(std::max(scaled, 0L)));
     ASSERT_GE(cleared, 0);
     EXPECT_LT(cleared, projection);
+    // The renderer's whole viewport again, after the 2D frame's.
+    const long viewport = emitter.find("viewport 0 0 640 400");
+    EXPECT_GE(viewport, 0);
+    EXPECT_LT(viewport, projection);
     EXPECT_LT(projection, rotateX);
     EXPECT_LT(rotateX, rotateZ);
     EXPECT_LT(rotateZ, scaled);

@@ -1,0 +1,128 @@
+// The object viewer drawn for real: the synthetic data set's two cubes on a
+// window, the 3D object between the background and the frame, and the next
+// button showing the other cube.
+#include "frontend/TKObjectViewer.h"
+
+#include "data/AssetManager.h"
+#include "display/PalettedDisplay.h"
+#include "engine/Clock.h"
+#include "engine/MouseCursor.h"
+#include "render/SceneRenderer.h"
+#include "support/GlWindow.h"
+#include "support/ObjViewWriter.h"
+#include "support/OutputCapture.h"
+#include "support/StopRecordingEngine.h"
+#include "support/SyntheticDataSet.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vftest;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 400;
+
+class ObjectViewerGl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.ok()) << window.error();
+        Clock::setManual(true);
+        GameEngine::setCurrent(std::make_unique<StopRecordingEngine>());
+        writeSyntheticDataSet(dir / "assets");
+        AssetManager* assets = AssetManager::instance();
+        assets->setBaseFolder((dir / "assets").string());
+        assets->loadTreArchives({"BIGTRE.TRE"});
+        assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
+        display = PalettedDisplay::instance();
+        display->init(kWidth, kHeight);
+        SceneRenderer::instance()->init(kWidth, kHeight);
+        OutputCapture quiet;
+        viewer = std::make_unique<TKObjectViewer>();
+        viewer->init();
+        viewer->start();
+    }
+
+    // One frame drawn and read back.
+    Image frame()
+    {
+        viewer->runFrame();
+        return window.readBack();
+    }
+    // The window pixel showing pixel (x, y) of the 320x200 frame.
+    Image::Pixel framePixel(const Image& image, int x, int y) const
+    {
+        const DisplayLayout layout = displayLayoutFor(image.width, image.height);
+        return image.at(layout.margin + (2 * x + 1) * layout.imageWidth / 640, (2 * y + 1) * image.height / 400);
+    }
+    // A colour of the game palette (entry i is i, 2i, 63 - i, modulo 64, in 6 bits).
+    static bool paletteColour(const Image::Pixel& p, int index)
+    {
+        const auto eight = [](int v) { return v * 255 / 63; };
+        return near(p, eight(index % 64), eight(2 * index % 64), eight(63 - index % 64), 6);
+    }
+    void click(int x, int y)
+    {
+        MouseCursor* cursor = MouseCursor::instance();
+        cursor->x = x;
+        cursor->y = y;
+        cursor->firstButton = MouseCursor::kPressed;
+        viewer->runFrame();
+        cursor->firstButton = MouseCursor::kReleased;
+        viewer->runFrame();
+        cursor->firstButton = MouseCursor::kNoEdge;
+        // The cursor off the picture's middle for the frames looked at.
+        cursor->x = 300;
+        cursor->y = 190;
+    }
+
+    GlWindow window{kWidth, kHeight};
+    TempDir dir;
+    PalettedDisplay* display = nullptr;
+    std::unique_ptr<TKObjectViewer> viewer;
+};
+
+TEST_F(ObjectViewerGl, TheObjectShowsAtTheCentreBetweenBackgroundAndFrameAndNextShowsTheOther)
+{
+    MouseCursor::instance()->x = 300;
+    MouseCursor::instance()->y = 190;
+    ASSERT_EQ(viewer->objects.entries.size(), 2u);
+    const Image first = frame();
+    saveScreenshot(first, "objectviewer_cube");
+    // The frame's rows above and below the picture, and a button on them.
+    EXPECT_TRUE(paletteColour(framePixel(first, 160, 5), kSyntheticViewerFrameColour)) << describe(framePixel(first, 160, 5));
+    EXPECT_TRUE(paletteColour(framePixel(first, 20, 175), kSyntheticViewerButtonColour))
+        << describe(framePixel(first, 20, 175));
+    // The background around the object.
+    EXPECT_TRUE(paletteColour(framePixel(first, 30, 40), kSyntheticViewerBackgroundColour))
+        << describe(framePixel(first, 30, 40));
+    // The cube (entry 40: more red than blue, lit) at the centre.
+    const Image::Pixel cube = framePixel(first, 160, 85);
+    EXPECT_FALSE(paletteColour(cube, kSyntheticViewerBackgroundColour)) << describe(cube);
+    EXPECT_GT(cube[0], cube[2] + 20) << describe(cube);
+
+    // Next: the block (entry 10: more blue than red).
+    const objview::ButtonPlace& next = objview::kButtons[7];
+    click(next.x + 5, next.y + 5);
+    EXPECT_EQ(viewer->index, 1);
+    const Image second = frame();
+    saveScreenshot(second, "objectviewer_block");
+    const Image::Pixel block = framePixel(second, 160, 85);
+    EXPECT_FALSE(paletteColour(block, kSyntheticViewerBackgroundColour)) << describe(block);
+    EXPECT_GT(block[2], block[0] + 20) << describe(block);
+
+    // Time turns the camera round the object: the picture changes, the object stays in the middle.
+    Clock::advanceMs(1500);
+    const Image later = frame();
+    EXPECT_GT(later.at(kWidth / 2, kHeight * 85 / 200)[2], later.at(kWidth / 2, kHeight * 85 / 200)[0] + 20);
+    size_t changed = 0;
+    for (size_t i = 0; i < later.rgba.size(); i += 4)
+        if (later.rgba[i] != second.rgba[i] || later.rgba[i + 2] != second.rgba[i + 2]) ++changed;
+    EXPECT_GT(changed, 100u) << "the view turned";
+}
+
+} // namespace
