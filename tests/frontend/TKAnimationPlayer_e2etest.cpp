@@ -24,12 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
-// The window pixel showing pixel (x, y) of the 320x200 frame.
-vftest::Image::Pixel framePixel(const vftest::Image& image, int x, int y)
-{
-    const DisplayLayout layout = displayLayoutFor(image.width, image.height);
-    return image.at(layout.margin + (2 * x + 1) * layout.imageWidth / 640, (2 * y + 1) * image.height / 400);
-}
+using vftest::framePixel;
 
 // A 6-bit palette value as the display shows it.
 int eightBit(int v)

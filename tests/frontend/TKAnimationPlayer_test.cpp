@@ -14,6 +14,7 @@
 #include "support/AnimWriter.h"
 #include "support/AnimationAssets.h"
 #include "support/OutputCapture.h"
+#include "support/StopRecordingEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -52,17 +53,6 @@ namespace {
 
 const char* const shapes = AnimationAssets::shapesPath;
 const char* const palettes = AnimationAssets::palettesPath;
-
-// Records the stops the player asks for instead of fading a screen.
-class StopRecordingEngine : public GameEngine {
-public:
-    void stopActivity() override
-    {
-        ++stops;
-        if (!activities().empty()) activities().back()->running = false;
-    }
-    int stops = 0;
-};
 
 AnimLayerRecord layer(uint16_t entry, int16_t x, int16_t y)
 {

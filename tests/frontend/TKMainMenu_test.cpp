@@ -92,10 +92,8 @@ protected:
         writeMenuBankMusic(tre, 26);
         data = std::make_unique<MountedData>(tre);
         AssetManager::instance()->optShapesPakPath = "..\\..\\DATA\\GAMEFLOW\\OPTSHPS.PAK";
-        auto music = std::make_unique<HXMusic>(AssetManager::instance());
+        prepareMountedMusic(mixer);
         OutputCapture capture;
-        music->load();
-        mixer.prepareMusic(std::move(music), 44100, HXMixer::kFormatS16, 2);
         menu = new TKMainMenu();
         menu->mixer = &mixer;
         menu->init();

@@ -26,12 +26,7 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The window pixel showing pixel (x, y) of the 320x200 frame.
-vftest::Image::Pixel framePixel(const vftest::Image& image, int x, int y)
-{
-    const DisplayLayout layout = displayLayoutFor(image.width, image.height);
-    return image.at(layout.margin + (2 * x + 1) * layout.imageWidth / 640, (2 * y + 1) * image.height / 400);
-}
+using vftest::framePixel;
 
 // Whether the pixel shows entry `index` of the data set's game palette
 // (i, 2i, 63 - i, modulo 64, in 6 bits).

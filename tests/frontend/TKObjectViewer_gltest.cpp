@@ -53,12 +53,6 @@ protected:
         viewer->runFrame();
         return window.readBack();
     }
-    // The window pixel showing pixel (x, y) of the 320x200 frame.
-    Image::Pixel framePixel(const Image& image, int x, int y) const
-    {
-        const DisplayLayout layout = displayLayoutFor(image.width, image.height);
-        return image.at(layout.margin + (2 * x + 1) * layout.imageWidth / 640, (2 * y + 1) * image.height / 400);
-    }
     // A colour of the game palette (entry i is i, 2i, 63 - i, modulo 64, in 6 bits).
     static bool paletteColour(const Image::Pixel& p, int index)
     {

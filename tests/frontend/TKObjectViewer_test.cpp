@@ -1,7 +1,6 @@
 #include "frontend/TKObjectViewer.h"
 
 #include "audio/HXMixer.h"
-#include "audio/HXMusic.h"
 #include "data/AssetManager.h"
 #include "display/PalettedDisplay.h"
 #include "engine/ClickZone.h"
@@ -68,10 +67,8 @@ protected:
         tre.file("..\\..\\DATA\\PALETTE\\PALETTE.IFF", PaletteWriter().palt(PaletteWriter::ramp6(), 0).paltForm());
         writeMenuBankMusic(tre, 26);
         data = std::make_unique<MountedData>(tre);
-        auto music = std::make_unique<HXMusic>(AssetManager::instance());
+        prepareMountedMusic(mixer);
         OutputCapture capture;
-        music->load();
-        mixer.prepareMusic(std::move(music), 44100, HXMixer::kFormatS16, 2);
         viewer = new TKObjectViewer();
         viewer->mixer = &mixer;
         viewer->init();

@@ -1,5 +1,7 @@
 #include "support/GlWindow.h"
 
+#include "display/PalettedDisplay.h"
+
 #include <SDL_opengl.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -23,6 +25,12 @@ Image::Pixel Image::at(int x, int y) const
     if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+Image::Pixel framePixel(const Image& image, int x, int y)
+{
+    const DisplayLayout layout = displayLayoutFor(image.width, image.height);
+    return image.at(layout.margin + (2 * x + 1) * layout.imageWidth / 640, (2 * y + 1) * image.height / 400);
 }
 
 bool near(const Image::Pixel& p, int r, int g, int b, int tolerance)

@@ -24,6 +24,11 @@ struct Image {
     bool empty() const { return rgba.empty(); }
 };
 
+// The pixel of a window's picture that shows pixel (x, y) of the game's
+// 320x200 frame (the middle of its area), wherever the display puts the
+// frame in a window of that size.
+Image::Pixel framePixel(const Image& image, int x, int y);
+
 // True when each of r, g, b is within `tolerance` of the pixel's channels.
 bool near(const Image::Pixel& p, int r, int g, int b, int tolerance = 2);
 std::string describe(const Image::Pixel& p);

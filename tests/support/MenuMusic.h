@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+class HXMixer;
+
 namespace vftest {
 
 class TreWriter;
@@ -10,5 +12,10 @@ class TreWriter;
 // note of key 40 + n held for `ticks` ticks of 120 Hz (for ever when 0); and
 // one campaign tune, so that a bank left selected shows.
 void writeMenuBankMusic(TreWriter& tre, int tunes, uint32_t ticks = 0);
+
+// Reads the music of the process-wide asset manager's mounted archives
+// (quietly: the files our tests leave out are reported) and prepares the
+// mixer's synthesis over it without a device.
+void prepareMountedMusic(HXMixer& mixer);
 
 } // namespace vftest
