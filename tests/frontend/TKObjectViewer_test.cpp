@@ -1,6 +1,7 @@
 #include "frontend/TKObjectViewer.h"
 
 #include "audio/HXMixer.h"
+#include "audio/HXMusic.h"
 #include "data/AssetManager.h"
 #include "display/PalettedDisplay.h"
 #include "engine/ClickZone.h"
