@@ -4,9 +4,9 @@
 #include "data/ByteStream.h"
 #include "formats/LayoutChunks.h"
 #include "formats/RecordStream.h"
+#include "formats/UpperCased.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 namespace {
@@ -71,9 +71,7 @@ void HXCockpit::parseRealForm(const uint8_t* data, size_t size)
 void HXCockpit::readObject(const uint8_t* data, size_t size)
 {
     // The name is the chunk's bytes exactly, as stored files hold it.
-    std::string name(reinterpret_cast<const char*>(data), data ? size : 0);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string name = upperCased(std::string(reinterpret_cast<const char*>(data), data ? size : 0));
     const std::string path = assets->objectsFolder + name + ".IFF";
     entity = std::make_unique<HXEntity>();
     entity->name = path;

@@ -10,6 +10,7 @@
 #include "display/TextureImage.h"
 #include "formats/ObjectTextures.h"
 #include "formats/SpriteFrames.h"
+#include "formats/UpperCased.h"
 
 #include <algorithm>
 #include <array>
@@ -449,13 +450,6 @@ constexpr size_t kChildRecord = 32;
 constexpr size_t kSysmRecord = 18;
 constexpr size_t kWpnsRecord = 10;
 constexpr size_t kHptsRecord = 13;
-
-std::string upperCased(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 } // namespace
 

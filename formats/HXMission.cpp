@@ -3,6 +3,7 @@
 #include "data/ByteStream.h"
 #include "data/IffSaxLexer.h"
 #include "formats/RecordStream.h"
+#include "formats/UpperCased.h"
 
 #include <cstdio>
 
@@ -14,13 +15,6 @@ constexpr size_t kPartSize = 62;
 constexpr size_t kAreaNameSize = 33;
 
 void ignoreChunk(const uint8_t*, size_t) {}
-
-std::string upperCased(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // An 8-byte name field: its non-NUL bytes, upper-cased.
 std::string nameField(RecordStream& stream)
