@@ -6,6 +6,7 @@
 #include "formats/HXEntity.h"
 #include "support/ByteWriter.h"
 #include "support/IffWriter.h"
+#include "support/MountedData.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
@@ -39,11 +40,6 @@ Bytes plainObject(double marker = 1.0)
 {
     return realFile(polyAppr(IffWriter().chunk("VERT", vert({{marker, 0, 0}})).take()));
 }
-
-struct ObjectFiles {
-    TempDir dir;
-    explicit ObjectFiles(const TreWriter& tre) { mountObjectArchive(dir, tre); }
-};
 
 } // namespace
 
@@ -459,7 +455,7 @@ TEST(HXEntityObject, BombDataHardpointsAndWeaponCounts)
 
 TEST(HXEntityObject, NamedObjectsAreLookedUpUpperCasedInTheObjectsFolder)
 {
-    ObjectFiles files(TreWriter()
+    MountedData files(TreWriter()
                           .file(objectPath("F-16"), plainObject(16))
                           .file(objectPath("BOOM"), plainObject(2))
                           .file(objectPath("WRECK"), plainObject(3)));
@@ -483,7 +479,7 @@ TEST(HXEntityObject, NamedObjectsAreLookedUpUpperCasedInTheObjectsFolder)
 
 TEST(HXEntityObject, MissingNamedObjectsAreSilent)
 {
-    ObjectFiles files(TreWriter().file(objectPath("WRECK"), plainObject(3)));
+    MountedData files(TreWriter().file(objectPath("WRECK"), plainObject(3)));
     OutputCapture out;
     const auto e = parseSubForm("SWPN", IffWriter()
                                             .chunk("DEST", dest("WRECK"))
@@ -504,7 +500,7 @@ TEST(HXEntityObject, MissingNamedObjectsAreSilent)
 
 TEST(HXEntityObject, ADestroyedStateNamingItsOwnFileIsNotRead)
 {
-    ObjectFiles files(TreWriter().file(objectPath("SELF"), plainObject()));
+    MountedData files(TreWriter().file(objectPath("SELF"), plainObject()));
     const Bytes self = realFile({}, IffWriter().form("GRND", IffWriter().chunk("DEST", dest("SELF"))).take());
     const auto e = parseFile(self, objectPath("SELF"));
     EXPECT_EQ(e->destroyedPath, objectPath("SELF"));
@@ -513,7 +509,7 @@ TEST(HXEntityObject, ADestroyedStateNamingItsOwnFileIsNotRead)
 
 TEST(HXEntityObject, ChildrenOfWholeRecordsWhoseFilesExist)
 {
-    ObjectFiles files(TreWriter().file(objectPath("PILOT"), plainObject(5)));
+    MountedData files(TreWriter().file(objectPath("PILOT"), plainObject(5)));
     const Bytes two = chld({{"MISSING", 1, 2, 3, 10}, {"pilot", 250, 500, 750, 20}});
     const auto e = parseSubForm("JETP", IffWriter()
                                             .chunk("CHLD", Bytes(two.begin(), two.begin() + 31))
@@ -530,7 +526,7 @@ TEST(HXEntityObject, ChildrenOfWholeRecordsWhoseFilesExist)
 
 TEST(HXEntityObject, PodAndSiteWeaponsAreLoadedByName)
 {
-    ObjectFiles files(TreWriter()
+    MountedData files(TreWriter()
                           .file(objectPath("ROCKET"), realFile({}, missileObjt("NONE")))
                           .file(objectPath("SAM"), realFile({}, missileObjt("NONE"))));
     const auto pod = parseSubForm("PODR", IffWriter().chunk("DATA", podData("rocket", 19)).chunk("DATA", podData("NONE", 2)));
@@ -567,7 +563,7 @@ TEST(HXEntityObject, FilesNamingEachOtherInACircleEnd)
     const Bytes b = realFile(polyAppr(IffWriter().chunk("VERT", vert({{2, 0, 0}})).take()),
                              IffWriter().form("GRND", IffWriter().chunk("EXPL", expl("A")).chunk("DEST", dest("A"))).take());
     const Bytes c = realFile({}, IffWriter().form("JETP", IffWriter().form("WEAP", IffWriter().chunk("WPNS", wpns({{1, "C"}})))).take());
-    ObjectFiles files(TreWriter().file(objectPath("A"), a).file(objectPath("B"), b).file(objectPath("C"), c));
+    MountedData files(TreWriter().file(objectPath("A"), a).file(objectPath("B"), b).file(objectPath("C"), c));
 
     const auto e = parseFile(a, objectPath("A"));
     ASSERT_NE(e->explosion, nullptr);
@@ -592,7 +588,7 @@ TEST(HXEntityObject, ALongChainOfNamedFilesStopsAtTheDepthLimit)
         const Bytes file = realFile({}, IffWriter().form("GRND", IffWriter().chunk("DEST", dest("L" + std::to_string(i + 1)))).take());
         tre.file(objectPath("L" + std::to_string(i)), file);
     }
-    ObjectFiles files(tre);
+    MountedData files(tre);
     const Bytes top = realFile({}, IffWriter().form("GRND", IffWriter().chunk("DEST", dest("L0"))).take());
     const auto e = parseFile(top, "TOP.IFF");
     size_t depth = 1;
@@ -606,9 +602,9 @@ namespace {
 
 const std::vector<Weapon> kWeapons = {{2, "aim9"}, {4, "MK82"}, {1, "NOSUCH"}};
 
-ObjectFiles* aircraftFiles()
+MountedData* aircraftFiles()
 {
-    return new ObjectFiles(TreWriter()
+    return new MountedData(TreWriter()
                                .file(objectPath("AIM9"), realFile({}, missileObjt("SMALLEXP")))
                                .file(objectPath("MK82"), realFile({}, IffWriter().form("BOMB", IffWriter().chunk("WDAT", wdat(300, 9, 0, 0)).chunk("DATA", bombData(1, 2))).take()))
                                .file(objectPath("SMALLEXP"), realFile({}, IffWriter().form("EXPL", IffWriter()).take()))
@@ -621,7 +617,7 @@ ObjectFiles* aircraftFiles()
 
 TEST(HXEntityObject, ASyntheticAircraftLoadsWithEveryNamedObject)
 {
-    std::unique_ptr<ObjectFiles> files(aircraftFiles());
+    std::unique_ptr<MountedData> files(aircraftFiles());
     OutputCapture out;
     const auto e = parseFile(realFile(polyAppr(planformPoly()), aircraftObjt("bigexp", "F16D", "CANOPY", kWeapons)),
                              objectPath("F16"));
@@ -668,7 +664,7 @@ TEST(HXEntityObject, ASyntheticAircraftLoadsWithEveryNamedObject)
 
 TEST(HXEntityObject, ALoadoutReplacesWeaponsAndAppendsHardpoints)
 {
-    std::unique_ptr<ObjectFiles> files(aircraftFiles());
+    std::unique_ptr<MountedData> files(aircraftFiles());
     const auto e = parseFile(realFile(polyAppr(planformPoly()), aircraftObjt("BIGEXP", "F16D", "CANOPY", kWeapons)),
                              objectPath("F16"));
     const BoundingBox box = e->boundingBox();

@@ -11,6 +11,7 @@
 #include "support/DclWriter.h"
 #include "support/IffWriter.h"
 #include "support/LzwWriter.h"
+#include "support/MountedData.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 #include "support/PakWriter.h"
@@ -67,12 +68,6 @@ std::array<uint8_t, 4> texel(const GlTexture& t, size_t i)
 {
     return {t.pixels[i * 4], t.pixels[i * 4 + 1], t.pixels[i * 4 + 2], t.pixels[i * 4 + 3]};
 }
-
-// The game data as a TRE archive in a fresh folder, mounted in the process-wide asset manager.
-struct MountedData {
-    TempDir dir;
-    explicit MountedData(const TreWriter& tre) { mountObjectArchive(dir, tre); }
-};
 
 const std::string kPalettePath = "..\\..\\DATA\\PALETTE\\PALETTE.IFF";
 
