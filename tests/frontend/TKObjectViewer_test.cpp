@@ -10,6 +10,7 @@
 #include "formats/HXEntity.h"
 #include "render/SceneRenderer.h"
 #include "support/GameRun.h"
+#include "support/IffWriter.h"
 #include "support/MenuMusic.h"
 #include "support/MountedData.h"
 #include "support/ObjViewWriter.h"
@@ -63,6 +64,7 @@ protected:
     {
         TreWriter tre;
         for (const std::string& name : objects) tre.file(objfile::objectPath(name), meshObject());
+        for (const auto& [path, bytes] : extraFiles) tre.file(path, bytes);
         if (!list.empty()) tre.file(kListPath, list);
         if (!art.empty()) tre.file(kArtPath, art);
         tre.file("..\\..\\DATA\\PALETTE\\PALETTE.IFF", PaletteWriter().palt(PaletteWriter::ramp6(), 0).paltForm());
@@ -110,6 +112,7 @@ protected:
     RecordingEmitter emitter;
     HXMixer mixer;
     std::unique_ptr<MountedData> data;
+    std::vector<std::pair<std::string, Bytes>> extraFiles;
     TKObjectViewer* viewer = nullptr;
     std::string out;
 };
@@ -244,6 +247,29 @@ TEST_F(ObjectViewerTest, AFrameCirclesTheCameraAndTheLightAndDrawsTheObjectTurne
     EXPECT_GT(depthOff, scaled);
     EXPECT_EQ(emitter.count("pushModelview"), emitter.count("popModelview"));
     EXPECT_TRUE(emitter.errors.empty());
+}
+
+TEST_F(ObjectViewerTest, ASpriteObjectShowsItsNextFrameEveryThirteenFrames)
+{
+    // An object of three sprite frames and no mesh.
+    IffWriter anim;
+    anim.chunk("INFO", std::string("x"))
+        .chunk("SHAP", objfile::spriteShapes({RleImage::filled(4, 4, 1), RleImage::filled(4, 4, 2), RleImage::filled(4, 4, 3)}));
+    extraFiles = {{objfile::objectPath("PUFF"), objfile::realFile(IffWriter().form("ANIM", anim).take())}};
+    open({}, objview::listFile({objview::record("puff", "Puff", 5)}), objview::plainArt(kBackground, kOverlay, kButton, kHover));
+    ASSERT_EQ(viewer->objects.entries.size(), 1u);
+    ASSERT_EQ(viewer->objects.entries[0].entity->animationFrames.size(), 3u);
+    ASSERT_TRUE(viewer->objects.entries[0].entity->vertices.empty());
+    std::vector<int32_t> frames;
+    OutputCapture capture;
+    for (int i = 0; i < 40; ++i) {
+        viewer->runFrame();
+        frames.push_back(viewer->spriteFrame);
+    }
+    capture.stop();
+    EXPECT_EQ(capture.out().find("No model to draw"), std::string::npos) << capture.out();
+    // Frames 1 to 12 hold the first picture; the 13th draw steps on, and so every 13.
+    for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], static_cast<int32_t>((i + 1) / 13 % 3)) << i;
 }
 
 TEST_F(ObjectViewerTest, AnObjectWithNothingToDrawIsReportedOnEveryFrame)
