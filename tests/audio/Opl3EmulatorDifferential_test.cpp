@@ -5,14 +5,19 @@
 // 2- and 4-operator algorithms, key scaling, multipliers, the output mix and
 // its routing, and the resampler. They differ in when things happen within a
 // sample: the other model takes a slot's output phase and envelope level after
-// the sample's step, and applies key-on and key-off when the register is
-// written; ours takes both before the step and keys at the next sample. Its
-// envelope timer does not run ahead, so envelope rates that wait on the timer
-// fall out of step, and so do tremolo and vibrato. Its hi-hat, top cymbal and
-// 4-operator enable logic differ too (see the audio notes of the closing
-// report). So the comparison runs on voices set up before the first sample and
-// held: instant attacks, sustaining envelopes, no tremolo or vibrato, and in
-// rhythm mode only the bass drum and the tom sounding. On those, its chip
+// the sample's step and applies key-on and key-off when the register is
+// written, where ours takes both before the step and keys at the next sample;
+// its envelope timer does not run ahead with them, so envelope rates that wait
+// on the timer fall out of step, and so do tremolo and vibrato. It also builds
+// the hi-hat and cymbal phase from hi-hat bit 3 alone where ours XORs it with
+// cymbal bit 5, puts the cymbal at 0x100 where ours uses 0x80, keeps the
+// cymbal's bits outside rhythm mode, and leaves frequencies and connections
+// alone on a 4-operator enable write (ours copies the first channel's
+// frequency to the second and sets the pair up at once).
+//
+// So the comparison runs on voices set up before the first sample and held:
+// instant attacks, no decay, sustaining envelopes, no tremolo or vibrato, and
+// in rhythm mode only the bass drum and the tom sounding. On those, its chip
 // sample n equals our chip sample n + 1, for every sample.
 #include "audio/Opl3Emulator.h"
 #include "support/ReferenceOpl3.h"

@@ -1,4 +1,5 @@
 #include "audio/Opl3Emulator.h"
+#include "support/Opl3Streams.h"
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,146 @@ TEST(Opl3Emulator, ChannelsAndSlotsThatDoNotExistAreIgnored)
     std::vector<int16_t> samples;
     chipSamples(*chip, 3000, &samples);
     for (int16_t v : samples) ASSERT_EQ(v, 0);
+}
+
+// Rhythm mode: the hi-hat and the top cymbal take their phase from bits 2, 3,
+// 7 and 8 of the hi-hat's own phase, bits 3 and 5 of the cymbal's, and (for
+// the hi-hat) the noise generator, a 23-bit shift register stepped once per
+// slot. Checked against those rules worked out here from the two phases.
+TEST(Opl3Emulator, HiHatAndCymbalPhasesComeFromTheirPhaseBitsAndNoise)
+{
+    auto chip = makeChip();
+    // Slots 13 (hi-hat) and 17 (top cymbal) at full level, held, multiplier 1.
+    for (uint16_t slot : {0x11, 0x15}) {
+        chip->writeRegister(0x20 + slot, 0x21);
+        chip->writeRegister(0x60 + slot, 0xF0);
+    }
+    const uint16_t fnum7 = 0x155, fnum8 = 0x2A3;
+    const uint8_t block7 = 3, block8 = 2;
+    chip->writeRegister(0xA7, uint8_t(fnum7 & 0xFF));
+    chip->writeRegister(0xB7, uint8_t(block7 << 2 | fnum7 >> 8));
+    chip->writeRegister(0xA8, uint8_t(fnum8 & 0xFF));
+    chip->writeRegister(0xB8, uint8_t(block8 << 2 | fnum8 >> 8));
+    chip->writeRegister(0xBD, 0x20 | 0x01 | 0x02);  // rhythm mode, hi-hat and cymbal keyed
+
+    // Multiplier 1 counts double, so a slot's phase grows by (f << block) / 2
+    // per sample, from 0 at the key-on sample.
+    const uint32_t step13 = (uint32_t(fnum7) << block7) >> 1;
+    const uint32_t step17 = (uint32_t(fnum8) << block8) >> 1;
+    uint32_t noise = 1;
+    auto stepNoise = [&](int times) {
+        for (int i = 0; i < times; ++i) noise = (noise >> 1) | (((noise ^ (noise >> 14)) & 1) << 22);
+    };
+    auto bit = [](uint32_t v, int n) { return (v >> n) & 1; };
+    uint32_t t3 = 0, t5 = 0;  // the cymbal's bits, kept from the previous sample for the hi-hat
+    for (uint32_t k = 0; k < 3000; ++k) {
+        chipSamples(*chip, 1);
+        const uint32_t p13 = (k * step13) >> 9, p17 = (k * step17) >> 9;
+        stepNoise(13);
+        const uint32_t hatX = (bit(p13, 2) ^ bit(p13, 7)) | (bit(p13, 3) ^ t5) | (t3 ^ t5);
+        const uint32_t hatPhase = hatX << 9 | (hatX == (noise & 1) ? 0x34 : 0xD0);
+        stepNoise(23);
+        t3 = bit(p17, 3);
+        t5 = bit(p17, 5);
+        const uint32_t cymbalX = (bit(p13, 2) ^ bit(p13, 7)) | (bit(p13, 3) ^ t5) | (t3 ^ t5);
+        const uint32_t cymbalPhase = cymbalX << 9 | 0x80;
+        if (k == 0) continue;  // the key-on sample attacks; full level from the next one
+        ASSERT_EQ(chip->slotOutput(13), expectedWave(0, int(hatPhase))) << "sample " << k;
+        ASSERT_EQ(chip->slotOutput(17), expectedWave(0, int(cymbalPhase))) << "sample " << k;
+    }
+}
+
+// The period of a slot's output at the chip rate, in samples, from its
+// upward zero crossings.
+double slotPeriod(Opl3Emulator& chip, int slot, int samples)
+{
+    int16_t before = chip.slotOutput(slot);
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (int i = 0; i < samples; ++i) {
+        chipSamples(chip, 1);
+        const int16_t now = chip.slotOutput(slot);
+        if (before < 0 && now >= 0) {
+            if (first < 0) {
+                first = i;
+            } else {
+                ++crossings;
+            }
+            last = i;
+        }
+        before = now;
+    }
+    return crossings ? (last - first) / crossings : 0;
+}
+
+TEST(Opl3Emulator, FourOperatorPairsPlayAtTheFirstChannelsFrequency)
+{
+    auto chip = makeChip();
+    chip->writeRegister(0x105, 1);
+    // Pair of channels 0 and 3, connections 1 and 1: slot 9 (the second
+    // channel's carrier) sounds unmodulated; the other three stay silent.
+    for (uint16_t slot : {0x00, 0x03, 0x08, 0x0B}) {
+        chip->writeRegister(0x20 + slot, 0x21);
+        chip->writeRegister(0x40 + slot, slot == 0x0B ? 0 : 0x3F);
+        chip->writeRegister(0x60 + slot, 0xF0);
+        chip->writeRegister(0xE0 + slot, slot == 0x0B ? 0 : 1);
+    }
+    chip->writeRegister(0xC0, 0x31);
+    chip->writeRegister(0xC3, 0x31);
+    // A slot's phase grows by (f << block) / 2 per sample at multiplier 1, and
+    // a period is 2^19 of it: F-number 0x100 at block 2 gives 1024 samples
+    // (channel 3's own), 0x200 at block 3 256 samples (channel 0's).
+    chip->writeRegister(0xA3, 0x00);
+    chip->writeRegister(0xB3, 0x20 | (2 << 2) | 0x01);
+    chip->writeRegister(0xA0, 0x00);
+    chip->writeRegister(0xB0, 0x20 | (3 << 2) | 0x02);
+    EXPECT_NEAR(slotPeriod(*chip, 9, 6000), 1024.0, 1.0);
+
+    chip->writeRegister(0x104, 0x01);
+    EXPECT_NEAR(slotPeriod(*chip, 9, 6000), 256.0, 1.0);
+    // A write to the second channel's frequency changes only its own copy.
+    chip->writeRegister(0xB3, 0x20 | (3 << 2) | 0x01);
+    EXPECT_NEAR(slotPeriod(*chip, 9, 6000), 256.0, 1.0);
+
+    // Unpaired, channel 3 returns to its own registers: now 0x100 at block 3.
+    chip->writeRegister(0x104, 0x00);
+    EXPECT_NEAR(slotPeriod(*chip, 9, 6000), 512.0, 1.0);
+}
+
+// Recorded outputs of fixed random register streams (every register kind,
+// rhythm mode, 4-operator pairs, mode switches), all four outputs of every
+// chip sample hashed: what the model renders where no other emulator agrees
+// with it sample for sample (envelope timing, key timing, the rhythm phases).
+// A change here is a change of sound; record new values only on purpose.
+uint64_t hashStream(uint32_t seed)
+{
+    auto chip = makeChip();
+    uint64_t hash = 1469598103934665603ull;
+    auto render = [&](uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            int16_t out[4];
+            chip->generateChipSample(out);
+            for (int16_t v : out) {
+                for (int byte = 0; byte < 2; ++byte) {
+                    hash ^= uint8_t(uint16_t(v) >> (8 * byte));
+                    hash *= 1099511628211ull;
+                }
+            }
+        }
+    };
+    for (const vftest::Opl3Write& w : vftest::randomOpl3Stream(seed)) {
+        render(w.wait);
+        chip->writeRegister(w.reg, w.value);
+    }
+    render(2000);
+    return hash;
+}
+
+TEST(Opl3Emulator, RandomStreamsRenderTheirRecordedOutputs)
+{
+    const uint64_t recorded[] = {0xeb8bec4fac8fc77cull, 0xba348b599c5bf9a2ull, 0xc879b2fd15490fa7ull,
+                                 0xa80abef324d55da8ull, 0x58f582e3207e83d9ull, 0x63c93e2194d8b3bcull};
+    for (uint32_t seed = 1; seed <= 6; ++seed) EXPECT_EQ(hashStream(seed), recorded[seed - 1]) << "seed " << seed;
 }
 
 } // namespace
