@@ -48,6 +48,26 @@ void readUv(ByteStream& s, uint8_t (&uv)[Corners][2], bool wide)
         for (uint8_t& value : pair) value = wide ? static_cast<uint8_t>(s.readUShort()) : s.readByte();
 }
 
+// Each whole record of `recordSize` bytes, in order, from one stream; a last
+// record cut short is left unread.
+template <class ReadRecord>
+void forEachRecord(const uint8_t* data, size_t size, size_t recordSize, ReadRecord readRecord)
+{
+    ByteStream s(data, size);
+    for (size_t i = 0; i < size / recordSize; ++i) readRecord(s);
+}
+
+// An offset stored as three 32-bit values, kept in the order first, third, second.
+void readOffset(ByteStream& s, int32_t (&offset)[3])
+{
+    const int32_t o1 = s.readInt32();
+    const int32_t o2 = s.readInt32();
+    const int32_t o3 = s.readInt32();
+    offset[0] = o1;
+    offset[1] = o3;
+    offset[2] = o2;
+}
+
 // Accepted and dropped.
 void ignore(const uint8_t*, size_t) {}
 
@@ -209,20 +229,18 @@ void HXEntity::parseLevel(const uint8_t* data, size_t size)
 
 void HXEntity::parseTriangleFaces(const uint8_t* data, size_t size)
 {
-    ByteStream s(data, size);
-    for (size_t i = 0; i < size / kTriangleFaceRecord; ++i) {
+    forEachRecord(data, size, kTriangleFaceRecord, [&](ByteStream& s) {
         EntityTriangle t;
         t.style = s.readByte();
         t.colour = s.readByte();
         for (uint16_t& v : t.vertices) v = s.readUShort();
         triangles.push_back(t);
-    }
+    });
 }
 
 void HXEntity::parseVtri(const uint8_t* data, size_t size)
 {
-    ByteStream s(data, size);
-    for (size_t i = 0; i < size / kVtriRecord; ++i) {
+    forEachRecord(data, size, kVtriRecord, [&](ByteStream& s) {
         EntityTriangle t;
         t.style = s.readByte();
         for (uint16_t& v : t.vertices) v = s.readByte();
@@ -231,63 +249,58 @@ void HXEntity::parseVtri(const uint8_t* data, size_t size)
         t.extra2 = s.readByte();
         t.doubleSided = s.readByte();
         triangles.push_back(t);
-    }
+    });
 }
 
 void HXEntity::parseUvxy(const uint8_t* data, size_t size)
 {
-    ByteStream s(data, size);
-    for (size_t i = 0; i < size / kUvxyRecord; ++i) {
+    forEachRecord(data, size, kUvxyRecord, [&](ByteStream& s) {
         UvMap m;
         m.triangleIndex = s.readByte();
         m.textureIndex = s.readByte();
         readUv(s, m.uv, false);
         uvMaps.push_back(m);
-    }
+    });
 }
 
 void HXEntity::parseTriangleMaps(const uint8_t* data, size_t size)
 {
-    ByteStream s(data, size);
-    for (size_t i = 0; i < size / kTriangleMapRecord; ++i) {
+    forEachRecord(data, size, kTriangleMapRecord, [&](ByteStream& s) {
         UvMap m;
         m.triangleIndex = s.readUShort();
         m.textureIndex = s.readUShort();
         readUv(s, m.uv, true);
         uvMaps.push_back(m);
-    }
+    });
 }
 
 void HXEntity::parseQuadFaces(const uint8_t* data, size_t size)
 {
-    ByteStream s(data, size);
-    for (size_t i = 0; i < size / kQuadFaceRecord; ++i) {
+    forEachRecord(data, size, kQuadFaceRecord, [&](ByteStream& s) {
         EntityQuad q;
         q.style = s.readByte();
         q.colour = s.readByte();
         for (uint16_t& v : q.vertices) v = s.readUShort();
         quads.push_back(q);
-    }
+    });
 }
 
 void HXEntity::parseQuadMaps(const uint8_t* data, size_t size)
 {
-    ByteStream s(data, size);
-    for (size_t i = 0; i < size / kQuadMapRecord; ++i) {
+    forEachRecord(data, size, kQuadMapRecord, [&](ByteStream& s) {
         QuadUvMap m;
         m.quadIndex = s.readUShort();
         m.textureIndex = s.readUShort();
         readUv(s, m.uv, true);
         quadUvMaps.push_back(m);
-    }
+    });
 }
 
 void HXEntity::parseAttr(const uint8_t* data, size_t size)
 {
     // Records are numbered per type letter, from 0 again in every chunk.
     std::array<uint16_t, 256> next{};
-    ByteStream s(data, size);
-    for (size_t i = 0; i < size / kAttrRecord; ++i) {
+    forEachRecord(data, size, kAttrRecord, [&](ByteStream& s) {
         const uint16_t faceId = s.readUShort();
         FaceAttribute a;
         a.type = s.readByte();
@@ -296,7 +309,7 @@ void HXEntity::parseAttr(const uint8_t* data, size_t size)
         s.skip(4);
         a.ordinal = next[a.type]++;
         faceAttributes[faceId] = a;
-    }
+    });
 }
 
 void HXEntity::parseTxmp(const uint8_t* data, size_t size)
@@ -711,22 +724,16 @@ void HXEntity::parseDest(const uint8_t* data, size_t size)
 
 void HXEntity::parseChld(const uint8_t* data, size_t size)
 {
-    ByteStream s(data, size);
-    for (size_t i = 0; i < size / kChildRecord; ++i) {
+    forEachRecord(data, size, kChildRecord, [&](ByteStream& s) {
         NamedObject named = loadNamedObject(s);
         auto child = std::make_unique<ChildObject>();
-        const int32_t o1 = s.readInt32();
-        const int32_t o2 = s.readInt32();
-        const int32_t o3 = s.readInt32();
-        child->offset[0] = o1;
-        child->offset[1] = o3;
-        child->offset[2] = o2;
+        readOffset(s, child->offset);
         for (uint8_t& b : child->extraBytes) b = s.readByte();
-        if (!named.entity) continue;
+        if (!named.entity) return;
         child->path = named.path;
         child->entity = std::move(named.entity);
         children.push_back(std::move(child));
-    }
+    });
 }
 
 void HXEntity::parseDamg(const uint8_t* data, size_t size)
@@ -896,31 +903,24 @@ void HXEntity::parseMissileData(const uint8_t* data, size_t size)
 
 void HXEntity::parseWpns(const uint8_t* data, size_t size)
 {
-    ByteStream s(data, size);
-    for (size_t i = 0; i < size / kWpnsRecord; ++i) {
+    forEachRecord(data, size, kWpnsRecord, [&](ByteStream& s) {
         auto weapon = std::make_unique<EntityWeapon>();
         weapon->count = s.readShort();
         NamedObject named = loadNamedObject(s);
         weapon->name = named.upperName;
         weapon->entity = std::move(named.entity);
         weapons.push_back(std::move(weapon));
-    }
+    });
 }
 
 void HXEntity::parseHpts(const uint8_t* data, size_t size)
 {
-    ByteStream s(data, size);
-    for (size_t i = 0; i < size / kHptsRecord; ++i) {
+    forEachRecord(data, size, kHptsRecord, [&](ByteStream& s) {
         auto point = std::make_unique<Hardpoint>();
         point->id = s.readByte();
-        const int32_t o1 = s.readInt32();
-        const int32_t o2 = s.readInt32();
-        const int32_t o3 = s.readInt32();
-        point->offset[0] = o1;
-        point->offset[1] = o3;
-        point->offset[2] = o2;
+        readOffset(s, point->offset);
         hardpoints.push_back(std::move(point));
-    }
+    });
 }
 
 void HXEntity::parseWdat(const uint8_t* data, size_t size)
