@@ -118,20 +118,8 @@ TEST_F(WorldGl, TerrainBelowTheHorizonSkyAbove)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     // The state the frame leaves, read back from the GL.
-    EmitterState expected = currentGlState();
-    expected.depthTest = true;
-    expected.depthFunc = CompareFunc::Less;
-    expected.depthMask = true;
-    expected.cullFace = true;
-    expected.culledFace = Face::Back;
-    expected.frontFace = Winding::CounterClockwise;
-    expected.texture2D = false;
-    expected.blend = false;
-    expected.alphaTest = false;
-    expected.polygonOffsetFill = false;
-    expected.fog = false;
-    expected.textureEnv = TextureEnv::Decal;
-    EXPECT_EQ(stateDifferences(currentGlState(), expected), "");
+    const EmitterState left = currentGlState();
+    EXPECT_EQ(stateDifferences(left, stateLeftByDrawWorld(left, false)), "");
 }
 
 TEST_F(WorldGl, TexturedCellsShowTheirTexture)

@@ -153,20 +153,7 @@ TEST(SceneRendererWorld, FrameOrderAndTheStateItLeaves)
         EXPECT_GT(textured.vertices.size(), 0u);
 
         // The state left: everything else as the frame found it.
-        vftest::EmitterState expected = gl.state;
-        expected.depthTest = true;
-        expected.depthFunc = CompareFunc::Less;
-        expected.depthMask = true;
-        expected.cullFace = true;
-        expected.culledFace = Face::Back;
-        expected.frontFace = Winding::CounterClockwise;
-        expected.texture2D = false;
-        expected.blend = false;
-        expected.alphaTest = false;
-        expected.polygonOffsetFill = false;
-        expected.fog = fog;
-        expected.textureEnv = TextureEnv::Decal;
-        EXPECT_EQ(vftest::stateDifferences(gl.state, expected), "");
+        EXPECT_EQ(vftest::stateDifferences(gl.state, vftest::stateLeftByDrawWorld(gl.state, fog)), "");
     }
 }
 

@@ -91,6 +91,23 @@ EmitterState currentGlState()
     return s;
 }
 
+EmitterState stateLeftByDrawWorld(EmitterState after, bool fog)
+{
+    after.depthTest = true;
+    after.depthFunc = CompareFunc::Less;
+    after.depthMask = true;
+    after.cullFace = true;
+    after.culledFace = Face::Back;
+    after.frontFace = Winding::CounterClockwise;
+    after.texture2D = false;
+    after.blend = false;
+    after.alphaTest = false;
+    after.polygonOffsetFill = false;
+    after.fog = fog;
+    after.textureEnv = TextureEnv::Decal;
+    return after;
+}
+
 std::string stateDifferences(const EmitterState& a, const EmitterState& b)
 {
     std::ostringstream out;

@@ -14,4 +14,11 @@ EmitterState currentGlState();
 // when they agree. Floats are compared with a small tolerance.
 std::string stateDifferences(const EmitterState& a, const EmitterState& b);
 
+// The state a drawWorld call leaves, given the state after it: depth test
+// (less, written) and back-face culling with counter-clockwise front faces
+// on; texturing, blending, alpha test and polygon offset off; the decal
+// texture mode; fog as the settings have it. Every other field is taken
+// from `after` as it is.
+EmitterState stateLeftByDrawWorld(EmitterState after, bool fog);
+
 } // namespace vftest
