@@ -477,6 +477,14 @@ void Opl3Emulator::setupAlgorithm(Channel& c)
 
 [[gnu::always_inline]] inline void Opl3Emulator::envelope(Slot& s)
 {
+    // A released, silent slot stays as it is; any attenuation from 0x1FF up
+    // renders the same zero amplitude. Most slots of a tune spend most of
+    // their time here.
+    if (s.envelopeLevel == 0x1FF && !s.key && s.envelopeState == Release) {
+        s.envelopeOutput = 0x1FF;
+        s.phaseReset = false;
+        return;
+    }
     s.envelopeOutput = uint16_t(s.attenuation + *s.tremolo + s.envelopeLevel);
 
     const bool reset = s.key && s.envelopeState == Release;

@@ -116,14 +116,15 @@ std::vector<Opl3Write> randomOpl3Stream(uint32_t seed, const Opl3StreamOptions& 
     return StreamBuilder(seed, options).build();
 }
 
-std::vector<Opl3Write> allVoicesOpl3Stream(uint32_t seed, uint32_t chipSamples)
+std::vector<Opl3Write> allVoicesOpl3Stream(uint32_t seed, uint32_t chipSamples, bool opl3)
 {
     std::mt19937 rng(seed);
     std::vector<Opl3Write> out;
     auto write = [&](uint16_t reg, uint8_t value, uint32_t wait = 0) { out.push_back({wait, reg, value}); };
-    write(0x105, 1);
+    const std::vector<uint16_t> banks = opl3 ? std::vector<uint16_t>{0, 0x100} : std::vector<uint16_t>{0};
+    if (opl3) write(0x105, 1);
     write(0xBD, 0xC0);
-    for (uint16_t b : {uint16_t(0), uint16_t(0x100)}) {
+    for (uint16_t b : banks) {
         for (uint8_t off : kSlotOffset) {
             // Sustaining envelopes, a third of the slots with vibrato or tremolo.
             write(uint16_t(b | 0x20 | off), uint8_t(0x20 | (rng() % 3 == 0 ? 0xC0 : 0) | (1 + rng() % 4)));
@@ -139,12 +140,12 @@ std::vector<Opl3Write> allVoicesOpl3Stream(uint32_t seed, uint32_t chipSamples)
         write(uint16_t(b | 0xA0 | ch), uint8_t(fnum), wait);
         write(uint16_t(b | 0xB0 | ch), uint8_t(0x20 | (3 + rng() % 3) << 2 | fnum >> 8));
     };
-    for (uint16_t b : {uint16_t(0), uint16_t(0x100)})
+    for (uint16_t b : banks)
         for (uint8_t ch = 0; ch < 9; ++ch) keyOn(b, ch, 0);
     // Retrigger one voice every ~20 ms until the stream covers chipSamples.
     const uint32_t gap = 1000;
     for (uint32_t t = gap; t < chipSamples; t += gap) {
-        const uint16_t b = (rng() & 1) ? 0x100 : 0;
+        const uint16_t b = (opl3 && (rng() & 1)) ? 0x100 : 0;
         const uint8_t ch = uint8_t(rng() % 9);
         write(uint16_t(b | 0xB0 | ch), 0x10, gap);
         keyOn(b, ch, 0);

@@ -26,6 +26,8 @@ std::vector<Opl3Write> randomOpl3Stream(uint32_t seed, const Opl3StreamOptions& 
 
 // All 18 voices of both banks sounding sustained notes with some vibrato and
 // tremolo, retriggered now and then, with OPL3 mode on: the load of a busy tune.
-std::vector<Opl3Write> allVoicesOpl3Stream(uint32_t seed, uint32_t chipSamples);
+// With `opl3` false, the 9 voices of the first bank in OPL2 mode, as the
+// game's music driver plays them.
+std::vector<Opl3Write> allVoicesOpl3Stream(uint32_t seed, uint32_t chipSamples, bool opl3 = true);
 
 } // namespace vftest
