@@ -5,6 +5,7 @@
 #include "display/HXScreen.h"
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
+#include "support/MountedData.h"
 #include "support/PakWriter.h"
 #include "support/RleWriter.h"
 #include "support/TempDir.h"
@@ -115,12 +116,7 @@ void mountMouseShapes(const vftest::TempDir& dir, int count)
         pak.plain(vftest::encodeRleShape(vftest::RleImage::filled(9, 9, static_cast<uint8_t>(10 + i))));
     vftest::TreWriter tre;
     tre.file("..\\..\\DATA\\MOUSE.SHP", pak.build());
-    // A name of its own per call: the asset manager caches files by name.
-    const std::string name = "MOUSE" + std::to_string(count) + ".TRE";
-    dir.write(name, tre.build());
-    AssetManager* assets = AssetManager::instance();
-    assets->setBaseFolder(dir.path().string());
-    assets->loadTreArchives({name});
+    vftest::mountArchive(dir, tre, "MOUSE");
 }
 
 TEST(MouseCursorShapes, FourShapesLoadAndTheStateChoosesTheDrawnOne)

@@ -11,6 +11,7 @@
 #include "display/RendererHooks.h"
 #include "formats/HXSmokeSet.h"
 #include "render/SmokeTextureSet.h"
+#include "support/MountedData.h"
 #include "support/PaletteWriter.h"
 #include "support/RleWriter.h"
 #include "support/ShapeChunkWriter.h"
@@ -56,9 +57,7 @@ void mount(const vftest::TempDir& dir, const std::vector<std::pair<std::string, 
 {
     vftest::TreWriter tre;
     for (const auto& [path, bytes] : files) tre.file(path, bytes);
-    dir.write("DATA.TRE", tre.build());
-    AssetManager::instance()->setBaseFolder(dir.path().string());
-    AssetManager::instance()->loadTreArchives({"DATA.TRE"});
+    vftest::mountArchive(dir, tre, "DATA");
 }
 
 const char* const kPalettePath = "..\\..\\DATA\\PALETTE\\PALETTE.IFF";

@@ -3,6 +3,7 @@
 #include "data/AssetManager.h"
 #include "support/ByteWriter.h"
 #include "support/IffWriter.h"
+#include "support/MountedData.h"
 #include "support/PakWriter.h"
 #include "support/TempDir.h"
 #include "support/TreWriter.h"
@@ -116,14 +117,8 @@ void mountTexturePacks(const TempDir& dir, const std::optional<std::vector<uint8
     TreWriter tre;
     if (txmPack) tre.file(kTxmPackPath, *txmPack);
     if (accPack) tre.file(kAccPackPath, *accPack);
-    // The asset manager caches files by name for the whole run: a new name
-    // for every mount.
-    static int mounts = 0;
-    const std::string treName = "PACKS" + std::to_string(++mounts) + ".TRE";
-    dir.write(treName, tre.build());
+    mountArchive(dir, tre, "PACKS");
     AssetManager* assets = AssetManager::instance();
-    assets->setBaseFolder(dir.path().string());
-    assets->loadTreArchives({treName});
     assets->txmPackPath = kTxmPackPath;
     assets->accPackPath = kAccPackPath;
 }

@@ -6,6 +6,7 @@
 #include "support/DclWriter.h"
 #include "support/IffWriter.h"
 #include "support/LzwWriter.h"
+#include "support/MountedData.h"
 #include "support/PakWriter.h"
 
 #include <cmath>
@@ -474,13 +475,8 @@ std::string objectPath(const std::string& name)
 
 void mountObjectArchive(const TempDir& dir, const TreWriter& tre)
 {
-    static int mounts = 0;
-    const std::string treName = "OBJECTS" + std::to_string(++mounts) + ".TRE";
-    dir.write(treName, tre.build());
-    AssetManager* assets = AssetManager::instance();
-    assets->setBaseFolder(dir.path().string());
-    assets->loadTreArchives({treName});
-    assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
+    mountArchive(dir, tre, "OBJECTS");
+    AssetManager::instance()->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
 }
 
 } // namespace objfile
