@@ -41,7 +41,11 @@ TKMainMenu::TKMainMenu()
     musicStarted = false;
 }
 
-TKMainMenu::~TKMainMenu() = default;
+TKMainMenu::~TKMainMenu()
+{
+    // The archives' entry records go with the menu; the shapes go too.
+    for (PakArchive* archive : {&boardArchive, &buttonArchive, &menuArchive}) artBlocks.keep(*archive);
+}
 
 const TreEntry* TKMainMenu::findArt(const std::string& path)
 {
@@ -67,6 +71,7 @@ void TKMainMenu::init()
         palettes.parse("OPTPALS.PAK", entry->data, entry->size);
         applyPaletteRange(palettes.getEntry(24));
         applyPaletteRange(palettes.getEntry(21));
+        artBlocks.keep(palettes);
     }
     applyPaletteRange(menuArchive.getEntry(2));
 
@@ -97,13 +102,15 @@ void TKMainMenu::init()
     if (const TreEntry* entry = findArt(assets->optShapesPakPath)) {
         PakArchive shapes;
         shapes.parse("OPTSHPS.PAK", entry->data, entry->size);
-        frontLayer.initFromNestedPak(shapes.getEntry(44));
-        backLayer.initFromNestedPak(shapes.getEntry(116));
+        artBlocks.initFirstShape(frontLayer, shapes.getEntry(44), "OPTSHPS.PAK: 44");
+        artBlocks.initFirstShape(backLayer, shapes.getEntry(116), "OPTSHPS.PAK: 116");
+        artBlocks.keep(shapes);
     }
     if (const TreEntry* entry = findArt(kCloudPath)) {
         PakArchive midgames;
         midgames.parse("cloud oak entry", entry->data, entry->size);
-        cloud.initFromNestedPak(midgames.getEntry(20));
+        artBlocks.initFirstShape(cloud, midgames.getEntry(20), "MIDGAMES.PAK: 20");
+        artBlocks.keep(midgames);
     }
 
     setTitle("Vantorfall");

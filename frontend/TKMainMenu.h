@@ -2,6 +2,7 @@
 #include "data/PakArchive.h"
 #include "data/RLEShape.h"
 #include "engine/IActivity.h"
+#include "frontend/ArtBlocks.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,4 +60,5 @@ private:
     PakArchive buttonArchive;
     PakArchive boardArchive;
     std::vector<std::unique_ptr<ClickZone>> buttons;
+    ArtBlocks artBlocks;
 };

@@ -45,17 +45,6 @@ const Button kButtons[] = {
     {0, 1, 14, 170, 75, 15, &TKObjectViewer::onNextObject},
 };
 
-// Entry 0 of the nested archive at `index`, into `shape`; a missing archive
-// or entry leaves the shape empty.
-void initFirstShape(RLEShape& shape, const PakArchive& archive, size_t index, const char* name)
-{
-    const PakEntry* entry = archive.getEntry(index);
-    if (!entry) return;
-    PakArchive nested;
-    nested.parse(name, entry->data, entry->size);
-    if (const PakEntry* first = nested.getEntry(0)) shape.init(first->data, first->size);
-}
-
 // A file of the mounted archives, or null after saying it is missing: the
 // viewer then shows what it has (no art, or no objects) and its exit works.
 const TreEntry* findFile(AssetManager* assets, const char* path)
@@ -89,6 +78,7 @@ void TKObjectViewer::init()
     PakArchive archive;
     if (art) archive.parse("OBJVIEW.PAK", art->data, art->size);
     buildControls(archive);
+    artBlocks.keep(archive);
     if (list) objects.parse(list->data, list->size);
     index = 0;
     startTime = tickCount();
@@ -96,7 +86,7 @@ void TKObjectViewer::init()
 
 void TKObjectViewer::buildControls(const PakArchive& archive)
 {
-    initFirstShape(overlay, archive, 0, "OBJVIEW.PAK: file 0");
+    artBlocks.initFirstShape(overlay, archive.getEntry(0), "OBJVIEW.PAK: file 0");
 
     if (const PakEntry* entry = archive.getEntry(4)) {
         PakArchive controls;
@@ -114,9 +104,10 @@ void TKObjectViewer::buildControls(const PakArchive& archive)
             clickZones.push_back(zone.get());
             buttons.push_back(std::move(zone));
         }
+        artBlocks.keep(controls);
     }
 
-    initFirstShape(background, archive, 8, "OBJVIEW.PAK: file 8");
+    artBlocks.initFirstShape(background, archive.getEntry(8), "OBJVIEW.PAK: file 8");
 
     HXPalette gamePalette;
     bool found = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include "data/RLEShape.h"
 #include "engine/IActivity.h"
+#include "frontend/ArtBlocks.h"
 #include "frontend/HXObjViewer.h"
 
 #include <cstdint>
@@ -67,4 +68,5 @@ private:
     void drawEntry(ObjViewEntry& entry);
 
     std::vector<std::unique_ptr<ClickZone>> buttons;
+    ArtBlocks artBlocks;
 };

@@ -227,6 +227,7 @@ TEST_F(MainMenuTest, TheIntroPlaysAgainAfter4200IdleFramesWithTheMusicStopped)
     EXPECT_EQ(mixer.currentTune(), -1);
 
     // Over buttons 1 to 4 the count restarts on every frame.
+    delete engine->activities().back();
     engine->activities().pop_back();
     menu->focus();
     for (int y : {55, 72, 89, 106}) {

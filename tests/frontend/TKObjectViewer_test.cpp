@@ -55,7 +55,8 @@ protected:
     void TearDown() override
     {
         SceneRenderer::instance()->setEmitter(nullptr);
-        if (viewer && engine->activities().empty()) delete viewer;
+        for (IActivity* activity : engine->activities()) delete activity;
+        engine->activities().clear();
     }
 
     // Mounts the list, the art, the game palette, the menu music and these
