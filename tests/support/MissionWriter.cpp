@@ -17,6 +17,15 @@ void extraBytes(ByteWriter& w, const std::vector<uint8_t>& extra, size_t from, s
     for (size_t i = from; i < from + count; ++i) w.u8(i < extra.size() ? extra[i] : 0);
 }
 
+// A chunk body of records back to back, each as `encode` writes it.
+template <class Record, class Encode>
+std::vector<uint8_t> recordsOf(const std::vector<Record>& records, Encode encode)
+{
+    ByteWriter w;
+    for (const Record& r : records) w.bytes(encode(r));
+    return w.take();
+}
+
 } // namespace
 
 std::vector<uint8_t> missionAreaRecord(const MissionAreaRecord& r)
@@ -115,16 +124,12 @@ MissionWriter& MissionWriter::world(const std::string& fileName)
 
 MissionWriter& MissionWriter::areas(const std::vector<MissionAreaRecord>& records)
 {
-    ByteWriter w;
-    for (const MissionAreaRecord& r : records) w.bytes(missionAreaRecord(r));
-    return chunk("AREA", w.take());
+    return chunk("AREA", recordsOf(records, missionAreaRecord));
 }
 
 MissionWriter& MissionWriter::spots(const std::vector<MissionSpotRecord>& records)
 {
-    ByteWriter w;
-    for (const MissionSpotRecord& r : records) w.bytes(missionSpotRecord(r));
-    return chunk("SPOT", w.take());
+    return chunk("SPOT", recordsOf(records, missionSpotRecord));
 }
 
 MissionWriter& MissionWriter::numbers(const std::vector<uint8_t>& bytes)
@@ -149,23 +154,17 @@ MissionWriter& MissionWriter::flags(const std::vector<uint16_t>& values)
 
 MissionWriter& MissionWriter::cast(const std::vector<std::string>& names)
 {
-    ByteWriter w;
-    for (const std::string& n : names) w.bytes(missionCastRecord(n));
-    return chunk("CAST", w.take());
+    return chunk("CAST", recordsOf(names, missionCastRecord));
 }
 
 MissionWriter& MissionWriter::programs(const std::vector<MissionScriptPairs>& scripts)
 {
-    ByteWriter w;
-    for (const MissionScriptPairs& s : scripts) w.bytes(missionScriptBytes(s));
-    return chunk("PROG", w.take());
+    return chunk("PROG", recordsOf(scripts, missionScriptBytes));
 }
 
 MissionWriter& MissionWriter::parts(const std::vector<MissionPartRecord>& records)
 {
-    ByteWriter w;
-    for (const MissionPartRecord& r : records) w.bytes(missionPartRecord(r));
-    return chunk("PART", w.take());
+    return chunk("PART", recordsOf(records, missionPartRecord));
 }
 
 MissionWriter& MissionWriter::team(const std::vector<int16_t>& values)
