@@ -18,7 +18,10 @@
 // So the comparison runs on voices set up before the first sample and held:
 // instant attacks, no decay, sustaining envelopes, no tremolo or vibrato, and
 // in rhythm mode only the bass drum and the tom sounding. On those, its chip
-// sample n equals our chip sample n + 1, for every sample.
+// sample n equals our chip sample n + 1, for every sample. Register streams
+// then change what takes effect the same way in both: levels and key scaling,
+// waveforms, feedback, connections and output routing, sustain and release
+// values, note select.
 #include "audio/Opl3Emulator.h"
 #include "support/ReferenceOpl3.h"
 
@@ -163,6 +166,83 @@ TEST(Opl3EmulatorDifferential, HeldPatchesEqualAt44100)
             chips.reference.generate(reference.data(), 4410);
             ASSERT_EQ(ours, reference) << family.name << ", seed " << seed;
         }
+    }
+}
+
+// A random stream of changes that take effect alike in both models (see the
+// top of the file), written to held patches in OPL3 mode.
+struct Change {
+    uint32_t wait;
+    uint16_t reg;
+    uint8_t value;
+};
+
+std::vector<Change> randomChanges(uint32_t seed, int count)
+{
+    std::mt19937 rng(seed);
+    std::vector<Change> changes;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t wait = rng() % 200;
+        const uint16_t bank = (rng() & 1) ? 0x100 : 0;
+        const uint16_t slot = kSlotOffset[rng() % 18];
+        const uint16_t channel = uint16_t(rng() % 9);
+        switch (rng() % 6) {
+        case 0: changes.push_back({wait, uint16_t(bank | 0x40 | slot), uint8_t(rng())}); break;
+        case 1: changes.push_back({wait, uint16_t(bank | 0xE0 | slot), uint8_t(rng() % 8)}); break;
+        case 2: changes.push_back({wait, uint16_t(bank | 0xC0 | channel), uint8_t(rng())}); break;
+        case 3: changes.push_back({wait, uint16_t(bank | 0x80 | slot), uint8_t(rng())}); break;
+        case 4: changes.push_back({wait, 0x08, uint8_t(rng() & 0x40)}); break;
+        default: changes.push_back({wait, uint16_t(bank | 0x40 | slot), uint8_t(rng() & 0x3F)}); break;
+        }
+    }
+    return changes;
+}
+
+constexpr Family kOpl3Family = {"OPL3 2-operator", true, false, false, false};
+
+TEST(Opl3EmulatorDifferential, RandomChangeStreamsEqualAtChipRate)
+{
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        Pair chips;
+        chips.reset(44100);
+        writeHeldPatch(chips, kOpl3Family, seed);
+        int16_t a[4], b[2];
+        chips.ours->generateChipSample(a);
+        size_t sample = 0;
+        const std::vector<Change> changes = randomChanges(seed, 100);
+        for (size_t i = 0; i < changes.size(); ++i) {
+            for (uint32_t n = 0; n < changes[i].wait; ++n, ++sample) {
+                chips.ours->generateChipSample(a);
+                chips.reference.generateChipSample(b);
+                ASSERT_TRUE(a[0] == b[0] && a[1] == b[1])
+                    << "seed " << seed << ", sample " << sample << " after change " << i << ": ours " << a[0] << "/"
+                    << a[1] << ", reference " << b[0] << "/" << b[1];
+            }
+            chips.write(changes[i].reg, changes[i].value);
+        }
+    }
+}
+
+TEST(Opl3EmulatorDifferential, RandomChangeStreamsEqualAt44100)
+{
+    for (uint32_t seed = 1; seed <= 100; ++seed) {
+        Pair chips;
+        chips.reset(44100);
+        writeHeldPatch(chips, kOpl3Family, seed);
+        int16_t skipped[4];
+        chips.ours->generateChipSample(skipped);
+        std::vector<int16_t> ours, reference;
+        for (const Change& change : randomChanges(seed, 60)) {
+            // Waits counted in output frames here.
+            const size_t frames = change.wait;
+            const size_t at = ours.size();
+            ours.resize(at + 2 * frames);
+            reference.resize(at + 2 * frames);
+            chips.ours->generate(ours.data() + at, frames);
+            chips.reference.generate(reference.data() + at, frames);
+            chips.write(change.reg, change.value);
+        }
+        ASSERT_EQ(ours, reference) << "seed " << seed;
     }
 }
 
