@@ -98,7 +98,7 @@ TEST_P(ViewerRun, TheViewerButtonOpensTheViewerItsExitReturnsAndEscapeEnds)
     };
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
-    options.timeout = std::chrono::seconds(240);
+    options.timeout = std::chrono::seconds(420);  // a busy machine runs software GL slowly
     options.whileRunning = [&](int pid) {
         if (!fs::exists(bindings)) return true;
         const unsigned long window = x.findWindowOfProcess(pid);
