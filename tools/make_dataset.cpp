@@ -1,17 +1,25 @@
 // Writes the synthetic game data set into a folder (default "./assets"), for
-// running the game without the game's own data.
+// running the game without the game's own data, and says in one line what
+// it wrote.
 #include "support/SyntheticDataSet.h"
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 int main(int argc, char* argv[])
 {
     const char* folder = argc > 1 ? argv[1] : "./assets";
     try {
         const vftest::SyntheticDataSet set = vftest::writeSyntheticDataSet(folder);
+        std::string written;
         for (const auto& [name, entries] : set.archives)
-            std::printf("%s/%s: %zu entries\n", folder, name.c_str(), entries);
+            written += (written.empty() ? "" : ", ") + name + " (" + std::to_string(entries) + " files)";
+        for (const std::string& name : set.looseFiles) written += ", " + name;
+        std::printf("vf_make_dataset: wrote %s into %s: palette, fonts, mouse, main menu, a two-shot intro with its "
+                    "tune and voice, music banks, voice clips, an aircraft and a ground object, terrain, world, "
+                    "mission, intelligence, pilot, HUD, cockpit, plaques, navigation map and smoke set\n",
+                    written.c_str(), folder);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vf_make_dataset: %s\n", error.what());
         return 1;

@@ -12,7 +12,9 @@
 #include "support/PaletteWriter.h"
 #include "support/RleWriter.h"
 #include "support/SmokeSetWriter.h"
+#include "support/SyntheticGameFiles.h"
 #include "support/TreWriter.h"
+#include "support/VocWriter.h"
 
 #include "audio/HXMusic.h"
 
@@ -241,10 +243,13 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
         .file("..\\..\\DATA\\GAMEFLOW\\OBJVIEW.PAK",
               objview::plainArt(kSyntheticViewerBackgroundColour, kSyntheticViewerFrameColour,
                                 kSyntheticViewerButtonColour, kSyntheticPressedColour));
+    for (const auto& [path, bytes] : syntheticFlightFiles()) big.file(path, bytes);
     writeFile(folder / "BIGTRE.TRE", big.build());
-    // The intro is one of the program's own files, beside the archives.
+    // The intro and the terrain area are files of their own, beside the archives.
     writeFile(folder / "MID_1.IFF", syntheticIntro(kSyntheticIntroShotTicks[0], kSyntheticIntroShotTicks[1]));
+    writeFile(folder / (std::string(kSyntheticAreaName) + ".PAK"), syntheticArea());
     result.archives.push_back({"BIGTRE.TRE", big.entryCount()});
+    result.looseFiles = {"MID_1.IFF", std::string(kSyntheticAreaName) + ".PAK"};
 
     TreWriter lil;
     lil.file("..\\..\\DATA\\GAMEFLOW\\README.TXT", std::string("synthetic data set\n"));
@@ -252,8 +257,9 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
     result.archives.push_back({"LILTRE.TRE", lil.entryCount()});
 
     TreWriter voc;
-    voc.file("..\\..\\DATA\\SOUND\\SILENCE.VOC", std::vector<uint8_t>(16, 0x80))
-        .file("..\\..\\DATA\\SOUND\\CLICK.VOC", std::vector<uint8_t>(16, 0x7F));
+    // Voice clips: a radio call (a 500 Hz square wave) and a short click.
+    voc.file("..\\..\\DATA\\SOUND\\RADIO.VOC", vocFile(squareWave(5000, 20)))
+        .file("..\\..\\DATA\\SOUND\\CLICK.VOC", vocFile(squareWave(200, 4)));
     writeFile(folder / "VOCLIST.TRE", voc.build());
     result.archives.push_back({"VOCLIST.TRE", voc.entryCount()});
     return result;

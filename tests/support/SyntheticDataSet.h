@@ -11,6 +11,8 @@ namespace vftest {
 struct SyntheticDataSet {
     // The archive files written, and the number of entries in each.
     std::vector<std::pair<std::string, size_t>> archives;
+    // The files written beside the archives.
+    std::vector<std::string> looseFiles;
 };
 
 // Writes a small game data set made only by our own writers into `folder`
@@ -22,9 +24,14 @@ struct SyntheticDataSet {
 // Enough for the program to start, play its intro, show its menu and draw
 // its cursor without the game's own data. BIGTRE.TRE also holds a cube
 // object ("CUBE.IFF" in the objects folder) and a smoke set file with two
-// smoke types, the menu's backdrop (sky, hills and a cloud), and the object
+// smoke types, the menu's backdrop (sky, hills and a cloud), the object
 // viewer's list (the cube, then a second cube "BLOCK.IFF" nearer and in
-// another colour) with its art.
+// another colour) with its art, and the files of a flight (see
+// SyntheticGameFiles.h): an aircraft and a ground object, a world, mission,
+// intelligence and pilot file, the HUD, a cockpit, the plaques, the
+// navigation map, the texture packs and the flight and campaign music; the
+// terrain area it names is written beside the archives. VOCLIST.TRE holds
+// two voice clips.
 SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder);
 
 // The intro of the data set with shots of these many ticks: a plane crossing

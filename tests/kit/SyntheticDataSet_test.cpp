@@ -1,0 +1,210 @@
+// The synthetic data set read back by the game's own readers: every file it
+// holds is found where the game looks for it and read without a message,
+// and the records say what the writers put in.
+#include "audio/HXMusic.h"
+#include "data/AssetManager.h"
+#include "formats/HXArea.h"
+#include "formats/HXCockpit.h"
+#include "formats/HXEntity.h"
+#include "formats/HXHud.h"
+#include "formats/HXIntel.h"
+#include "formats/HXMission.h"
+#include "formats/HXNavMap.h"
+#include "formats/HXPlaque.h"
+#include "formats/HXProf.h"
+#include "formats/HXSmokeSet.h"
+#include "formats/HXWorld.h"
+#include "support/ObjectWriter.h"
+#include "support/OutputCapture.h"
+#include "support/ProcessRunner.h"
+#include "support/SyntheticDataSet.h"
+#include "support/SyntheticGameFiles.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using vftest::OutputCapture;
+
+class SyntheticDataSetRead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        set = vftest::writeSyntheticDataSet(dir.path());
+        assets = AssetManager::instance();
+        assets->setBaseFolder(dir.path().string());
+        OutputCapture quiet;
+        assets->loadTreArchives({"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE"});
+        quiet.stop();
+        ASSERT_EQ(quiet.out().find("Unable to load"), std::string::npos) << quiet.out();
+        assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
+        assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
+        assets->intelFolder = "..\\..\\DATA\\INTEL\\";
+        assets->txmPackPath = "..\\..\\DATA\\TXM\\TXMPACK.PAK";
+        assets->accPackPath = "..\\..\\DATA\\TXM\\ACCPACK.PAK";
+    }
+
+    const TreEntry& entry(const std::string& path)
+    {
+        const TreEntry* e = assets->getEntryByName(path);
+        if (!e) ADD_FAILURE() << "not in the data set: " << path;
+        static const TreEntry none{};
+        return e ? *e : none;
+    }
+
+    template <typename Reader>
+    std::unique_ptr<Reader> read(const std::string& path, std::string* out)
+    {
+        const TreEntry& e = entry(path);
+        auto reader = std::make_unique<Reader>();
+        OutputCapture capture;
+        reader->parse(e.data, e.size);
+        capture.stop();
+        *out = capture.out() + capture.err();
+        return reader;
+    }
+
+    vftest::TempDir dir;
+    vftest::SyntheticDataSet set;
+    AssetManager* assets = nullptr;
+};
+
+TEST_F(SyntheticDataSetRead, TheAircraftHasWeaponsADestroyedFormAndTheGroundObjectAWreck)
+{
+    const std::string path = vftest::objfile::objectPath(vftest::kSyntheticAircraftName);
+    const TreEntry& e = entry(path);
+    OutputCapture capture;
+    HXEntity jet;
+    jet.parse(e.data, e.size, path);
+    HXEntity tank;
+    const std::string tankPath = vftest::objfile::objectPath(vftest::kSyntheticGroundName);
+    const TreEntry& t = entry(tankPath);
+    tank.parse(t.data, t.size, tankPath);
+    capture.stop();
+    EXPECT_EQ(capture.out(), "");
+    EXPECT_EQ(jet.kind, kEntityJet);
+    EXPECT_EQ(jet.vertices.size(), 24u);
+    ASSERT_EQ(jet.weapons.size(), 2u);
+    ASSERT_NE(jet.weapons[0]->entity, nullptr) << "the missile's own file";
+    EXPECT_NE(jet.weapons[0]->entity->missileData, nullptr);
+    EXPECT_EQ(jet.hardpoints.size(), 2u);
+    ASSERT_NE(jet.destroyed, nullptr);
+    EXPECT_EQ(jet.destroyed->vertices.size(), 24u);
+    ASSERT_NE(jet.explosion, nullptr);
+    ASSERT_NE(jet.explosion->entity, nullptr);
+    EXPECT_FALSE(jet.explosion->entity->vertices.empty());
+    ASSERT_EQ(jet.children.size(), 1u);
+    EXPECT_NE(jet.jetDynamics, nullptr);
+    EXPECT_GT(jet.planformArea, 0.0f);
+    EXPECT_EQ(tank.targetByte, 2);
+    ASSERT_NE(tank.destroyed, nullptr);
+    EXPECT_FALSE(tank.destroyed->vertices.empty());
+}
+
+TEST_F(SyntheticDataSetRead, TheMissionNamesTheWorldWhichNamesTheAreaWithItsObjectsAndMesh)
+{
+    std::string out;
+    const auto mission =
+        read<HXMission>(std::string("..\\..\\DATA\\MISSIONS\\") + vftest::kSyntheticMissionName + ".IFF", &out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(mission->worldFile, vftest::kSyntheticWorldName);
+    EXPECT_EQ(mission->parts.size(), 2u);
+    EXPECT_EQ(mission->cast.size(), 2u);
+    EXPECT_EQ(mission->scenes.size(), 1u);
+    EXPECT_EQ(mission->areas.size(), 1u);
+    EXPECT_EQ(mission->spots.size(), 1u);
+    EXPECT_EQ(mission->messages.size(), 2u);
+
+    const auto world = read<HXWorld>("..\\..\\DATA\\MISSIONS\\" + mission->worldFile + ".IFF", &out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(world->areaName, vftest::kSyntheticAreaName);
+    EXPECT_EQ(world->startCamera, "CHASE");
+    EXPECT_EQ(world->cameras.size(), 2u);
+    ASSERT_EQ(world->programs.size(), 1u);
+    EXPECT_EQ(world->programs[0].handoffName, "CHASE");
+
+    auto area = std::make_unique<HXArea>();  // too large for the stack
+    OutputCapture capture;
+    area->load((world->areaName + ".PAK").c_str());
+    capture.stop();
+    EXPECT_EQ(capture.out(), "");
+    ASSERT_EQ(area->objects.size(), 2u);
+    EXPECT_STREQ(area->objects[0].name, vftest::kSyntheticGroundName);
+    EXPECT_EQ(area->meshes.size(), 1u);
+    EXPECT_FALSE(area->clouds.empty());
+    ASSERT_NE(area->texture(1), nullptr) << "the texture packs are found";
+}
+
+TEST_F(SyntheticDataSetRead, IntelligencePilotHudCockpitPlaquesMapAndSmoke)
+{
+    std::string out;
+    const auto intel = read<HXIntel>(vftest::kSyntheticIntelPath, &out);
+    EXPECT_EQ(out, "");
+    EXPECT_FLOAT_EQ(intel->baseValue, 3.0f);
+    EXPECT_TRUE(intel->enabledFlag);
+
+    const auto pilot = read<HXProf>(std::string("..\\..\\DATA\\INTEL\\") + vftest::kSyntheticProfileName + ".IFF", &out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(pilot->radioName, "SYNTH");
+    EXPECT_TRUE(pilot->hasAi);
+
+    const auto hud = read<HXHud>(vftest::kSyntheticHudPath, &out);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(hud->smallSet, nullptr);
+    EXPECT_NE(hud->largeSet, nullptr);
+
+    const auto cockpit = read<HXCockpit>(vftest::kSyntheticCockpitPath, &out);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(cockpit->entity, nullptr);
+    EXPECT_EQ(cockpit->plaques.fonts.size(), 2u) << "the plaques file is read after the cockpit";
+
+    const auto map = read<HXNavMap>(vftest::kSyntheticNavMapPath, &out);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(map->findMap(vftest::kSyntheticWorldName), nullptr);
+    EXPECT_NE(map->overlayShape, nullptr);
+    EXPECT_NE(map->font, nullptr);
+
+    const auto smoke = read<HXSmokeSet>("..\\..\\DATA\\OBJECTS\\SMOKESET.IFF", &out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(smoke->shapeSets.size(), 2u);
+}
+
+TEST_F(SyntheticDataSetRead, EveryMusicFileIsFoundAndTheFlightMusicHasItsTransitions)
+{
+    HXMusic music(assets);
+    OutputCapture capture;
+    music.load();
+    capture.stop();
+    EXPECT_EQ(capture.out(), "");
+    EXPECT_EQ(music.combatSets.size(), 1u);
+    ASSERT_FALSE(music.sets().empty());
+    bool transitions = false;
+    for (const auto& s : music.sets())
+        if (s->hasTransitions) transitions = s->tuneCount == vftest::kSyntheticFlightTunes;
+    EXPECT_TRUE(transitions);
+    EXPECT_FALSE(music.gameflowSets.empty());
+    EXPECT_FALSE(music.soundfxSets.empty());
+    EXPECT_GE(music.amusicSets.size() + music.bankTracks[0].size(), 3u);
+}
+
+TEST(SyntheticDataSetTool, WritesTheSetAndSaysWhatInOneLine)
+{
+    vftest::TempDir dir;
+    const vftest::ProcessResult result =
+        vftest::runProcess(vftest::programPath("vf_make_dataset"), {(dir / "assets").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+    EXPECT_EQ(result.out.back(), '\n');
+    EXPECT_NE(result.out.find("BIGTRE.TRE ("), std::string::npos) << result.out;
+    for (const char* name : {"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE", "MID_1.IFF", "SYNAREA.PAK"})
+        EXPECT_TRUE(std::filesystem::exists(dir / "assets" / name)) << name;
+}
+
+} // namespace

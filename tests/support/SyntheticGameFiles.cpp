@@ -1,0 +1,237 @@
+#include "support/SyntheticGameFiles.h"
+
+#include "support/AreaWriter.h"
+#include "support/ByteWriter.h"
+#include "support/CockpitWriter.h"
+#include "support/HudWriter.h"
+#include "support/IffWriter.h"
+#include "support/IntelWriter.h"
+#include "support/MeshWriter.h"
+#include "support/MissionWriter.h"
+#include "support/MusicBankWriter.h"
+#include "support/MusicData.h"
+#include "support/NavMapWriter.h"
+#include "support/ObjectWriter.h"
+#include "support/PlaqueWriter.h"
+#include "support/ProfileWriter.h"
+#include "support/RleWriter.h"
+#include "support/WorldWriter.h"
+
+#include "audio/HXMusic.h"
+
+namespace vftest {
+
+namespace {
+
+using objfile::objectPath;
+
+Bytes plainCube(int colour)
+{
+    return objfile::realFile(objfile::polyAppr(objfile::cubePoly(static_cast<uint8_t>(colour))));
+}
+
+// The aircraft: a body with an explosion, a destroyed form, an ejection
+// seat, two weapon types on two hardpoints and a 3D cockpit.
+Bytes aircraft()
+{
+    return objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour)),
+                             objfile::aircraftObjt(kSyntheticExplosionName, kSyntheticWreckName, "SYNSEAT",
+                                                   {{2, kSyntheticMissileName}, {-1, "SYNGUN"}}));
+}
+
+// The ground object: a tank that can be hit, with its explosion and wreck.
+Bytes groundObject()
+{
+    const Bytes grnd = IffWriter()
+                           .chunk("EXPL", objfile::expl(kSyntheticExplosionName))
+                           .chunk("DEST", objfile::dest(kSyntheticWreckName))
+                           .chunk("DAMG", Bytes{20})
+                           .chunk("TRGT", Bytes{2})
+                           .take();
+    return objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticGroundColour)),
+                             IffWriter().form("GRND", grnd).take());
+}
+
+// A world over the synthetic area with a chase camera, a cockpit view and a
+// fly-by program that hands over to the chase camera.
+Bytes world()
+{
+    CameraFields chase = CameraFields::named("CHASE", "PLAYER");
+    chase.valueA = 512;
+    chase.fov = 0x2D00;
+    CockpitFields cockpit;
+    cockpit.name = "COCKPIT";
+    cockpit.subject = "PLAYER";
+    const Bytes flyby = ByteWriter().u8(1).i32le(512).u8(3).u8(16).u8(254).fixed("CHASE", 8).take();
+    return WorldWriter()
+        .area(kSyntheticAreaName)
+        .start("CHASE")
+        .chase(chase)
+        .cockpit(cockpit)
+        .program(compBody(CompHeader::named("FLYBY"), flyby))
+        .build();
+}
+
+// A mission in the world above: the player's aircraft and a tank on the
+// ground, an area round the tank, a waypoint, a scene that activates both.
+Bytes mission()
+{
+    MissionAreaRecord zone;
+    zone.kind = 'S';
+    zone.name = "TANK FIELD";
+    zone.x = 2000;
+    zone.y = 3000;
+    zone.extent = 500;
+    MissionSpotRecord waypoint;
+    waypoint.areaIndex = 0;
+    waypoint.x = 2000;
+    waypoint.y = 3000;
+    waypoint.altitude = 300;
+    MissionPartRecord player;
+    player.castWord = 0;
+    player.objectName = kSyntheticAircraftName;
+    player.altitude = 1000;
+    player.programs = {0, 255, 255, 255};
+    MissionPartRecord tank;
+    tank.castWord = 1;
+    tank.objectName = kSyntheticGroundName;
+    tank.areaIndex = 0;
+    tank.x = 2000;
+    tank.y = 3000;
+    MissionSceneRecord scene;
+    scene.programs = {0, 0xFFFF, 0xFFFF};
+    scene.parts = {0, 1};
+    return MissionWriter()
+        .version(5)
+        .info("A SYNTHETIC MISSION")
+        .tune(3)
+        .world(kSyntheticWorldName)
+        .areas({zone})
+        .spots({waypoint})
+        .messages({"TARGET IN SIGHT", "MISSION COMPLETE"})
+        .flags({0, 1})
+        .cast({"PLAYER", "TANK1"})
+        .programs({{{1, 0}}})
+        .parts({player, tank})
+        .team({0})
+        .scenes({scene})
+        .build();
+}
+
+Bytes profile()
+{
+    return ProfileWriter()
+        .version(1)
+        .info(3, "A SYNTHETIC PILOT", "SYNTH")
+        .speech(2)
+        .options({1, 2, 3})
+        .messages({{1, "COPY"}, {2, "ENGAGING"}})
+        .asks({{"COVER ME", "ON MY WAY"}})
+        .ai()
+        .maneuvers({1, 2})
+        .goals({1})
+        .attributes({8, 8, 8, 8, 10, 10, 10, 8, 8})
+        .build();
+}
+
+Bytes intelligence()
+{
+    IntelNumbers n;
+    n.baseValue = fixed24_8(3.0);
+    n.firstCount = 2;
+    n.secondCount = 1;
+    n.firstPoint = {1000, 2000, 300};
+    n.secondPoint = {-1000, 500, 0};
+    n.scaleValue = fixed24_8(2.0);
+    n.integerValues = {1, 2, 3, 4, 5, 6};
+    n.lastValue = 7;
+    n.flagByte = 1;
+    return intelFile(n, 0x0105);
+}
+
+RleImage picture(int width, int height, uint8_t colour)
+{
+    return RleImage::filled(width, height, colour);
+}
+
+// The flight music: tunes 0 and 1 sound for ever and move to one another
+// through transition track 1 within a bar; the campaign music one tune.
+void addMusic(std::vector<SyntheticFile>& files)
+{
+    TransitionRecord record;
+    record.cycleLengths = {4, 4};
+    record.startEntries = {0, 0};
+    record.table = {255, 0, 0, 255};
+    record.lists = {{0x01, 0x01, 0x01, 0x01, 0x01}};
+    files.push_back({HXMusic::kFlightMusicPath,
+                     MusicBankWriter::pak({MusicBankWriter::transitionSet(
+                         {noteTune(76, 30)}, {noteTune(57, 60, true), noteTune(64, 60, true)})})});
+    files.push_back({HXMusic::kFlightTransitionsPath, MusicBankWriter::pak({record.bytes()})});
+    files.push_back({HXMusic::kCampaignMusicPath, MusicBankWriter::pak({MusicBankWriter::pak({noteTune(60, 120)})})});
+    files.push_back({HXMusic::kSoundEffectMusicPath, MusicBankWriter::pak({MusicBankWriter::pak({noteTune(72, 30)})})});
+}
+
+} // namespace
+
+std::vector<SyntheticFile> syntheticFlightFiles()
+{
+    std::vector<SyntheticFile> files = {
+        {objectPath(kSyntheticAircraftName), aircraft()},
+        {objectPath(kSyntheticWreckName), plainCube(kSyntheticAircraftColour + 1)},
+        {objectPath(kSyntheticGroundName), groundObject()},
+        {objectPath(kSyntheticMissileName),
+         objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour + 2)),
+                           objfile::missileObjt(kSyntheticExplosionName))},
+        {objectPath(kSyntheticExplosionName), plainCube(kSyntheticGroundColour + 1)},
+        {objectPath("SYNSEAT"), plainCube(kSyntheticAircraftColour + 3)},
+        {objectPath("SYNGUN"), plainCube(kSyntheticAircraftColour + 4)},
+        {objectPath("F16CKPT"), plainCube(kSyntheticAircraftColour + 5)},
+        {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
+        {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
+        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticProfileName + ".IFF", profile()},
+        {kSyntheticIntelPath, intelligence()},
+        {kSyntheticHudPath, hudfile::hudFile({{"SMAL", hudfile::fullSet(2)}, {"LARG", hudfile::fullSet(3)}})},
+        {kSyntheticCockpitPath, ckptfile::fullCockpit("F16CKPT")},
+        {kSyntheticPlaquesPath,
+         plaquefile::plaqueFile({plaquefile::fontBody({"WIDE"}, plaquefile::glyphPak(40)),
+                                 plaquefile::fontBody({"TINY"}, plaquefile::glyphPak(40))},
+                                {picture(30, 8, 60), picture(20, 6, 61)})},
+        {kSyntheticNavMapPath,
+         navmapfile::navMapFile(navmapfile::mapEntry(kSyntheticWorldName, picture(64, 48, 70)),
+                                plaquefile::glyphPak(40), navmapfile::overlay(picture(8, 8, 71), false, false))},
+        {"..\\..\\DATA\\TXM\\TXMPACK.PAK", AreaWriter::pak({textureEntry(8, 8, 90), textureEntry(8, 8, 91)})},
+        {"..\\..\\DATA\\TXM\\ACCPACK.PAK", AreaWriter::pak({textureEntry(4, 4, 92)})},
+    };
+    addMusic(files);
+    return files;
+}
+
+std::vector<uint8_t> syntheticArea()
+{
+    // Gentle hills, textured in a checker of the two textures.
+    const auto vertex = [](int level, int block, int row, int column) {
+        AreaVertexRecord v;
+        v.height = static_cast<int16_t>(level == 0 ? ((block * 7 + row * 3 + column * 5) % 40) * 10 : 100);
+        v.shade = static_cast<uint8_t>(column % 16);
+        v.type = static_cast<uint8_t>((row + column) % 3);
+        v.textureA = static_cast<uint8_t>((row + column) % 2);
+        return v;
+    };
+    // A runway strip with a textured and an untextured half.
+    MeshWriter runway;
+    runway.vertex(-1000, -50, 0).vertex(1000, -50, 0).vertex(1000, 50, 0).vertex(-1000, 50, 0);
+    MeshWriter::Triangle textured{0, 1, 2};
+    textured.material = 0;
+    runway.triangle(textured).triangle(0, 2, 3).indexList({0, 1}).grid(1, {0});
+    PlacementRecord tank;
+    tank.name = kSyntheticGroundName;
+    tank.x = 2000;
+    tank.y = 3000;
+    PlacementRecord jet;
+    jet.name = kSyntheticAircraftName;
+    jet.x = -500;
+    jet.y = 0;
+    return AreaWriter().vertices(vertex).meshes({runway.build()}).placements({placementList({tank, jet})}).build();
+}
+
+} // namespace vftest
