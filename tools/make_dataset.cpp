@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
         for (const std::string& name : set.looseFiles) written += ", " + name;
         std::printf("vf_make_dataset: wrote %s into %s: palette, fonts, mouse, main menu, a two-shot intro with its "
                     "tune and voice, music banks, voice clips, an aircraft and a ground object, terrain, world, "
-                    "mission, intelligence, pilot, HUD, cockpit, plaques, navigation map and smoke set\n",
+                    "mission, intelligence, pilot, HUD, cockpit, plaques, navigation map, smoke set and a conversation with a choice\n",
                     written.c_str(), folder);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vf_make_dataset: %s\n", error.what());

@@ -2,6 +2,9 @@
 // holds is found where the game looks for it and read without a message,
 // and the records say what the writers put in.
 #include "audio/HXMusic.h"
+#include "data/FontManager.h"
+#include "engine/Clock.h"
+#include "engine/GameEngine.h"
 #include "data/AssetManager.h"
 #include "formats/HXArea.h"
 #include "formats/HXCockpit.h"
@@ -14,6 +17,8 @@
 #include "formats/HXProf.h"
 #include "formats/HXSmokeSet.h"
 #include "formats/HXWorld.h"
+#include "frontend/ConvAssetManager.h"
+#include "frontend/TKConvPlayer.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 #include "support/ProcessRunner.h"
@@ -48,6 +53,13 @@ protected:
         assets->intelFolder = "..\\..\\DATA\\INTEL\\";
         assets->txmPackPath = "..\\..\\DATA\\TXM\\TXMPACK.PAK";
         assets->accPackPath = "..\\..\\DATA\\TXM\\ACCPACK.PAK";
+        const std::string gameflow = "..\\..\\DATA\\GAMEFLOW\\";
+        assets->convShapesPakPath = gameflow + "CONVSHPS.PAK";
+        assets->convPalettesPakPath = gameflow + "CONVPALS.PAK";
+        assets->optShapesPakPath = gameflow + "OPTSHPS.PAK";
+        assets->optPalettesPakPath = gameflow + "OPTPALS.PAK";
+        assets->convDataIffPath = gameflow + "CONVDATA.IFF";
+        assets->convPakPath = gameflow + "CONV.PAK";
     }
 
     const TreEntry& entry(const std::string& path)
@@ -191,6 +203,29 @@ TEST_F(SyntheticDataSetRead, EveryMusicFileIsFoundAndTheFlightMusicHasItsTransit
     EXPECT_FALSE(music.gameflowSets.empty());
     EXPECT_FALSE(music.soundfxSets.empty());
     EXPECT_GE(music.amusicSets.size() + music.bankTracks[0].size(), 3u);
+}
+
+TEST_F(SyntheticDataSetRead, TheConversationAsksSpokenOffersAChoiceAndAnswersEachWay)
+{
+    Clock::setManual(true);
+    GameEngine::setCurrent(std::make_unique<GameEngine>());
+    GameEngine::current()->setupInputBindings();
+    OutputCapture capture;
+    ConvAssetManager::instance()->init();
+    FontManager::instance()->loadFonts();
+    TKConvPlayer player;
+    player.init();
+    player.setConvId(vftest::kSyntheticConversation);
+    capture.stop();
+    for (const char* unexpected : {"Cannot find", "Cannot load", "not a PAK", "has no frames", "Unable"})
+        EXPECT_EQ(capture.out().find(unexpected), std::string::npos) << unexpected << "\n" << capture.out();
+    // The close-up, the choice and the two answers.
+    ASSERT_EQ(player.queue.size(), 4u);
+    EXPECT_EQ(player.queue[0]->text.value_or(""), "READY FOR THE MISSION?");
+    EXPECT_EQ(player.queue[1]->kind, 3) << "the choice";
+    EXPECT_EQ(player.queue[2]->text.value_or(""), "GOOD, WE FLY AT DAWN");
+    EXPECT_EQ(player.queue[3]->text.value_or(""), "THEN STAY HOME");
+    EXPECT_NE(assets->getEntryByName("F:HELLO.VOC"), nullptr) << "the question's voice";
 }
 
 TEST(SyntheticDataSetTool, WritesTheSetAndSaysWhatInOneLine)

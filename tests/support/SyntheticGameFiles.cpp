@@ -3,6 +3,8 @@
 #include "support/AreaWriter.h"
 #include "support/ByteWriter.h"
 #include "support/CockpitWriter.h"
+#include "support/ConvAssets.h"
+#include "support/ConvWriter.h"
 #include "support/HudWriter.h"
 #include "support/IffWriter.h"
 #include "support/IntelWriter.h"
@@ -12,9 +14,11 @@
 #include "support/MusicData.h"
 #include "support/NavMapWriter.h"
 #include "support/ObjectWriter.h"
+#include "support/PakWriter.h"
 #include "support/PlaqueWriter.h"
 #include "support/ProfileWriter.h"
 #include "support/RleWriter.h"
+#include "support/VocWriter.h"
 #include "support/WorldWriter.h"
 
 #include "audio/HXMusic.h"
@@ -171,6 +175,35 @@ void addMusic(std::vector<SyntheticFile>& files)
     files.push_back({HXMusic::kSoundEffectMusicPath, MusicBankWriter::pak({MusicBankWriter::pak({noteTune(72, 30)})})});
 }
 
+// A conversation in the wing's room: the pilot asks, spoken, whether the
+// player is ready; a yes/no choice; each answer its own line. The
+// conversation art (faces, figures, locations and their palettes) is the
+// test kit's.
+void addConversation(std::vector<SyntheticFile>& files)
+{
+    const std::string folder = "..\\..\\DATA\\GAMEFLOW\\";
+    ConvScriptBuilder script;
+    script.closeUp("pilot", 13, "s_wing", 0, "READY FOR THE MISSION?", ConvAssets::kTextColour, "hello")
+        .choice()
+        .text(5, "GOOD, WE FLY AT DAWN")
+        .separator()
+        .text(5, "THEN STAY HOME");
+    std::vector<uint8_t> tone(11025);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = i % 20 < 10 ? 0x40 : 0xC0;
+    files.push_back({folder + "CONVSHPS.PAK", ConvAssets::convShapesPak()});
+    files.push_back({folder + "CONVPALS.PAK", ConvAssets::convPalettesPak()});
+    // The wing's room, the pilot's face and a wingman's figure with their palettes.
+    files.push_back({folder + "CONVDATA.IFF", ConvDataWriter()
+                                                  .background({"s_wing", {{0, 1, 0}}})
+                                                  .face("pilot", 2)
+                                                  .figure("red1", 3)
+                                                  .figurePalette("red1", 2)
+                                                  .facePalette("normal", 1)
+                                                  .build()});
+    files.push_back({folder + "CONV.PAK", PakWriter().plain(script.bytes()).build()});
+    files.push_back({"F:HELLO.VOC", vocFile(tone, 11025)});
+}
+
 } // namespace
 
 std::vector<SyntheticFile> syntheticFlightFiles()
@@ -203,6 +236,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {"..\\..\\DATA\\TXM\\ACCPACK.PAK", AreaWriter::pak({textureEntry(4, 4, 92)})},
     };
     addMusic(files);
+    addConversation(files);
     return files;
 }
 

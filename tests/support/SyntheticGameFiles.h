@@ -8,8 +8,10 @@ namespace vftest {
 
 // The files of the synthetic data set that a flight and its screens read
 // (objects, terrain, world, mission, intelligence, pilot, HUD, cockpit,
-// plaques, navigation map, in-flight and campaign music), beside the ones
-// the menus and the intro read. Every one is made by our own writers.
+// plaques, navigation map, in-flight and campaign music) and a campaign's
+// conversation (kSyntheticConversation of "CONV.PAK": a spoken question, a
+// yes/no choice and an answer for each), beside the ones the menus and the
+// intro read. Every one is made by our own writers.
 
 // An archive path and the file's bytes.
 using SyntheticFile = std::pair<std::string, std::vector<uint8_t>>;
@@ -42,5 +44,6 @@ inline constexpr int kSyntheticGroundColour = 130;
 // The flight music: two tunes that move to one another through a
 // transition (and back), the campaign music one tune.
 inline constexpr int kSyntheticFlightTunes = 2;
+inline constexpr int kSyntheticConversation = 0;
 
 } // namespace vftest
