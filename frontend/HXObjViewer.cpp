@@ -4,6 +4,7 @@
 #include "data/ByteStream.h"
 #include "data/IffSaxLexer.h"
 #include "formats/HXEntity.h"
+#include "formats/UpperCased.h"
 
 #include <cstdio>
 
@@ -45,9 +46,7 @@ void HXObjViewer::parseObjs(const uint8_t* data, size_t size)
 void HXObjViewer::readRecord(const uint8_t* record)
 {
     ByteStream stream(record, kRecordSize);
-    std::string name = stream.readString(kNameSize);
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string name = upperCased(stream.readString(kNameSize));
     const std::string path = assets->objectsFolder + name + ".IFF";
     const TreEntry* file = assets->getEntryByName(path);
     if (!file) {
