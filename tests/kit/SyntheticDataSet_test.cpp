@@ -208,6 +208,7 @@ TEST_F(SyntheticDataSetRead, EveryMusicFileIsFoundAndTheFlightMusicHasItsTransit
 TEST_F(SyntheticDataSetRead, TheConversationAsksSpokenOffersAChoiceAndAnswersEachWay)
 {
     Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());  // the engine writes its bindings file here
     GameEngine::setCurrent(std::make_unique<GameEngine>());
     GameEngine::current()->setupInputBindings();
     OutputCapture capture;
