@@ -59,7 +59,7 @@ int main(int argc, char** argv)
 
     auto entries = AreaWriter().vertices(hilly).blockCount(1, 4).blockCount(2, 4).entries();
     entries.pop_back();
-    corpus.add("six_entries.pak", AreaWriter::pak(entries));
+    corpus.add("six_entries.pak", PakWriter::of(entries));
 
     // Short block entries and averages.
     entries = AreaWriter().blockCount(0, 30).blockCount(1, 2).blockCount(2, 2).entries();
@@ -70,8 +70,8 @@ int main(int argc, char** argv)
         block.resize(static_cast<size_t>(b) * 80);
         blocks.push_back(block);
     }
-    entries[1] = AreaWriter::pak(blocks);
-    corpus.add("short_blocks.pak", AreaWriter::pak(entries));
+    entries[1] = PakWriter::of(blocks);
+    corpus.add("short_blocks.pak", PakWriter::of(entries));
 
     corpus.add("packed.pak", PakWriter::packLz(AreaWriter().blockCount(0, 8).blockCount(1, 8).blockCount(2, 8).build()));
     return corpus.finish();

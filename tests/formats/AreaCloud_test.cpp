@@ -4,6 +4,7 @@
 #include "formats/HXArea.h"
 #include "support/AreaWriter.h"
 #include "support/OutputCapture.h"
+#include "support/PakWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ TEST_F(AreaCloudTest, WrongFileDrawsNoClouds)
 {
     auto entries = AreaWriter().blockCount(0, 0).blockCount(1, 0).blockCount(2, 0).entries();
     entries.pop_back();
-    file = AreaWriter::pak(entries);
+    file = PakWriter::of(entries);
     auto bad = load();
     EXPECT_TRUE(bad->clouds.empty());
     EXPECT_TRUE(bad->borderTriangles.empty());

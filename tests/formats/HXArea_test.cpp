@@ -8,6 +8,7 @@
 #include "support/GroundHeightScan.h"
 #include "support/MeshWriter.h"
 #include "support/OutputCapture.h"
+#include "support/PakWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ protected:
             palette[i * 4 + 2] = static_cast<uint8_t>(i * 3);
             palette[i * 4 + 3] = 255;
         }
-        mountTexturePacks(dir, AreaWriter::pak({}), AreaWriter::pak({}));
+        mountTexturePacks(dir, PakWriter::of({}), PakWriter::of({}));
     }
 
     // Parses the bytes into a fresh area and keeps what it printed.
@@ -209,7 +210,7 @@ TEST_F(HXAreaTest, AreaFileOfSixEntries)
 {
     auto entries = AreaWriter().entries();
     entries.pop_back();
-    auto area = parse(AreaWriter::pak(entries));
+    auto area = parse(PakWriter::of(entries));
     EXPECT_EQ(out,
               "***Error: An area PAK file should have 7 files:\n"
               "        - IFF file.\n"
@@ -265,9 +266,9 @@ TEST_F(HXAreaTest, MissingAndShortBlocks)
         for (int b = 0; b < 100; ++b)
             blocks.push_back(AreaWriter::blockEntry(20, [&](int r, int c) { return testVertex(0, b, r, c); }));
         blocks[60].resize(21);
-        entries[1] = AreaWriter::pak(blocks);
+        entries[1] = PakWriter::of(blocks);
     }
-    auto area = parse(AreaWriter::pak(entries));
+    auto area = parse(PakWriter::of(entries));
     EXPECT_NE(out.find("ByteStream: Attempt to read short past end of stream"), std::string::npos);
     EXPECT_EQ(area->blocks[0][99].side, 20);
     EXPECT_EQ(area->blocks[0][100].side, 0);
@@ -304,8 +305,8 @@ TEST_F(HXAreaTest, SecondParseReplacesTheFirst)
 
 TEST_F(HXAreaTest, TexturesNumberedAcrossBothPacks)
 {
-    mountTexturePacks(dir, AreaWriter::pak({textureEntry(8, 8, 1), textureEntry(8, 8, 2), textureEntry(4, 4, 3)}),
-                      AreaWriter::pak({textureEntry(2, 2, 4), {}}));
+    mountTexturePacks(dir, PakWriter::of({textureEntry(8, 8, 1), textureEntry(8, 8, 2), textureEntry(4, 4, 3)}),
+                      PakWriter::of({textureEntry(2, 2, 4), {}}));
     auto area = parse(AreaWriter().build());
     ASSERT_EQ(area->texturePacks.size(), 2u);
     EXPECT_STREQ(area->texturePacks[0]->name, "TXMPACK");
@@ -335,7 +336,7 @@ TEST_F(HXAreaTest, MissingTexturePacks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto pack = AreaWriter::pak({textureEntry(1, 1, 1), textureEntry(1, 1, 2)});
+        const auto pack = PakWriter::of({textureEntry(1, 1, 1), textureEntry(1, 1, 2)});
         mountTexturePacks(dir, c.txm ? std::optional(pack) : std::nullopt, c.acc ? std::optional(pack) : std::nullopt);
         auto area = parse(AreaWriter().build());
         ASSERT_EQ(area->texturePacks.size(), 2u);
@@ -377,7 +378,7 @@ TEST_F(HXAreaTest, LoadReportsMissingAndNonBareNames)
 
 TEST_F(HXAreaTest, FullAreaCarriesObjectsMeshesBorderAndClouds)
 {
-    mountTexturePacks(dir, AreaWriter::pak({textureEntry(4, 4, 1)}), AreaWriter::pak({textureEntry(2, 2, 2)}));
+    mountTexturePacks(dir, PakWriter::of({textureEntry(4, 4, 1)}), PakWriter::of({textureEntry(2, 2, 2)}));
     PlacementRecord runway;
     runway.name = "RUNWAY";
     runway.x = -500;

@@ -31,7 +31,7 @@ struct Filled {
 // Builds the archive over the entries and fills a pack from it, capturing the output.
 void fillFrom(Filled& f, const std::vector<std::vector<uint8_t>>& entries, const char* name = "TXMPACK")
 {
-    f.bytes = AreaWriter::pak(entries);
+    f.bytes = PakWriter::of(entries);
     f.archive.parse(name, f.bytes.data(), f.bytes.size());
     OutputCapture capture;
     f.pack.fill(f.archive);
@@ -130,7 +130,7 @@ TEST(TexturePack, PixelsOutliveTheArchive)
 {
     TexturePack pack;
     {
-        std::vector<uint8_t> bytes = AreaWriter::pak({textureEntry(2, 1, 77)});
+        std::vector<uint8_t> bytes = PakWriter::of({textureEntry(2, 1, 77)});
         PakArchive archive;
         archive.parse("TXMPACK", bytes.data(), bytes.size());
         pack.fill(archive);

@@ -16,6 +16,7 @@
 #include "support/GlWindow.h"
 #include "support/MeshWriter.h"
 #include "support/OutputCapture.h"
+#include "support/PakWriter.h"
 #include "support/TempDir.h"
 
 // World frames drawn for real over a synthetic area read from its file bytes.
@@ -51,7 +52,7 @@ protected:
         renderer = SceneRenderer::instance();
         setPalette(renderer->palette());
         // Texture 0 all red, 128 texels wide; no second pack.
-        mountTexturePacks(dir, AreaWriter::pak({textureEntry(128, 128, 1)}), std::nullopt);
+        mountTexturePacks(dir, PakWriter::of({textureEntry(128, 128, 1)}), std::nullopt);
     }
 
     // The synthetic area, flat at height 0, every cell asking for the

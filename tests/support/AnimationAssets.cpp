@@ -23,13 +23,6 @@ std::vector<uint8_t> box(int width, int height, uint8_t colour)
     return encodeRleShape(RleImage::filled(width, height, colour));
 }
 
-std::vector<uint8_t> shapePak(const std::vector<std::vector<uint8_t>>& shapes)
-{
-    PakWriter pak;
-    for (const auto& shape : shapes) pak.plain(shape);
-    return pak.build();
-}
-
 // A box whose top-left pixel is transparent.
 std::vector<uint8_t> notchedBox(int width, int height, uint8_t colour)
 {
@@ -43,14 +36,14 @@ std::vector<uint8_t> shapesArchive()
     RleImage corner = RleImage::filled(4, 4, 40);
     corner.set(0, 0, 41);
     PakWriter pak;
-    pak.plain(shapePak({notchedBox(8, 6, 10), notchedBox(8, 6, 11), notchedBox(8, 6, 12), notchedBox(8, 6, 13)}))
+    pak.plain(PakWriter::of({notchedBox(8, 6, 10), notchedBox(8, 6, 11), notchedBox(8, 6, 12), notchedBox(8, 6, 13)}))
         .plain(ShapeListWriter()
                    .shape(box(5, 5, 20))
                    .shape(box(5, 5, 21))
                    .palette(PaletteWriter().palt(PaletteWriter::ramp6()).paltForm())
                    .build())
-        .plain(shapePak({box(320, 200, 30)}))
-        .plain(shapePak({encodeRleShape(corner)}));
+        .plain(PakWriter::of({box(320, 200, 30)}))
+        .plain(PakWriter::of({encodeRleShape(corner)}));
     return pak.build();
 }
 
@@ -74,7 +67,7 @@ AnimationAssets::AnimationAssets()
     PakWriter voices;
     voices.plain(vocClip(tone));
     PakWriter intro;
-    for (int i = 0; i < 27; ++i) intro.plain(shapePak({box(2, 2, 1)}));
+    for (int i = 0; i < 27; ++i) intro.plain(PakWriter::of({box(2, 2, 1)}));
     intro.plain(writeFontPak(128));
 
     TreWriter tre;

@@ -71,13 +71,6 @@ std::vector<uint8_t> AreaWriter::blockEntry(int side, const std::function<AreaVe
     return w.take();
 }
 
-std::vector<uint8_t> AreaWriter::pak(const std::vector<std::vector<uint8_t>>& entries)
-{
-    PakWriter writer;
-    for (const auto& entry : entries) writer.plain(entry);
-    return writer.build();
-}
-
 std::vector<std::vector<uint8_t>> AreaWriter::entries() const
 {
     std::vector<std::vector<uint8_t>> out;
@@ -88,10 +81,10 @@ std::vector<std::vector<uint8_t>> AreaWriter::entries() const
             blocks.push_back(blockEntry(kSides[level], [&](int row, int column) {
                 return vertex_(level, static_cast<int>(b), row, column);
             }));
-        out.push_back(pak(blocks));
+        out.push_back(PakWriter::of(blocks));
     }
-    out.push_back(pak(meshes_));
-    out.push_back(pak(placements_));
+    out.push_back(PakWriter::of(meshes_));
+    out.push_back(PakWriter::of(placements_));
     ByteWriter averages;
     for (uint16_t v : averages_) averages.u16le(v);
     out.push_back(averages.take());
@@ -100,7 +93,7 @@ std::vector<std::vector<uint8_t>> AreaWriter::entries() const
 
 std::vector<uint8_t> AreaWriter::build() const
 {
-    return pak(entries());
+    return PakWriter::of(entries());
 }
 
 std::vector<uint8_t> textureEntry(uint16_t width, uint16_t height, uint8_t fill, std::optional<size_t> pixelCount)

@@ -48,8 +48,6 @@ public:
 
     // One block entry: side * side records, row-major.
     static std::vector<uint8_t> blockEntry(int side, const std::function<AreaVertexRecord(int row, int column)>& record);
-    // A PAK of the given entries.
-    static std::vector<uint8_t> pak(const std::vector<std::vector<uint8_t>>& entries);
 
 private:
     VertexFunction vertex_;

@@ -18,9 +18,7 @@ Bytes TransitionRecord::bytes() const
 
 Bytes MusicBankWriter::pak(const std::vector<Bytes>& entries)
 {
-    PakWriter w;
-    for (const Bytes& e : entries) w.plain(e);
-    return w.build();
+    return PakWriter::of(entries);
 }
 
 Bytes MusicBankWriter::track(uint8_t tag)

@@ -44,6 +44,13 @@ std::vector<uint8_t> PakWriter::build() const
     return w.take();
 }
 
+std::vector<uint8_t> PakWriter::of(const std::vector<std::vector<uint8_t>>& entries)
+{
+    PakWriter writer;
+    for (const auto& entry : entries) writer.plain(entry);
+    return writer.build();
+}
+
 std::vector<uint8_t> PakWriter::packLz(const std::vector<uint8_t>& pak)
 {
     ByteWriter w;

@@ -21,6 +21,9 @@ public:
 
     std::vector<uint8_t> build() const;
 
+    // A PAK of the entries, each stored as is, in order.
+    static std::vector<uint8_t> of(const std::vector<std::vector<uint8_t>>& entries);
+
     // "LZ", four unused bytes, then the LZW stream of the whole PAK.
     static std::vector<uint8_t> packLz(const std::vector<uint8_t>& pak);
 

@@ -16,11 +16,9 @@ Bytes typeBody(const std::vector<RleImage>& frames)
 
 Bytes typeBodyOfShapes(const std::vector<Bytes>& shapes)
 {
-    PakWriter pak;
-    for (const Bytes& shape : shapes) pak.plain(shape);
     IffWriter body;
     body.form("SMOK", IffWriter().chunk("INFO", Bytes{1, 2, 3, 4}).chunk("ANIM", Bytes{0}));
-    body.form("SHAP", IffWriter().chunk("SHAP", pak.build()));
+    body.form("SHAP", IffWriter().chunk("SHAP", PakWriter::of(shapes)));
     return body.take();
 }
 
