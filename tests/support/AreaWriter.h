@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/PakWriter.h"
+
 namespace vftest {
 
 class TempDir;
@@ -48,6 +50,8 @@ public:
 
     // One block entry: side * side records, row-major.
     static std::vector<uint8_t> blockEntry(int side, const std::function<AreaVertexRecord(int row, int column)>& record);
+    // A PAK of the given entries, as PakWriter::of writes it.
+    static std::vector<uint8_t> pak(const std::vector<std::vector<uint8_t>>& entries) { return PakWriter::of(entries); }
 
 private:
     VertexFunction vertex_;
