@@ -8,6 +8,7 @@
 #include "data/ShapeSet.h"
 #include "display/GlTexture.h"
 #include "display/TextureImage.h"
+#include "formats/LayoutChunks.h"
 #include "formats/ObjectTextures.h"
 #include "formats/SpriteFrames.h"
 #include "formats/UpperCased.h"
@@ -68,15 +69,6 @@ void readOffset(ByteStream& s, int32_t (&offset)[3])
     offset[2] = o2;
 }
 
-// Accepted and dropped.
-void ignore(const uint8_t*, size_t) {}
-
-void walk(const uint8_t* data, size_t size, IffHandlerMap handlers)
-{
-    IffSaxLexer lexer;
-    lexer.parseMemory(data, size, std::move(handlers));
-}
-
 // The game palette the sprite frames are drawn through; all zero (every frame
 // transparent) when the data has none.
 HXPalette spritePalette(AssetManager* assets)
@@ -109,7 +101,7 @@ AssetManager* HXEntity::assets()
 void HXEntity::parse(const uint8_t* data, size_t size, const std::string& entityName)
 {
     name = entityName;
-    walk(data, size, {{"REAL", bind(this, &HXEntity::parseRealForm)}});
+    walkForm(data, size, {{"REAL", bind(this, &HXEntity::parseRealForm)}});
     computeBoundingBox();
     computePlanformArea();
 }
@@ -118,17 +110,17 @@ void HXEntity::parse(const uint8_t* data, size_t size, const std::string& entity
 
 void HXEntity::parseRealForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"APPR", bind(this, &HXEntity::parseApprForm)},
              {"OBJT", bind(this, &HXEntity::parseObjtForm)},
-             {"INFO", ignore},
+             {"INFO", ignoreChunk},
          });
 }
 
 void HXEntity::parseApprForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"POLY", bind(this, &HXEntity::parsePolyForm)},
              {"AFTB", bind(this, &HXEntity::parsePolyForm)},
@@ -138,28 +130,28 @@ void HXEntity::parseApprForm(const uint8_t* data, size_t size)
 
 void HXEntity::parsePolyForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
-             {"INFO", ignore},
+             {"INFO", ignoreChunk},
              {"VERT", bind(this, &HXEntity::parseVert)},
              {"DETA", bind(this, &HXEntity::parseDetaForm)},
              {"TRIS", bind(this, &HXEntity::parseTrisForm)},
              {"QUAD", bind(this, &HXEntity::parseQuadForm)},
              {"ATTR", bind(this, &HXEntity::parseAttr)},
              {"TXMS", bind(this, &HXEntity::parseTxmsForm)},
-             {"LNTH", ignore},
+             {"LNTH", ignoreChunk},
          });
 }
 
 void HXEntity::parseDetaForm(const uint8_t* data, size_t size)
 {
     const IffChunkHandler level = bind(this, &HXEntity::parseLevel);
-    walk(data, size, {{"LVL0", level}, {"LVL1", level}, {"LVL2", level}, {"LVL3", level}});
+    walkForm(data, size, {{"LVL0", level}, {"LVL1", level}, {"LVL2", level}, {"LVL3", level}});
 }
 
 void HXEntity::parseTrisForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"VTRI", bind(this, &HXEntity::parseVtri)},
              {"FACE", bind(this, &HXEntity::parseTriangleFaces)},
@@ -171,7 +163,7 @@ void HXEntity::parseTrisForm(const uint8_t* data, size_t size)
 
 void HXEntity::parseQuadForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"FACE", bind(this, &HXEntity::parseQuadFaces)},
              {"MAPS", bind(this, &HXEntity::parseQuadMaps)},
@@ -180,9 +172,9 @@ void HXEntity::parseQuadForm(const uint8_t* data, size_t size)
 
 void HXEntity::parseTxmsForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
-             {"INFO", ignore},
+             {"INFO", ignoreChunk},
              {"TXMP", bind(this, &HXEntity::parseTxmp)},
              {"TXMA", bind(this, &HXEntity::parseTxma)},
          });
@@ -190,10 +182,10 @@ void HXEntity::parseTxmsForm(const uint8_t* data, size_t size)
 
 void HXEntity::parseAnimForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
-             {"INFO", ignore},
-             {"SEQU", ignore},
+             {"INFO", ignoreChunk},
+             {"SEQU", ignoreChunk},
              {"SHAP", bind(this, &HXEntity::parseShap)},
          });
 }
@@ -478,10 +470,10 @@ void HXEntity::parseObjtForm(const uint8_t* data, size_t size)
     const auto kindOnly = [this](uint32_t code) -> IffChunkHandler {
         return [this, code](const uint8_t*, size_t) { kind = code; };
     };
-    walk(data, size,
+    walkForm(data, size,
          {
-             {"INFO", ignore},
-             {"EXTE", ignore},
+             {"INFO", ignoreChunk},
+             {"EXTE", ignoreChunk},
              {"GRND", reading(kEntityGround, &HXEntity::parseGrndForm)},
              {"JETP", bind(this, &HXEntity::parseJetpForm)},
              {"ORNT", reading(kEntityOrnt, &HXEntity::parseOrntForm)},
@@ -502,7 +494,7 @@ void HXEntity::parseObjtForm(const uint8_t* data, size_t size)
 void HXEntity::parseJetpForm(const uint8_t* data, size_t size)
 {
     kind = kEntityJet;
-    walk(data, size,
+    walkForm(data, size,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"DEST", bind(this, &HXEntity::parseDest)},
@@ -516,42 +508,42 @@ void HXEntity::parseJetpForm(const uint8_t* data, size_t size)
              {"DYNM", bind(this, &HXEntity::parseAircraftDynamics)},
              {"WEAP", bind(this, &HXEntity::parseWeapForm)},
              {"CKPT", bind(this, &HXEntity::parseCkpt)},
-             {"DEBR", ignore},
-             {"SMOK", ignore},
-             {"EJEC", ignore},
-             {"CTRL", ignore},
+             {"DEBR", ignoreChunk},
+             {"SMOK", ignoreChunk},
+             {"EJEC", ignoreChunk},
+             {"CTRL", ignoreChunk},
          });
 }
 
 void HXEntity::parseGrndForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"DEST", bind(this, &HXEntity::parseDest)},
              {"DAMG", bind(this, &HXEntity::parseDamg)},
              {"TRGT", bind(this, &HXEntity::parseTrgt)},
              {"DYNM", bind(this, &HXEntity::parseAircraftDynamics)},
-             {"DEBR", ignore},
+             {"DEBR", ignoreChunk},
          });
 }
 
 void HXEntity::parseOrntForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"DEST", bind(this, &HXEntity::parseDest)},
              {"DAMG", bind(this, &HXEntity::parseDamg)},
              {"TRGT", bind(this, &HXEntity::parseTrgt)},
              {"SIGN", bind(this, &HXEntity::parseSign)},
-             {"DEBR", ignore},
+             {"DEBR", ignoreChunk},
          });
 }
 
 void HXEntity::parseSwpnForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"DEST", bind(this, &HXEntity::parseDest)},
@@ -559,9 +551,9 @@ void HXEntity::parseSwpnForm(const uint8_t* data, size_t size)
              {"SIGN", bind(this, &HXEntity::parseSign)},
              {"TRGT", bind(this, &HXEntity::parseTrgt)},
              {"DATA", bind(this, &HXEntity::parseSwpnData)},
-             {"DEBR", ignore},
-             {"DYNM", ignore},
-             {"ALGN", ignore},
+             {"DEBR", ignoreChunk},
+             {"DYNM", ignoreChunk},
+             {"ALGN", ignoreChunk},
          });
 }
 
@@ -569,73 +561,73 @@ void HXEntity::parseAftbForm(const uint8_t* data, size_t size)
 {
     // Its appearance goes into the entity's own mesh.
     const IffChunkHandler appearance = [this](const uint8_t* body, size_t length) {
-        walk(body, length, {{"AFTB", bind(this, &HXEntity::parsePolyForm)}});
+        walkForm(body, length, {{"AFTB", bind(this, &HXEntity::parsePolyForm)}});
     };
-    walk(data, size, {{"APPR", appearance}, {"EXTE", ignore}});
+    walkForm(data, size, {{"APPR", appearance}, {"EXTE", ignoreChunk}});
 }
 
 void HXEntity::parseMissForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"WDAT", bind(this, &HXEntity::parseWdat)},
              {"DYNM", bind(this, &HXEntity::parseWeaponDynamics)},
-             {"SIGN", ignore},
-             {"TRGT", ignore},
-             {"SMOK", ignore},
-             {"DAMG", ignore},
-             {"DATA", ignore},
+             {"SIGN", ignoreChunk},
+             {"TRGT", ignoreChunk},
+             {"SMOK", ignoreChunk},
+             {"DAMG", ignoreChunk},
+             {"DATA", ignoreChunk},
          });
 }
 
 void HXEntity::parseBombForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"WDAT", bind(this, &HXEntity::parseWdat)},
              {"DATA", bind(this, &HXEntity::parseBombData)},
              {"DYNM", bind(this, &HXEntity::parseWeaponDynamics)},
-             {"SIGN", ignore},
-             {"TRGT", ignore},
-             {"SMOK", ignore},
-             {"DAMG", ignore},
+             {"SIGN", ignoreChunk},
+             {"TRGT", ignoreChunk},
+             {"SMOK", ignoreChunk},
+             {"DAMG", ignoreChunk},
          });
 }
 
 void HXEntity::parseTrcrForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"WDAT", bind(this, &HXEntity::parseWdat)},
              {"DYNM", bind(this, &HXEntity::parseWeaponDynamics)},
-             {"INFO", ignore},
-             {"SIGN", ignore},
-             {"TRGT", ignore},
-             {"SMOK", ignore},
-             {"DAMG", ignore},
-             {"DATA", ignore},
+             {"INFO", ignoreChunk},
+             {"SIGN", ignoreChunk},
+             {"TRGT", ignoreChunk},
+             {"SMOK", ignoreChunk},
+             {"DAMG", ignoreChunk},
+             {"DATA", ignoreChunk},
          });
 }
 
 void HXEntity::parsePodrForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"WDAT", bind(this, &HXEntity::parseWdat)},
              {"DATA", bind(this, &HXEntity::parsePodData)},
-             {"SIGN", ignore},
-             {"TRGT", ignore},
-             {"SMOK", ignore},
+             {"SIGN", ignoreChunk},
+             {"TRGT", ignoreChunk},
+             {"SMOK", ignoreChunk},
          });
 }
 
 void HXEntity::parseAircraftDynamics(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"DYNM", bind(this, &HXEntity::parseDynm)},
              {"STBL", bind(this, &HXEntity::parseStbl)},
@@ -643,31 +635,31 @@ void HXEntity::parseAircraftDynamics(const uint8_t* data, size_t size)
              {"GRAV", bind(this, &HXEntity::parseGrav)},
              {"THRS", bind(this, &HXEntity::parseThrs)},
              {"JDYN", bind(this, &HXEntity::parseJdyn)},
-             {"ORDY", ignore},
+             {"ORDY", ignoreChunk},
          });
 }
 
 void HXEntity::parseWeaponDynamics(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"DYNM", bind(this, &HXEntity::parseDynm)},
              {"MISS", bind(this, &HXEntity::parseMissileData)},
-             {"ATMO", ignore},
-             {"GRAV", ignore},
-             {"AGRV", ignore},
+             {"ATMO", ignoreChunk},
+             {"GRAV", ignoreChunk},
+             {"AGRV", ignoreChunk},
          });
 }
 
 void HXEntity::parseWeapForm(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    walkForm(data, size,
          {
              {"WPNS", bind(this, &HXEntity::parseWpns)},
              {"HPTS", bind(this, &HXEntity::parseHpts)},
              {"DAMG", bind(this, &HXEntity::parseDamageTable)},
-             {"INFO", ignore},
-             {"DCOY", ignore},
+             {"INFO", ignoreChunk},
+             {"DCOY", ignoreChunk},
          });
 }
 
@@ -749,7 +741,7 @@ void HXEntity::parseDamg(const uint8_t* data, size_t size)
 
 void HXEntity::parseDamageTable(const uint8_t* data, size_t size)
 {
-    walk(data, size, {{"SYSM", bind(this, &HXEntity::parseSysm)}});
+    walkForm(data, size, {{"SYSM", bind(this, &HXEntity::parseSysm)}});
 }
 
 void HXEntity::parseSysm(const uint8_t* data, size_t size)

@@ -2,6 +2,7 @@
 
 #include "data/ByteStream.h"
 #include "data/IffSaxLexer.h"
+#include "formats/LayoutChunks.h"
 #include "formats/RecordStream.h"
 #include "formats/UpperCased.h"
 
@@ -13,8 +14,6 @@ constexpr size_t kSpotSize = 14;
 constexpr size_t kCastSize = 9;
 constexpr size_t kPartSize = 62;
 constexpr size_t kAreaNameSize = 33;
-
-void ignoreChunk(const uint8_t*, size_t) {}
 
 // An 8-byte name field: its non-NUL bytes, upper-cased.
 std::string nameField(RecordStream& stream)

@@ -2,11 +2,10 @@
 
 #include "data/ByteStream.h"
 #include "data/IffSaxLexer.h"
+#include "formats/LayoutChunks.h"
 #include "formats/RecordStream.h"
 
 namespace {
-
-void ignoreChunk(const uint8_t*, size_t) {}
 
 // A TERA or STRT text: up to its NUL, at most the whole chunk.
 std::string chunkText(const uint8_t* data, size_t size)

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-// Small pieces the layout readers share.
+// Small pieces the chunk readers share.
 
 // Walks a FORM's body with the handlers of its level.
 inline void walkForm(const uint8_t* data, size_t size, IffHandlerMap handlers)
