@@ -84,7 +84,7 @@ TEST_F(ObjectViewerGl, TheObjectShowsAtTheCentreBetweenBackgroundAndFrameAndNext
 {
     MouseCursor::instance()->x = 300;
     MouseCursor::instance()->y = 190;
-    ASSERT_EQ(viewer->objects.entries.size(), 2u);
+    ASSERT_EQ(viewer->objects.entries.size(), 4u);
     const Image first = frame();
     saveScreenshot(first, "objectviewer_cube");
     // The frame's rows above and below the picture, and a button on them.

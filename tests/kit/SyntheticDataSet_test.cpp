@@ -18,6 +18,7 @@
 #include "formats/HXSmokeSet.h"
 #include "formats/HXWorld.h"
 #include "frontend/ConvAssetManager.h"
+#include "frontend/HXObjViewer.h"
 #include "frontend/TKConvPlayer.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
@@ -117,6 +118,21 @@ TEST_F(SyntheticDataSetRead, TheAircraftHasWeaponsADestroyedFormAndTheGroundObje
     EXPECT_EQ(tank.targetByte, 2);
     ASSERT_NE(tank.destroyed, nullptr);
     EXPECT_FALSE(tank.destroyed->vertices.empty());
+}
+
+TEST_F(SyntheticDataSetRead, TheObjectViewersListFindsEachOfItsObjectsTheAircraftWithItsWeapons)
+{
+    std::string out;
+    const auto list = read<HXObjViewer>("..\\..\\DATA\\GAMEFLOW\\OBJVIEW.IFF", &out);
+    EXPECT_EQ(out.find("not found"), std::string::npos) << out;
+    ASSERT_EQ(list->entries.size(), 4u);
+    EXPECT_EQ(list->entries[2].fileName, vftest::kSyntheticAircraftName);
+    EXPECT_EQ(list->entries[3].fileName, vftest::kSyntheticGroundName);
+    for (const ObjViewEntry& e : list->entries) {
+        ASSERT_NE(e.entity, nullptr) << e.fileName;
+        EXPECT_EQ(e.entity->vertices.size(), 24u) << e.fileName;
+    }
+    EXPECT_EQ(list->entries[2].entity->weapons.size(), 2u);
 }
 
 TEST_F(SyntheticDataSetRead, TheMissionNamesTheWorldWhichNamesTheAreaWithItsObjectsAndMesh)

@@ -239,7 +239,9 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
         .file("..\\..\\DATA\\MIDGAMES\\MIDGAMES.PAK", midgameShapes())
         .file("..\\..\\DATA\\GAMEFLOW\\OBJVIEW.IFF",
               objview::listFile({objview::record("cube", "Cube", objview::rawDistance(kSyntheticCubeDistance)),
-                                 objview::record("block", "Block", objview::rawDistance(kSyntheticBlockDistance))}))
+                                 objview::record("block", "Block", objview::rawDistance(kSyntheticBlockDistance)),
+                                 objview::record("synjet", "Jet", objview::rawDistance(kSyntheticCubeDistance)),
+                                 objview::record("syntank", "Tank", objview::rawDistance(kSyntheticCubeDistance))}))
         .file("..\\..\\DATA\\GAMEFLOW\\OBJVIEW.PAK",
               objview::plainArt(kSyntheticViewerBackgroundColour, kSyntheticViewerFrameColour,
                                 kSyntheticViewerButtonColour, kSyntheticPressedColour));

@@ -26,7 +26,8 @@ struct SyntheticDataSet {
 // object ("CUBE.IFF" in the objects folder) and a smoke set file with two
 // smoke types, the menu's backdrop (sky, hills and a cloud), the object
 // viewer's list (the cube, then a second cube "BLOCK.IFF" nearer and in
-// another colour) with its art, and the files of a flight (see
+// another colour, then the aircraft and the ground object of the flight
+// files) with its art, and the files of a flight (see
 // SyntheticGameFiles.h): an aircraft and a ground object, a world, mission,
 // intelligence and pilot file, the HUD, a cockpit, the plaques, the
 // navigation map, the texture packs and the flight and campaign music; the
