@@ -42,6 +42,7 @@ void SoundBank::load()
     if (const TreEntry* speech = assets->getEntryByName(assets->intelFolder + "SPEECH.PAK")) {
         PakArchive archive;
         archive.parse("SPEECH.PAK", speech->data, speech->size);
+        keptEntries.push_back(archive.keepEntries());
         if (archive.isValid()) {
             for (size_t i = 0; i < archive.getNumEntries(); ++i) {
                 auto set = std::make_unique<VoiceSet>();
@@ -49,6 +50,7 @@ void SoundBank::load()
                 if (const PakEntry* entry = archive.getEntry(i)) {
                     PakArchive voices;
                     voices.parse(("voice" + std::to_string(i)).c_str(), entry->data, entry->size);
+                    keptEntries.push_back(voices.keepEntries());
                     for (size_t j = 0; j < voices.getNumEntries(); ++j) {
                         const PakEntry* clipEntry = voices.getEntry(j);
                         if (!clipEntry) continue;
@@ -68,12 +70,14 @@ void SoundBank::load()
     if (!sounds) return;
     PakArchive archive;
     archive.parse("DSOUNDFX.PAK", sounds->data, sounds->size);
+    keptEntries.push_back(archive.keepEntries());
     if (!archive.isValid() || archive.getNumEntries() == 0) return;
     for (size_t i = 0; i < archive.getNumEntries(); ++i) {
         const PakEntry* entry = archive.getEntry(i);
         if (!entry) continue;
         PakArchive inner;
         inner.parse(("soundfx" + std::to_string(i)).c_str(), entry->data, entry->size);
+        keptEntries.push_back(inner.keepEntries());
         if (!inner.isValid() || inner.getNumEntries() == 0) continue;
         for (size_t j = 0; j < inner.getNumEntries(); ++j) {
             const PakEntry* clipEntry = inner.getEntry(j);

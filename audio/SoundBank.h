@@ -48,4 +48,6 @@ private:
     bool loaded = false;
     std::vector<std::unique_ptr<VoiceSet>> ownedSets;
     std::vector<std::unique_ptr<SoundClip>> ownedClips;
+    // The archives' entries the clips point into.
+    std::vector<std::shared_ptr<const void>> keptEntries;
 };

@@ -48,6 +48,8 @@ FontManager::FontManager()
     fonts.rehash(8);
 }
 
+FontManager::~FontManager() = default;
+
 void FontManager::loadFonts()
 {
     AssetManager* assets = AssetManager::instance();
@@ -56,9 +58,11 @@ void FontManager::loadFonts()
         if (entry == nullptr) continue;
         PakArchive pak;
         pak.parse(path, entry->data, entry->size);
-        auto* font = new ShapeFont();
+        std::unique_ptr<ShapeFont>& font = ownedFonts[path];
+        if (!font) font = std::make_unique<ShapeFont>();
+        font->clear();
         font->initFromPak(pak);
-        fonts[path] = font;
+        fonts[path] = font.get();
     }
 }
 

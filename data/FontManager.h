@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -7,7 +8,8 @@ class ShapeFont;
 
 // The process-wide table of the game's shape fonts, keyed by each font's full
 // DOS-style path (byte for byte, case-sensitive). Filled once by the loading
-// job, then only read; the fonts are never released.
+// job, then only read; the fonts live as long as the table. Loading again
+// reloads each font in place, so pointers to the fonts stay valid.
 class FontManager {
 public:
     // The process-wide table, created on first use.
@@ -31,6 +33,9 @@ public:
 
     const std::unordered_map<std::string, ShapeFont*>& table() const { return fonts; }
 
+    ~FontManager();
+
 private:
     std::unordered_map<std::string, ShapeFont*> fonts;
+    std::unordered_map<std::string, std::unique_ptr<ShapeFont>> ownedFonts;
 };

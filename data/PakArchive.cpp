@@ -54,13 +54,23 @@ void PakArchive::parse(const char* name, const uint8_t* data, size_t size)
     size_ = size;
     stream_.setBuffer(data_, size_);
     valid_ = false;
-    explodedBlocks_.clear();
     readDirectory();
+}
+
+size_t PakArchive::getNumEntries() const
+{
+    return contents_ ? contents_->entries.size() : 0;
+}
+
+PakEntry* PakArchive::getEntry(size_t index) const
+{
+    return index < getNumEntries() ? &contents_->entries[index] : nullptr;
 }
 
 void PakArchive::readDirectory()
 {
-    entries_.clear();
+    // A fresh set: entries handed out earlier stay with their holders.
+    contents_ = std::make_shared<Contents>();
     if (size_ < 4 || stream_.readUInt32() != size_) {
         printf("'%s' is not a PAK archive !.\n", name_.c_str());
         return;
@@ -80,41 +90,38 @@ void PakArchive::readDirectory()
     // Offsets are clamped to the archive, so every entry lies inside it; an
     // entry whose successor starts before it is empty.
     std::vector<size_t> starts(count);
-    entries_.reserve(count);
+    std::vector<PakEntry>& entries = contents_->entries;
+    entries.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t word = stream_.readUInt32();
-        auto* entry = new PakEntry;
-        entry->type = static_cast<uint8_t>(word >> 24);
-        entry->offset = word & 0xFFFFFF;
-        starts[i] = std::min(entry->offset, size_);
-        entry->data = data_ + starts[i];
-        entries_.push_back(entry);
+        PakEntry& entry = entries[i];
+        entry.type = static_cast<uint8_t>(word >> 24);
+        entry.offset = word & 0xFFFFFF;
+        starts[i] = std::min(entry.offset, size_);
+        entry.data = data_ + starts[i];
     }
     for (size_t i = 0; i < count; ++i) {
         const size_t end = i + 1 < count ? starts[i + 1] : size_;
-        entries_[i]->size = end > starts[i] ? end - starts[i] : 0;
+        entries[i].size = end > starts[i] ? end - starts[i] : 0;
     }
 
-    for (PakEntry* entry : entries_)
-        if (decompressEntry(*entry)) explodedBlocks_.push_back(entry->data);
+    for (PakEntry& entry : entries)
+        if (decompressEntry(entry)) contents_->explodedBlocks.emplace_back(const_cast<uint8_t*>(entry.data));
 }
 
 std::vector<std::unique_ptr<uint8_t[]>> PakArchive::releaseEntries()
 {
     std::vector<std::unique_ptr<uint8_t[]>> blocks;
-    blocks.reserve(explodedBlocks_.size());
-    for (const uint8_t* block : explodedBlocks_) blocks.emplace_back(const_cast<uint8_t*>(block));
-    explodedBlocks_.clear();
-    for (PakEntry* entry : entries_) delete entry;
-    entries_.clear();
+    if (contents_) blocks = std::move(contents_->explodedBlocks);
+    contents_.reset();
     return blocks;
 }
 
 void PakArchive::list(FILE* output) const
 {
     fprintf(output, "Listing content of PAK archives '%s'\n", name_.c_str());
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const PakEntry& entry = *entries_[i];
+    for (size_t i = 0; i < getNumEntries(); ++i) {
+        const PakEntry& entry = *getEntry(i);
         if (entry.size != 0)
             fprintf(output, "    Entry [%3zu] offset[0x%8zu] size: %zu bytes, type: %X.\n", i, entry.offset, entry.size,
                     entry.type);

@@ -9,7 +9,8 @@
 #include <vector>
 
 // One entry of a PAK archive: plain bytes once the archive has decompressed it.
-// A record that outlives its archive; callers may point it at other bytes.
+// A record that callers may point at other bytes; it lives as long as its
+// archive's entries are kept (see PakArchive::keepEntries).
 struct PakEntry {
     const uint8_t* data = nullptr;
     size_t size = 0;
@@ -26,10 +27,11 @@ struct PakEntry {
 // PKWare-imploded; both are decompressed when the archive is parsed. A whole
 // PAK may itself be LZW-packed behind an "LZ" prefix.
 //
-// The archive borrows the buffer it is given. Destroying it frees only its
-// entry list: entries, LZW blocks (owned by the LZW cache) and exploded blocks
-// stay valid for the rest of the run, since shapes, fonts and sounds keep
-// pointers into them.
+// The archive borrows the buffer it is given. It owns its entry records and
+// the blocks exploded for imploded entries, together, as one shared set:
+// destroying or re-parsing the archive frees them unless a holder from
+// keepEntries() still keeps them (shapes, fonts and sounds that point into
+// the entries' bytes hold one). LZW-decoded blocks belong to the LZW cache.
 class PakArchive {
 public:
     PakArchive() = default;
@@ -42,15 +44,19 @@ public:
     void parse(const char* name, const uint8_t* data, size_t size);
     void readDirectory();
 
-    size_t getNumEntries() const { return entries_.size(); }
-    PakEntry* getEntry(size_t index) const { return index < entries_.size() ? entries_[index] : nullptr; }
+    size_t getNumEntries() const;
+    PakEntry* getEntry(size_t index) const;
     const char* getName() const { return name_.c_str(); }
     bool isValid() const { return valid_; }
 
-    // For a caller that keeps only the entries' bytes and wants nothing left
-    // behind when it is done with them: deletes the entry records and hands
-    // over the exploded blocks of imploded entries, which the caller then owns
-    // (LZW blocks stay with the cache). The archive has no entries afterwards.
+    // Keeps the current entries and their exploded blocks alive for as long
+    // as the holder lives, whatever becomes of the archive. Empty before parse.
+    std::shared_ptr<const void> keepEntries() const { return contents_; }
+
+    // For a caller that keeps only the entries' bytes: hands over the
+    // exploded blocks of imploded entries, which the caller then owns (LZW
+    // blocks stay with the cache), and drops the entry records (unless a
+    // holder keeps them). The archive has no entries afterwards.
     std::vector<std::unique_ptr<uint8_t[]>> releaseEntries();
 
     // One line per entry; its callers pass stdout.
@@ -62,9 +68,12 @@ public:
     static constexpr uint8_t kTypeEmptyImploded = 0xFF;
 
 private:
-    std::vector<PakEntry*> entries_;
-    // Blocks pkwareDecompress made for this archive's entries (new[]).
-    std::vector<const uint8_t*> explodedBlocks_;
+    struct Contents {
+        std::vector<PakEntry> entries;  // never resized once read, so pointers stay valid
+        // Blocks pkwareDecompress made for the entries.
+        std::vector<std::unique_ptr<uint8_t[]>> explodedBlocks;
+    };
+    std::shared_ptr<Contents> contents_;
     bool valid_ = false;
     ByteStream stream_;
     const uint8_t* data_ = nullptr;

@@ -31,7 +31,7 @@ int16_t readHeaderWord(const uint8_t* p)
 RLEShape::RLEShape(const RLEShape& other)
     : x(other.x), y(other.y), targetWidth(other.targetWidth), targetHeight(other.targetHeight),
       colorOffset(other.colorOffset), fillColor(0), left(other.left), top(other.top), right(other.right),
-      bottom(other.bottom), dataSize(other.dataSize), lineData(other.lineData), bytesConsumed(other.bytesConsumed),
+      bottom(other.bottom), dataSize(other.dataSize), lineData(other.lineData), source(other.source), bytesConsumed(other.bytesConsumed),
       expanded(other.expanded), pixelWidth(other.pixelWidth), pixelHeight(other.pixelHeight), spans(other.spans),
       rowSpans(other.rowSpans)
 {
@@ -57,6 +57,7 @@ RLEShape& RLEShape::operator=(const RLEShape& other)
     bottom = other.bottom;
     dataSize = other.dataSize;
     lineData = other.lineData;
+    source = other.source;
     bytesConsumed = other.bytesConsumed;
     expanded = other.expanded;
     pixelWidth = other.pixelWidth;
@@ -87,6 +88,7 @@ void RLEShape::init(const uint8_t* data, size_t size)
     bytesConsumed = 0;
     dataSize = 0;
     lineData = nullptr;
+    source.reset();
 
     // "LZ" announces an LZW stream right after the two letters; a stream that
     // does not decode leaves no data.
@@ -135,6 +137,7 @@ void RLEShape::initFromNestedPak(const PakEntry* entry)
     const PakEntry* first = pak.getEntry(0);
     if (first != nullptr) {
         init(first->data, first->size);
+        keepSource(pak.keepEntries());
     } else {
         init(nullptr, 0);
     }

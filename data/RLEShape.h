@@ -14,6 +14,7 @@ struct PakEntry;
 //
 // The shape does not own its source bytes: it points into the buffer it was
 // initialised from, which must outlive it while it may be drawn unexpanded.
+// A shape read from archive entries keeps them alive through keepSource.
 class RLEShape {
 public:
     RLEShape() = default;
@@ -29,6 +30,9 @@ public:
     // The entry's bytes are a PAK whose first entry is the shape; a null entry
     // or a PAK without entries leaves the shape empty.
     void initFromNestedPak(const PakEntry* entry);
+    // Keeps the holder (of the bytes the shape points into) as long as the
+    // shape or a copy of it lives.
+    void keepSource(std::shared_ptr<const void> holder) { source = std::move(holder); }
     // A new 1x1 transparent shape, the placeholder for missing shapes.
     static RLEShape* emptyShape();
 
@@ -92,6 +96,7 @@ private:
 
     size_t dataSize = 0;
     const uint8_t* lineData = nullptr;
+    std::shared_ptr<const void> source;  // keeps lineData's bytes, when set
     size_t bytesConsumed = 0;
     bool expanded = false;
     std::unique_ptr<uint8_t[]> pixels;

@@ -3,14 +3,25 @@
 #include "data/PakArchive.h"
 #include "data/RLEShape.h"
 
+ShapeFont::ShapeFont() = default;
+ShapeFont::~ShapeFont() = default;
+
 void ShapeFont::initFromPak(const PakArchive& pak)
 {
     for (size_t i = 0; i < pak.getNumEntries(); ++i) {
         const PakEntry* entry = pak.getEntry(i);
-        auto* glyph = new RLEShape();
+        auto glyph = std::make_unique<RLEShape>();
         glyph->init(entry->data, entry->size);
-        glyphs.push_back(glyph);
+        glyph->keepSource(pak.keepEntries());
+        glyphs.push_back(glyph.get());
+        ownedGlyphs.push_back(std::move(glyph));
     }
+}
+
+void ShapeFont::clear()
+{
+    glyphs.clear();
+    ownedGlyphs.clear();
 }
 
 RLEShape* ShapeFont::getGlyph(int code) const

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class HXPalette;
@@ -12,13 +13,16 @@ class RLEShape;
 // instrument. Filled from a PAK archive (one shape per entry) or from a shape
 // list, which may carry a palette.
 //
-// The set holds plain pointers: destroying it releases its vectors, not the
-// shapes and palettes, which live as long as anything draws them. Shapes point
-// into the bytes they were read from, which must stay alive as well.
+// The set owns the shapes and palettes it reads and frees them with itself;
+// shapes put in with addShape stay their owner's. Shapes point into the bytes
+// they were read from: those read from a PAK keep its entries alive, bytes
+// given as a shape list must outlive the set.
 class ShapeSet {
 public:
-    ShapeSet() = default;
-    ~ShapeSet() = default;
+    ShapeSet();
+    ~ShapeSet();
+    ShapeSet(const ShapeSet&) = delete;
+    ShapeSet& operator=(const ShapeSet&) = delete;
 
     void addShape(RLEShape* shape) { shapes.push_back(shape); }
     size_t count() const { return shapes.size(); }
@@ -51,5 +55,10 @@ public:
 
 private:
     // Appends a shape made from bytes when it expands (and releases it otherwise).
-    void appendExpanded(const uint8_t* data, size_t size, size_t source);
+    void appendExpanded(const uint8_t* data, size_t size, size_t source, const std::shared_ptr<const void>& keeper);
+    // Appends a shape the set made, and owns.
+    void appendOwned(std::unique_ptr<RLEShape> shape);
+
+    std::vector<std::unique_ptr<RLEShape>> ownedShapes;
+    std::vector<std::unique_ptr<HXPalette>> ownedPalettes;
 };

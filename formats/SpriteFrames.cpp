@@ -66,8 +66,6 @@ SpriteFrames readSpriteFrames(const uint8_t* data, size_t size, const uint8_t* p
     PakArchive pak;
     pak.parse("SHAPE", source.bytes.data(), source.bytes.size());
     result.shapeSet->initFromPak(pak);
-    source.explodedBlocks = pak.releaseEntries();
-    for (RLEShape* shape : result.shapeSet->shapes) source.shapes.emplace_back(shape);
 
     const std::vector<uint8_t> framePalette = spriteFramePalette(palette);
     for (RLEShape* shape : result.shapeSet->shapes) result.frames.push_back(spriteFrame(*shape, framePalette.data()));

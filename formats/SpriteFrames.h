@@ -8,15 +8,13 @@ class RLEShape;
 class ShapeSet;
 struct GlTexture;
 
-// What the sprite frames of one SHAP chunk need kept: the copy of the chunk
-// and the blocks its PAK entries were exploded into, which the shapes point
-// into, and the shapes themselves (a shape set does not own its shapes).
+// What the sprite frames of one SHAP chunk need kept: the copy of the chunk,
+// which the shapes' stored entries point into (the shapes keep the archive's
+// entries and exploded blocks themselves).
 struct SpriteFrameSource {
     SpriteFrameSource();
     ~SpriteFrameSource();
     std::vector<uint8_t> bytes;
-    std::vector<std::unique_ptr<uint8_t[]>> explodedBlocks;
-    std::vector<std::unique_ptr<RLEShape>> shapes;
 };
 
 // The sprite frames of one SHAP chunk (a PAK of RLE shapes): the shape set and

@@ -47,7 +47,8 @@ struct ConvFacePalette {
 
 // The process-wide store of the art that conversations and animations are
 // drawn from: the conversation and option shape and palette archives, and
-// the location, face and figure records named in "CONVDATA.IFF".
+// the location, face and figure records named in "CONVDATA.IFF". The store
+// owns the records it holds, with their shape sets and layers.
 class ConvAssetManager {
 public:
     // The process-wide store, created on first use; never null.

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -17,32 +16,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<PakEntry*> entries;
-    {
-        PakArchive pak;
-        pak.parse("FUZZ.PAK", data, size);
-        for (size_t i = 0; i < pak.getNumEntries(); ++i) {
-            PakEntry* entry = pak.getEntry(i);
-            if (entry->size > 0) {
-                volatile uint8_t first = entry->data[0];
-                volatile uint8_t last = entry->data[entry->size - 1];
-                (void)first;
-                (void)last;
-            }
-            entries.push_back(entry);
+    PakArchive pak;
+    pak.parse("FUZZ.PAK", data, size);
+    for (size_t i = 0; i < pak.getNumEntries(); ++i) {
+        const PakEntry* entry = pak.getEntry(i);
+        if (entry->size > 0) {
+            volatile uint8_t first = entry->data[0];
+            volatile uint8_t last = entry->data[entry->size - 1];
+            (void)first;
+            (void)last;
         }
     }
-
-    // Entries and exploded blocks are kept for the whole run by design, and
-    // LZW results by the cache; give them back so memory stays flat while fuzzing.
-    auto inside = [](const uint8_t* p, const uint8_t* begin, size_t length) { return p >= begin && p <= begin + length; };
-    for (PakEntry* entry : entries) {
-        bool borrowed = inside(entry->data, data, size);
-        for (const auto& [key, block] : lzwDecodeCache())
-            borrowed = borrowed || inside(entry->data, block.data.get(), block.size);
-        if (!borrowed) delete[] entry->data;
-        delete entry;
-    }
+    // The archive frees its entries; the LZW cache keeps its blocks for the
+    // run by design, so it is emptied here to keep memory flat while fuzzing.
     lzwDecodeCache().clear();
     return 0;
 }

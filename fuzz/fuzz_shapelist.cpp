@@ -28,9 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             shape->Expand(target.data(), nullptr);
         }
         set.dropLeadingPlaceholder();
-        // The set never releases what it holds; the fuzzer must, to run for long.
-        for (RLEShape* s : set.shapes) delete s;
-        for (HXPalette* p : set.palettes) delete p;
     }
     lzwDecodeCache().clear();
     return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/ByteStream.h"
+#include "data/LZBuffer.h"
 #include "data/PakArchive.h"
 #include "data/RLEShape.h"
 #include "data/ShapeFont.h"
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!glyph) continue;
         surface.drawShape(glyph);
         surface.drawShapeClipped(glyph, pos.x, pos.x + 40, pos.y, pos.y + 20);
-        delete glyph;
     }
+    // The cache keeps every decoded block for the run; inputs must not pile up.
+    lzwDecodeCache().clear();
     return 0;
 }

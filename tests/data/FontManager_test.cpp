@@ -121,7 +121,7 @@ TEST(FontManager, LookupsAreExactAndAddNullEntries)
     EXPECT_EQ(fonts.table().size(), before + 2);
 }
 
-TEST(FontManager, LoadingAgainReplacesTheFonts)
+TEST(FontManager, LoadingAgainReloadsTheFontsInPlace)
 {
     MountedFonts mounted;
     FontManager fonts;
@@ -130,9 +130,10 @@ TEST(FontManager, LoadingAgainReplacesTheFonts)
     ShapeFont* first = fonts.getFont(hud.c_str());
     ASSERT_NE(first, nullptr);
     fonts.loadFonts();
+    // The same font, read again: pointers handed out stay valid, and the
+    // glyphs are replaced, not appended to.
     ShapeFont* second = fonts.getFont(hud.c_str());
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
+    EXPECT_EQ(second, first);
     EXPECT_EQ(second->glyphs.size(), 96u);
 }
 

@@ -218,15 +218,24 @@ TEST(PakArchive, HostileDirectories)
     }
 }
 
-TEST(PakArchive, EntriesOutliveTheArchive)
+TEST(PakArchive, EntriesLiveWhileTheArchiveOrAHolderKeepsThem)
 {
     const Bytes imploded = sampleData(SampleKind::Text, 2000, 8);
     const Bytes pakBytes = PakWriter().imploded(DclWriter::compress(imploded), 2000).build();
     PakEntry* entry = nullptr;
+    std::shared_ptr<const void> holder;
+    std::weak_ptr<const void> firstSet;
     {
         auto pak = std::make_unique<PakArchive>();
+        EXPECT_EQ(pak->keepEntries(), nullptr);
         parseQuietly(*pak, "GONE.PAK", pakBytes);
         entry = pak->getEntry(0);
+        holder = pak->keepEntries();
+        firstSet = holder;
+        // Parsing again makes a new set; the held one is untouched.
+        parseQuietly(*pak, "AGAIN.PAK", pakBytes);
+        EXPECT_NE(pak->getEntry(0), entry);
+        EXPECT_EQ(entryBytes(pak->getEntry(0)), imploded);
     }
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entryBytes(entry), imploded);
@@ -235,6 +244,18 @@ TEST(PakArchive, EntriesOutliveTheArchive)
     entry->data = replacement;
     entry->size = 2;
     EXPECT_EQ(entryBytes(entry), (Bytes{1, 2}));
+
+    // Once neither archive nor holder keeps them, the entries are freed.
+    holder.reset();
+    EXPECT_TRUE(firstSet.expired());
+    std::weak_ptr<const void> unheld;
+    {
+        PakArchive pak;
+        parseQuietly(pak, "ALONE.PAK", pakBytes);
+        unheld = pak.keepEntries();
+        EXPECT_FALSE(unheld.expired());
+    }
+    EXPECT_TRUE(unheld.expired());
 }
 
 TEST(PakArchive, NameIsKeptUpTo511Characters)
