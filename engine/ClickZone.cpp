@@ -13,7 +13,11 @@ void ClickZone::setCallback(Callback newCallback, int32_t atX, int32_t atY, int3
 
 void ClickZone::invoke()
 {
-    if (callback) callback();
+    // Called through a copy: a callback may destroy its own zone (a screen
+    // that switches drops its zones), and with it the callback being run.
+    if (!callback) return;
+    const Callback call = callback;
+    call();
 }
 
 bool ClickZone::contains(int32_t px, int32_t py) const

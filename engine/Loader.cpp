@@ -63,10 +63,11 @@ void Loader::threadMain(const Job& job)
 {
     done_.store(false, std::memory_order_release);
     job(this);
-    // Done is raised only after the job returned, so everything the job did
-    // is complete when the main thread sees it.
-    done_.store(true, std::memory_order_release);
+    // Done is raised only after the job returned and its last line is
+    // logged, so everything the job did, "Finished loading." included, is
+    // complete when the main thread sees it.
     addMessage("Finished loading.");
+    done_.store(true, std::memory_order_release);
 }
 
 void Loader::addMessage(const std::string& line)

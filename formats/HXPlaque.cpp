@@ -45,7 +45,6 @@ void HXPlaque::readGlyphs(const uint8_t* data, size_t size)
             font->initFromPak(pak);
         }
     });
-    store_.own(font->glyphs, 0);
     current->font = font.get();
     ownedFonts_.push_back(std::move(font));
 }

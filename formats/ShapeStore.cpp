@@ -31,11 +31,6 @@ const uint8_t* ShapeStore::keep(const uint8_t* data, size_t size)
     return buffers_.back().get();
 }
 
-void ShapeStore::own(const std::vector<RLEShape*>& shapes, size_t from)
-{
-    for (size_t i = from; i < shapes.size(); ++i) shapes_.emplace_back(shapes[i]);
-}
-
 RLEShape* ShapeStore::own(std::unique_ptr<RLEShape> shape)
 {
     shapes_.push_back(std::move(shape));
@@ -54,7 +49,6 @@ void ShapeStore::withPak(const char* name, const uint8_t* data, size_t size,
 
 void ShapeStore::fillSet(ShapeSet& set, const char* name, const uint8_t* data, size_t size, bool afterHeader)
 {
-    const size_t before = set.shapes.size();
     withPak(name, data, size, [&](const PakArchive& pak) {
         if (afterHeader) {
             set.initFromPakAfterHeader(pak);
@@ -62,14 +56,11 @@ void ShapeStore::fillSet(ShapeSet& set, const char* name, const uint8_t* data, s
             set.initFromPak(pak);
         }
     });
-    own(set.shapes, before);
 }
 
 void ShapeStore::fillFont(ShapeFont& font, const char* name, const uint8_t* data, size_t size)
 {
-    const size_t before = font.glyphs.size();
     withPak(name, data, size, [&](const PakArchive& pak) { font.initFromPak(pak); });
-    own(font.glyphs, before);
 }
 
 void ShapeStore::initShape(RLEShape& shape, const uint8_t* data, size_t size, size_t offset)

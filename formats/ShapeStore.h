@@ -12,9 +12,9 @@ class ShapeSet;
 
 // What the shapes of a layout file need kept alive: the copies of chunk bytes
 // they point into, the blocks that imploded PAK entries were exploded into,
-// and the shapes themselves (shape sets and shape fonts hold plain pointers
-// and never release their shapes). A record that owns a store owns everything
-// its shapes reach; LZW results stay with the process-wide cache.
+// and the shapes made one by one (shape sets and shape fonts own the shapes
+// they read themselves). A record that owns a store owns everything its
+// shapes reach; LZW results stay with the process-wide cache.
 class ShapeStore {
 public:
     ShapeStore();
@@ -27,9 +27,7 @@ public:
     // A copy of the bytes kept as long as the store; null for no bytes.
     const uint8_t* keep(const uint8_t* data, size_t size);
 
-    // Takes the shapes from index `from` on, which an initialisation has just
-    // appended to a set's or a font's list.
-    void own(const std::vector<RLEShape*>& shapes, size_t from);
+    // Keeps a shape made on its own (one that no set or font reads).
     RLEShape* own(std::unique_ptr<RLEShape> shape);
 
     // Opens a PAK archive under `name` over a kept copy of the bytes and hands

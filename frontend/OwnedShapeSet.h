@@ -3,8 +3,8 @@
 
 class ShapeSet;
 
-// A shape set that its holder made and that nothing else draws: releasing it
-// releases its shapes and palettes too (a plain ShapeSet leaves them alive).
+// A shape set that its holder made and that nothing else draws. A set frees
+// the shapes and palettes it read itself; the type stays for its holders.
 struct ShapeSetRelease {
     void operator()(ShapeSet* set) const;
 };

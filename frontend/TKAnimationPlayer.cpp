@@ -78,12 +78,7 @@ TKAnimationPlayer::TKAnimationPlayer()
     scratch->clear();
 }
 
-TKAnimationPlayer::~TKAnimationPlayer()
-{
-    // The intro font is this player's own: nothing else draws with it.
-    if (introFont)
-        for (RLEShape* glyph : introFont->glyphs) delete glyph;
-}
+TKAnimationPlayer::~TKAnimationPlayer() = default;
 
 void TKAnimationPlayer::init()
 {

@@ -26,41 +26,48 @@ void shutdownQuietly()
 
 } // namespace
 
-const char* const Services::exitOrder[] = {
-    "mixer",       "career state", "smoke textures", "scene renderer",      "mouse cursor",  "palette display",
-    "sound index", "font table",   "loader",         "engine",              "conversation assets", "configuration",
-    "asset manager", "screen",
-};
-const size_t Services::exitOrderSize = sizeof(exitOrder) / sizeof(exitOrder[0]);
+namespace {
 
-void Services::shutdown(const std::function<void(const char*)>& trace)
-{
-    auto step = [&](size_t i, auto&& destroy) {
-        if (trace) trace(exitOrder[i]);
-        destroy();
-    };
+// The exit order: each service's name beside the call that destroys it, so
+// the trace names what is really destroyed at each step.
+struct ExitStep {
+    const char* name;
+    void (*destroy)();
+};
+
+const ExitStep kExitSteps[] = {
     // The mixer goes first and explicitly: its music hook and channel
     // callback run on SDL's audio thread, which must be stopped and the
     // device closed while SDL and everything the hook reads still exist.
     // Once shut down, every later mixer call does nothing.
-    step(0, [] {
-        if (HXMixer* mixer = HXMixer::current()) mixer->shutdown();
-    });
-    step(1, [] { GameState::destroyInstance(); });
+    {"mixer", [] {
+         if (HXMixer* mixer = HXMixer::current()) mixer->shutdown();
+     }},
+    {"career state", [] { GameState::destroyInstance(); }},
     // The shared smoke textures go before the renderer that deletes their
     // GL textures.
-    step(2, [] { SmokeTextureSet::destroyShared(); });
-    step(3, [] { SceneRenderer::destroyInstance(); });
-    step(4, [] { MouseCursor::destroyInstance(); });
-    step(5, [] { PalettedDisplay::destroyInstance(); });
-    step(6, [] { SoundBank::destroyInstance(); });
-    step(7, [] { FontManager::destroyInstance(); });
-    step(8, [] { Loader::destroyInstance(); });
-    step(9, [] { GameEngine::setCurrent(nullptr); });
-    step(10, [] { ConvAssetManager::destroyInstance(); });
-    step(11, [] { Config::destroyInstance(); });
-    step(12, [] { AssetManager::destroyInstance(); });
-    step(13, [] { HXScreen::setCurrent(nullptr); });
+    {"smoke textures", [] { SmokeTextureSet::destroyShared(); }},
+    {"scene renderer", [] { SceneRenderer::destroyInstance(); }},
+    {"mouse cursor", [] { MouseCursor::destroyInstance(); }},
+    {"palette display", [] { PalettedDisplay::destroyInstance(); }},
+    {"sound index", [] { SoundBank::destroyInstance(); }},
+    {"font table", [] { FontManager::destroyInstance(); }},
+    {"loader", [] { Loader::destroyInstance(); }},
+    {"engine", [] { GameEngine::setCurrent(nullptr); }},
+    {"conversation assets", [] { ConvAssetManager::destroyInstance(); }},
+    {"configuration", [] { Config::destroyInstance(); }},
+    {"asset manager", [] { AssetManager::destroyInstance(); }},
+    {"screen", [] { HXScreen::setCurrent(nullptr); }},
+};
+
+} // namespace
+
+void Services::shutdown(const std::function<void(const char*)>& trace)
+{
+    for (const ExitStep& step : kExitSteps) {
+        if (trace) trace(step.name);
+        step.destroy();
+    }
 }
 
 void Services::shutdownAtExit()

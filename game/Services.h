@@ -19,8 +19,4 @@ public:
     // and before the first function-local service (timer holder, mixer,
     // input, event bus) is made, so that those are destroyed first.
     static void shutdownAtExit();
-
-    // The exit order, by the names shutdown traces.
-    static const char* const exitOrder[];
-    static const size_t exitOrderSize;
 };

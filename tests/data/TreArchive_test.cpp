@@ -38,6 +38,46 @@ int countLines(const std::string& text, const std::string& line)
 
 } // namespace
 
+TEST(TreArchive, ALiteralArchivePinsTheLayout)
+{
+    // Written out byte by byte, without our writer: count and unused word,
+    // then per entry the flag, 65 path bytes, offset and size (little-endian),
+    // then the files' bytes.
+    auto path65 = [](const char* text) {
+        Bytes field(65, 0);
+        std::memcpy(field.data(), text, std::strlen(text));
+        return field;
+    };
+    Bytes tre = {0x02, 0x00, 0x00, 0x00, /* unused */ 0xEE, 0xEE, 0xEE, 0xEE};
+    tre.push_back(0x01);  // entry 0 at byte 8: flag
+    const Bytes first = path65("..\\..\\DATA\\A.BIN");
+    tre.insert(tre.end(), first.begin(), first.end());
+    tre.insert(tre.end(), {0x9C, 0x00, 0x00, 0x00, /* size */ 0x03, 0x00, 0x00, 0x00});  // offset 156
+    tre.push_back(0x00);  // entry 1 at byte 82
+    const Bytes second = path65("B");
+    tre.insert(tre.end(), second.begin(), second.end());
+    tre.insert(tre.end(), {0x9F, 0x00, 0x00, 0x00, /* size */ 0x02, 0x00, 0x00, 0x00});  // offset 159
+    tre.insert(tre.end(), {'x', 'y', 'z', 0xAA, 0xBB});  // the files, from byte 156
+    ASSERT_EQ(tre.size(), 161u);
+
+    TreArchive archive;
+    OutputCapture quiet;
+    archive.parse("LITERAL.TRE", tre.data(), tre.size());
+    EXPECT_EQ(quiet.out(), "");
+    ASSERT_EQ(archive.entries.size(), 2u);
+    const TreEntry& a = archive.entries[0];
+    EXPECT_EQ(a.flag, 1);
+    EXPECT_STREQ(a.path, "..\\..\\DATA\\A.BIN");
+    EXPECT_EQ(a.data, tre.data() + 156);
+    EXPECT_EQ(a.size, 3u);
+    const TreEntry& b = archive.entries[1];
+    EXPECT_EQ(b.flag, 0);
+    EXPECT_STREQ(b.path, "B");
+    EXPECT_EQ(b.data, tre.data() + 159);
+    EXPECT_EQ(b.size, 2u);
+    EXPECT_EQ(Bytes(b.data, b.data + b.size), (Bytes{0xAA, 0xBB}));
+}
+
 TEST(TreArchive, EntriesInDirectoryOrderPointIntoTheArchive)
 {
     TreWriter w;

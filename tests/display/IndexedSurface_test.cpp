@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <random>
@@ -175,7 +174,7 @@ TEST(IndexedSurface, LinesMatchTheLiteralWalkEverywhere)
     }
 }
 
-TEST(IndexedSurface, FarOffEndpointsDrawTheSamePixelsQuickly)
+TEST(IndexedSurface, FarOffEndpointsDrawTheSamePixels)
 {
     struct Case {
         int x0, y0, x1, y1;
@@ -194,17 +193,15 @@ TEST(IndexedSurface, FarOffEndpointsDrawTheSamePixelsQuickly)
         EXPECT_FALSE(painted(s).empty());
     }
 
-    // The extremes of int: each line must come back at once, and what it draws
-    // lies on the line (checked with the closed form of the walk).
+    // The extremes of int: what each line draws lies on the line (checked
+    // with the closed form of the walk). How quickly such a line comes back
+    // is measured by bench_IndexedSurface (BM_FarOffLine).
     IndexedSurface s(320, 200);
-    const auto start = std::chrono::steady_clock::now();
     s.drawLine(INT_MIN, INT_MIN, 319, 199, 7);
     s.drawLine(INT_MIN, 100, 200, 100, 8);
     s.drawLine(5, INT_MIN, 5, 150, 9);
     s.drawThickLine(INT_MIN, INT_MIN, 300, 150, 10, 5);
     s.drawThickLine(INT_MAX, INT_MIN, INT_MIN, INT_MAX, 11, 3);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(200));
     // Columns 0..200 of row 100, but for (5, 100) which the vertical line took.
     EXPECT_EQ(painted(s, 8).size(), 200u);
     EXPECT_EQ(s.pixels()[100 * 320 + 200], 8);

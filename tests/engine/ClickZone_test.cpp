@@ -124,14 +124,27 @@ TEST_F(ClickZones, NoZoneUnderTheCursorLeavesTheIdleCounter)
 
 TEST_F(ClickZones, ACallbackThatClearsTheZoneListIsSafe)
 {
+    // The callback destroys its own zone (a screen switching to another one
+    // drops its zones); the sanitizer pass sees any use of the zone after it.
     ClickZone* zone = addZone(0, 0, 10, 10, 1);
-    zone->callback = [this] {
+    addZone(0, 0, 10, 10, 2);
+    int calls = 0;
+    zone->callback = [this, &calls] {
+        ++calls;
         activity.clickZones.clear();
         zones.clear();
     };
+    activity.idleCounter = 3;
     pointAt(1, 1, MouseCursor::kReleased);
     activity.updateClickZones();
-    EXPECT_TRUE(activity.clickZones.empty());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(clicks.empty()) << "the zone behind it was not clicked";
+    EXPECT_EQ(activity.cursor->firstButton, MouseCursor::kNoEdge);
+    EXPECT_EQ(activity.idleCounter, IActivity::kIdleReset);
+    // The next pass finds no zone and nothing to click.
+    pointAt(1, 1, MouseCursor::kReleased);
+    EXPECT_EQ(activity.updateClickZones(), nullptr);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ClickZones, EmptyCallbackDoesNothing)

@@ -46,6 +46,7 @@ TEST(GameEngineFade, StopActivityFadesInThirtyPresentedStepsThenTheNextPassDelet
 {
     vftest::GlWindow window(320, 200);
     ASSERT_TRUE(window.ok()) << window.error();
+    Clock::setManual(true);  // the fade's waits move the stepped clock on
     HXScreen::setCurrent(std::make_unique<CountingScreen>());
     GameEngine::setCurrent(std::make_unique<QuietEngine>());
     GameEngine* engine = GameEngine::current();
@@ -62,7 +63,8 @@ TEST(GameEngineFade, StopActivityFadesInThirtyPresentedStepsThenTheNextPassDelet
     // Pass 1: the frame, 30 fade steps and the pass's own present; pass 2:
     // the activity is deleted and the screen presented once more.
     EXPECT_EQ(presents, 30 + 1 + 1);
-    EXPECT_GE(elapsed, 30u * 6u - 6u);
+    // 30 steps of 6 ms each.
+    EXPECT_EQ(elapsed, 30u * 6u);
     EXPECT_TRUE(engine->activities().empty());
 }
 

@@ -1,6 +1,7 @@
 #include "engine/GameEngine.h"
 
 #include "engine/Config.h"
+#include "input/InputMap.h"
 #include "input/Keyboard.h"
 #include "support/TempDir.h"
 
@@ -280,13 +281,20 @@ TEST(GameEngineBindings, SetupMakesTheKeyboardAndFollowsTheBindingsSetting)
     engine.setupInputBindings();
     ASSERT_NE(engine.keyboard(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir / "default_bindings.cfg"));
+    // The file's one binding is all there is: no built-in action beside it.
+    const auto& fromFile = InputMap::instance()->actions();
+    ASSERT_EQ(fromFile.size(), 1u);
+    ASSERT_EQ(fromFile.count(8), 1u);
+    ASSERT_EQ(fromFile.at(8).bindings.size(), 1u);
+    EXPECT_EQ(fromFile.at(8).bindings[0].code, 44);
 
-    // With none, the built-in bindings are written out.
+    // With none, the built-in bindings are registered and written out.
     const std::string none = "[Input]\nbindings_file=none\n";
     Config::instance()->loadFromMemory(none.data(), none.size());
     engine.setupInputBindings();
     ASSERT_NE(engine.keyboard(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(dir / "default_bindings.cfg"));
+    EXPECT_GT(InputMap::instance()->actions().size(), 1u);
 }
 
 } // namespace

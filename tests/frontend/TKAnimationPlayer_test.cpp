@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cstring>
 #include <cstdlib>
@@ -93,7 +95,12 @@ protected:
 
     void TearDown() override
     {
-        if (player && engine->activities().empty()) delete player;
+        // The engine leaves activities on its stack alive (as at exit); the
+        // player is this test's to free, also when its run was not ended.
+        if (!player) return;
+        auto& stack = engine->activities();
+        stack.erase(std::remove(stack.begin(), stack.end(), player), stack.end());
+        delete player;
     }
 
     // Writes the shots as the intro, makes and initialises a player and puts

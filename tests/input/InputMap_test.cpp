@@ -287,8 +287,24 @@ TEST_F(InputMapTest, ForwardersSkipEmptySlots)
     e.type = SDL_TEXTEDITING;
     pushEvent(e);
     pushKeyDown(SDLK_BACKSPACE);
-    map->update();  // nothing to call, nothing breaks
-    SUCCEED();
+    map->update();  // nothing to call: the events are used up all the same
+    EXPECT_EQ(map->textMode(), 1);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
+
+    // Slots set afterwards get only what comes after, nothing held over.
+    std::vector<int> keys;
+    std::string typed;
+    map->keyCallback = [&](int key) { keys.push_back(key); };
+    map->textCallback = [&](const char* text) { typed += text; };
+    map->update();
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(typed, "");
+    e = {};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, "y", sizeof e.text.text);
+    pushEvent(e);
+    map->update();
+    EXPECT_EQ(typed, "y");
 }
 
 TEST_F(InputMapTest, SettingTheSameTextModeAgainChangesNothing)

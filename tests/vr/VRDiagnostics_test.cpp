@@ -35,16 +35,17 @@ protected:
         return pressed;
     }
 
-    // A press and a release of the left button at (x, y), as two frames.
-    bool clickAt(const VRDiagnosticsView& view, float x, float y)
+    // A press and a release of the left button at (x, y), as two frames;
+    // the number of those frames that reported the button pressed.
+    int clickAt(const VRDiagnosticsView& view, float x, float y)
     {
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = ImVec2(x, y);
         io.MouseDown[0] = true;
-        bool pressed = frame(view);
+        int reports = frame(view) ? 1 : 0;
         io.MouseDown[0] = false;
-        pressed = frame(view) || pressed;
-        return pressed;
+        reports += frame(view) ? 1 : 0;
+        return reports;
     }
 
     VRDiagnostics diagnostics;
@@ -96,10 +97,18 @@ TEST_F(VRDiagnosticsTest, TheResetButtonReportsItsPressOnce)
     ImGui::GetIO().ConfigWindowsMoveFromTitleBarOnly = true;
     const ImVec2 pos = window->Pos;
     const ImVec2 size = window->Size;
-    int presses = 0;
-    for (float y = pos.y + window->TitleBarHeight() + 1.0f; y < pos.y + size.y; y += 4.0f)
-        presses += clickAt(view, pos.x + 30.0f, y) ? 1 : 0;
-    EXPECT_GE(presses, 1);
+    // Every click on the button is reported in exactly one frame, neither in
+    // both the press and the release frame nor again later.
+    int clicksOnTheButton = 0;
+    for (float y = pos.y + window->TitleBarHeight() + 1.0f; y < pos.y + size.y; y += 4.0f) {
+        const int reports = clickAt(view, pos.x + 30.0f, y);
+        EXPECT_LE(reports, 1) << "a click at y " << y << " was reported " << reports << " times";
+        if (reports == 0) continue;
+        ++clicksOnTheButton;
+        ImGui::GetIO().MousePos = ImVec2(pos.x + 30.0f, y);
+        EXPECT_FALSE(frame(view)) << "the click at y " << y << " was reported again";
+    }
+    EXPECT_GE(clicksOnTheButton, 1);
     EXPECT_EQ(window->Pos.x, pos.x);
     EXPECT_EQ(window->Pos.y, pos.y);
     // Frames without a click report nothing.
