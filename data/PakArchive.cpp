@@ -42,6 +42,11 @@ bool decompressEntry(PakEntry& entry)
 
 void PakArchive::parse(const char* name, const uint8_t* data, size_t size)
 {
+    parse(name, data, size, nullptr);
+}
+
+void PakArchive::parse(const char* name, const uint8_t* data, size_t size, std::shared_ptr<const void> bytesOwner)
+{
     if (!data) size = 0;
     if (size >= kPackedHeaderSize && data[0] == 'L' && data[1] == 'Z') {
         size_t decodedSize = 0;
@@ -55,6 +60,7 @@ void PakArchive::parse(const char* name, const uint8_t* data, size_t size)
     stream_.setBuffer(data_, size_);
     valid_ = false;
     readDirectory();
+    contents_->bytesOwner = std::move(bytesOwner);
 }
 
 size_t PakArchive::getNumEntries() const

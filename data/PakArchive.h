@@ -42,6 +42,10 @@ public:
     // Unpacks an "LZ" prefix, keeps name, data and size, and reads the
     // directory.
     void parse(const char* name, const uint8_t* data, size_t size);
+    // The same over bytes that `bytesOwner` keeps alive (an outer archive's
+    // entries, for a PAK nested in one): the entries keep their owner, so
+    // whoever keeps these entries keeps the bytes they point into.
+    void parse(const char* name, const uint8_t* data, size_t size, std::shared_ptr<const void> bytesOwner);
     void readDirectory();
 
     size_t getNumEntries() const;
@@ -69,6 +73,7 @@ public:
 
 private:
     struct Contents {
+        std::shared_ptr<const void> bytesOwner;  // what keeps the parsed bytes, when given
         std::vector<PakEntry> entries;  // never resized once read, so pointers stay valid
         // Blocks pkwareDecompress made for the entries.
         std::vector<std::unique_ptr<uint8_t[]>> explodedBlocks;

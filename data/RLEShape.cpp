@@ -130,10 +130,10 @@ void RLEShape::initAt(const uint8_t* data, size_t size, int32_t atX, int32_t atY
     y = atY;
 }
 
-void RLEShape::initFromNestedPak(const PakEntry* entry)
+void RLEShape::initFromNestedPak(const PakEntry* entry, std::shared_ptr<const void> entryOwner)
 {
     PakArchive pak;
-    if (entry != nullptr) pak.parse("id", entry->data, entry->size);
+    if (entry != nullptr) pak.parse("id", entry->data, entry->size, std::move(entryOwner));
     const PakEntry* first = pak.getEntry(0);
     if (first != nullptr) {
         init(first->data, first->size);

@@ -29,7 +29,8 @@ public:
     void initAt(const uint8_t* data, size_t size, int32_t atX, int32_t atY);
     // The entry's bytes are a PAK whose first entry is the shape; a null entry
     // or a PAK without entries leaves the shape empty.
-    void initFromNestedPak(const PakEntry* entry);
+    // `entryOwner` keeps the entry's bytes (its archive's keepEntries()).
+    void initFromNestedPak(const PakEntry* entry, std::shared_ptr<const void> entryOwner = {});
     // Keeps the holder (of the bytes the shape points into) as long as the
     // shape or a copy of it lives.
     void keepSource(std::shared_ptr<const void> holder) { source = std::move(holder); }

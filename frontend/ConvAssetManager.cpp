@@ -260,7 +260,7 @@ ShapeSet* ConvAssetManager::keepSet(OwnedShapeSet set)
 ShapeSet* ConvAssetManager::blankSet()
 {
     OwnedShapeSet set(new ShapeSet);
-    set->addShape(RLEShape::emptyShape());
+    set->addShape(keepShape(RLEShape::emptyShape()));
     return keepSet(std::move(set));
 }
 

@@ -120,7 +120,7 @@ OwnedShapeSet TKAnimationArchive::buildShapeSet(const PakArchive* archive, int32
     if (!entry) return nullptr;
     // Most entries are PAKs of shapes; the others are shape lists.
     PakArchive nested;
-    nested.parse("temp", entry->data, entry->size);
+    nested.parse("temp", entry->data, entry->size, archive->keepEntries());
     OwnedShapeSet set(new ShapeSet);
     set->initFromPakAt(nested, 0);
     if (set->count() == 0) {

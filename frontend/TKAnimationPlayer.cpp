@@ -101,7 +101,7 @@ void TKAnimationPlayer::init()
         introPack.parse("MID1.PAK", entry->data, entry->size);
         if (const PakEntry* fontEntry = introPack.getEntry(kIntroFontEntry)) {
             PakArchive fontPack;
-            fontPack.parse("MID1.PAK", fontEntry->data, fontEntry->size);
+            fontPack.parse("MID1.PAK", fontEntry->data, fontEntry->size, introPack.keepEntries());
             introFont = std::make_unique<ShapeFont>();
             introFont->initFromPak(fontPack);
             fontPlaces[0] = introFont.get();

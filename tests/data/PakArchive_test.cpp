@@ -258,6 +258,30 @@ TEST(PakArchive, EntriesLiveWhileTheArchiveOrAHolderKeepsThem)
     EXPECT_TRUE(unheld.expired());
 }
 
+TEST(PakArchive, ANestedArchiveKeepsTheOuterEntriesItPointsInto)
+{
+    // The inner PAK is imploded in the outer one: its plain entries point
+    // into the outer archive's exploded block.
+    const Bytes inner = PakWriter().plain({1, 2, 3}).plain({4, 5}).build();
+    const Bytes outerBytes =
+        PakWriter().imploded(DclWriter::compress(inner), static_cast<uint16_t>(inner.size())).build();
+    std::shared_ptr<const void> kept;
+    const PakEntry* second = nullptr;
+    {
+        PakArchive outer;
+        parseQuietly(outer, "OUTER.PAK", outerBytes);
+        ASSERT_EQ(entryBytes(outer.getEntry(0)), inner);
+        PakArchive nested;
+        nested.parse("INNER", outer.getEntry(0)->data, outer.getEntry(0)->size, outer.keepEntries());
+        ASSERT_EQ(nested.getNumEntries(), 2u);
+        second = nested.getEntry(1);
+        kept = nested.keepEntries();
+    }
+    // Both archives are gone; the holder keeps the inner entries and the
+    // outer block they point into (the sanitizer pass sees any read of freed bytes).
+    EXPECT_EQ(entryBytes(second), (Bytes{4, 5}));
+}
+
 TEST(PakArchive, NameIsKeptUpTo511Characters)
 {
     const std::string longName(600, 'N');
