@@ -29,7 +29,7 @@ GlTexture quarterTexture()
     return t;
 }
 
-bool black(const vftest::Image::Pixel& p) { return p[0] < 3 && p[1] < 3 && p[2] < 3; }
+using vftest::black;
 
 // The smallest box around the pixels that are not black: x0, y0, x1, y1
 // (inclusive, rows from the top).

@@ -65,7 +65,7 @@ bool nearPixel(const vftest::Image::Pixel& p, const vftest::Image::Pixel& q, int
     return vftest::near(p, q[0], q[1], q[2], tolerance);
 }
 
-bool black(const vftest::Image::Pixel& p) { return p[0] < 3 && p[1] < 3 && p[2] < 3; }
+using vftest::black;
 
 } // namespace
 

@@ -39,6 +39,11 @@ bool near(const Image::Pixel& p, int r, int g, int b, int tolerance)
     return close(p[0], r) && close(p[1], g) && close(p[2], b);
 }
 
+bool black(const Image::Pixel& p)
+{
+    return p[0] < 3 && p[1] < 3 && p[2] < 3;
+}
+
 std::string describe(const Image::Pixel& p)
 {
     char text[48];

@@ -31,6 +31,8 @@ Image::Pixel framePixel(const Image& image, int x, int y);
 
 // True when each of r, g, b is within `tolerance` of the pixel's channels.
 bool near(const Image::Pixel& p, int r, int g, int b, int tolerance = 2);
+// True when the pixel is black, give or take rounding (r, g and b below 3).
+bool black(const Image::Pixel& p);
 std::string describe(const Image::Pixel& p);
 
 // Reads a rectangle of the current context's framebuffer (GL_BACK or GL_FRONT),
