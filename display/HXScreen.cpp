@@ -165,12 +165,7 @@ GLuint compileShader(GLenum stage, const char* source, const char* errorFormat)
     return 0;
 }
 
-// The power-on effect's state lives for the whole process: it runs once.
-float powerOnProgress = 0.0f;
-GLuint scanlineTexture = 0;
-bool scanlineTextureMade = false;
-
-void makeScanlineTexture()
+GLuint makeScanlineTexture()
 {
     std::vector<unsigned char> texels(256 * 4);
     for (int i = 0; i < 256; ++i) {
@@ -180,6 +175,7 @@ void makeScanlineTexture()
         texels[i * 4 + 2] = grey;
         texels[i * 4 + 3] = 255;
     }
+    GLuint scanlineTexture = 0;
     glGenTextures(1, &scanlineTexture);
     glBindTexture(GL_TEXTURE_2D, scanlineTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -188,7 +184,7 @@ void makeScanlineTexture()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    scanlineTextureMade = true;
+    return scanlineTexture;
 }
 
 void fillRect(float x0, float y0, float x1, float y1)
@@ -476,10 +472,10 @@ void HXScreen::powerOnEffect()
     // Without a context there is nothing to show; the effect still runs out
     // so that start-up goes on.
     const bool canDraw = glContext_ != nullptr;
-    if (canDraw && !scanlineTextureMade) makeScanlineTexture();
+    if (canDraw && scanlineTexture_ == 0) scanlineTexture_ = makeScanlineTexture();
 
-    powerOnProgress = std::min(powerOnProgress + 1.0f / 60.0f, 3.0f);
-    const float f = powerOnProgress / 3.0f;
+    powerOnProgress_ = std::min(powerOnProgress_ + 1.0f / 60.0f, 3.0f);
+    const float f = powerOnProgress_ / 3.0f;
     if (f >= 1.0f) {
         powerOnDone_ = true;
         return;
@@ -526,7 +522,7 @@ void HXScreen::powerOnEffect()
     }
     if (f > 0.5f) {
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, scanlineTexture);
+        glBindTexture(GL_TEXTURE_2D, scanlineTexture_);
         glColor4f(1.0f, 1.0f, 1.0f, (f - 0.5f) * 2.0f * 0.3f);
         glBegin(GL_QUADS);
         glTexCoord2f(0.0f, 0.0f);

@@ -89,6 +89,10 @@ protected:
 
     unsigned int postProcessTexture_ = 0;
     unsigned int postProcessProgram_ = 0;
+    // The power-on effect's own: each screen (the VR build's flat fallback
+    // makes a second one) runs it from the start with a texture of its context.
+    float powerOnProgress_ = 0.0f;
+    unsigned int scanlineTexture_ = 0;
     bool shaderReady_ = false;
     bool cpcPalette_ = false;
     bool scanlines_ = false;

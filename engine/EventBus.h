@@ -18,7 +18,11 @@
 //  - messages posted during a dispatch wait for the next one;
 //  - a subscription made during a dispatch receives nothing of it;
 //  - a subscriber removed during a dispatch (unsubscribe or clear) is not
-//    called again, so its owner may be destroyed right after removing it;
+//    called again; removed on the dispatching thread (a callback included),
+//    its owner may be destroyed right after removing it. Removed from another
+//    thread, a delivery already running may still be inside its callback:
+//    its owner must outlive the dispatch under way (remove it on the
+//    dispatching thread, or destroy it only once that thread says so);
 //  - when a callback throws, the message being delivered is deleted and the
 //    undelivered ones go back to the head of the queue, in order, for the
 //    next dispatch; the exception then leaves dispatch().

@@ -20,11 +20,6 @@
 
 namespace {
 
-// The buttons' states in the previous input pass.
-bool firstWasDown = false;
-bool secondWasDown = false;
-bool thirdWasDown = false;
-
 int32_t truncateToInt(double v)
 {
     // Far outside the frame either way; the clamp brings it back.
@@ -184,12 +179,12 @@ void GameEngine::moveCursor(int32_t& x, int32_t& y, const CursorInput& in)
 
 void GameEngine::updateButtons(bool first, bool second, bool third)
 {
-    cursor->firstButton = MouseCursor::edge(first, firstWasDown);
-    cursor->secondButton = MouseCursor::edge(second, secondWasDown);
-    cursor->thirdButton = MouseCursor::edge(third, thirdWasDown);
-    firstWasDown = first;
-    secondWasDown = second;
-    thirdWasDown = third;
+    cursor->firstButton = MouseCursor::edge(first, firstWasDown_);
+    cursor->secondButton = MouseCursor::edge(second, secondWasDown_);
+    cursor->thirdButton = MouseCursor::edge(third, thirdWasDown_);
+    firstWasDown_ = first;
+    secondWasDown_ = second;
+    thirdWasDown_ = third;
 }
 
 void GameEngine::pumpEvents()

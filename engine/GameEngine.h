@@ -87,4 +87,8 @@ public:
 private:
     std::deque<IActivity*> stack;
     std::unique_ptr<Keyboard> keyboard_;
+    // The buttons' states in the previous input pass: each engine its own.
+    bool firstWasDown_ = false;
+    bool secondWasDown_ = false;
+    bool thirdWasDown_ = false;
 };
