@@ -199,24 +199,11 @@ void EntityDrawing::litColour(uint8_t index, float s, float alpha)
     gl_->color(entry[0] / 255.0f * s, entry[1] / 255.0f * s, entry[2] / 255.0f * s, alpha);
 }
 
-void EntityDrawing::emitTriangle(const uint16_t* corners, bool twoSided, uint8_t colour, float alpha)
+void EntityDrawing::emitFace(const uint16_t* corners, int count, bool twoSided, uint8_t colour, float alpha)
 {
     if (twoSided) gl_->disable(Capability::CullFace);
-    gl_->begin(Primitive::Triangles);
-    for (int k = 0; k < 3; ++k) {
-        const Vector3& v = entity_->vertices[corners[k]];
-        litColour(colour, lightOf(corners[k], twoSided), alpha);
-        gl_->vertex(v.x, v.y, v.z);
-    }
-    gl_->end();
-    if (twoSided) gl_->enable(Capability::CullFace);
-}
-
-void EntityDrawing::emitQuad(const uint16_t* corners, bool twoSided, uint8_t colour, float alpha)
-{
-    if (twoSided) gl_->disable(Capability::CullFace);
-    gl_->begin(Primitive::Quads);
-    for (int k = 0; k < 4; ++k) {
+    gl_->begin(count == 3 ? Primitive::Triangles : Primitive::Quads);
+    for (int k = 0; k < count; ++k) {
         const Vector3& v = entity_->vertices[corners[k]];
         litColour(colour, lightOf(corners[k], twoSided), alpha);
         gl_->vertex(v.x, v.y, v.z);
@@ -236,7 +223,7 @@ template <class Accept> void EntityDrawing::drawTriangles(Accept accept, bool ad
         // else is drawn at full strength.
         const uint8_t colour = additive ? static_cast<uint8_t>(t.colour - 1) : t.colour;
         const float alpha = additive ? static_cast<float>(palette_[size_t{colour} * 4 + 3]) : 1.0f;
-        emitTriangle(t.vertices, t.doubleSided == 1, colour, alpha);
+        emitFace(t.vertices, 3, t.doubleSided == 1, colour, alpha);
     }
 }
 
@@ -247,7 +234,7 @@ template <class Accept> void EntityDrawing::drawQuads(Accept accept, bool additi
         if (!accept(q.style)) continue;
         const uint8_t colour = static_cast<uint8_t>(q.colour - 1);
         const float alpha = additive ? static_cast<float>(palette_[size_t{colour} * 4 + 3]) : 1.0f;
-        emitQuad(q.vertices, face.doubleSided, colour, alpha);
+        emitFace(q.vertices, 4, face.doubleSided, colour, alpha);
     }
 }
 

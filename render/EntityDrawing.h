@@ -85,8 +85,8 @@ private:
     // Colour of palette entry `index` times the light s, alpha 1.
     void litColour(uint8_t index, float s, float alpha);
     float lightOf(uint16_t vertex, bool twoSided) const;
-    void emitTriangle(const uint16_t* corners, bool twoSided, uint8_t colour, float alpha);
-    void emitQuad(const uint16_t* corners, bool twoSided, uint8_t colour, float alpha);
+    // A triangle (3 corners) or a quad (4), each corner lit.
+    void emitFace(const uint16_t* corners, int count, bool twoSided, uint8_t colour, float alpha);
     bool texturedPassSkips(uint8_t style) const;
     // The faces of the current draw of the given style class.
     template <class Accept> void drawTriangles(Accept accept, bool additive);
