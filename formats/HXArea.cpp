@@ -2,11 +2,11 @@
 
 #include "data/AssetManager.h"
 #include "data/ByteStream.h"
-#include "data/IffSaxLexer.h"
 #include "data/PakArchive.h"
 #include "display/RendererHooks.h"
 #include "engine/ServiceHooks.h"
 #include "formats/AreaRandom.h"
+#include "formats/LayoutChunks.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -123,9 +123,7 @@ void HXArea::readBlockAverages(const PakEntry& entry)
 void HXArea::readHeader(const PakEntry& entry)
 {
     // Version and information chunks say nothing the game uses.
-    const IffChunkHandler ignore = [](const uint8_t*, size_t) {};
-    IffSaxLexer lexer;
-    lexer.parseMemory(entry.data, entry.size, {{"VERS", ignore}, {"INFO", ignore}});
+    walkForm(entry.data, entry.size, {{"VERS", ignoreChunk}, {"INFO", ignoreChunk}});
 }
 
 void HXArea::readBlocks(int level, const PakEntry& entry, int side)
