@@ -48,8 +48,3 @@ bool DesktopStartup::openWindow(HXScreen& screen)
     return true;
 }
 
-void DesktopStartup::loadGameData(Loader* loader)
-{
-    Startup::loadSharedData(loader);
-    loader->setProgress(100);
-}

@@ -26,10 +26,6 @@ public:
     // context could not be made: the game cannot draw without them.
     static bool openWindow(HXScreen& screen);
 
-    // The desktop build's loading job, run once on the loader's thread: the
-    // loading both builds share, then progress 100.
-    static void loadGameData(Loader* loader);
-
     static constexpr int defaultWidth = 800;
     static constexpr int defaultHeight = 600;
     // Window sizes outside 1..maxWindowSize in the settings are not taken

@@ -15,7 +15,7 @@ int main(int /*argc*/, char* /*argv*/[])
     HXScreen* screen = HXScreen::current();
     if (!DesktopStartup::openWindow(*screen)) return 1;
     Startup::playPowerOnEffect(screen);
-    Startup::loadData(DesktopStartup::loadGameData);
+    Startup::loadData(loadGameData);
     Startup::startGame();
     Startup::run();
     return 0;

@@ -33,6 +33,7 @@ Loader::~Loader()
     // Joining from the worker itself throws std::system_error (deadlock),
     // which ends the program: a job must never destroy its own loader.
     joinWorker();
+    freeLoadingScreen();
 }
 
 Loader* Loader::instance()
@@ -138,16 +139,42 @@ void Loader::init()
     reset();
 }
 
+bool Loader::makeLoadingScreen()
+{
+    if (!screenSurface_) {
+        screenSurface_ = SDL_CreateRGBSurface(0, surfaceWidth, surfaceHeight, 32, 0x00FF0000u, 0x0000FF00u,
+                                              0x000000FFu, 0xFF000000u);
+        if (!screenSurface_) {
+            std::fprintf(stderr, "Failed to create loading surface: %s\n", SDL_GetError());
+            return false;
+        }
+    }
+    // A font that does not open is not asked for again on every frame.
+    if (!screenFontTried_) {
+        screenFontTried_ = true;
+        screenFont_ = TTF_WasInit() ? TTF_OpenFont(fontPath, 36) : nullptr;
+    }
+    return true;
+}
+
+void Loader::freeLoadingScreen()
+{
+    if (screenFont_ && TTF_WasInit()) TTF_CloseFont(screenFont_);
+    screenFont_ = nullptr;
+    screenFontTried_ = false;
+    if (screenSurface_) SDL_FreeSurface(screenSurface_);
+    screenSurface_ = nullptr;
+}
+
 void Loader::drawLoadingScreen()
 {
-    if (isDone()) return;
-
-    SDL_Surface* surface = SDL_CreateRGBSurface(0, surfaceWidth, surfaceHeight, 32, 0x00FF0000u, 0x0000FF00u,
-                                                0x000000FFu, 0xFF000000u);
-    if (!surface) {
-        std::fprintf(stderr, "Failed to create loading surface: %s\n", SDL_GetError());
+    if (isDone()) {
+        freeLoadingScreen();  // the screen is not shown again
         return;
     }
+    if (!makeLoadingScreen()) return;
+
+    SDL_Surface* surface = screenSurface_;
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 255));
 
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -160,7 +187,7 @@ void Loader::drawLoadingScreen()
     glPushMatrix();
     glLoadIdentity();
 
-    if (TTF_Font* font = TTF_OpenFont(fontPath, 36)) {
+    if (TTF_Font* font = screenFont_) {
         char progressText[64];
         std::snprintf(progressText, sizeof progressText, "Loading... %.0f", static_cast<double>(getProgress()));
         const SDL_Color white = {255, 255, 255, 255};
@@ -185,7 +212,6 @@ void Loader::drawLoadingScreen()
             fill(surface, 102, 1042, barWidth, 16, 0, 255, 0);
             SDL_FreeSurface(progressSurface);
         }
-        TTF_CloseFont(font);
     }
 
     GLuint texture = 0;
@@ -201,7 +227,6 @@ void Loader::drawLoadingScreen()
     // The surface's 32-bit ARGB pixels are B, G, R, A bytes in memory.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, surface->w, surface->h, 0, GL_BGRA, GL_UNSIGNED_BYTE, surface->pixels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    SDL_FreeSurface(surface);
 
     // Blending and culling are put back as they were found, so the frame
     // drawn next starts from the state it left.

@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 
+struct SDL_Surface;
+struct _TTF_Font;
+
 // Runs the loading job on a background thread at start-up while the main
 // thread draws the loading screen. The job reports its progress; the asset
 // manager writes its log lines here. The log keeps only the last lines, which
@@ -66,8 +69,15 @@ private:
     void threadMain(const Job& job);
     void joinWorker();
     void reset();
+    // The loading screen's font and 1920x1080 surface, made on its first
+    // frame and kept until the loader goes, instead of once per frame.
+    bool makeLoadingScreen();
+    void freeLoadingScreen();
 
     std::thread worker_;
+    SDL_Surface* screenSurface_ = nullptr;
+    _TTF_Font* screenFont_ = nullptr;
+    bool screenFontTried_ = false;
     std::atomic<bool> done_{false};
     std::atomic<float> progress_{0.0f};
     std::deque<std::string> logLines_;

@@ -5,7 +5,7 @@
 
 class HXScreen;
 
-// The loading job of the VR build, run once on the loader's thread: mounts
+// The loading job of both builds, run once on the loader's thread: mounts
 // the game data, sets the asset manager's folders and paths, opens the audio
 // device and loads the fonts, the conversation assets and the sound index,
 // reporting progress 0, 50, 60, 70, 90 and 100.

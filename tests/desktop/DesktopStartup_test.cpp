@@ -9,6 +9,7 @@
 #include "engine/Loader.h"
 #include "display/PalettedDisplay.h"
 #include "frontend/ConvAssetManager.h"
+#include "game/Startup.h"
 #include "support/OutputCapture.h"
 #include "support/SyntheticDataSet.h"
 #include "support/TempDir.h"
@@ -58,7 +59,7 @@ TEST(DesktopStartup, LoadingJobRunsTheSharedLoadingToTheEnd)
     PalettedDisplay::instance()->superEagle = false;
     Loader* loader = Loader::instance();
     vftest::OutputCapture capture;
-    loader->start(DesktopStartup::loadGameData);
+    loader->start(loadGameData);
     while (!loader->isDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     capture.stop();
 
@@ -70,8 +71,8 @@ TEST(DesktopStartup, LoadingJobRunsTheSharedLoadingToTheEnd)
     EXPECT_TRUE(HXMixer::instance()->isInitialised());
     EXPECT_TRUE(ConvAssetManager::instance()->isInitialised());
     EXPECT_TRUE(SoundBank::instance()->isLoaded());
-    // Unlike the VR build's job, the desktop job leaves the display's
-    // Super Eagle scaler to the settings.
+    // The job both builds run leaves the display's Super Eagle scaler to the
+    // settings.
     EXPECT_FALSE(PalettedDisplay::instance()->superEagle);
 }
 
