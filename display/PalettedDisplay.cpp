@@ -248,6 +248,13 @@ PalettedDisplay::PalettedDisplay()
 
 PalettedDisplay::~PalettedDisplay() = default;
 
+void PalettedDisplay::resize(int width, int height)
+{
+    if (width <= 0 || height <= 0) return;
+    outputWidth_ = width;
+    outputHeight_ = height;
+}
+
 void PalettedDisplay::init(int width, int height)
 {
     outputWidth_ = width;

@@ -78,6 +78,8 @@ public:
     const uint32_t* frame() const { return frame_.get(); }
     const uint32_t* scaledImage() const { return scaled_.get(); }
     unsigned int displayTexture() const { return displayTexture_; }
+    // The window's drawable changed size: the frame is laid out anew in it.
+    void resize(int width, int height);
     int outputWidth() const { return outputWidth_; }
     int outputHeight() const { return outputHeight_; }
 

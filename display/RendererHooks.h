@@ -15,6 +15,8 @@ struct RendererHooks {
     std::function<void(GlTexture&)> upload;
     std::function<void(GlTexture&)> update;
     std::function<void(GlTexture&)> remove;
+    // The window's drawable changed size: the 3D view follows.
+    std::function<void(int width, int height)> resize;
 
     // The process-wide registration.
     static RendererHooks& registered();

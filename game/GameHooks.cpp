@@ -28,6 +28,7 @@ void GameHooks::install()
     rendering.upload = [](GlTexture& texture) { SceneRenderer::instance()->uploadTexture(texture); };
     rendering.update = [](GlTexture& texture) { SceneRenderer::instance()->updateTexture(texture); };
     rendering.remove = [](GlTexture& texture) { SceneRenderer::instance()->deleteTexture(texture); };
+    rendering.resize = [](int width, int height) { SceneRenderer::instance()->resize(width, height); };
 
     AssetManager::setLogSink([](const std::string& line) { Loader::instance()->addMessage(line); });
 }

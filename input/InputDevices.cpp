@@ -1,6 +1,8 @@
 #include "input/InputDevices.h"
 
 #include "display/HXScreen.h"
+#include "display/PalettedDisplay.h"
+#include "display/RendererHooks.h"
 
 #include <cmath>
 
@@ -106,10 +108,21 @@ void InputDevices::handleWindowEvent(const SDL_WindowEvent& event)
         SDL_ShowCursor(1);
         break;
     case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (screen_ != nullptr)
             screen_->beginFrame();
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        if (screen_ != nullptr)
+            screen_->beginFrame();
+        // The 2D frame and the 3D view follow the drawable's new size.
+        int width = 0;
+        int height = 0;
+        if (SDL_Window* window = SDL_GetWindowFromID(event.windowID)) SDL_GL_GetDrawableSize(window, &width, &height);
+        if (width <= 0 || height <= 0) break;
+        PalettedDisplay::instance()->resize(width, height);
+        if (const auto& resize = RendererHooks::registered().resize) resize(width, height);
+        break;
+    }
     default:
         break;
     }

@@ -109,6 +109,24 @@ void SceneRenderer::destroyInstance()
     g_sceneRenderer.reset();
 }
 
+void SceneRenderer::setViewSize(int width, int height)
+{
+    viewportWidth = width;
+    viewportHeight = height;
+    // The far plane is 1.2 times the view distance, so that the sky dome
+    // (drawn just inside the view distance) is never clipped. A window
+    // without height gets a square aspect rather than an infinite one.
+    const float distance = static_cast<float>(maxViewDistance);
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    camera.setPerspective(fov, aspect, 1.5f, distance + 0.2f * distance);
+}
+
+void SceneRenderer::resize(int width, int height)
+{
+    if (!initialised || width <= 0 || height <= 0) return;
+    setViewSize(width, height);
+}
+
 void SceneRenderer::init(int width, int height)
 {
     Config* config = Config::instance();
@@ -124,20 +142,11 @@ void SceneRenderer::init(int width, int height)
     texturesEnabled = config->getBool("Game", "show_texture", true);
     fogEnabled = config->getBool("Game", "show_fog", true);
     cloudsEnabled = config->getBool("Game", "clouds_enabled", false);
-    viewportWidth = width;
-    viewportHeight = height;
-
     GeometryEmitter& gl = emitter();
     gl.clearColor(0.0f, 0.5f, 1.0f, 1.0f);
     gl.disable(Capability::DepthTest);
     gl.shadeSmooth(true);
-
-    // The far plane is 1.2 times the view distance, so that the sky dome
-    // (drawn just inside the view distance) is never clipped. A window
-    // without height gets a square aspect rather than an infinite one.
-    const float distance = static_cast<float>(maxViewDistance);
-    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    camera.setPerspective(fov, aspect, 1.5f, distance + 0.2f * distance);
+    setViewSize(width, height);
 
     lightPosition = Vector3(300.0f, 300.0f, 300.0f);
     initialised = true;

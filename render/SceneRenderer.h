@@ -41,6 +41,11 @@ public:
     // is there, keeps the viewport size, sets the GL state the renderer
     // starts from and the camera's perspective. Needs the GL context current.
     void init(int width, int height);
+    // The window's drawable changed size: the viewport size and the camera's
+    // aspect follow. Does nothing until init has run.
+    void resize(int width, int height);
+    int viewWidth() const { return viewportWidth; }
+    int viewHeight() const { return viewportHeight; }
 
     // Where every drawing operation sends its geometry and state: the GL
     // unless a test has put a recording emitter in its place. setEmitter
@@ -183,6 +188,7 @@ public:
     BlockBoundsCache blockBoundsCache;
 
 private:
+    void setViewSize(int width, int height);
     // Binds the texture, making its GL texture first when it has none yet.
     void bindUploadingOnce(GlTexture& texture);
     // The state of the textured squares (billboards and panel quads) around
