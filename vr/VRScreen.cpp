@@ -224,24 +224,9 @@ void VRScreen::setUpImGui()
 
 // ---- start-up ----
 
-bool VRScreen::initOpenXR()
+// The instance, once the runtime offers GL, with the GL requirements call looked up.
+bool VRScreen::createXrInstance()
 {
-    // A second call reports how the first one ended rather than success.
-    if (instance_ != XR_NULL_HANDLE)
-        return openXrReady_;
-    // Whichever way start-up ends, what it made is released before the loader
-    // goes at exit.
-    struct ReleaseAtExit {
-        VRScreen* screen;
-        ~ReleaseAtExit()
-        {
-            if (screen->instance_ != XR_NULL_HANDLE) {
-                screenWithXr = screen;
-                releaseOpenXrAtExit();
-            }
-        }
-    } releaseAtExit{this};
-
     uint32_t extensionCount = 0;
     if (!checkXr(xrEnumerateInstanceExtensionProperties(nullptr, 0, &extensionCount, nullptr),
                  "xrEnumerateInstanceExtensionProperties(count)"))
@@ -286,7 +271,12 @@ bool VRScreen::initOpenXR()
         std::fflush(stdout);
         return false;
     }
+    return true;
+}
 
+// The head-mounted system, its GL requirements, and the session over the window's context.
+bool VRScreen::createXrSession()
+{
     XrSystemGetInfo systemInfo{};
     systemInfo.type = XR_TYPE_SYSTEM_GET_INFO;
     systemInfo.formFactor = XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY;
@@ -325,7 +315,12 @@ bool VRScreen::initOpenXR()
         session_ = XR_NULL_HANDLE;
         return false;
     }
+    return true;
+}
 
+// The local space the frame is placed in, and the view space (optional).
+bool VRScreen::createXrSpaces()
+{
     XrReferenceSpaceCreateInfo spaceInfo{};
     spaceInfo.type = XR_TYPE_REFERENCE_SPACE_CREATE_INFO;
     spaceInfo.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_LOCAL;
@@ -337,7 +332,12 @@ bool VRScreen::initOpenXR()
     spaceInfo.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_VIEW;
     if (!checkXr(xrCreateReferenceSpace(session_, &spaceInfo, &viewSpace_), "xrCreateReferenceSpace(VIEW)"))
         viewSpace_ = XR_NULL_HANDLE;
+    return true;
+}
 
+// The stereo views' configurations, and the blend mode chosen from what the system offers.
+bool VRScreen::readXrViews()
+{
     uint32_t viewCount = 0;
     if (!checkXr(xrEnumerateViewConfigurationViews(instance_, system_, kStereo, 0, &viewCount, nullptr),
                  "xrEnumerateViewConfigurationViews(count)"))
@@ -367,7 +367,12 @@ bool VRScreen::initOpenXR()
             blendMode_ = chooseBlendMode(modes);
         }
     }
+    return true;
+}
 
+// The swapchains: the cinema screen, one per eye, and the diagnostics panel (optional).
+bool VRScreen::createXrSwapchains()
+{
     uint32_t formatCount = 0;
     if (!checkXr(xrEnumerateSwapchainFormats(session_, 0, &formatCount, nullptr),
                  "xrEnumerateSwapchainFormats(count)"))
@@ -407,14 +412,41 @@ bool VRScreen::initOpenXR()
         // No panel after all: its half-made swapchain goes now.
         xrDestroySwapchain(panel.swapchain);
     }
+    return true;
+}
 
+// The per-view state of the frame loop, sized for the views.
+void VRScreen::prepareFrameState()
+{
     const size_t n = views_.size();
     eyeImageIndices_.assign(n, 0);
     eyeAcquired_.assign(n, false);
     XrCompositionLayerProjectionView projectionView{};
     projectionView.type = XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW;
     projectionViews_.assign(n, projectionView);
+}
 
+bool VRScreen::initOpenXR()
+{
+    // A second call reports how the first one ended rather than success.
+    if (instance_ != XR_NULL_HANDLE)
+        return openXrReady_;
+    // Whichever way start-up ends, what it made is released before the loader
+    // goes at exit.
+    struct ReleaseAtExit {
+        VRScreen* screen;
+        ~ReleaseAtExit()
+        {
+            if (screen->instance_ != XR_NULL_HANDLE) {
+                screenWithXr = screen;
+                releaseOpenXrAtExit();
+            }
+        }
+    } releaseAtExit{this};
+
+    if (!createXrInstance() || !createXrSession() || !createXrSpaces() || !readXrViews() || !createXrSwapchains())
+        return false;
+    prepareFrameState();
     pollXrEvents();
     openXrReady_ = true;
     return true;

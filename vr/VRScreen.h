@@ -94,6 +94,13 @@ public:
     VRDiagnostics& diagnostics() { return diagnostics_; }
 
 private:
+    // The steps of initOpenXR, in order; each false when start-up stops there.
+    bool createXrInstance();
+    bool createXrSession();
+    bool createXrSpaces();
+    bool readXrViews();
+    bool createXrSwapchains();
+    void prepareFrameState();
     void setUpImGui();
     bool lookUpFramebufferFunctions();
     bool createSwapchain(int32_t width, int32_t height, uint32_t samples, XrSwapchainUsageFlags usage,
