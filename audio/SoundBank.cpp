@@ -1,30 +1,19 @@
 #include "audio/SoundBank.h"
 
+#include "data/ServiceHolder.h"
 #include "data/AssetManager.h"
 #include "data/PakArchive.h"
 
 #include <string>
 
-namespace {
-
-std::unique_ptr<SoundBank>& holder()
-{
-    static std::unique_ptr<SoundBank> bank;
-    return bank;
-}
-
-} // namespace
-
 SoundBank* SoundBank::instance()
 {
-    std::unique_ptr<SoundBank>& bank = holder();
-    if (!bank) bank = std::make_unique<SoundBank>();
-    return bank.get();
+    return ServiceHolder<SoundBank>::get();
 }
 
 void SoundBank::destroyInstance()
 {
-    holder().reset();
+    ServiceHolder<SoundBank>::destroy();
 }
 
 SoundBank::SoundBank()

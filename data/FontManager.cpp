@@ -1,5 +1,6 @@
 #include "data/FontManager.h"
 
+#include "data/ServiceHolder.h"
 #include "data/AssetManager.h"
 #include "data/PakArchive.h"
 #include "data/ShapeFont.h"
@@ -20,26 +21,14 @@ const std::array<const char*, FontManager::FontCount> FontManager::fontPaths = {
     "..\\..\\DATA\\FONTS\\BOARDFNT.SHP",
 };
 
-namespace {
-
-std::unique_ptr<FontManager>& fontManagerHolder()
-{
-    static std::unique_ptr<FontManager> holder;
-    return holder;
-}
-
-} // namespace
-
 FontManager* FontManager::instance()
 {
-    std::unique_ptr<FontManager>& holder = fontManagerHolder();
-    if (!holder) holder = std::make_unique<FontManager>();
-    return holder.get();
+    return ServiceHolder<FontManager>::get();
 }
 
 void FontManager::destroyInstance()
 {
-    fontManagerHolder().reset();
+    ServiceHolder<FontManager>::destroy();
 }
 
 FontManager::FontManager()

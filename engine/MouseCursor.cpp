@@ -1,29 +1,18 @@
 #include "engine/MouseCursor.h"
 
+#include "data/ServiceHolder.h"
 #include "data/AssetManager.h"
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
 
-namespace {
-
-std::unique_ptr<MouseCursor>& holder()
-{
-    static std::unique_ptr<MouseCursor> cursor;
-    return cursor;
-}
-
-} // namespace
-
 MouseCursor* MouseCursor::instance()
 {
-    std::unique_ptr<MouseCursor>& cursor = holder();
-    if (!cursor) cursor = std::make_unique<MouseCursor>();
-    return cursor.get();
+    return ServiceHolder<MouseCursor>::get();
 }
 
 void MouseCursor::destroyInstance()
 {
-    holder().reset();
+    ServiceHolder<MouseCursor>::destroy();
 }
 
 MouseCursor::MouseCursor()

@@ -1,5 +1,6 @@
 #include "frontend/ConvAssetManager.h"
 
+#include "data/ServiceHolder.h"
 #include "data/AssetManager.h"
 #include "data/IffSaxLexer.h"
 #include "data/RLEShape.h"
@@ -10,12 +11,6 @@
 #include <cstring>
 
 namespace {
-
-std::unique_ptr<ConvAssetManager>& holder()
-{
-    static std::unique_ptr<ConvAssetManager> store;
-    return store;
-}
 
 // Pictures shorter than the frame sit below the top band.
 constexpr int kLayerFullHeight = 199;
@@ -41,14 +36,12 @@ const uint8_t ConvAssetManager::kEmptyPaletteRange[4] = {0, 0, 0, 0};
 
 ConvAssetManager* ConvAssetManager::instance()
 {
-    std::unique_ptr<ConvAssetManager>& store = holder();
-    if (!store) store = std::make_unique<ConvAssetManager>();
-    return store.get();
+    return ServiceHolder<ConvAssetManager>::get();
 }
 
 void ConvAssetManager::destroyInstance()
 {
-    holder().reset();
+    ServiceHolder<ConvAssetManager>::destroy();
 }
 
 ConvAssetManager::ConvAssetManager()

@@ -1,5 +1,6 @@
 #include "frontend/GameState.h"
 
+#include "data/ServiceHolder.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
@@ -10,12 +11,6 @@
 #include <system_error>
 
 namespace {
-
-std::unique_ptr<GameState>& holder()
-{
-    static std::unique_ptr<GameState> state;
-    return state;
-}
 
 // Where each field of the save record lies.
 namespace at {
@@ -208,14 +203,12 @@ bool withinBounds(const SavedCareer& saved, const SaveBounds& bounds, const std:
 
 GameState* GameState::instance()
 {
-    std::unique_ptr<GameState>& state = holder();
-    if (!state) state = std::make_unique<GameState>();
-    return state.get();
+    return ServiceHolder<GameState>::get();
 }
 
 void GameState::destroyInstance()
 {
-    holder().reset();
+    ServiceHolder<GameState>::destroy();
 }
 
 bool GameState::isSaveName(const std::string& name)
