@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -115,6 +117,25 @@ TEST_F(VantorfallVr, WithTheSyntheticDataSetTheMenuIsShown)
     // The board, the buttons and the cursor in the data set's palette.
     EXPECT_GE(colours.size(), 3u);
     EXPECT_GT(lit, size_t(shot.width) * size_t(shot.height) / 20);
+
+    // Where the board is: the flat fallback draws the frame at the size the
+    // settings give (1200x800) in the lower-left corner of its 1920x1080
+    // window, and the board sits centred in that frame.
+    ASSERT_EQ(shot.width, 1920);
+    ASSERT_EQ(shot.height, 1080);
+    int left = shot.width, right = -1, top = shot.height, bottom = -1;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (vftest::hasSyntheticBoardColour(shot.at(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "no board drawn";
+    EXPECT_NEAR((left + right) / 2.0, 600.0, 4.0) << left << ".." << right;
+    EXPECT_LT(right, 1200);
+    EXPECT_GE(top, 1080 - 800) << "the board lies in the frame at the bottom of the window";
 }
 
 TEST_F(VantorfallVr, EscapeEndsTheIntroThenTheMenuAndTheEmptyStackEndsTheProgram)
