@@ -424,6 +424,23 @@ TEST_F(HXScreenTest, PowerOnEffectRunsOneHundredEightyFrames)
     EXPECT_TRUE(near(frame().at(200, 150), 255, 0, 0));
 }
 
+TEST_F(HXScreenTest, ASecondScreenRunsItsOwnPowerOnEffectFromTheStart)
+{
+    // The VR build's flat fallback makes a second screen after the first:
+    // the second's effect starts over, whatever the first one did.
+    open("");
+    for (int call = 1; call <= 181; ++call) screen.powerOnEffect();
+    ASSERT_TRUE(screen.powerOnDone());
+
+    HXScreen second;  // no window: its effect still runs its course
+    for (int call = 1; call <= 180; ++call) {
+        second.powerOnEffect();
+        ASSERT_FALSE(second.powerOnDone()) << call;
+    }
+    second.powerOnEffect();
+    EXPECT_TRUE(second.powerOnDone());
+}
+
 // With no display to open, SDL would go on to its off-screen driver and the
 // game would run in a window nobody sees: that is a failure to start.
 TEST(HXScreenGl, NoDisplayIsAFailureNotAWindowNobodySees)
