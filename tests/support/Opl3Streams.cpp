@@ -19,13 +19,30 @@ public:
 
     void write(uint16_t reg, uint8_t value, uint32_t wait = 0) { out.push_back({wait, reg, value}); }
 
+    // One write after a random delay. The three draws are made in a fixed
+    // order (delay, value, register): as arguments of one call their order
+    // would be the compiler's choice, and the stream would differ between
+    // compilers.
+    template <class Register, class Value>
+    void writeAfterDelay(Register reg, Value value)
+    {
+        const uint32_t delay = wait();
+        const uint8_t v = value();
+        write(reg(), v, delay);
+    }
+
     uint16_t bank() { return (options.opl3 && chance(50)) ? 0x100 : 0; }
 
     uint16_t slotRegister(uint8_t group)
     {
-        return uint16_t(bank() | group | kSlotOffset[pick(18)]);
+        const uint16_t b = bank();
+        return uint16_t(b | group | kSlotOffset[pick(18)]);
     }
-    uint16_t channelRegister(uint8_t group) { return uint16_t(bank() | group | pick(9)); }
+    uint16_t channelRegister(uint8_t group)
+    {
+        const uint16_t b = bank();
+        return uint16_t(b | group | pick(9));
+    }
 
     void setUpSlots()
     {
@@ -33,7 +50,8 @@ public:
             if (b && !options.opl3) continue;
             for (uint8_t off : kSlotOffset) {
                 write(uint16_t(b | 0x20 | off), uint8_t(rng()));
-                write(uint16_t(b | 0x40 | off), uint8_t(pick(4) << 6 | pick(48)));
+                const uint32_t scaling = pick(4);
+                write(uint16_t(b | 0x40 | off), uint8_t(scaling << 6 | pick(48)));
                 write(uint16_t(b | 0x60 | off), uint8_t(rng()));
                 write(uint16_t(b | 0x80 | off), uint8_t(rng()));
                 write(uint16_t(b | 0xE0 | off), uint8_t(pick(8)));
@@ -45,8 +63,10 @@ public:
     void keyChange()
     {
         const uint16_t reg = channelRegister(0xA0);
-        write(reg, uint8_t(rng()), wait());
-        write(uint16_t(reg + 0x10), uint8_t((chance(70) ? 0x20 : 0) | pick(32)), 0);
+        const uint32_t delay = wait();
+        write(reg, uint8_t(rng()), delay);
+        const uint8_t keyOn = chance(70) ? 0x20 : 0;
+        write(uint16_t(reg + 0x10), uint8_t(keyOn | pick(32)), 0);
     }
 
     uint32_t wait() { return chance(30) ? 0 : pick(options.maxWait + 1); }
@@ -55,24 +75,28 @@ public:
     {
         const uint32_t kind = pick(100);
         if (kind < 30) return keyChange();
-        if (kind < 40) return write(channelRegister(0xA0), uint8_t(rng()), wait());
-        if (kind < 52) return write(slotRegister(0x40), uint8_t(rng()), wait());
-        if (kind < 60) return write(slotRegister(0xE0), uint8_t(pick(8)), wait());
-        if (kind < 67) return write(channelRegister(0xC0), uint8_t(rng()), wait());
-        if (kind < 73) return write(slotRegister(0x20), uint8_t(rng()), wait());
-        if (kind < 79) return write(slotRegister(0x60), uint8_t(rng()), wait());
-        if (kind < 85) return write(slotRegister(0x80), uint8_t(rng()), wait());
+        if (kind < 40) return writeAfterDelay([&] { return channelRegister(0xA0); }, [&] { return uint8_t(rng()); });
+        if (kind < 52) return writeAfterDelay([&] { return slotRegister(0x40); }, [&] { return uint8_t(rng()); });
+        if (kind < 60) return writeAfterDelay([&] { return slotRegister(0xE0); }, [&] { return uint8_t(pick(8)); });
+        if (kind < 67) return writeAfterDelay([&] { return channelRegister(0xC0); }, [&] { return uint8_t(rng()); });
+        if (kind < 73) return writeAfterDelay([&] { return slotRegister(0x20); }, [&] { return uint8_t(rng()); });
+        if (kind < 79) return writeAfterDelay([&] { return slotRegister(0x60); }, [&] { return uint8_t(rng()); });
+        if (kind < 85) return writeAfterDelay([&] { return slotRegister(0x80); }, [&] { return uint8_t(rng()); });
         if (kind < 93) {
             uint8_t v = uint8_t(pick(256));
             if (!options.rhythm) v &= 0xC0;
-            return write(0xBD, v, wait());
+            return writeAfterDelay([] { return uint16_t(0xBD); }, [&] { return v; });
         }
-        if (kind < 95) return write(0x08, uint8_t(rng()), wait());
+        if (kind < 95) return writeAfterDelay([] { return uint16_t(0x08); }, [&] { return uint8_t(rng()); });
         if (options.opl3 && kind < 98) {
             if (!opl3Mode) return setMode(true, wait());
-            return setFourOp(uint8_t(pick(64)), wait());
+            const uint32_t delay = wait();
+            return setFourOp(uint8_t(pick(64)), delay);
         }
-        if (options.opl3) return setMode(chance(75), wait());
+        if (options.opl3) {
+            const uint32_t delay = wait();
+            return setMode(chance(75), delay);
+        }
         return keyChange();
     }
 
@@ -127,7 +151,8 @@ std::vector<Opl3Write> allVoicesOpl3Stream(uint32_t seed, uint32_t chipSamples, 
     for (uint16_t b : banks) {
         for (uint8_t off : kSlotOffset) {
             // Sustaining envelopes, a third of the slots with vibrato or tremolo.
-            write(uint16_t(b | 0x20 | off), uint8_t(0x20 | (rng() % 3 == 0 ? 0xC0 : 0) | (1 + rng() % 4)));
+            const uint8_t modulation = rng() % 3 == 0 ? 0xC0 : 0;
+            write(uint16_t(b | 0x20 | off), uint8_t(0x20 | modulation | (1 + rng() % 4)));
             write(uint16_t(b | 0x40 | off), uint8_t(0x40 | (rng() % 24)));
             write(uint16_t(b | 0x60 | off), uint8_t(0xA4 + rng() % 0x30));
             write(uint16_t(b | 0x80 | off), uint8_t(0x44 + rng() % 4));
