@@ -3,7 +3,7 @@
 // and the main menu shows.
 #include "display/PalettedDisplay.h"
 #include "support/GameRun.h"
-#include "support/PrivateXServer.h"
+#include "support/SyntheticGameRun.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticDataSet.h"
 #include "support/TempDir.h"
@@ -32,22 +32,14 @@ int eightBit(int v)
     return v * 255 / 63;
 }
 
-class IntroRun : public ::testing::TestWithParam<const char*> {
+class IntroRun : public vftest::SyntheticGameRun {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.ok()) << server.error();
-        ASSERT_TRUE(vftest::installLoadingScreenFont(dir.path()))
-            << "the loading screen's font (Debian package fonts-unifont)";
-        vftest::writeSyntheticDataSet(dir / "assets");
-        // The size both builds draw the frame at: their whole window.
-        dir.write("assets/config.ini", std::string("[Window]\nwidth=1920\nheight=1080\n"));
+        ASSERT_NO_FATAL_FAILURE(prepare(""));
         // Shots long enough to be seen whatever the machine's pace.
         dir.write("assets/MID_1.IFF", vftest::syntheticIntro(400, 400));
     }
-
-    vftest::PrivateXServer server{"2048x1200x24"};
-    vftest::TempDir dir;
 };
 
 TEST_P(IntroRun, TheIntroPlaysAtStartUpAndEscapeGivesTheMenu)

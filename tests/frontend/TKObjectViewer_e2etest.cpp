@@ -5,7 +5,7 @@
 #include "display/PalettedDisplay.h"
 #include "support/GameRun.h"
 #include "support/ObjViewWriter.h"
-#include "support/PrivateXServer.h"
+#include "support/SyntheticGameRun.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticDataSet.h"
 #include "support/TempDir.h"
@@ -36,20 +36,7 @@ bool shows(const vftest::Image::Pixel& p, int index)
     return vftest::near(p, eight(index % 64), eight(2 * index % 64), eight(63 - index % 64), 6);
 }
 
-class ViewerRun : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.ok()) << server.error();
-        ASSERT_TRUE(vftest::installLoadingScreenFont(dir.path()))
-            << "the loading screen's font (Debian package fonts-unifont)";
-        vftest::writeSyntheticDataSet(dir / "assets");
-        dir.write("assets/config.ini", std::string("[Window]\nwidth=1920\nheight=1080\n"));
-    }
-
-    vftest::PrivateXServer server{"2048x1200x24"};
-    vftest::TempDir dir;
-};
+class ViewerRun : public vftest::SyntheticGameRun {};
 
 TEST_P(ViewerRun, TheViewerButtonOpensTheViewerItsExitReturnsAndEscapeEnds)
 {

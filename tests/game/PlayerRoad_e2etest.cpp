@@ -12,7 +12,7 @@
 #include "support/AudioMeasure.h"
 #include "support/GameRun.h"
 #include "support/MusicData.h"
-#include "support/PrivateXServer.h"
+#include "support/SyntheticGameRun.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticDataSet.h"
 #include "support/TempDir.h"
@@ -77,25 +77,16 @@ void keep(const vftest::Image& image, const std::string& name)
     vftest::writePng(image, folder / (name + ".png"));
 }
 
-class PlayerRoad : public ::testing::TestWithParam<const char*> {
+class PlayerRoad : public vftest::SyntheticGameRun {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.ok()) << server.error();
-        ASSERT_TRUE(vftest::installLoadingScreenFont(dir.path()))
-            << "the loading screen's font (Debian package fonts-unifont)";
-        vftest::writeSyntheticDataSet(dir / "assets");
-        // The size both builds draw the frame at: their whole window (the
-        // VR build's mirror window is always this size).
-        dir.write("assets/config.ini", std::string("[Window]\nwidth=1920\nheight=1080\n[Input]\nbindings_file=none\n"));
+        ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n"));
         // Shots long enough to be seen and heard whatever the machine's pace.
         dir.write("assets/MID_1.IFF", vftest::syntheticIntro(400, 400));
     }
 
     std::string name(const std::string& step) const { return std::string(GetParam()) + "_" + step; }
-
-    vftest::PrivateXServer server{"2048x1200x24"};
-    vftest::TempDir dir;
 };
 
 TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWithZero)
