@@ -16,7 +16,10 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -94,17 +97,24 @@ TEST(TKMainMenuSoak, IdleMenuThroughIntroReplaysKeepsItsHeapFlat)
     };
 
     // The first intro and the first replay warm up what lives for the run
-    // (the LZW cache, the fonts, the dummy face, GL objects); from there on,
-    // nothing may grow.
+    // (the LZW cache, the fonts, the dummy face, GL objects). From there on
+    // each replay is measured on its own: a one-off block that the GL driver
+    // or SDL takes from the shared heap on some replay is not the menu's, but
+    // an intro player that kept its archives, shapes or fonts would leave
+    // tens of kilobytes on every replay, so the median replay shows it.
     runReplays(2);
-    const size_t settled = heapInUse();
-    runReplays(3);
-    const size_t after = heapInUse();
+    std::vector<long long> growth;
+    for (int i = 0; i < 5; ++i) {
+        const size_t before = heapInUse();
+        runReplays(1);
+        growth.push_back(static_cast<long long>(heapInUse()) - static_cast<long long>(before));
+    }
 
-    EXPECT_EQ(introsEnded, 5);
+    EXPECT_EQ(introsEnded, 7);
     ASSERT_EQ(engine->activities().size(), 1u);
     EXPECT_EQ(engine->activities().back(), menu);
-    // An intro player that kept its archives, shapes or fonts would leave
-    // tens of kilobytes per replay.
-    EXPECT_LT(after, settled + 16 * 1024) << "heap grew from " << settled << " to " << after << " bytes";
+    std::string seen;
+    for (long long bytes : growth) seen += std::to_string(bytes) + " ";
+    std::sort(growth.begin(), growth.end());
+    EXPECT_LT(growth[growth.size() / 2], 4 * 1024) << "heap growth per replay: " << seen;
 }
