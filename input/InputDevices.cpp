@@ -39,6 +39,8 @@ void InputDevices::pollEvents()
 {
     motionX_ = 0;
     motionY_ = 0;
+    framePressedKeys_.clear();
+    ++pollCount_;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (eventListener_)
@@ -57,6 +59,10 @@ void InputDevices::handleEvent(const SDL_Event& event)
         handleWindowEvent(event.window);
         break;
     case SDL_KEYDOWN:
+        if (framePressedKeys_.size() < kFrameKeys)
+            framePressedKeys_.push_back(event.key.keysym.sym);
+        handleTextEvent(event);
+        break;
     case SDL_TEXTEDITING:
     case SDL_TEXTINPUT:
         handleTextEvent(event);

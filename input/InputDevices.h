@@ -64,6 +64,16 @@ public:
 
     bool quitRequested() const { return quitRequested_; }
 
+    // The key codes of the last poll's key-down events (repeats included), in
+    // the order they came, at most kFrameKeys of them. The poll empties SDL's
+    // queue, so a screen that reads keys itself rather than through actions
+    // or a text editor takes them from here.
+    const std::vector<int32_t>& framePressedKeys() const { return framePressedKeys_; }
+    static constexpr size_t kFrameKeys = 64;
+    // How many polls have run: tells a reader of framePressedKeys whether
+    // it has already taken this poll's keys.
+    uint64_t pollCount() const { return pollCount_; }
+
     // Where a resize re-establishes the viewport; taken from the screen's
     // holder by whoever creates the screen.
     void setScreen(HXScreen* screen) { screen_ = screen; }
@@ -88,6 +98,8 @@ private:
 
     HXScreen* screen_ = nullptr;
     bool quitRequested_ = false;
+    std::vector<int32_t> framePressedKeys_;
+    uint64_t pollCount_ = 0;
     const uint8_t* keyState_ = nullptr;
     int keyStateLength_ = 0;
     uint32_t mouseButtons_ = 0;

@@ -280,6 +280,31 @@ TEST_F(InputDevicesTest, KeyDownReachesTheCallbackOnlyWhileTextInputIsOn)
     EXPECT_EQ(keys.size(), 2u);
 }
 
+// Every key-down of a poll is kept for the screens that read keys
+// themselves, text input on or off, until the next poll; a flood is cut at
+// the cap rather than kept.
+TEST_F(InputDevicesTest, APollKeepsItsKeyDownsInOrderUntilTheNextPoll)
+{
+    devices->init();
+    pushKeyDown(SDLK_g);
+    pushKeyDown(SDLK_BACKSPACE);
+    pushKeyDown(SDLK_g);  // a repeat counts again
+    pushMouseButton(SDL_BUTTON_LEFT, true);
+    pushKeyDown(SDLK_KP_PLUS);
+    const uint64_t polls = devices->pollCount();
+    devices->pollEvents();
+    EXPECT_EQ(devices->pollCount(), polls + 1);
+    EXPECT_EQ(devices->framePressedKeys(),
+              (std::vector<int32_t>{SDLK_g, SDLK_BACKSPACE, SDLK_g, SDLK_KP_PLUS}));
+
+    devices->pollEvents();
+    EXPECT_TRUE(devices->framePressedKeys().empty());
+
+    for (size_t i = 0; i < InputDevices::kFrameKeys + 10; ++i) pushKeyDown(SDLK_a);
+    devices->pollEvents();
+    EXPECT_EQ(devices->framePressedKeys().size(), InputDevices::kFrameKeys);
+}
+
 TEST_F(InputDevicesTest, TextAndEditingEventsReachTheirCallbacks)
 {
     devices->init();
