@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/PointInPolygon.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,14 @@ struct SpriteAnimation {
     std::vector<EFCT*>* requirements = nullptr;
     uint8_t spriteId = 0;
     uint8_t clickAnimationRunning = 0;
+    // Where the sprite came from, kept for the screens that rebuild or
+    // inspect it: its hit rectangle as given (x1, y1, x2, y2) and its hit
+    // polygon (both null when it has none), the archive entry of its shapes
+    // and the second byte of the gameflow sprite's INFO.
+    std::array<uint16_t, 4>* rect = nullptr;
+    std::vector<PolygonPoint*>* polygon = nullptr;
+    uint8_t shapeIndex = 0;
+    uint8_t secondInfoByte = 0;
 };
 // The front end's name for the same record.
 using SpriteFrames = SpriteAnimation;
