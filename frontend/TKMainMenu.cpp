@@ -13,6 +13,7 @@
 #include "frontend/ActivityMusic.h"
 #include "frontend/TKAnimationPlayer.h"
 #include "frontend/TKObjectViewer.h"
+#include "frontend/TKTrainingMenu.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -160,7 +161,12 @@ void TKMainMenu::OnContinue()
 
 void TKMainMenu::onLoadGame() {}
 void TKMainMenu::onNewGame() {}
-void TKMainMenu::onTraining() {}
+void TKMainMenu::onTraining()
+{
+    auto* training = new TKTrainingMenu();
+    training->init();
+    engine->addActivity(training);
+}
 void TKMainMenu::onObjectViewer()
 {
     auto* viewer = new TKObjectViewer();

@@ -10,6 +10,7 @@
 #include "engine/MouseCursor.h"
 #include "frontend/TKAnimationPlayer.h"
 #include "frontend/TKObjectViewer.h"
+#include "frontend/TKTrainingMenu.h"
 #include "render/SceneRenderer.h"
 #include "support/AnimWriter.h"
 #include "support/AudioMeasure.h"
@@ -209,6 +210,19 @@ TEST_F(MainMenuTest, TheViewerButtonOpensTheViewerOnReleaseAndButtonZeroDoesNoth
     EXPECT_NE(dynamic_cast<TKObjectViewer*>(engine->activities().back()), nullptr);
     EXPECT_TRUE(engine->activities().back()->isRunning());
     EXPECT_FALSE(menu->isFocused());
+}
+
+TEST_F(MainMenuTest, TheTrainingButtonOpensTheTrainingMenu)
+{
+    open();
+    moveTo(100, 90);
+    frame(MouseCursor::kPressed);
+    const std::string printed = frame(MouseCursor::kReleased);
+    ASSERT_EQ(engine->activities().size(), 2u);
+    EXPECT_NE(dynamic_cast<TKTrainingMenu*>(engine->activities().back()), nullptr);
+    EXPECT_TRUE(engine->activities().back()->isRunning());
+    EXPECT_FALSE(menu->isFocused());
+    EXPECT_NE(printed.find("TKTrainingMenu"), std::string::npos) << "its art is not in this data: " << printed;
 }
 
 TEST_F(MainMenuTest, TheIntroPlaysAgainAfter4200IdleFramesWithTheMusicStopped)
