@@ -52,6 +52,9 @@ public:
     void computePlanformArea();
 
     const BoundingBox& boundingBox() const { return boundingBox_; }
+    // A box laid down by the code that places the object (a runway takes
+    // the size of the terrain strip under it).
+    void setBoundingBox(const BoundingBox& box) { boundingBox_ = box; }
     size_t detailLevelCount() const { return detailLevels.size(); }
     size_t uvMapCount() const { return uvMaps.size(); }
 

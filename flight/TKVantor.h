@@ -1,0 +1,109 @@
+#pragma once
+#include "data/Vector3.h"
+#include "engine/IActivity.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class GameState;
+class HXArea;
+class HXEntity;
+class IndexedSurface;
+class Keyboard;
+class TKMission;
+class TKMissionActors;
+class TKPlane;
+class TKSimulatedObject;
+class Camera;
+
+// The in-flight activity: one flight of the campaign. The gameflow screen
+// makes it, calls init, then setMission with the mission's file name, and
+// pushes it. Each frame it reads the flight commands, simulates the player's
+// aircraft, updates the mission (which runs everything else through the
+// event bus), chooses the music and draws the view. When the mission is
+// finished it writes the results into the career and stops itself; the
+// engine then deletes it, and with it the mission.
+class TKVantor : public IActivity {
+public:
+    TKVantor();
+    ~TKVantor() override;
+
+    void init() override;
+    void runFrame() override;
+
+    // Loads the mission (a file of the missions folder such as
+    // "TEMPLATE.IFF"), places and arms the player's aircraft and starts the
+    // mission's music. A mission that cannot be flown is said so on the
+    // error stream; the activity then stops at its first frame and leaves
+    // the career as it was.
+    void setMission(const std::string& name);
+
+    // The flight commands of this frame.
+    void checkKeyboard();
+    // Writes the finished mission's results into the career.
+    void tallyResults();
+    // The tune the mission's state asks for this frame.
+    int32_t chooseTune() const;
+    // A weapon's object from the objects folder (name + ".IFF"); null when
+    // the archives do not hold it. The caller owns it.
+    std::unique_ptr<HXEntity> loadWeaponEntity(const std::string& name);
+
+    // Loadout codes of the career and the weapons they stand for.
+    static const std::unordered_map<uint8_t, std::string>& weaponCodeNames();
+
+    static constexpr int32_t kEngineChannel = 5;
+    static constexpr int32_t kFlightBank = 2;
+    static constexpr int32_t kCombatTune = 5;
+    static constexpr int32_t kCalmTune = 12;
+    static constexpr int32_t kBaseCallTune = 13;
+    static constexpr int32_t kGunRounds = 1000;
+    static constexpr int32_t kEjectionCost = 500000;
+    static constexpr uint8_t kDirectorView = 18;
+    static constexpr uint8_t kJumpSweepView = 10;
+    static constexpr uint8_t kNoTarget = 255;
+
+    std::string missionName;
+    std::unique_ptr<TKMission> mission;
+    std::unique_ptr<IndexedSurface> panelSurface;
+    TKPlane* playerPlane = nullptr;
+    HXArea* area = nullptr;
+    Camera* camera = nullptr;
+    GameState* gameState = nullptr;
+    Keyboard* keyboard = nullptr;
+    TKMissionActors* target = nullptr;
+    uint8_t targetIndex = kNoTarget;
+    uint8_t navPointIndex = 0;
+    uint8_t cameraMode = 0;
+    int32_t lastViewId = 0;
+    bool mouseFlight = false;
+    bool paused = false;
+    bool largeHudView = false;
+    bool airToAirOnly = false;
+    Vector3 viewPosition;
+    int32_t lookYaw = 0;
+    int32_t lookPitch = 0;
+    int32_t eyeHeight = 3;
+    Vector3 lightPosition{4.0f, 4.0f, 4.0f};
+    int32_t overlayTimer = 0;
+    int32_t jumpCountdown = 0;
+    float jumpHeading = 0.0f;
+    std::vector<TKSimulatedObject*> ejectObjects;
+    TKSimulatedObject* ejectObject = nullptr;
+    int32_t worldDetail = 0;
+    float stereoShift = 0.45f;
+    std::unordered_map<std::string, HXEntity*> entityTable;
+
+private:
+    void armPlayer();
+    void startMusic();
+    void finishFlight();
+    void drawView();
+    bool playerCrashed() const;
+    bool playerEjected() const;
+
+    bool refused_ = false;
+    bool stopping_ = false;
+};

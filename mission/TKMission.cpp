@@ -1,0 +1,380 @@
+#include "mission/TKMission.h"
+
+#include "audio/HXMixer.h"
+#include "audio/SoundBank.h"
+#include "data/AssetManager.h"
+#include "engine/Clock.h"
+#include "engine/Config.h"
+#include "engine/EventBus.h"
+#include "engine/Timer.h"
+#include "engine/events/AIRefreshEvent.h"
+#include "engine/events/MissionEventSceneActivated.h"
+#include "engine/events/MissionUpdateEvent.h"
+#include "formats/HXArea.h"
+#include "formats/HXEntity.h"
+#include "formats/HXMission.h"
+#include "formats/HXProf.h"
+#include "formats/HXWorld.h"
+#include "formats/UpperCased.h"
+#include "frontend/GameState.h"
+#include "mission/TKMissionActors.h"
+#include "mission/TKMissionActorsPlayer.h"
+#include "mission/TKMissionActorsVantorBase.h"
+#include "render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+const char* const kPlayerName = "PLAYER";
+const char* const kHomeBaseName = "VANTBASE";
+const char* const kWingmanName = "TEAM0";
+
+std::string fixedName(const char* field, size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+// The program `id` of the mission as script words; empty for 255 or an id
+// the mission does not have.
+std::vector<uint32_t> programWords(const HXMission& mission, uint8_t id)
+{
+    std::vector<uint32_t> words;
+    if (id == 255 || id >= mission.scripts.size() || !mission.scripts[id]) return words;
+    for (const MissionScriptWord& word : mission.scripts[id]->words)
+        words.push_back(TKMissionActors::scriptWord(word.opcode, word.argument));
+    return words;
+}
+
+TKMissionActors* makeActor(const std::string& castName)
+{
+    if (castName == kPlayerName) return new TKMissionActorsPlayer();
+    if (castName == kHomeBaseName) return new TKMissionActorsVantorBase();
+    return new TKMissionActors();
+}
+
+} // namespace
+
+TKMission::TKMission(const std::string& missionName, EntityTable* table)
+    : name(missionName),
+      gameState(GameState::instance()),
+      assets(AssetManager::instance()),
+      renderer(SceneRenderer::instance()),
+      mixer(HXMixer::instance()),
+      bus(EventBus::instance()),
+      soundBank(SoundBank::instance())
+{
+    // The camera director, when there is one, subscribes here, before
+    // everything the load makes.
+    entityTable = table;
+    startTicks = static_cast<uint32_t>(Clock::ticks());
+    updateCount = 0;
+    framesPerSecond = 0;
+    load();
+    busSubscription = static_cast<int64_t>(bus->subscribe([this](const EventMessage& message) { onEvent(message); }));
+}
+
+TKMission::~TKMission()
+{
+    if (busSubscription != -1) bus->unsubscribe(static_cast<uint64_t>(busSubscription));
+    busSubscription = -1;
+    unload();
+}
+
+void TKMission::load()
+{
+    difficulty = Config::instance()->getInt("Gameplay", "difficulty", 0);
+
+    const std::string missionPath = upperCased(assets->missionsFolder + name);
+    const TreEntry* missionEntry = assets->getEntryByName(missionPath);
+    if (!missionEntry) {
+        std::fprintf(stderr, "Mission file not found: %s\n", missionPath.c_str());
+        return;
+    }
+    missionData = std::make_unique<HXMission>();
+    missionData->parse(missionEntry->data, missionEntry->size);
+
+    if (const TreEntry* intelEntry = assets->getEntryByName(assets->intelFolder + "INTEL.IFF"))
+        intel.parse(intelEntry->data, intelEntry->size);
+
+    world = std::make_unique<HXWorld>();
+    if (const TreEntry* worldEntry = assets->getEntryByName(upperCased(assets->missionsFolder + missionData->worldFile + ".IFF")))
+        world->parse(worldEntry->data, worldEntry->size);
+
+    area = std::make_unique<HXArea>();
+    area->load(upperCased(world->areaName + ".PAK").c_str());
+    renderer->clearBlockBounds();
+    renderer->precomputeBlockBounds(area.get(), 0, 1);
+
+    for (AreaObject& placement : area->objects)
+        placement.entity = loadEntity(fixedName(placement.name, sizeof placement.name));
+
+    // The scenes would subscribe here, in definition order.
+    loadCast();
+    loadGroundObjects(actors.size());
+    formTeams();
+    applyDifficulty();
+    placeSpots();
+}
+
+void TKMission::loadCast()
+{
+    for (const std::unique_ptr<MissionPart>& partPtr : missionData->parts) {
+        MissionPart& part = *partPtr;
+        if (!part.entity) part.entity = loadEntity(part.objectName);
+        if (part.castIndex >= missionData->cast.size()) continue;
+        std::string& castName = missionData->cast[part.castIndex]->name;
+
+        TKMissionActors* actor = makeActor(castName);
+        if (castName == kPlayerName && part.areaIndex != 255 && part.positionMode == 0) {
+            if (const MissionAreaDef* def = areaByIndex(part.areaIndex)) part.position += def->position;
+        }
+        if (castName == kWingmanName) castName = gameState->wingmanCallSign;
+
+        actor->team = part.parameters.size() > 2 ? part.parameters[2] : 0;
+        actor->name = castName;
+        actor->actorId = part.castIndex;
+        actor->part = &part;
+        actor->hitPoints = part.entity ? part.entity->hitPoints : 0;
+        actor->profile = loadProfile(castName);
+        actor->mission = this;
+        actor->initProgram = programWords(*missionData, part.programs[0]);
+        actor->ordersProgram = programWords(*missionData, part.programs[1]);
+        actor->onDestroyProgram = programWords(*missionData, part.programs[2]);
+        actor->startProgram = programWords(*missionData, part.programs[3]);
+
+        if (actor->profile && !actor->profile->hasAi && castName == kPlayerName) {
+            player = actor;
+            actor->navMapVisible = 1;
+        }
+        actors.push_back(actor);
+    }
+}
+
+void TKMission::loadGroundObjects(size_t firstId)
+{
+    size_t nextId = firstId;
+    for (const AreaObject& placement : area->objects) {
+        if (!placement.entity) continue;
+        auto part = std::make_unique<MissionPart>();
+        part->objectName = fixedName(placement.name, sizeof placement.name);
+        part->secondName = fixedName(placement.secondName, sizeof placement.secondName);
+        part->entity = placement.entity;
+        part->position = Vector3(placement.position[0], placement.position[1], placement.position[2]);
+        part->alive = true;
+
+        TKMissionActors* actor = new TKMissionActors();
+        actor->actorId = static_cast<uint8_t>(nextId++);
+        actor->name = part->objectName;
+        actor->part = part.get();
+        actor->hitPoints = placement.entity->hitPoints;
+        actor->active = 1;
+        actor->team = 255;
+        actor->mission = this;
+        fitRunway(*part);
+        groundParts_.push_back(std::move(part));
+        actors.push_back(actor);
+    }
+}
+
+void TKMission::formTeams()
+{
+    for (int16_t partIndex : missionData->team) {
+        if (partIndex < 0 || static_cast<size_t>(partIndex) >= missionData->parts.size()) continue;
+        const uint8_t castIndex = missionData->parts[partIndex]->castIndex;
+        for (TKMissionActors* actor : actors)
+            if (actor->actorId == castIndex) teamActors.push_back(actor);
+    }
+    for (TKMissionActors* actor : actors)
+        if (std::find(teamActors.begin(), teamActors.end(), actor) == teamActors.end()) otherActors.push_back(actor);
+}
+
+void TKMission::applyDifficulty()
+{
+    const int shift = std::clamp(difficulty, 0, 2);
+    for (TKMissionActors* actor : actors) {
+        if (!actor->plane || !actor->profile || actor->team != 255) continue;
+        // skill, bombing and gunnery
+        for (size_t i = 4; i <= 6; ++i)
+            actor->profile->attributes[i] = static_cast<uint8_t>(actor->profile->fileAttributes[i] >> shift);
+    }
+}
+
+void TKMission::placeSpots()
+{
+    for (const std::unique_ptr<MissionSpot>& spot : missionData->spots) {
+        spot->relativePosition = spot->position;
+        if (spot->areaIndex == 0xFFFF) continue;
+        if (const MissionAreaDef* def = areaByIndex(spot->areaIndex)) spot->position += def->position;
+    }
+}
+
+const MissionAreaDef* TKMission::areaByIndex(size_t index) const
+{
+    if (!missionData || index >= missionData->areas.size()) return nullptr;
+    return missionData->areas[index].get();
+}
+
+void TKMission::fitRunway(MissionPart& part) const
+{
+    if (!part.entity || part.entity->kind != kEntityRunway || !area) return;
+    const float x = part.position.x;
+    const float z = part.position.z;
+    for (const AreaMesh& mesh : area->meshes) {
+        const float x0 = static_cast<float>(mesh.minX), y0 = static_cast<float>(mesh.minY);
+        const float x1 = static_cast<float>(mesh.maxX), y1 = static_cast<float>(mesh.maxY);
+        if (!(x0 <= x && x <= x1 && -y1 <= z && z <= -y0)) continue;
+        const float w = std::fabs(x0 - x1);
+        const float d = std::fabs(y1 - y0);
+        part.entity->setBoundingBox({-w / 2, -5.0f, -d / 2, w / 2, 5.0f, d / 2});
+        // The heading is kept in 0..359: a negative angle stored in the
+        // part's unsigned field would wrap to a direction that is not it.
+        int heading = static_cast<int>(static_cast<float>(std::atan2(y0 - y1, x0 - x1)) * 180.0f / std::numbers::pi_v<float>);
+        heading %= 360;
+        if (heading < 0) heading += 360;
+        part.heading = static_cast<uint16_t>(heading);
+        return;
+    }
+}
+
+HXEntity* TKMission::loadEntity(const std::string& entityName)
+{
+    const std::string path = assets->objectsFolder + entityName + ".IFF";
+    const TreEntry* entry = assets->getEntryByName(path);
+    if (!entry) return nullptr;
+    auto entity = std::make_unique<HXEntity>();
+    entity->parse(entry->data, entry->size, path);
+    ownedEntities_.push_back(std::move(entity));
+    return ownedEntities_.back().get();
+}
+
+HXProf* TKMission::loadProfile(const std::string& profileName)
+{
+    const TreEntry* entry = assets->getEntryByName(assets->intelFolder + profileName + ".IFF");
+    if (!entry) {
+        std::printf("Unable to load profile %s\n", profileName.c_str());
+        return nullptr;
+    }
+    auto profile = std::make_unique<HXProf>();
+    profile->parse(entry->data, entry->size);
+    ownedProfiles_.push_back(std::move(profile));
+    return ownedProfiles_.back().get();
+}
+
+uint8_t TKMission::areaAt(float x, float z) const
+{
+    if (!missionData) return kNoArea;
+    uint8_t found = kNoArea;
+    uint32_t foundSize = 0;
+    for (const std::unique_ptr<MissionAreaDef>& def : missionData->areas) {
+        const float half = static_cast<float>(def->extent >> 1);
+        const Vector3& c = def->position;
+        if (x < c.x - half || x > c.x + half || z < c.z - half || z > c.z + half) continue;
+        if (found != kNoArea && def->extent > foundSize) continue;
+        found = static_cast<uint8_t>(def->id);
+        foundSize = def->extent;
+    }
+    return found;
+}
+
+uint8_t TKMission::playerAreaNow() const
+{
+    if (!player) return kNoArea;
+    const Vector3 position = player->currentPosition();
+    return areaAt(position.x, position.z);
+}
+
+void TKMission::noteWeaponLaunch(const TKSimulatedObject* object)
+{
+    // Objects in flight are not simulated yet: nothing to look at.
+    (void)object;
+}
+
+void TKMission::forgetSimulatedObject(const TKSimulatedObject* object)
+{
+    // No AI controller tracks missile threats yet.
+    (void)object;
+}
+
+bool TKMission::isPlayable() const
+{
+    return missionData && player;
+}
+
+int16_t TKMission::registerValue(int16_t index) const
+{
+    const auto it = registers.find(index);
+    return it == registers.end() ? 0 : it->second;
+}
+
+void TKMission::update()
+{
+    combatFlag = 0;
+    bus->dispatch();
+
+    const std::unique_ptr<Timer>& timer = Timer::instance();
+    const float dt = timer ? timer->frameDelta() : 0.0f;
+    // A frame of no time (the first frame, a stepped clock) has no rate.
+    framesPerSecond = dt > 0.0f ? static_cast<int32_t>(1.0f / dt) : 0;
+    if (finished) return;
+
+    ++updateCount;
+    playerArea = playerAreaNow();
+    bus->post(std::make_unique<MissionUpdateEvent>(updateCount, dt, std::string(), std::string(), playerArea, 0, this));
+    postAiSteps(dt);
+    postSceneActivations();
+    // The player's aircraft landing and stopping on an airfield finishes the
+    // mission; the aircraft reports it.
+}
+
+void TKMission::postAiSteps(float dt)
+{
+    // A negative delta would eat time already owed to the AI.
+    float s = aiAccumulator + std::max(dt, 0.0f);
+    aiAccumulator = s;
+    if (s > kMaxAiTime) s = kMaxAiTime;
+    while (s >= kAiStep) {
+        s -= kAiStep;
+        aiAccumulator = s;
+        playerThreatenedByBefore = playerThreatenedBy;
+        playerThreatenedBy = nullptr;
+        launchFlagBefore = launchFlag;
+        launchFlag = 0;
+        bus->post(std::make_unique<AIRefreshEvent>(this));
+    }
+}
+
+void TKMission::postSceneActivations()
+{
+    if (!missionData) return;
+    for (const std::unique_ptr<MissionSceneDef>& scene : missionData->scenes) {
+        if (scene->sceneByte != 1) continue;
+        if (scene->areaIndex != -1 && scene->areaIndex != static_cast<int>(playerArea) - 1) continue;
+        bus->post(std::make_unique<MissionEventSceneActivated>(scene.get(), this));
+    }
+}
+
+void TKMission::onEvent(const EventMessage& message)
+{
+    // The mission takes no part in its own messages; it only listens last.
+    (void)message;
+}
+
+void TKMission::unload()
+{
+    missionData.reset();
+    area.reset();
+    for (TKMissionActors* actor : actors) delete actor;
+    actors.clear();
+    teamActors.clear();
+    otherActors.clear();
+    player = nullptr;
+    navEntries.clear();
+    bus->clear();
+    // The mission's own subscription went with the clear.
+    busSubscription = -1;
+}

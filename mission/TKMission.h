@@ -1,0 +1,145 @@
+#pragma once
+#include "formats/HXIntel.h"
+#include "mission/NavEntry.h"
+#include "mission/RadioMessage.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class AssetManager;
+class EventBus;
+class EventMessage;
+class GameState;
+class HXArea;
+class HXEntity;
+class HXMission;
+class HXMixer;
+class HXWorld;
+class SceneRenderer;
+class SoundBank;
+class TKMissionActors;
+class TKPlane;
+class TKSimulatedObject;
+struct HXProf;
+struct MissionAreaDef;
+struct MissionPart;
+
+// One mission while it is flown. The in-flight activity makes it with the
+// mission's file name, owns it and updates it once per frame. The
+// constructor loads everything the flight reads (mission, intelligence,
+// world, terrain, objects, pilot profiles) and makes one actor per cast
+// member and per placed ground object; the update drives the event bus, on
+// which the actors run their frame, and posts the AI steps and the scene
+// activations. It keeps the mission-wide state that the scripts, the AI, the
+// cockpit and the flight read: the result registers, the player's team, the
+// navigation objectives, the radio messages, the player's area and the
+// combat and finished flags.
+//
+// A mission that cannot be flown (its file is missing, or it has no player
+// aircraft) loads what it can and answers false to isPlayable().
+class TKMission {
+public:
+    using EntityTable = std::unordered_map<std::string, HXEntity*>;
+
+    // Loads the mission `name` (a file of the missions folder, extension
+    // included) and subscribes the mission last on the bus.
+    TKMission(const std::string& name, EntityTable* entityTable);
+    virtual ~TKMission();
+    TKMission(const TKMission&) = delete;
+    TKMission& operator=(const TKMission&) = delete;
+
+    virtual void load();
+    // One frame: dispatch the bus, then post this frame's update, AI steps and
+    // scene activations.
+    virtual void update();
+    // Frees the loaded world and clears the bus (queued messages and every
+    // subscription). Called by the destructor; a second call does nothing.
+    void unload();
+
+    void onEvent(const EventMessage& message);
+
+    // A new entity from the objects folder (name + ".IFF", case kept), owned
+    // by the mission; null when the archives do not hold it.
+    HXEntity* loadEntity(const std::string& name);
+    // A pilot profile from the intelligence folder, owned by the mission;
+    // null, after saying so, when it is missing.
+    HXProf* loadProfile(const std::string& name);
+    // Id of the smallest mission area whose square holds (x, z), borders
+    // included; of equal sizes the later one; 255 when none holds it.
+    uint8_t areaAt(float x, float z) const;
+    // Raises launchFlag for a weapon whose data marks a guided launch.
+    void noteWeaponLaunch(const TKSimulatedObject* object);
+    // Called before an object in flight is deleted.
+    void forgetSimulatedObject(const TKSimulatedObject* object);
+    // Lays a runway actor's box and heading along the terrain mesh under it.
+    void fitRunway(MissionPart& part) const;
+
+    // Whether the mission was found and has a player aircraft to fly.
+    bool isPlayable() const;
+    // The register's value, 0 when no script wrote it.
+    int16_t registerValue(int16_t index) const;
+    // The area the player's aircraft is over (its part when it has none).
+    uint8_t playerAreaNow() const;
+
+    // Each frame turns at most this much time into AI steps.
+    static constexpr float kAiStep = 0.04f;
+    static constexpr float kMaxAiTime = 1.0f;
+    static constexpr uint8_t kNoArea = 255;
+
+    int64_t busSubscription = -1;
+    std::string name;
+    EntityTable* entityTable = nullptr;
+    uint32_t startTicks = 0;
+    int32_t updateCount = 0;
+    float aiAccumulator = 0.0f;
+    GameState* gameState = nullptr;
+    AssetManager* assets = nullptr;
+    SceneRenderer* renderer = nullptr;
+    HXMixer* mixer = nullptr;
+    EventBus* bus = nullptr;
+    std::vector<TKMissionActors*> actors;  // owned
+    std::vector<TKMissionActors*> otherActors;
+    std::vector<TKMissionActors*> teamActors;
+    std::vector<std::unique_ptr<NavEntry>> navEntries;
+    std::unordered_map<int16_t, int16_t> registers;
+    uint8_t finished = 0;
+    uint8_t playerArea = 0;
+    TKMissionActors* player = nullptr;
+    std::unique_ptr<HXArea> area;
+    std::unique_ptr<HXMission> missionData;
+    HXIntel intel;
+    TKMissionActors* playerThreatenedBy = nullptr;
+    TKMissionActors* playerThreatenedByBefore = nullptr;
+    uint8_t launchFlag = 0;
+    uint8_t launchFlagBefore = 0;
+    float aiStagger = 0.0f;
+    std::unique_ptr<HXWorld> world;
+    SoundBank* soundBank = nullptr;
+    uint8_t combatFlag = 0;
+    std::vector<std::unique_ptr<RadioMessage>> radioMessages;
+    uint8_t baseRadioFlag = 0;
+    uint8_t baseRadioFlag2 = 0;
+    int32_t framesPerSecond = 0;
+    float sceneTimer = 0.0f;
+    int32_t difficulty = 0;
+
+private:
+    void loadCast();
+    void loadGroundObjects(size_t firstId);
+    void formTeams();
+    void applyDifficulty();
+    void placeSpots();
+    void postAiSteps(float dt);
+    void postSceneActivations();
+    // The centre of mission area `index` (its place in the area list), or
+    // null for an index the mission does not have.
+    const MissionAreaDef* areaByIndex(size_t index) const;
+
+    // What the load made and the mission keeps until it is destroyed.
+    std::vector<std::unique_ptr<HXEntity>> ownedEntities_;
+    std::vector<std::unique_ptr<HXProf>> ownedProfiles_;
+    std::vector<std::unique_ptr<MissionPart>> groundParts_;
+};

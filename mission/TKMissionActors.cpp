@@ -1,0 +1,269 @@
+#include "mission/TKMissionActors.h"
+
+#include "audio/SoundBank.h"
+#include "data/AssetManager.h"
+#include "engine/EventBus.h"
+#include "engine/events/MissionUpdateEvent.h"
+#include "formats/HXArea.h"
+#include "formats/HXEntity.h"
+#include "formats/HXMission.h"
+#include "formats/HXProf.h"
+#include "mission/TKMission.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Reaction codes of a profile's OPTS list.
+constexpr uint8_t kReactDamageReport = 'd';
+constexpr uint8_t kReactDefendHere = 'g';
+constexpr uint8_t kReactCancel = 'h';
+constexpr uint8_t kReactAttackTarget = 'i';
+constexpr uint8_t kReactBreakOff = 'j';
+constexpr uint8_t kReactCover = 'k';
+constexpr uint8_t kReactRadioOff = 'l';
+constexpr uint8_t kReactRadioOn = 'm';
+
+constexpr size_t kLoyalty = 3;  // the profile's fourth attribute byte
+
+uint32_t kilometres(const Vector3& from, const Vector3& to)
+{
+    const Vector3 d = to - from;
+    const double metres = std::sqrt(double{d.x} * d.x + double{d.y} * d.y + double{d.z} * d.z);
+    return static_cast<uint32_t>(metres) / 1000;
+}
+
+bool isTargetOrder(int order)
+{
+    return order == TKMissionActors::kOrderDestroyTarget || order == TKMissionActors::kOrderDefendTarget;
+}
+
+} // namespace
+
+TKMissionActors::TKMissionActors()
+    : assets(AssetManager::instance()), bus(EventBus::instance())
+{
+    busSubscription = static_cast<int64_t>(bus->subscribe([this](const EventMessage& message) { onEvent(message); }));
+}
+
+TKMissionActors::~TKMissionActors()
+{
+    if (busSubscription != -1) bus->unsubscribe(static_cast<uint64_t>(busSubscription));
+}
+
+void TKMissionActors::onEvent(const EventMessage& message)
+{
+    // Hits and AI steps need the objects in flight and the AI, which act
+    // through their own classes; the frame is the actor's own.
+    if (const auto* frame = dynamic_cast<const MissionUpdateEvent*>(&message)) update(*frame);
+}
+
+TKMissionActors* TKMissionActors::findActor(uint8_t id) const
+{
+    if (!mission) return nullptr;
+    for (TKMissionActors* actor : mission->actors)
+        if (actor->actorId == id) return actor;
+    return nullptr;
+}
+
+Vector3 TKMissionActors::currentPosition() const
+{
+    return part ? part->position : Vector3();
+}
+
+void TKMissionActors::update(const MissionUpdateEvent& event)
+{
+    if (event.mission && event.mission != mission) return;
+    if ((destroyed && !active) || !part) return;
+    if (!part->alive && !destroyed) handleDeath();
+    if (!profile) return;
+    // The home base's orders run every frame, active or not; nothing else of
+    // its frame follows.
+    if (profile->radioName == "Vantor Base") return;
+    if (!active) return;
+    if (!ordersProgram.empty() && !destroyed && pendingOrders.empty() && mission)
+        mission->combatFlag = target && target == mission->player ? 1 : 0;
+}
+
+void TKMissionActors::handleDeath()
+{
+    destroyed = 1;
+    if (!onDestroyProgram.empty() && !plane) active = 0;
+    if (!part->secondName.empty() && mission) {
+        HXEntity* wreck = mission->loadEntity(part->secondName);
+        if (wreck && part->entity && !part->entity->jetDynamics) part->entity = wreck;
+    }
+    HXEntity* entity = part->entity;
+    if (entity && entity->destroyed && !plane && !entity->jetDynamics) part->entity = entity->destroyed.get();
+    if (target && target->targetedBy == this) target->targetedBy = nullptr;
+}
+
+bool TKMissionActors::deactivate(uint8_t id)
+{
+    TKMissionActors* actor = findActor(id);
+    if (!actor) return false;
+    actor->active = 0;
+    return true;
+}
+
+bool TKMissionActors::showMessage(uint8_t number)
+{
+    if (!radioOn || !profile || !mission) return false;
+    const auto text = profile->radioMessages.find(number);
+    if (text == profile->radioMessages.end()) return false;
+    auto message = std::make_unique<RadioMessage>();
+    message->text = profile->radioName + ": " + text->second;
+    SoundBank* sounds = mission->soundBank;
+    if (sounds && !sounds->voiceSets.empty()) {
+        const auto set = sounds->voiceSets.find(static_cast<uint8_t>(profile->speechId));
+        if (set != sounds->voiceSets.end() && set->second) {
+            const auto clip = set->second->clips.find(number);
+            if (clip != set->second->clips.end()) message->voice = clip->second;
+        }
+    }
+    mission->radioMessages.push_back(std::move(message));
+    return true;
+}
+
+bool TKMissionActors::isInArea(uint8_t id)
+{
+    if (!mission) return false;
+    const Vector3 own = currentPosition();
+    const uint8_t areaId = mission->areaAt(own.x, own.z);
+    for (TKMissionActors* actor : mission->actors) {
+        if (actor->actorId != id) continue;
+        if (actor->destroyed) return false;
+        if (actor->active) return true;
+        if (!actor->plane) return actor->part && areaId == actor->part->areaIndex;
+        const Vector3 other = actor->currentPosition();
+        if (mission->areaAt(other.x, other.z) == areaId) return true;
+    }
+    return false;
+}
+
+bool TKMissionActors::react(int command, TKMission* /*unused*/, TKMissionActors* player)
+{
+    if (!profile || command < 1 || static_cast<size_t>(command) > profile->options.size()) return false;
+    const uint8_t code = profile->options[static_cast<size_t>(command) - 1];
+    const uint8_t fullHitPoints = part && part->entity ? part->entity->hitPoints : 0;
+    // An object without hit points reads as wrecked rather than dividing by 0.
+    const float health = fullHitPoints ? static_cast<float>(hitPoints) / fullHitPoints * 100.0f : 0.0f;
+    const auto obeysRoll = [this] { return std::rand() % 16 < profile->attributes[kLoyalty]; };
+
+    switch (code) {
+    case kReactDamageReport:
+        showMessage(health > 75 ? 2 : health > 50 ? 3 : health > 25 ? 4 : 5);
+        break;
+    case kReactDefendHere: {
+        const Vector3 here = currentPosition();
+        const uint8_t areaId = mission ? mission->areaAt(here.x, here.z) : TKMission::kNoArea;
+        pendingOrders = {scriptWord(kOrderDefendArea, areaId)};
+        showMessage(1);
+        break;
+    }
+    case kReactCancel:
+        pendingOrders.clear();
+        showMessage(1);
+        break;
+    case kReactAttackTarget: {
+        if (!player || !player->target) break;
+        const bool obeys = !isTargetOrder(order) || obeysRoll();
+        if (obeys) pendingOrders = {scriptWord(kOrderDestroyTarget, player->target->actorId)};
+        showMessage(obeys ? 1 : 0);
+        break;
+    }
+    case kReactBreakOff: {
+        const bool asksRoll = isTargetOrder(order) || health > 75;
+        bool obeys = !asksRoll || obeysRoll();
+        if (health < 30) obeys = true;
+        if (obeys) pendingOrders = {scriptWord(kOrderLand, 0)};
+        showMessage(obeys ? 1 : 0);
+        break;
+    }
+    case kReactCover:
+        if (player) pendingOrders = {scriptWord(kOrderDefendTarget, player->actorId)};
+        showMessage(1);
+        break;
+    case kReactRadioOff:
+        radioOn = 0;
+        break;
+    case kReactRadioOn:
+        radioOn = 1;
+        showMessage(1);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool TKMissionActors::activate(uint8_t id)
+{
+    if (!mission) return false;
+    TKMissionActors* actor = nullptr;
+    for (TKMissionActors* candidate : mission->actors) {
+        if (candidate->actorId == id && !candidate->active && !candidate->destroyed) {
+            actor = candidate;
+            break;
+        }
+    }
+    if (!actor || !actor->part) return false;
+    actor->active = 1;
+
+    MissionPart& placed = *actor->part;
+    const bool absolute = placed.areaIndex == 255;
+    if ((absolute && placed.positionMode == 1) || (!absolute && placed.positionMode != 0)) {
+        if (mission->player) placed.position += mission->player->currentPosition();
+    } else if (!absolute && mission->missionData) {
+        const HXMission& data = *mission->missionData;
+        const MissionSpot* spot = nullptr;
+        for (const std::unique_ptr<MissionSpot>& candidate : data.spots) {
+            if (candidate->areaIndex == placed.areaIndex) {
+                spot = candidate.get();
+                break;
+            }
+        }
+        if (spot) placed.position += spot->position;
+        else if (placed.areaIndex < data.areas.size()) placed.position += data.areas[placed.areaIndex]->position;
+    }
+
+    const float ground = mission->area ? mission->area->groundHeight(placed.position.x, placed.position.z) : 0.0f;
+    if (placed.position.y < ground) placed.position.y = ground;
+    if (!actor->plane && placed.position.y != ground) placed.position.y = ground + 2.0f;
+    actor->waitTimer = 0.0f;
+    mission->fitRunway(placed);
+    return true;
+}
+
+bool TKMissionActors::setOrder(int opcode, uint8_t argument)
+{
+    if (opcode == kOrderFlyToArea) return false;
+    if (opcode != order || argument != orderArg) orderFinished = 0;
+    orderArg = argument;
+    order = opcode;
+    if (isTargetOrder(opcode) && (!target || target->actorId != argument) && mission) {
+        for (TKMissionActors* actor : mission->actors) {
+            if (actor->actorId == argument && !actor->destroyed) {
+                target = actor;
+                break;
+            }
+        }
+    }
+    return orderFinished == 0;
+}
+
+uint32_t TKMissionActors::distanceToTarget(uint8_t id)
+{
+    const TKMissionActors* other = findActor(id);
+    if (!other) return 0;
+    return kilometres(currentPosition(), other->currentPosition());
+}
+
+uint32_t TKMissionActors::distanceToSpot(uint8_t spot)
+{
+    // The data only asks this of aircraft and of spots it has; anything else
+    // is taken as no distance.
+    if (!plane || !mission || !mission->missionData || spot >= mission->missionData->spots.size()) return 0;
+    return kilometres(currentPosition(), mission->missionData->spots[spot]->position);
+}

@@ -1,0 +1,119 @@
+#pragma once
+#include "data/Vector3.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AIController;
+class AIPilot;
+class AssetManager;
+class EventBus;
+class EventMessage;
+class MissionUpdateEvent;
+class TKMission;
+class TKPlane;
+class TKSimulatedObject;
+struct HXProf;
+struct MissionPart;
+
+// One participant of a running mission: a cast member of the mission file
+// (the player, the home base, wingmen, enemies, scripted ground units) or a
+// placed ground object of the terrain. It joins the part that places it with
+// what makes it act: an aircraft and its pilots for those that fly, the
+// part's programs for everybody. Actors listen on the event bus from their
+// construction: the mission's update message runs their frame.
+//
+// The operations that take an actor id act on the first actor of the
+// mission with that id, not on this one; they are what the mission scripts
+// call.
+class TKMissionActors {
+public:
+    TKMissionActors();
+    virtual ~TKMissionActors();
+    TKMissionActors(const TKMissionActors&) = delete;
+    TKMissionActors& operator=(const TKMissionActors&) = delete;
+
+    virtual bool deactivate(uint8_t id);
+    virtual bool showMessage(uint8_t number);
+    virtual bool isInArea(uint8_t id);
+    // Radio command n (1-based) from the player: the profile's n-th reaction.
+    virtual bool react(int command, TKMission* mission, TKMissionActors* player);
+    virtual bool activate(uint8_t id);
+    // Gives an order; true while it is in progress.
+    virtual bool setOrder(int opcode, uint8_t argument);
+    virtual uint32_t distanceToTarget(uint8_t id);
+    virtual uint32_t distanceToSpot(uint8_t spot);
+
+    void onEvent(const EventMessage& message);
+    // The frame of the actor, from the mission's update message.
+    void update(const MissionUpdateEvent& event);
+
+    // The first actor of the mission with that id, or null.
+    TKMissionActors* findActor(uint8_t id) const;
+    // Where the actor is: its aircraft's position, else its part's.
+    Vector3 currentPosition() const;
+
+    // Script words: opcode in the low byte, argument in the upper 16 bits.
+    static uint32_t scriptWord(uint8_t opcode, uint16_t argument)
+    {
+        return uint32_t{opcode} | (uint32_t{argument} << 16);
+    }
+
+    // Orders the actors and the scripts know by number.
+    static constexpr int kOrderTakeOff = 161;
+    static constexpr int kOrderLand = 162;
+    static constexpr int kOrderFlyToSpot = 165;
+    static constexpr int kOrderFlyToArea = 166;
+    static constexpr int kOrderDestroyTarget = 167;
+    static constexpr int kOrderDefendTarget = 168;
+    static constexpr int kOrderDefendArea = 169;
+
+    uint8_t radioOn = 1;
+    int32_t score = 0;
+    int32_t airKills = 0;
+    int32_t groundKills = 0;
+    std::string name;
+    uint8_t actorId = 0;
+    HXProf* profile = nullptr;
+    std::vector<uint32_t> startProgram;
+    std::vector<uint32_t> initProgram;
+    std::vector<uint32_t> onDestroyProgram;
+    std::vector<uint32_t> ordersProgram;
+    std::vector<uint32_t> pendingOrders;
+    std::vector<TKSimulatedObject*> weaponsInFlight;
+    MissionPart* part = nullptr;
+    TKPlane* plane = nullptr;
+    AIPilot* pilot = nullptr;
+    AIController* ai = nullptr;
+    TKMission* mission = nullptr;
+    TKMissionActors* target = nullptr;
+    TKMissionActors* targetedBy = nullptr;
+    TKSimulatedObject* incomingMissile = nullptr;
+    int32_t lastExecutedOrder = 0;
+    uint8_t active = 0;
+    uint8_t navMapVisible = 0;
+    uint8_t takeoffDone = 0;
+    uint8_t destroyed = 0;
+    uint8_t startDone = 0;
+    int32_t hitPoints = 0;
+    int32_t team = 0;
+    int32_t currentTargetId = -1;
+    uint8_t orderFinished = 0;
+    int32_t order = 0;
+    uint8_t orderArg = 0;
+    uint8_t orderArg2 = 255;
+    Vector3 formationOffset;
+    uint8_t hasFormationOffset = 0;
+    Vector3 aimVector;
+    int32_t shotsLeft = 0;
+    float waitTimer = 0.0f;
+    AssetManager* assets = nullptr;
+    EventBus* bus = nullptr;
+    int64_t busSubscription = -1;
+
+private:
+    void handleDeath();
+    void followPlane();
+    void checkCrash();
+};

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include "display/IndexedSurface.h"
+#include "engine/EventBus.h"
+#include "engine/events/CameraViewRequest.h"
+#include "formats/HXEntity.h"
+#include "formats/HXMission.h"
+#include "flight/TKVantor.h"
+#include "frontend/GameState.h"
+#include "mission/TKMission.h"
+#include "mission/TKMissionActors.h"
+#include "support/MissionFixture.h"
+#include "support/ObjectWriter.h"
+#include "support/OutputCapture.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vftest;
+
+namespace {
+
+std::vector<uint8_t> flightMission()
+{
+    MissionPartRecord player = missionPart(0, "JET", 100, 200, 0);
+    player.heading = 90;
+    return MissionWriter()
+        .tune(6)
+        .world(MissionWorld::kWorldName)
+        .cast({"PLAYER", "ALLY", "BANDIT"})
+        .parts({player, missionPart(1, "JET", 300, 0, 1200), missionPart(2, "JET", 5000, 5000, 2000, 255)})
+        .team({0, 1})
+        .build();
+}
+
+struct FlightData {
+    MissionWorld world{{{"TANK", 2000, 3000, 0}}};
+    std::unique_ptr<MountedMission> data;
+
+    FlightData()
+    {
+        world.mission("FLIGHT", flightMission());
+        world.files.push_back({objfile::objectPath("20MM"), objfile::realFile(objfile::polyAppr(objfile::cubePoly(50)))});
+        world.files.push_back({objfile::objectPath("MK82"), objfile::realFile(objfile::polyAppr(objfile::cubePoly(51)))});
+        data = std::make_unique<MountedMission>(world.files, world.looseFiles);
+    }
+};
+
+std::unique_ptr<TKVantor> startFlight(const std::string& name, std::string* out = nullptr)
+{
+    OutputCapture capture;
+    auto flight = std::make_unique<TKVantor>();
+    flight->init();
+    flight->setMission(name);
+    capture.stop();
+    if (out) *out = capture.out() + capture.err();
+    return flight;
+}
+
+} // namespace
+
+TEST(TKVantor, InitResetsTheReplacementCost)
+{
+    GameState::instance()->replacementCost = 1234;
+    TKVantor flight;
+    EXPECT_EQ(flight.cameraMode, 0);
+    EXPECT_EQ(flight.eyeHeight, 3);
+    EXPECT_EQ(flight.lightPosition, Vector3(4.0f, 4.0f, 4.0f));
+    EXPECT_FLOAT_EQ(flight.stereoShift, 0.45f);
+    flight.init();
+    EXPECT_EQ(GameState::instance()->replacementCost, 0);
+    ASSERT_NE(flight.panelSurface, nullptr);
+    EXPECT_EQ(flight.panelSurface->width(), 320);
+}
+
+TEST(TKVantor, SetMissionPlacesTheViewAndAsksForTheStartCamera)
+{
+    FlightData data;
+    int requests = 0;
+    std::string camera;
+    TKMissionActors* subject = nullptr;
+    const auto flight = startFlight("FLIGHT.IFF");
+    EventBus::instance()->subscribe([&](const EventMessage& m) {
+        if (const auto* r = dynamic_cast<const CameraViewRequest*>(&m)) {
+            ++requests;
+            camera = r->name;
+            subject = r->subject;
+            EXPECT_EQ(r->viewId, 18);
+            EXPECT_EQ(r->target, nullptr);
+        }
+    });
+    EventBus::instance()->dispatch();
+
+    ASSERT_NE(flight->mission, nullptr);
+    EXPECT_EQ(flight->missionName, "FLIGHT.IFF");
+    EXPECT_EQ(flight->viewPosition, Vector3(100.0f, 0.0f, -200.0f));
+    EXPECT_EQ(flight->area, flight->mission->area.get());
+    EXPECT_EQ(flight->cameraMode, 18);
+    EXPECT_EQ(flight->lastViewId, 18);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(camera, "STARTCAM");
+    EXPECT_EQ(subject, flight->mission->player);
+    EXPECT_EQ(flight->targetIndex, 0);
+    EXPECT_EQ(flight->target, flight->mission->otherActors.front());
+    EXPECT_EQ(flight->target->name, "BANDIT");
+}
+
+TEST(TKVantor, LoadoutRebuildsTheAircraftsWeaponsFromTheCareer)
+{
+    FlightData data;
+    struct Case {
+        std::unordered_map<uint8_t, uint8_t> loadout;
+        std::vector<std::string> names;
+        std::vector<int32_t> counts;
+        std::vector<bool> entities;
+    };
+    const Case cases[] = {
+        // fewer than two entries: the object's own list
+        {{{1, 34}}, {"BOX"}, {-1}, {true}},
+        // the gun first, then each code once in slot order; unknown codes
+        // have no name, missing files no object
+        {{{1, 34}, {2, 29}, {3, 34}, {4, 99}, {34, 6}, {29, 2}, {99, 1}},
+         {"20MM", "MK82", "SWINDERJ", ""},
+         {1000, 6, 2, 1},
+         {true, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        GameState::instance()->loadout = c.loadout;
+        const auto flight = startFlight("FLIGHT.IFF");
+        const HXEntity& aircraft = *flight->mission->player->part->entity;
+        std::vector<std::string> names;
+        std::vector<int32_t> counts;
+        std::vector<bool> entities;
+        for (const auto& weapon : aircraft.weapons) {
+            names.push_back(weapon->name);
+            counts.push_back(weapon->count);
+            entities.push_back(weapon->entity != nullptr);
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(counts, c.counts);
+        EXPECT_EQ(entities, c.entities);
+        EXPECT_EQ(GameState::instance()->loadout, c.loadout) << "reading the loadout adds nothing to it";
+    }
+}
+
+TEST(TKVantor, TallyWritesTheMissionsResultsIntoTheCareer)
+{
+    FlightData data;
+    struct Case {
+        const char* what;
+        std::unordered_map<int16_t, int16_t> registers;
+        int32_t playerAir, playerGround;
+        bool success;
+        int32_t cash;
+    };
+    // The career before each case: cash 10000, overhead 2000, weapons
+    // cost 300, replacement cost 0 (init clears it), 5 air and 1 ground
+    // kills, mission 3.
+    const Case cases[] = {
+        {"won, paid 5", {{0, 1}, {1, 5}}, 2, 3, true, 5000 + 8000 - 300},
+        {"no registers", {}, 0, 0, false, 8000 - 300},
+        {"lost and fined", {{0, 0}, {1, -2}}, 0, 1, false, -2000 + 8000 - 300},
+        {"register 0 negative", {{0, -1}, {7, 9}}, 1, 0, false, 8000 - 300},
+    };
+    for (const Case& c : cases) {
+        GameState& career = *GameState::instance();
+        career.cash = 10000;
+        career.overhead = 2000;
+        career.weaponsCost = 300;
+        career.playerAirKills = 5;
+        career.playerGroundKills = 1;
+        career.lastMission = 3;
+        career.missionSuccess.clear();
+        career.pilotTallies.clear();
+        career.registerList = {42};
+        const auto flight = startFlight("FLIGHT.IFF");
+        flight->mission->registers = c.registers;
+        flight->mission->player->airKills = c.playerAir;
+        flight->mission->player->groundKills = c.playerGround;
+        flight->tallyResults();
+
+        EXPECT_EQ(career.missionSuccess[3], c.success) << c.what;
+        EXPECT_EQ(career.previousCash, 8000) << c.what;
+        EXPECT_EQ(career.cash, c.cash) << c.what;
+        EXPECT_EQ(career.weaponsCost, 0) << c.what;
+        EXPECT_EQ(career.playerAirKills, 5 + c.playerAir) << c.what;
+        EXPECT_EQ(career.playerGroundKills, 1 + c.playerGround) << c.what;
+        EXPECT_EQ(career.pilotTallies[0][0], 5 + c.playerAir) << c.what;
+        EXPECT_EQ(career.pilotTallies[0][1], 1 + c.playerGround) << c.what;
+        std::vector<int64_t> expected;
+        for (const auto& entry : c.registers) expected.push_back(entry.second);
+        std::vector<int64_t> written = career.registerList;
+        std::sort(expected.begin(), expected.end());
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, expected) << c.what;
+        EXPECT_EQ(career.playerDead, 0) << c.what;
+        EXPECT_EQ(career.playerEjected, 0) << c.what;
+    }
+}
+
+TEST(TKVantor, FinishedMissionIsTalliedOnTheNextRunningFrame)
+{
+    FlightData data;
+    installSteppedTimer().nextDelta = 0.05f;
+    Timer::instance()->tick();
+    GameState& career = *GameState::instance();
+    career.lastMission = 1;
+    const auto flight = startFlight("FLIGHT.IFF");
+    flight->mission->registers[0] = 1;
+    flight->mission->registers[1] = 3;
+
+    flight->runFrame();
+    EXPECT_FALSE(career.missionSuccess[1]) << "not finished yet";
+    flight->paused = true;
+    flight->mission->finished = 1;
+    flight->runFrame();
+    EXPECT_FALSE(career.missionSuccess[1]) << "a paused flight waits";
+    flight->paused = false;
+    flight->runFrame();
+    EXPECT_TRUE(career.missionSuccess[1]);
+    EXPECT_EQ(career.cash, 3000);
+}
+
+TEST(TKVantor, MusicFollowsTheMissionsState)
+{
+    FlightData data;
+    const auto flight = startFlight("FLIGHT.IFF");
+    TKMission& mission = *flight->mission;
+    struct Case {
+        uint8_t baseFlag, baseFlag2, combat;
+        int32_t tune;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 7},   // the mission's tune byte + 1
+        {0, 0, 1, 5},   // combat
+        {1, 1, 1, 13},  // the home base's call wins over combat
+        {1, 0, 0, 12},
+        {0, 1, 0, 7},   // the second flag alone says nothing
+    };
+    for (const Case& c : cases) {
+        mission.baseRadioFlag = c.baseFlag;
+        mission.baseRadioFlag2 = c.baseFlag2;
+        mission.combatFlag = c.combat;
+        EXPECT_EQ(flight->chooseTune(), c.tune);
+    }
+}
+
+TEST(TKVantor, MissionThatCannotBeFlownLeavesTheCareerAlone)
+{
+    FlightData data;
+    GameState& career = *GameState::instance();
+    career.cash = 777;
+    std::string out;
+    const auto flight = startFlight("NOSUCH.IFF", &out);
+    EXPECT_NE(out.find("Mission NOSUCH.IFF cannot be flown"), std::string::npos) << out;
+    flight->runFrame();
+    flight->runFrame();
+    EXPECT_EQ(career.cash, 777);
+    EXPECT_TRUE(career.missionSuccess.empty());
+}

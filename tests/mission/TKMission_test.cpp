@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include "engine/EventBus.h"
+#include "engine/events/AIRefreshEvent.h"
+#include "engine/events/MissionEventSceneActivated.h"
+#include "engine/events/MissionUpdateEvent.h"
+#include "formats/HXArea.h"
+#include "formats/HXEntity.h"
+#include "formats/HXMission.h"
+#include "formats/HXProf.h"
+#include "frontend/GameState.h"
+#include "mission/TKMission.h"
+#include "mission/TKMissionActors.h"
+#include "support/MeshWriter.h"
+#include "support/MissionFixture.h"
+#include "support/OutputCapture.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vftest;
+
+namespace {
+
+// Counts what a dispatch delivers, by kind, and the update messages' contents.
+struct BusRecorder {
+    int updates = 0;
+    int aiSteps = 0;
+    int sceneActivations = 0;
+    std::vector<int> updateIds;
+    std::vector<uint8_t> updateAreas;
+    std::vector<const MissionSceneDef*> scenes;
+    uint64_t id = 0;
+
+    BusRecorder()
+    {
+        id = EventBus::instance()->subscribe([this](const EventMessage& m) {
+            if (const auto* u = dynamic_cast<const MissionUpdateEvent*>(&m)) {
+                ++updates;
+                updateIds.push_back(u->id);
+                updateAreas.push_back(u->areaId);
+            }
+            if (dynamic_cast<const AIRefreshEvent*>(&m)) ++aiSteps;
+            if (const auto* s = dynamic_cast<const MissionEventSceneActivated*>(&m)) {
+                ++sceneActivations;
+                scenes.push_back(s->scene);
+            }
+        });
+    }
+};
+
+std::unique_ptr<TKMission> loadQuietly(const std::string& name, std::string* out = nullptr)
+{
+    OutputCapture capture;
+    auto mission = std::make_unique<TKMission>(name, nullptr);
+    capture.stop();
+    if (out) *out = capture.out() + capture.err();
+    return mission;
+}
+
+std::vector<std::string> names(const std::vector<TKMissionActors*>& actors)
+{
+    std::vector<std::string> result;
+    for (const TKMissionActors* actor : actors) result.push_back(actor->name);
+    return result;
+}
+
+// The cast: the player, an ally, a bandit and a cast index past the list.
+std::vector<uint8_t> castMission()
+{
+    MissionPartRecord player = missionPart(0, "JET", 100, 200, 1000);
+    player.programs = {0, 1, 255, 255};
+    MissionPartRecord ally = missionPart(1, "JET", 300, 0, 1200);
+    MissionPartRecord bandit = missionPart(2, "JET", 5000, 5000, 2000, 255);
+    MissionPartRecord stray = missionPart(7, "JET");
+    return MissionWriter()
+        .tune(2)
+        .world(MissionWorld::kWorldName)
+        .cast({"PLAYER", "ALLY", "BANDIT"})
+        .programs({{{1, 0}}, {{2, 5}, {3, 6}}})
+        .parts({player, ally, bandit, stray})
+        .team({0, 1})
+        .build();
+}
+
+} // namespace
+
+TEST(TKMission, MakesTheCastInPartOrderThenTheGroundObjects)
+{
+    MissionWorld world({{"TANK", 2000, 3000, 0}, {"NOPE", 0, 0, 0}, {"BOX", -100, 50, 0}});
+    world.mission("CAST", castMission());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("CAST.IFF");
+
+    ASSERT_TRUE(mission->isPlayable());
+    EXPECT_EQ(names(mission->actors), (std::vector<std::string>{"PLAYER", "ALLY", "BANDIT", "TANK", "BOX"}))
+        << "the stray part and the placement without an object file get no actor";
+    std::vector<int> ids;
+    for (const TKMissionActors* actor : mission->actors) ids.push_back(actor->actorId);
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 4})) << "ground objects go on from the cast's count";
+
+    const TKMissionActors& player = *mission->actors[0];
+    EXPECT_EQ(mission->player, &player);
+    EXPECT_EQ(player.navMapVisible, 1);
+    EXPECT_EQ(player.hitPoints, 40);
+    EXPECT_EQ(player.team, 1);
+    EXPECT_EQ(player.active, 0) << "cast members wait for a script or a scene";
+    EXPECT_EQ(player.initProgram, (std::vector<uint32_t>{TKMissionActors::scriptWord(1, 0)}));
+    EXPECT_EQ(player.ordersProgram,
+              (std::vector<uint32_t>{TKMissionActors::scriptWord(2, 5), TKMissionActors::scriptWord(3, 6)}));
+    EXPECT_TRUE(player.onDestroyProgram.empty());
+    ASSERT_NE(player.profile, nullptr);
+    EXPECT_FALSE(player.profile->hasAi);
+    EXPECT_EQ(mission->actors[2]->team, 255);
+
+    const TKMissionActors& tank = *mission->actors[3];
+    EXPECT_EQ(tank.active, 1);
+    EXPECT_EQ(tank.team, 255);
+    EXPECT_EQ(tank.hitPoints, 20);
+    EXPECT_EQ(tank.profile, nullptr);
+    EXPECT_EQ(tank.part->position, Vector3(2000.0f, 0.0f, -3000.0f));
+    EXPECT_EQ(tank.part->programs, (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_TRUE(tank.part->alive);
+
+    EXPECT_EQ(names(mission->teamActors), (std::vector<std::string>{"PLAYER", "ALLY"}));
+    EXPECT_EQ(names(mission->otherActors), (std::vector<std::string>{"BANDIT", "TANK", "BOX"}));
+}
+
+TEST(TKMission, TeamZeroFliesUnderTheWingmansName)
+{
+    GameState::instance()->wingmanCallSign = "ALLY";
+    MissionWorld world;
+    world.mission("WING", MissionWriter()
+                              .world(MissionWorld::kWorldName)
+                              .cast({"PLAYER", "TEAM0"})
+                              .parts({missionPart(0, "JET"), missionPart(1, "JET")})
+                              .build());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("WING.IFF");
+
+    const TKMissionActors& wingman = *mission->actors[1];
+    EXPECT_EQ(wingman.name, "ALLY");
+    ASSERT_NE(wingman.profile, nullptr) << "the wingman's own profile file";
+    EXPECT_EQ(wingman.profile->radioName, "ALLY");
+    EXPECT_EQ(mission->missionData->cast[1]->name, "ALLY");
+}
+
+TEST(TKMission, MissingProfileIsSaidAndLeavesTheActorWithoutOne)
+{
+    MissionWorld world;
+    world.mission("GHOST", MissionWriter()
+                               .world(MissionWorld::kWorldName)
+                               .cast({"PLAYER", "GHOST"})
+                               .parts({missionPart(0, "JET"), missionPart(1, "JET")})
+                               .build());
+    MountedMission data(world.files, world.looseFiles);
+    std::string out;
+    const auto mission = loadQuietly("GHOST.IFF", &out);
+    EXPECT_NE(out.find("Unable to load profile GHOST\n"), std::string::npos) << out;
+    EXPECT_EQ(mission->actors[1]->profile, nullptr);
+    EXPECT_EQ(mission->actors.size(), 2u);
+}
+
+TEST(TKMission, PlayerAndSpotsAreMovedByTheirArea)
+{
+    MissionAreaRecord zone{'S', "ZONE", 1000, 2000, 300, 4000, 0, {0}, 0};
+    MissionSpotRecord inZone;
+    inZone.areaIndex = 0;
+    inZone.x = 10;
+    inZone.y = 20;
+    inZone.altitude = 30;
+    MissionSpotRecord absolute;
+    absolute.x = 7;
+    absolute.y = 8;
+    absolute.altitude = 9;
+    MissionSpotRecord pastTheAreas = inZone;
+    pastTheAreas.areaIndex = 5;
+    MissionPartRecord player = missionPart(0, "JET", 50, 60, 70);
+    player.areaIndex = 0;
+    MissionWorld world;
+    world.mission("ZONES", MissionWriter()
+                               .world(MissionWorld::kWorldName)
+                               .areas({zone})
+                               .spots({inZone, absolute, pastTheAreas})
+                               .cast({"PLAYER"})
+                               .parts({player})
+                               .build());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("ZONES.IFF");
+
+    EXPECT_EQ(mission->player->part->position, Vector3(1050.0f, 370.0f, -2060.0f));
+    const auto& spots = mission->missionData->spots;
+    EXPECT_EQ(spots[0]->position, Vector3(1010.0f, 330.0f, -2020.0f));
+    EXPECT_EQ(spots[0]->relativePosition, Vector3(10.0f, 30.0f, -20.0f));
+    EXPECT_EQ(spots[1]->position, Vector3(7.0f, 9.0f, -8.0f));
+    EXPECT_EQ(spots[2]->position, Vector3(10.0f, 30.0f, -20.0f)) << "an area the mission lacks moves nothing";
+}
+
+TEST(TKMission, AreaAtFindsTheSmallestSquareHoldingThePoint)
+{
+    // Areas 1 to 4: a big one, a small one inside it, one of the small
+    // one's size later in the file, and an odd-sized one far away.
+    MissionWorld world;
+    world.mission("AREAS", MissionWriter()
+                               .world(MissionWorld::kWorldName)
+                               .areas({{'S', "BIG", 0, 0, 0, 10000, 0, {0}, 0},
+                                       {'S', "SMALL", 1000, 0, 0, 2000, 0, {0}, 0},
+                                       {'S', "TWIN", 1500, 0, 0, 2000, 0, {0}, 0},
+                                       {'S', "ODD", 40000, 0, 0, 101, 0, {0}, 0}})
+                               .cast({"PLAYER"})
+                               .parts({missionPart(0, "JET")})
+                               .build());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("AREAS.IFF");
+
+    struct Case {
+        float x, z;
+        uint8_t area;
+        const char* why;
+    };
+    const Case cases[] = {
+        {-4000.0f, 0.0f, 1, "inside the big area only"},
+        {5000.0f, -5000.0f, 1, "the big area's corner is inside"},
+        {5000.1f, 0.0f, 255, "just past the big area"},
+        {100.0f, 0.0f, 2, "the small area inside the big one"},
+        {0.0f, 1000.0f, 2, "the small area's border is inside"},
+        {1200.0f, 0.0f, 3, "two areas of one size: the later one"},
+        {40050.0f, 0.0f, 4, "an odd size reaches half of it, rounded down"},
+        {40051.0f, 0.0f, 255, "one metre further is outside"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mission->areaAt(c.x, c.z), c.area) << c.why;
+}
+
+TEST(TKMission, MissionWithoutAreasHasNoArea)
+{
+    MissionWorld world;
+    world.mission("NOAREA", MissionWriter().world(MissionWorld::kWorldName).cast({"PLAYER"}).parts({missionPart(0, "JET")}).build());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("NOAREA.IFF");
+    EXPECT_EQ(mission->areaAt(0.0f, 0.0f), TKMission::kNoArea);
+}
+
+TEST(TKMission, FrameTimeBecomesAiStepsOfFourHundredthsAtMostOneSecondAFrame)
+{
+    MissionWorld world;
+    world.mission("STEPS", castMission());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("STEPS.IFF");
+    SteppedFrameTimer& timer = installSteppedTimer();
+
+    struct Case {
+        float delta;
+        int steps;
+        float leftover;
+        int fps;
+    };
+    const Case cases[] = {
+        {0.5f, 12, 0.02f, 2},
+        {0.03f, 0, 0.03f, 33},
+        {3.0f, 24, 0.0399998f, 0},
+        {0.0f, 0, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        mission->aiAccumulator = 0.0f;
+        timer.nextDelta = c.delta;
+        timer.tick();
+        BusRecorder recorder;
+        mission->update();
+        EventBus::instance()->dispatch();
+        EventBus::instance()->unsubscribe(recorder.id);
+        EXPECT_EQ(recorder.aiSteps, c.steps) << "delta " << c.delta;
+        EXPECT_NEAR(mission->aiAccumulator, c.leftover, 1e-5f) << "delta " << c.delta;
+        EXPECT_EQ(mission->framesPerSecond, c.fps) << "delta " << c.delta;
+    }
+}
+
+TEST(TKMission, UpdatePostsItsFrameWithThePlayersAreaAndArmedScenes)
+{
+    MissionAreaRecord zone{'S', "ZONE", 0, 0, 0, 4000, 0, {0}, 0};
+    MissionSceneRecord everywhere;
+    everywhere.sceneByte = 1;
+    everywhere.areaIndex = -1;
+    MissionSceneRecord here = everywhere;
+    here.areaIndex = 0;
+    MissionSceneRecord elsewhere = everywhere;
+    elsewhere.areaIndex = 1;
+    MissionSceneRecord idle = everywhere;
+    idle.sceneByte = 0;
+    MissionWorld world;
+    world.mission("SCENES", MissionWriter()
+                                .world(MissionWorld::kWorldName)
+                                .areas({zone})
+                                .cast({"PLAYER"})
+                                .parts({missionPart(0, "JET", 100, 100, 500)})
+                                .scenes({everywhere, here, elsewhere, idle})
+                                .build());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("SCENES.IFF");
+    installSteppedTimer().nextDelta = 0.0f;
+
+    BusRecorder recorder;
+    mission->combatFlag = 1;
+    mission->update();
+    EXPECT_EQ(mission->combatFlag, 0) << "cleared at the start of every update";
+    mission->update();
+    EventBus::instance()->dispatch();
+
+    EXPECT_EQ(recorder.updateIds, (std::vector<int>{1, 2}));
+    EXPECT_EQ(recorder.updateAreas, (std::vector<uint8_t>{1, 1}));
+    EXPECT_EQ(mission->playerArea, 1);
+    const auto& scenes = mission->missionData->scenes;
+    EXPECT_EQ(recorder.scenes, (std::vector<const MissionSceneDef*>{scenes[0].get(), scenes[1].get(),
+                                                                      scenes[0].get(), scenes[1].get()}));
+
+    mission->finished = 1;
+    mission->update();
+    EventBus::instance()->dispatch();
+    EXPECT_EQ(recorder.updates, 2) << "a finished mission posts nothing more";
+    EXPECT_EQ(recorder.sceneActivations, 4);
+}
+
+TEST(TKMission, ActorsRunTheirFrameAtTheNextUpdatesDispatch)
+{
+    MissionWorld world({{"TANK", 0, 0, 0}});
+    world.mission("ORDER", castMission());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("ORDER.IFF");
+    installSteppedTimer();
+    EXPECT_EQ(EventBus::instance()->subscriberCount(), mission->actors.size() + 1)
+        << "every actor and the mission itself";
+
+    TKMissionActors& tank = *mission->actors.back();
+    HXEntity* alive = tank.part->entity;
+    tank.part->alive = false;
+    mission->update();
+    EXPECT_EQ(tank.destroyed, 0) << "the frame's message waits for the next dispatch";
+    mission->update();
+    EXPECT_EQ(tank.destroyed, 1);
+    ASSERT_NE(tank.part->entity, alive) << "the wreck's own object replaces it";
+    EXPECT_EQ(tank.part->entity->name, "..\\..\\DATA\\OBJECTS\\WRECK.IFF");
+}
+
+TEST(TKMission, UnloadLeavesTheBusEmpty)
+{
+    MissionWorld world({{"TANK", 0, 0, 0}});
+    world.mission("EMPTY", castMission());
+    MountedMission data(world.files, world.looseFiles);
+    auto mission = loadQuietly("EMPTY.IFF");
+    installSteppedTimer().nextDelta = 0.1f;
+    Timer::instance()->tick();
+    mission->update();
+    ASSERT_GT(EventBus::instance()->pendingCount(), 0u);
+
+    mission->unload();
+    EXPECT_EQ(EventBus::instance()->pendingCount(), 0u);
+    EXPECT_EQ(EventBus::instance()->subscriberCount(), 0u);
+    EXPECT_TRUE(mission->actors.empty());
+    EXPECT_EQ(mission->player, nullptr);
+    mission.reset();
+    EXPECT_EQ(EventBus::instance()->subscriberCount(), 0u);
+}
+
+TEST(TKMission, RunwayLiesAlongTheStripUnderIt)
+{
+    MeshWriter strip;
+    strip.vertex(-1000, -50, 0).vertex(1000, -50, 0).vertex(1000, 50, 0).vertex(-1000, 50, 0);
+    strip.triangle(0, 1, 2).triangle(0, 2, 3).indexList({0, 1}).grid(1, {0});
+    MissionWorld world({{"STRIP", 200, 10, 0}, {"STRIP", 5000, 5000, 0}}, {strip.build()});
+    world.mission("RUNWAY", castMission());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("RUNWAY.IFF");
+
+    ASSERT_EQ(mission->actors.size(), 5u);
+    const MissionPart& onStrip = *mission->actors[3]->part;
+    const BoundingBox& box = onStrip.entity->boundingBox();
+    EXPECT_FLOAT_EQ(box.minX, -1000.0f);
+    EXPECT_FLOAT_EQ(box.maxX, 1000.0f);
+    EXPECT_FLOAT_EQ(box.minZ, -50.0f);
+    EXPECT_FLOAT_EQ(box.maxZ, 50.0f);
+    EXPECT_FLOAT_EQ(box.minY, -5.0f);
+    EXPECT_FLOAT_EQ(box.maxY, 5.0f);
+    // atan2(-100, -2000) is -177.1 degrees: kept as the same direction in 0..359.
+    EXPECT_EQ(onStrip.heading, 183);
+    EXPECT_EQ(mission->actors[4]->part->heading, 0) << "off the strip nothing changes";
+}
+
+TEST(TKMission, MissionsThatCannotBeFlownAreRefusedWithoutHarm)
+{
+    MissionWorld world({{"TANK", 0, 0, 0}});
+    world.mission("NOPLAYER", MissionWriter().world(MissionWorld::kWorldName).cast({"ALLY"}).parts({missionPart(0, "JET")}).build());
+    world.mission("NOWORLD", MissionWriter().world("ELSEWHERE").cast({"PLAYER"}).parts({missionPart(0, "JET")}).build());
+    world.mission("GARBAGE", std::vector<uint8_t>{'F', 'O', 'R', 'M', 0xFF, 0xFF, 0xFF, 0xFF, 'M', 'I', 'S'});
+    world.mission("NOOBJECT", MissionWriter().world(MissionWorld::kWorldName).cast({"PLAYER"}).parts({missionPart(0, "GONE")}).build());
+    MountedMission data(world.files, world.looseFiles);
+    installSteppedTimer().nextDelta = 0.05f;
+    Timer::instance()->tick();
+
+    struct Case {
+        const char* file;
+        bool playable;
+    };
+    const Case cases[] = {
+        {"MISSING.IFF", false},
+        {"NOPLAYER.IFF", false},
+        {"GARBAGE.IFF", false},
+        {"NOWORLD.IFF", true},
+        {"NOOBJECT.IFF", true},
+    };
+    for (const Case& c : cases) {
+        const auto mission = loadQuietly(c.file);
+        EXPECT_EQ(mission->isPlayable(), c.playable) << c.file;
+        mission->update();
+        mission->update();
+    }
+    const auto noWorld = loadQuietly("NOWORLD.IFF");
+    EXPECT_TRUE(noWorld->area->objects.empty()) << "an empty terrain";
+    EXPECT_EQ(noWorld->area->groundHeight(0.0f, 0.0f), 0.0f);
+    const auto noObject = loadQuietly("NOOBJECT.IFF");
+    EXPECT_EQ(noObject->player->part->entity, nullptr);
+    EXPECT_EQ(noObject->player->hitPoints, 0);
+}
+
+TEST(TKMission, RegistersReadZeroUntilWritten)
+{
+    MissionWorld world;
+    world.mission("REGS", castMission());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("REGS.IFF");
+    EXPECT_EQ(mission->registerValue(0), 0);
+    mission->registers[0] = 3;
+    EXPECT_EQ(mission->registerValue(0), 3);
+    EXPECT_EQ(mission->registerValue(-1), 0);
+}
