@@ -115,6 +115,9 @@ public:
     SystemDamage systemDamage;
 
     Quaternion quaternion;
+    // Where the object is in the world: written every step by the aircraft,
+    // object in flight or actor that moves with the entity.
+    Vector3 worldPosition;
 
     // ---- Sprite frames ----
     std::vector<std::unique_ptr<ShapeSet>> animationShapes;  // one per SHAP chunk
