@@ -253,6 +253,33 @@ Bytes jdyn(uint8_t seed)
     return w.take();
 }
 
+Bytes fixedValue(double value)
+{
+    return ByteWriter().i32le(fixed24_8(value)).take();
+}
+
+Bytes jdynValues(const JdynValues& v)
+{
+    ByteWriter w;
+    auto fixed = [&](double x) { w.i32le(fixed24_8(x)); };
+    fixed(v.fuelCapacity);                                              // 0
+    for (double x : {v.fuelFlow, v.airbrakeDrag, v.gearDrag, v.rollingFriction, v.brakeFriction}) fixed(x);  // 4..20
+    fixed(v.rateLimit);                                                 // 24
+    fixed(v.maxTurnRate);                                               // 28
+    w.u8(v.stallAlpha).u8(v.wingIncidence).u8(v.flapLift);              // 32..34
+    fixed(0.0);                                                         // 35
+    fixed(0.0);                                                         // 39
+    w.u8(0).u8(v.pitchRateLimit).u8(0);                                 // 43..45
+    fixed(v.fullRollSpeed);                                             // 46
+    fixed(v.inducedDragK);                                              // 50
+    fixed(v.liftGain);                                                  // 54
+    w.u8(v.pitchStickGain).u8(v.yawAuthority).u8(v.pitchLoadGain);      // 58..60
+    w.i16le(v.maxSpeed).i16le(v.minSpeed).i16le(v.cornerSpeed);         // 61..65
+    fixed(v.ceiling);                                                   // 67
+    w.u8(0).u8(0);                                                      // 71, 72
+    return w.take();
+}
+
 Bytes missData(int32_t first, int32_t second)
 {
     return ByteWriter().u8(0).u24le(static_cast<uint32_t>(first)).u8(0xAA).u24le(static_cast<uint32_t>(second)).u8(0xBB).take();

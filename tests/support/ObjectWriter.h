@@ -118,6 +118,34 @@ Bytes thrsLong(int32_t thrust);             // 19 bytes, the thrust at offset 5
 // JDYN: 73 bytes whose fields are filled from `seed` (every field distinct).
 Bytes jdyn(uint8_t seed = 1);
 Bytes missData(int32_t first, int32_t second);
+// A 24.8 value alone: the body of STBL (stability gain) and ATMO (parasite drag).
+Bytes fixedValue(double value);
+// JDYN with every field as given (24.8 values round to 255ths).
+struct JdynValues {
+    double fuelCapacity = 3000.0;
+    double fuelFlow = 0.0;
+    double airbrakeDrag = 0.0;
+    double gearDrag = 0.0;
+    double rollingFriction = 0.0;
+    double brakeFriction = 0.0;
+    double rateLimit = 90.0;
+    double maxTurnRate = 30.0;
+    uint8_t stallAlpha = 20;
+    uint8_t wingIncidence = 4;
+    uint8_t flapLift = 0;
+    uint8_t pitchRateLimit = 15;
+    double fullRollSpeed = 100.0;
+    double inducedDragK = 0.0;
+    double liftGain = 0.0;
+    uint8_t pitchStickGain = 15;
+    uint8_t yawAuthority = 10;
+    uint8_t pitchLoadGain = 7;
+    int16_t maxSpeed = 600;
+    int16_t minSpeed = 60;
+    int16_t cornerSpeed = 200;
+    double ceiling = 15000.0;
+};
+Bytes jdynValues(const JdynValues& v);
 struct Weapon {
     int16_t count = 0;
     std::string name;

@@ -1,0 +1,232 @@
+#pragma once
+#include "data/Matrix.h"
+#include "data/Vector3.h"
+#include "flight/LoadedHardpoint.h"
+#include "formats/EntityRecords.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class EventBus;
+class EventMessage;
+class HXArea;
+class HXMixer;
+class SceneRenderer;
+class SmokeTextureSet;
+class TKMission;
+class TKMissionActors;
+class PlaneWreckEvent;
+struct MissionPart;
+
+// One simulated aircraft of a running mission: the player's and every AI or
+// wingman plane. TKPlane holds what a plane is (state vector, controls,
+// stores, links to its mission actor) and declares the flight-model steps as
+// virtual operations; TKJetpPlane implements the metric flight model every
+// plane of the game flies with. The mission loader is the only creator.
+//
+// A plane is driven three ways: once per frame by its owner calling
+// simulate; by bus messages addressed to it (controls, kinematic placement,
+// fire, wreck, attitude); and by the in-flight key handling, which writes the
+// throttle and stick fields and calls the toggles.
+//
+// Units: metres, kilograms, newtons, seconds; y is up. Attitude angles are
+// tenths of a degree, rates degrees per second. Body axes: x right, y up, z
+// toward the tail (the nose is -z).
+class TKPlane {
+public:
+    // Values the flaps and the air brake take when lowered / extended.
+    static constexpr float kFlapsDeployed = 40.0f;
+    static constexpr float kAirBrakeDeployed = 60.0f;
+    static constexpr float kGravity = 9.797f;
+    static constexpr int kHardpointSlots = 9;
+    // Gear moves one stage of 0 (up) .. 5 (down) per this many ticks.
+    static constexpr int kGearStageTicks = 10;
+    static constexpr int kGearStages = 5;
+
+    // Subscribes to the process-wide bus and loads the plane's own smoke
+    // textures. `area` is the terrain the plane flies over (may be null: flat
+    // ground at 0); `start` its position.
+    TKPlane(HXArea* area, const Vector3& start);
+    // Virtual so that a plane deleted through this type frees its subclass
+    // too; unsubscribes from the bus so that no later dispatch reaches a
+    // dead plane.
+    virtual ~TKPlane();
+    TKPlane(const TKPlane&) = delete;
+    TKPlane& operator=(const TKPlane&) = delete;
+
+    // ---- The flight-model steps, in the order of the virtual table ----
+    virtual void integrateMotion() = 0;
+    virtual void computeAccelerations() = 0;
+    virtual void integrateVelocity() = 0;
+    virtual void sumForces() = 0;
+    virtual void updateAtmosphere() = 0;
+    virtual void updateGroundState() = 0;
+    virtual void computeAerodynamics() = 0;
+    virtual void computeDrag() = 0;
+    virtual void computeWeight() = 0;
+    virtual void computeThrust() = 0;
+    virtual void applyControls() = 0;
+    virtual void publishState() = 0;
+    virtual void worldToBodyVelocity() = 0;
+    // A wreck message for this plane (others are ignored): air brake out,
+    // kinematic mode off, body speed along the tail cut, sink sped up.
+    virtual void onWreck(const PlaneWreckEvent& event);
+    // The world velocity and position (the fields of the same meaning).
+    virtual Vector3 velocityVector() const { return velocity; }
+    // One whole tick.
+    virtual void simulate() = 0;
+    virtual Vector3 positionVector() const { return position; }
+    // Releases a store on a fire message. Stores are released by the weapons
+    // code; a plane without it fires nothing.
+    virtual void fireWeaponFromEvent(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);
+    // Body z velocity per tick (negative when flying forward); the body
+    // value itself when ticksPerSecond is not positive.
+    virtual float zVelocityPerTick() const;
+    // Roll-rate limit for the current state, degrees per second.
+    virtual float rateLimit() const = 0;
+
+    // ---- Controls ----
+    int32_t getThrottle() const { return throttle; }
+    void setThrottle(int32_t value) { throttle = value; }
+    uint16_t getGear() const { return gear; }
+    int32_t getFlaps() const { return flaps; }
+    int32_t getAirBrake() const { return airBrake; }
+    void toggleFlaps();
+    void toggleAirBrake();
+    void toggleGear();
+
+    // Velocity of a round fired forward at `speed` m/s: the plane's motion
+    // over the last tick plus the speed along the nose.
+    Vector3 muzzleVelocity(float speed) const;
+    // Airspeed scaled by the air's density ratio of a standard atmosphere.
+    float equivalentAirspeed() const;
+    // Turns the velocity onto the nose and stops every rotation.
+    void alignVelocityWithNose();
+    // Angle between two vectors in degrees; 0 when either has no length.
+    static float angleBetween(const Vector3& a, const Vector3& b);
+
+    // ---- Ground ----
+    // True when the plane's x and z lie inside the bounding rectangle of one
+    // of the area's meshes (the airfields), edges included.
+    bool isOverAirfield() const;
+    // -1 crash, 0 plain, 1 good landing. sink: m/s down; roll: tenths of a
+    // degree; side: body x speed; forward: knots (not used); gear: setting.
+    int touchdownQuality(int sink, float roll, int side, int forward, uint16_t gear) const;
+
+    // The bus callback: takes the messages addressed to this plane.
+    void onEvent(const EventMessage& message);
+
+    // ---- State (names as the rest of the game knows them) ----
+    int32_t renderFrameCount = 0;
+    int32_t throttle = 0;
+    float flapsDeployedValue = kFlapsDeployed;
+    float airBrakeDeployedValue = kAirBrakeDeployed;
+    int32_t fuelKg = 0;
+    int16_t bodyClimbSpeed = 0;
+    int32_t refuelOnTouchdown = 1;
+    uint32_t createdAtMs = 0;
+    int32_t tickCount = 0;
+    uint16_t gear = 1;
+    int32_t flaps = 0;
+    int32_t airBrake = 0;
+    int32_t gearStage = 0;
+    int32_t gearStageTicks = kGearStageTicks;
+    std::unique_ptr<SmokeTextureSet> smokeTextures;
+    std::vector<Vector3> smokeTrail;
+    std::vector<int32_t> smokeFrames;
+    Vector3 thrustForce;
+    Vector3 liftForce;
+    Vector3 gravityBody;
+    Vector3 dragForce;
+    Vector3 acceleration;
+    bool analogStick = false;
+    float analogX = 0.0f;
+    float analogY = 0.0f;
+    uint8_t kinematicMode = 0;
+    Vector3 kinematicVelocity;
+    float kinematicYaw = 0.0f;
+    float kinematicPitch = 0.0f;
+    float kinematicRoll = 0.0f;
+    SceneRenderer* renderer = nullptr;
+    HXMixer* mixer = nullptr;
+    EventBus* bus = nullptr;
+    int64_t subscriptionId = -1;
+    // Current health of each damage system, by section and system name;
+    // filled by the mission loader from the entity's damage diagram.
+    SystemDamage damageState;
+    uint32_t structureIntact = 580000;
+    float flareTimer = 0.0f;
+    float chaffTimer = 0.0f;
+    int32_t chaffCount = 30;
+    int32_t flareCount = 30;
+    float reloadTimers[4] = {};  // weapon classes 8, 9, 10 and 13
+    float mach = 0.0f;
+    float loadFactor = 0.0f;
+    float alphaLimitHigh = 0.0f;
+    float alphaLimitLow = 0.0f;
+    float groundHeight = 0.0f;
+    float inverseMass = 0.0f;
+    float lastPitchRate = 0.0f;
+    float lastYawRate = 0.0f;
+    float previousYaw = 0.0f;
+    float previousPitch = 0.0f;
+    float yawDelta = 0.0f;
+    float pitchDelta = 0.0f;
+    float lift = 0.0f;
+    float drag = 0.0f;
+    float weight = 0.0f;
+    int32_t ticksPerSecond = 30;
+    Vector3 bodyVelocity;
+    float effectiveAlpha = 0.0f;
+    Vector3 previousPosition;
+    Vector3 position;
+    Vector3 accelerationCopy;
+    float gravity = 0.0f;
+    float thrust = 0.0f;
+    float dragCoefficient = 0.0f;
+    int16_t stalled = 0;
+    float speedOfSound = 0.0f;
+    int32_t stickX = 0;
+    int32_t stickY = 0;
+    float pitchRate = 0.0f;
+    float yawRate = 0.0f;
+    float rollRate = 0.0f;
+    int16_t onGround = 1;
+    int32_t speedKnots = 0;
+    float lastRoll = 0.0f;
+    float lastYaw = 0.0f;
+    float lastPitch = 0.0f;
+    float rollCommand = 0.0f;
+    float rudderCommand = 0.0f;
+    float pitchCommand = 0.0f;
+    HXArea* area = nullptr;
+    uint8_t unlimitedStores = 0;
+    // One slot per hardpoint of the entity, null where empty.
+    std::vector<std::unique_ptr<LoadedHardpoint>> hardpoints;
+    int32_t selectedHardpoint = 0;
+    MissionPart* missionPart = nullptr;
+    TKMissionActors* actor = nullptr;
+    uint8_t airborneOnce = 0;
+    uint8_t landed = 0;
+    uint8_t crashed = 0;
+    uint8_t ejected = 0;
+    float pitch = 0.0f;  // [-900, 900]
+    float roll = 0.0f;   // [0, 3600)
+    float yaw = 0.0f;    // [0, 3600)
+    Vector3 velocity;
+    Vector3 integrationPosition;
+    Vector3 nose;
+    Vector3 angularSmoothing;
+    // Body right, up and tail axes in world coordinates (elements 0-2, 4-6,
+    // 8-10) and the position (12-14).
+    Matrix orientation;
+
+protected:
+    // The terrain height under a point; flat 0 without an area.
+    float groundHeightAt(float x, float z) const;
+    // A body vector in world axes and a world vector in body axes, through
+    // the rotation part of orientation.
+    Vector3 bodyToWorld(const Vector3& body) const;
+    Vector3 worldToBody(const Vector3& world) const;
+};
