@@ -11,6 +11,7 @@
 #include "engine/Timer.h"
 #include "input/DefaultBindings.h"
 #include "input/InputDevices.h"
+#include "input/InputMap.h"
 #include "input/Keyboard.h"
 
 #include <cmath>
@@ -196,6 +197,15 @@ void GameEngine::pumpEvents()
     keyboard_->mousePosition(in.mouseX, in.mouseY);
     in.motionX = keyboard_->actionValue(16);
     in.motionY = keyboard_->actionValue(17);
+    if (keyboard_->inputMap()->textMode() != 0) {
+        // Text entry leaves only its own actions evaluated, the motion ones
+        // not among them; the pointer must still move, since the screens
+        // that take text have fields and buttons to point at.
+        int dx = 0, dy = 0;
+        InputDevices::instance()->mouseMotion(dx, dy);
+        in.motionX = dx;
+        in.motionY = dy;
+    }
     in.stickX = keyboard_->actionValue(12);
     in.stickY = keyboard_->actionValue(13);
     in.absolute = absoluteMouse;

@@ -15,6 +15,7 @@
 #include "frontend/GameState.h"
 #include "render/SceneRenderer.h"
 #include "support/OutputCapture.h"
+#include "support/SdlEventPush.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -295,6 +296,39 @@ TEST(GameEngineBindings, SetupMakesTheKeyboardAndFollowsTheBindingsSetting)
     ASSERT_NE(engine.keyboard(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(dir / "default_bindings.cfg"));
     EXPECT_GT(InputMap::instance()->actions().size(), 1u);
+}
+
+// The pointer follows the mouse while a text field takes the keys, as it
+// does otherwise: the motion actions are not evaluated then, so the engine
+// reads the motion itself.
+TEST(GameEngineCursor, TheMouseMovesTheCursorWithTextEntryOnOrOff)
+{
+    vftest::TempDir dir;
+    vftest::ScopedChdir inDir(dir.path());
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    HXScreen::setCurrent(std::make_unique<RecordingScreen>());
+    GameEngine engine;
+    const std::string none = "[Input]\nbindings_file=none\n";
+    Config::instance()->loadFromMemory(none.data(), none.size());
+    engine.setupInputBindings();
+    engine.cursorX = 100;
+    engine.cursorY = 100;
+
+    vftest::pushMouseMotion(50, 50, 7, 3);
+    engine.pumpEvents();
+    EXPECT_EQ(engine.cursorX, 107);
+    EXPECT_EQ(engine.cursorY, 103);
+
+    InputMap::instance()->setTextInput(1);
+    vftest::pushMouseMotion(40, 60, -10, 5);
+    engine.pumpEvents();
+    EXPECT_EQ(engine.cursorX, 97);
+    EXPECT_EQ(engine.cursorY, 108);
+    EXPECT_EQ(MouseCursor::instance()->x, 97);
+    engine.pumpEvents();  // no motion: the cursor stays
+    EXPECT_EQ(engine.cursorX, 97);
+    InputMap::instance()->stopTextInput();
+    SDL_Quit();
 }
 
 } // namespace
