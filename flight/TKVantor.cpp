@@ -58,6 +58,8 @@ TKVantor::TKVantor()
     if (!engine) engine = GameEngine::current();
     if (engine) keyboard = engine->keyboard();
     if (!screen) screen = HXScreen::current();
+    if (!mixer) mixer = HXMixer::instance();
+    if (!renderer) renderer = SceneRenderer::instance();
     gameState = GameState::instance();
 }
 

@@ -181,6 +181,10 @@ TEST_F(SyntheticDataSetRead, IntelligencePilotHudCockpitPlaquesMapAndSmoke)
     EXPECT_EQ(out, "");
     EXPECT_EQ(pilot->radioName, "SYNTH");
     EXPECT_TRUE(pilot->hasAi);
+    const auto player = read<HXProf>("..\\..\\DATA\\INTEL\\PLAYER.IFF", &out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(player->radioName, "VANTOR ONE");
+    EXPECT_FALSE(player->hasAi) << "the mission gives the player's cast member the aircraft the player flies";
 
     const auto hud = read<HXHud>(vftest::kSyntheticHudPath, &out);
     EXPECT_EQ(out, "");

@@ -138,6 +138,13 @@ Bytes profile()
         .build();
 }
 
+// The player's own profile: a radio name and no AI, so that the mission
+// gives the cast member "PLAYER" the aircraft the player flies.
+Bytes playerProfile()
+{
+    return ProfileWriter().version(1).info(0, "THE PLAYER", "VANTOR ONE").speech(1).build();
+}
+
 Bytes intelligence()
 {
     IntelNumbers n;
@@ -222,6 +229,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticProfileName + ".IFF", profile()},
+        {"..\\..\\DATA\\INTEL\\PLAYER.IFF", playerProfile()},
         {kSyntheticIntelPath, intelligence()},
         {kSyntheticHudPath, hudfile::hudFile({{"SMAL", hudfile::fullSet(2)}, {"LARG", hudfile::fullSet(3)}})},
         {kSyntheticCockpitPath, ckptfile::fullCockpit("F16CKPT")},

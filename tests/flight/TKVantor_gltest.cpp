@@ -1,0 +1,111 @@
+// The in-flight activity run for real over the synthetic data set: the
+// mission loads from the game's folders, the frames update it and draw the
+// world, and the end of the mission writes the career and stops the flight.
+#include "flight/TKVantor.h"
+
+#include "data/AssetManager.h"
+#include "display/PalettedDisplay.h"
+#include "engine/Clock.h"
+#include "engine/EventBus.h"
+#include "frontend/GameState.h"
+#include "game/GameHooks.h"
+#include "mission/TKMission.h"
+#include "mission/TKMissionActors.h"
+#include "render/SceneRenderer.h"
+#include "support/GlWindow.h"
+#include "support/MissionFixture.h"
+#include "support/OutputCapture.h"
+#include "support/StopRecordingEngine.h"
+#include "support/SyntheticDataSet.h"
+#include "support/SyntheticGameFiles.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace vftest;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 400;
+
+class FlightGl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.ok()) << window.error();
+        Clock::setManual(true);
+        GameHooks::install();  // as start-up does: the area finds the renderer's palette
+        auto stopper = std::make_unique<StopRecordingEngine>();
+        engine = stopper.get();
+        GameEngine::setCurrent(std::move(stopper));
+        writeSyntheticDataSet(dir / "assets");
+        AssetManager* assets = AssetManager::instance();
+        assets->setBaseFolder((dir / "assets").string());
+        OutputCapture quiet;
+        assets->loadTreArchives({"BIGTRE.TRE"});
+        assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
+        assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
+        assets->intelFolder = "..\\..\\DATA\\INTEL\\";
+        assets->txmPackPath = "..\\..\\DATA\\TXM\\TXMPACK.PAK";
+        assets->accPackPath = "..\\..\\DATA\\TXM\\ACCPACK.PAK";
+        PalettedDisplay::instance()->init(kWidth, kHeight);
+        SceneRenderer::instance()->init(kWidth, kHeight);
+        installSteppedTimer().nextDelta = 1.0f / 30.0f;
+    }
+
+    GlWindow window{kWidth, kHeight};
+    TempDir dir;
+    StopRecordingEngine* engine = nullptr;
+};
+
+TEST_F(FlightGl, FlightRunsTheMissionDrawsTheWorldAndEndsWithTheCareerWritten)
+{
+    GameState& career = *GameState::instance();
+    career.lastMission = 2;
+    career.cash = 100;
+    OutputCapture quiet;
+    auto flight = std::make_unique<TKVantor>();
+    flight->init();
+    flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
+    flight->start();
+    quiet.stop();
+    ASSERT_NE(flight->mission, nullptr);
+    ASSERT_TRUE(flight->mission->isPlayable()) << quiet.out() << quiet.err();
+    EXPECT_TRUE(engine->absoluteMouse);
+
+    for (int frame = 0; frame < 30; ++frame) {
+        Timer::instance()->tick();
+        flight->runFrame();
+    }
+    EXPECT_EQ(flight->mission->updateCount, 30);
+    EXPECT_EQ(flight->mission->aiAccumulator < TKMission::kAiStep, true);
+    EXPECT_EQ(engine->stops, 0);
+
+    const Image picture = window.readBack();
+    saveScreenshot(picture, "flight_start");
+    const Image::Pixel sky = picture.at(kWidth / 2, kHeight / 10);
+    const Image::Pixel ground = picture.at(kWidth / 2, kHeight * 9 / 10);
+    EXPECT_FALSE(black(sky)) << describe(sky);
+    EXPECT_FALSE(black(ground)) << describe(ground);
+    EXPECT_NE(describe(sky), describe(ground)) << "the sky above the ground";
+
+    // The mission is won and paid; the next running frame ends the flight.
+    flight->mission->registers[0] = 1;
+    flight->mission->registers[1] = 4;
+    flight->mission->finished = 1;
+    Timer::instance()->tick();
+    flight->runFrame();
+    EXPECT_EQ(engine->stops, 1);
+    EXPECT_TRUE(career.missionSuccess[2]);
+    EXPECT_EQ(career.cash, 4100);
+
+    flight.reset();
+    EXPECT_FALSE(engine->absoluteMouse);
+    EXPECT_EQ(EventBus::instance()->subscriberCount(), 0u) << "the mission left nothing on the bus";
+}
+
+} // namespace
