@@ -15,6 +15,9 @@
 #include "frontend/TKAnimationArchive.h"
 #include "frontend/TKAnimationPlayer.h"
 #include "frontend/TKConvPlayer.h"
+#include "frontend/TKFileRequester.h"
+#include "frontend/TKScene.h"
+#include "frontend/TKShot.h"
 
 #include <algorithm>
 #include <cctype>
@@ -374,13 +377,42 @@ void TKGameFlow::applyChange(uint8_t changeId)
     }
 }
 
-void TKGameFlow::openFileRequester(bool)
+void TKGameFlow::openFileRequester(bool save)
 {
+    if (!fileRequester) {
+        const GameFlowScene* scene = currentSceneRecord();
+        const int32_t artBase =
+            scene && scene->id == 29 ? TKFileRequester::kScene29Art : TKFileRequester::kGameFlowArt;
+        if (save)
+            fileRequester = std::make_unique<TKFileRequester>([this](std::string name) { onSavePicked(std::move(name)); },
+                                                              artBase, true);
+        else
+            fileRequester = std::make_unique<TKFileRequester>([this](std::string name) { onLoadPicked(std::move(name)); },
+                                                              artBase);
+    }
+    fileRequester->active = true;
+    fileRequester->scanDirectory();
+}
+
+void TKGameFlow::retireScene()
+{
+    if (currentScene) retiredScenes.push_back(std::move(currentScene));
+    spriteZones = nullptr;
+}
+
+void TKGameFlow::presentScene(std::unique_ptr<TKScene> scene, GameFlowScene* record, uint8_t screenId,
+                              std::function<void(EffectList*, uint8_t)> callback)
+{
+    retireScene();
+    const auto screen = options.screens.find(screenId);
+    OptionScreen* optionScreen = screen == options.screens.end() ? nullptr : screen->second;
+    currentScene = std::move(scene);
+    spriteZones = currentScene->init(record, optionScreen, std::move(callback));
 }
 
 void TKGameFlow::handOverToFlight()
 {
-    spriteZones.clear();
+    retireScene();
     pendingMission = 0;
     GameFlowMission* mission = currentMissionRecord();
     if (!mission || mission->scenes.empty()) {
@@ -401,8 +433,12 @@ void TKGameFlow::flyMission()
     pendingMission = gameState->nextMission;
 }
 
-void TKGameFlow::playShot(uint8_t)
+void TKGameFlow::playShot(uint8_t shotId)
 {
+    auto shot = std::make_unique<TKShot>();
+    shot->init();
+    shot->setShotId(shotId);
+    shotQueue.push_back(std::move(shot));
 }
 
 void TKGameFlow::playConversation(uint8_t conversationId)
@@ -433,7 +469,8 @@ void TKGameFlow::playMidgame(uint8_t midgameId)
 
 void TKGameFlow::endMission()
 {
-    for (AnimatedSprite* sprite : spriteZones) {
+    if (!spriteZones) return;
+    for (AnimatedSprite* sprite : *spriteZones) {
         if (!sprite || !sprite->animation || sprite->animation->spriteId != lastClickedSprite) continue;
         const EffectList* requirements = sprite->animation->requirements;
         bool holds = !requirements || requirements->empty();
@@ -467,24 +504,26 @@ bool TKGameFlow::selectMissionOp2(uint8_t n)
 
 void TKGameFlow::showLedger()
 {
-    spriteZones.clear();
+    spriteZones = nullptr;
 }
 
 void TKGameFlow::showKillBoard()
 {
-    spriteZones.clear();
+    spriteZones = nullptr;
 }
 
 void TKGameFlow::showCatalogue()
 {
-    spriteZones.clear();
+    spriteZones = nullptr;
 }
 
 void TKGameFlow::showScene()
 {
-    spriteZones.clear();
-    GameFlowMission* mission = currentMissionRecord();
-    if (!mission || mission->scenes.empty()) return;
+    spriteZones = nullptr;
+    GameFlowScene* record = currentSceneRecord();
+    if (!record) return;
+    presentScene(std::make_unique<TKScene>(&optionShapes, &optionPalettes), record, record->id,
+                 [this](EffectList* effects, uint8_t spriteId) { onSpriteClicked(effects, spriteId); });
 }
 
 // --- Campaign steps ------------------------------------------------------------
@@ -493,7 +532,7 @@ void TKGameFlow::startMission()
 {
     selectedMissionFile.reset();
     pendingMission = 0;
-    spriteZones.clear();
+    spriteZones = nullptr;
     conversationQueue.clear();
     shotQueue.clear();
     flightQueue.clear();
@@ -510,7 +549,7 @@ void TKGameFlow::resumeScene()
 {
     selectedMissionFile.reset();
     pendingMission = 0;
-    spriteZones.clear();
+    spriteZones = nullptr;
     conversationQueue.clear();
     shotQueue.clear();
     flightQueue.clear();
@@ -580,11 +619,13 @@ void TKGameFlow::onSavePicked(std::string name)
     const GameFlowScene* scene = currentSceneRecord();
     gameState->savedScene = scene ? scene->id : 0;
     gameState->saveGame(std::move(name));
+    if (fileRequester) fileRequester->pickedName.clear();
 }
 
 void TKGameFlow::onLoadPicked(std::string name)
 {
     gameState->loadGame(std::move(name));
+    if (fileRequester) fileRequester->pickedName.clear();
     currentEffects = nullptr;
     restoreFromCareer();
 }
@@ -593,6 +634,10 @@ void TKGameFlow::onLoadPicked(std::string name)
 
 void TKGameFlow::runFrame()
 {
+    // Scenes replaced during the last frame are done with.
+    retiredScenes.clear();
+    if (fileRequester && !fileRequester->active) fileRequester.reset();
+
     if (!shotQueue.empty()) {
         std::unique_ptr<IActivity> shot = std::move(shotQueue.front());
         shotQueue.pop_front();
@@ -638,9 +683,13 @@ void TKGameFlow::runFrame()
         return;
     }
 
+    const bool dialogOpen = fileRequester && fileRequester->active;
+    if (dialogOpen) fileRequester->handleInput();
     display->setDrawColor();
     display->surface().fill(0);
-    updateHover();
+    if (currentScene) currentScene->render();
+    if (fileRequester && fileRequester->active) fileRequester->draw(display->surface());
+    else updateHover();
     cursor->draw();
     display->renderFrame();
 }
@@ -648,7 +697,11 @@ void TKGameFlow::runFrame()
 void TKGameFlow::updateHover()
 {
     ShapeFont* font = fonts ? fonts->getFont("..\\..\\DATA\\FONTS\\OPTFONT.SHP") : nullptr;
-    for (AnimatedSprite* sprite : spriteZones) {
+    if (!spriteZones) {
+        cursor->shapeState = 0;
+        return;
+    }
+    for (AnimatedSprite* sprite : *spriteZones) {
         if (!sprite || !sprite->visible) continue;
         const int32_t x = cursor->x;
         const int32_t y = cursor->y;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 
 class AnimatedSprite;
 class GameState;
+class TKFileRequester;
+class TKScene;
 
 // The campaign screen: the activity that sits on the engine's stack for the
 // whole of a career. It reads the gameflow and option screens files, shows
@@ -103,11 +106,15 @@ public:
     bool suspended = false;
     std::optional<std::string> selectedMissionFile;
     EffectList* currentEffects = nullptr;
-    std::vector<AnimatedSprite*> spriteZones;
+    // The shown scene's sprite list as its init returned it (the scene
+    // rebuilds it in place), or null while no scene is shown.
+    std::vector<AnimatedSprite*>* spriteZones = nullptr;
     std::deque<std::unique_ptr<IActivity>> conversationQueue;
     std::deque<std::unique_ptr<IActivity>> shotQueue;
     std::deque<std::unique_ptr<IActivity>> flightQueue;
     std::deque<std::unique_ptr<IActivity>> midgameQueue;
+    std::unique_ptr<TKScene> currentScene;
+    std::unique_ptr<TKFileRequester> fileRequester;
     bool gameOver = false;
 
 protected:
@@ -122,6 +129,8 @@ protected:
     void push(std::unique_ptr<IActivity> activity);
 
 private:
+    std::vector<std::unique_ptr<TKScene>> retiredScenes;
+
     // What an effect list does with a career change.
     void applyChange(uint8_t changeId);
     // Opens the save (opcode 16) or load dialog.
@@ -129,6 +138,13 @@ private:
     // The tune of a clicked sprite, from the campaign music set of the
     // career's tune modifier.
     void playSpriteTune(uint8_t spriteId);
+    // Gives up the shown scene: it and its sprites stay alive until the
+    // frame's drawing and click handling are over.
+    void retireScene();
+    // Makes `scene` the shown scene, built over the option screen `screenId`
+    // with `callback` for its sprites.
+    void presentScene(std::unique_ptr<TKScene> scene, GameFlowScene* record, uint8_t screenId,
+                      std::function<void(EffectList*, uint8_t)> callback);
     // The end of a list that picked a mission.
     void handOverToFlight();
     // The effect list's opcode with the given value, when active.

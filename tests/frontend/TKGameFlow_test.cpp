@@ -712,11 +712,12 @@ TEST_F(GameFlowTest, EndMissionTakesTheNextMissionWhenTheClickedSpritesRequireme
         frames.requirements = c.absent ? nullptr : &requirements;
         AnimatedSprite sprite;
         sprite.animation = &frames;
-        gf.spriteZones = {&sprite};
+        std::vector<AnimatedSprite*> zones{&sprite};
+        gf.spriteZones = &zones;
         gf.lastClickedSprite = c.clicked;
         gf.endMission();
         EXPECT_EQ(gf.pendingMission, c.expected);
-        gf.spriteZones.clear();
+        gf.spriteZones = nullptr;
     }
 }
 
