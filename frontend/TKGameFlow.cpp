@@ -11,6 +11,7 @@
 #include "engine/GameEngine.h"
 #include "engine/MouseCursor.h"
 #include "engine/PointInPolygon.h"
+#include "flight/TKVantor.h"
 #include "frontend/GameState.h"
 #include "frontend/TKAnimationArchive.h"
 #include "frontend/TKAnimationPlayer.h"
@@ -429,6 +430,14 @@ void TKGameFlow::showMap(std::vector<GameFlowMapPoint*>*)
 
 void TKGameFlow::flyMission()
 {
+    if (selectedMissionFile) {
+        auto flight = std::make_unique<TKVantor>();
+        flight->init();
+        flight->setMission(*selectedMissionFile);
+        flightQueue.push_back(std::move(flight));
+    } else {
+        std::printf("TKGameFlow: no mission picked to fly.\n");
+    }
     selectedMissionFile.reset();
     pendingMission = gameState->nextMission;
 }

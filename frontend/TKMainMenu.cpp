@@ -12,7 +12,10 @@
 #include "frontend/GameState.h"
 #include "frontend/ActivityMusic.h"
 #include "frontend/TKAnimationPlayer.h"
+#include "frontend/TKFileRequester.h"
+#include "frontend/TKGameFlow.h"
 #include "frontend/TKObjectViewer.h"
+#include "frontend/TKRegister.h"
 #include "frontend/TKTrainingMenu.h"
 
 #include <algorithm>
@@ -120,9 +123,14 @@ void TKMainMenu::init()
 
 void TKMainMenu::runFrame()
 {
-    checkExitKeys();
-    updateClickZones();
-    --idleCounter;
+    // The open dialog takes the keyboard and the mouse; the idle count holds.
+    if (fileRequester && fileRequester->active) {
+        fileRequester->handleInput();
+    } else {
+        checkExitKeys();
+        updateClickZones();
+        --idleCounter;
+    }
 
     if (idleCounter <= 0) {
         auto* intro = new TKAnimationPlayer();
@@ -140,6 +148,7 @@ void TKMainMenu::runFrame()
     for (RLEShape* shape : {&backLayer, &frontLayer, &cloud, &board})
         if (shape->hasData()) surface.drawShape(shape);
     drawClickZones();
+    if (fileRequester && fileRequester->active) fileRequester->draw(surface);
     cursor->draw();
     display->renderFrame();
 }
@@ -159,8 +168,33 @@ void TKMainMenu::OnContinue()
     std::printf("OnContinue\n");
 }
 
-void TKMainMenu::onLoadGame() {}
-void TKMainMenu::onNewGame() {}
+void TKMainMenu::onLoadGame()
+{
+    fileRequester = std::make_unique<TKFileRequester>([this](std::string name) { onLoadPicked(std::move(name)); },
+                                                      TKFileRequester::kMainMenuArt);
+    fileRequester->active = true;
+    fileRequester->scanDirectory();
+}
+
+void TKMainMenu::onLoadPicked(std::string name)
+{
+    career->loadGame(name);
+    auto* gameflow = new TKGameFlow();
+    gameflow->initFromSave();
+    engine->addActivity(gameflow);
+    if (fileRequester) fileRequester->pickedName.clear();
+}
+
+void TKMainMenu::onNewGame()
+{
+    auto* gameflow = new TKGameFlow();
+    career->resetState();
+    gameflow->init();
+    auto* registration = new TKRegister();
+    registration->init();
+    engine->addActivity(gameflow);
+    engine->addActivity(registration);
+}
 void TKMainMenu::onTraining()
 {
     auto* training = new TKTrainingMenu();

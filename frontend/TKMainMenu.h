@@ -11,6 +11,7 @@
 
 class ClickZone;
 class GameState;
+class TKFileRequester;
 struct PakEntry;
 struct TreEntry;
 
@@ -39,6 +40,13 @@ public:
     void onNewGame();
     void onTraining();
     void onObjectViewer();
+    // The load dialog's completion: the career from that save file, in a
+    // new gameflow screen (which starts even when the load failed).
+    void onLoadPicked(std::string name);
+
+    // The load dialog while one exists; it stays after closing until the
+    // next load replaces it.
+    std::unique_ptr<TKFileRequester> fileRequester;
 
     RLEShape board;
     RLEShape backLayer;

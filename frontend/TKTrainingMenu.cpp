@@ -10,6 +10,7 @@
 #include "engine/ClickZone.h"
 #include "engine/GameEngine.h"
 #include "engine/MouseCursor.h"
+#include "flight/TKVantor.h"
 #include "frontend/ActivityMusic.h"
 
 #include <algorithm>
@@ -118,6 +119,10 @@ void TKTrainingMenu::unfocus()
 
 void TKTrainingMenu::onStartTraining()
 {
+    auto* flight = new TKVantor();
+    flight->init();
+    flight->setMission(kTrainingMission);
+    engine->addActivity(flight);
 }
 
 void TKTrainingMenu::onExit()

@@ -5,6 +5,7 @@
 #include "engine/AnimatedSprite.h"
 #include "engine/Clock.h"
 #include "engine/GameEngine.h"
+#include "flight/TKVantor.h"
 #include "frontend/ConvAssetManager.h"
 #include "frontend/GameState.h"
 #include "frontend/TKAnimationPlayer.h"
@@ -352,6 +353,12 @@ TEST_F(GameFlowTest, PickingAMissionFliesOnlyAfterTheRestOfTheList)
     EXPECT_EQ(career->lastMission, 0);
     EXPECT_EQ(gf.pendingMission, 3);
     EXPECT_FALSE(gf.selectedMissionFile.has_value());
+    // The flight waits in its queue over the picked mission file.
+    ASSERT_EQ(gf.flightQueue.size(), 1u);
+    auto* flight = dynamic_cast<TKVantor*>(gf.flightQueue.front().get());
+    ASSERT_NE(flight, nullptr);
+    EXPECT_EQ(flight->missionName, "TEMPLATE.IFF");
+    EXPECT_TRUE(engine->pushed.empty());
 }
 
 TEST_F(GameFlowTest, OpcodeThreePicksTheMissionThroughTheSecondOperation)
@@ -403,10 +410,12 @@ TEST_F(GameFlowTest, LeavingTheLoadoutWithTwentyGoesBackOtherwiseFlies)
     gf.onLoadoutDone(nullptr, 20);
     EXPECT_TRUE(gf.calls.empty());
     EXPECT_EQ(gf.pendingMission, 0);
+    EXPECT_TRUE(gf.flightQueue.empty());
     gf.selectedMissionFile = "TEMPLATE.IFF";
     gf.onLoadoutDone(nullptr, 12);
     EXPECT_EQ(gf.calls, (std::vector<std::string>{"fly TEMPLATE.IFF"}));
     EXPECT_EQ(gf.pendingMission, 4);
+    EXPECT_EQ(gf.flightQueue.size(), 1u);
 }
 
 // --- Career changes ------------------------------------------------------------------

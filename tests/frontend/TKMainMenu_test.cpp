@@ -9,7 +9,11 @@
 #include "engine/Clock.h"
 #include "engine/MouseCursor.h"
 #include "frontend/TKAnimationPlayer.h"
+#include "frontend/GameState.h"
+#include "frontend/TKFileRequester.h"
+#include "frontend/TKGameFlow.h"
 #include "frontend/TKObjectViewer.h"
+#include "frontend/TKRegister.h"
 #include "frontend/TKTrainingMenu.h"
 #include "render/SceneRenderer.h"
 #include "support/AnimWriter.h"
@@ -223,6 +227,85 @@ TEST_F(MainMenuTest, TheTrainingButtonOpensTheTrainingMenu)
     EXPECT_TRUE(engine->activities().back()->isRunning());
     EXPECT_FALSE(menu->isFocused());
     EXPECT_NE(printed.find("TKTrainingMenu"), std::string::npos) << "its art is not in this data: " << printed;
+}
+
+TEST_F(MainMenuTest, ANewCareerStartsTheGameflowScreenUnderThePilotRegistration)
+{
+    open();
+    GameState* career = GameState::instance();
+    career->gameflowFlags[9] = true;
+    career->cash = 77;
+    moveTo(100, 72);
+    frame(MouseCursor::kPressed);
+    frame(MouseCursor::kReleased);
+    ASSERT_EQ(engine->activities().size(), 3u);
+    EXPECT_NE(dynamic_cast<TKGameFlow*>(engine->activities()[1]), nullptr);
+    EXPECT_NE(dynamic_cast<TKRegister*>(engine->activities()[2]), nullptr);
+    EXPECT_FALSE(engine->activities()[1]->isFocused()) << "registration runs first";
+    EXPECT_EQ(career->cash, 0);
+    EXPECT_FALSE(career->gameflowFlags[9]);
+}
+
+TEST_F(MainMenuTest, TheLoadButtonOpensTheDialogWhichHoldsTheIdleCount)
+{
+    open();
+    moveTo(100, 55);
+    frame(MouseCursor::kPressed);
+    frame(MouseCursor::kReleased);
+    ASSERT_NE(menu->fileRequester, nullptr);
+    EXPECT_TRUE(menu->fileRequester->active);
+    EXPECT_FALSE(menu->fileRequester->saveMode);
+    EXPECT_EQ(menu->fileRequester->artBase, TKFileRequester::kMainMenuArt);
+    EXPECT_EQ(engine->activities().size(), 1u);
+
+    // While it is open the buttons and the idle count are left alone.
+    menu->idleCounter = 3;
+    moveTo(100, 110);
+    for (int i = 0; i < 5; ++i) {
+        frame(MouseCursor::kPressed);
+        frame(MouseCursor::kReleased);
+    }
+    EXPECT_EQ(menu->idleCounter, 3);
+    EXPECT_EQ(engine->activities().size(), 1u);
+
+    // Closed, it stays until the next load replaces it; the menu runs again.
+    menu->fileRequester->active = false;
+    TKFileRequester* closed = menu->fileRequester.get();
+    moveTo(5, 190);
+    frame();
+    EXPECT_EQ(menu->idleCounter, 2);
+    EXPECT_EQ(menu->fileRequester.get(), closed);
+}
+
+TEST_F(MainMenuTest, APickedSaveStartsTheGameflowScreenOnTheLoadedCareerEvenWhenItFails)
+{
+    TempDir dir;
+    ScopedChdir here(dir.path());
+    open();
+    GameState* career = GameState::instance();
+    career->resetState();
+    career->callSign = "ACE";
+    career->cash = 123000;
+    ASSERT_TRUE(career->saveGame("GAME1.SAV"));
+    career->resetState();
+    menu->onLoadGame();
+    menu->fileRequester->pickedName = "GAME1.SAV";
+    OutputCapture capture;
+    menu->onLoadPicked("GAME1.SAV");
+    capture.stop();
+    EXPECT_EQ(career->callSign, "ACE");
+    EXPECT_EQ(career->cash, 123000);
+    ASSERT_EQ(engine->activities().size(), 2u);
+    EXPECT_NE(dynamic_cast<TKGameFlow*>(engine->activities().back()), nullptr);
+    EXPECT_TRUE(menu->fileRequester->pickedName.empty());
+
+    // A file that vanished meanwhile: said so, the career unchanged, the screen started.
+    OutputCapture second;
+    menu->onLoadPicked("GONE.SAV");
+    second.stop();
+    EXPECT_NE(second.err().find("Failed to open file: "), std::string::npos) << second.err();
+    EXPECT_EQ(career->callSign, "ACE");
+    EXPECT_EQ(engine->activities().size(), 3u);
 }
 
 TEST_F(MainMenuTest, TheIntroPlaysAgainAfter4200IdleFramesWithTheMusicStopped)

@@ -6,6 +6,7 @@
 #include "engine/ClickZone.h"
 #include "engine/Clock.h"
 #include "engine/MouseCursor.h"
+#include "flight/TKVantor.h"
 #include "support/AnimWriter.h"
 #include "support/MainMenuWriter.h"
 #include "support/MenuMusic.h"
@@ -185,6 +186,32 @@ TEST_F(TrainingMenuTest, TheExitEndsTheMenuAndTheSecondButtonNeverReacts)
     click(170, 180);
     EXPECT_EQ(engine->stops, 1);
     EXPECT_FALSE(menu->isRunning());
+}
+
+TEST_F(TrainingMenuTest, EachStartFliesANewTrainingFlightOverTheMenu)
+{
+    open();
+    menu->focus();
+    OutputCapture quiet;  // the data holds no mission
+    click(50, 165);
+    ASSERT_EQ(engine->activities().size(), 2u);
+    auto* first = dynamic_cast<TKVantor*>(engine->activities().back());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->missionName, "TEMPLATE.IFF");
+    EXPECT_TRUE(first->isRunning());
+    EXPECT_FALSE(menu->isFocused());
+    EXPECT_EQ(mixer.currentTune(), -1) << "the push silenced the menu";
+
+    // The flight ends; the menu is on top again and starts another.
+    delete engine->activities().back();
+    engine->activities().pop_back();
+    menu->focus();
+    click(50, 165);
+    quiet.stop();
+    ASSERT_EQ(engine->activities().size(), 2u);
+    auto* second = dynamic_cast<TKVantor*>(engine->activities().back());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->missionName, "TEMPLATE.IFF");
 }
 
 TEST_F(TrainingMenuTest, TheTunePlaysWhileOnTopAndStopsUnderAnotherScreen)
