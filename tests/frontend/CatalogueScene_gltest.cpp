@@ -4,19 +4,15 @@
 #include "frontend/CatalogueScene.h"
 
 #include "data/FontManager.h"
-#include "display/PalettedDisplay.h"
 #include "engine/Clock.h"
 #include "frontend/GameState.h"
 #include "support/AnimWriter.h"
 #include "support/FontWriter.h"
-#include "support/GlWindow.h"
 #include "support/MountedData.h"
-#include "support/OutputCapture.h"
 #include "support/SceneSource.h"
+#include "support/SceneWindow.h"
 
 #include <gtest/gtest.h>
-
-#include <GL/gl.h>
 
 using namespace vftest;
 
@@ -24,15 +20,9 @@ namespace {
 
 TEST(CatalogueSceneGl, AnOrderShowsItsCountAndMoneyLinesInTheScreensPalette)
 {
-    GlWindow window(640, 480);
+    SceneWindow window;
     ASSERT_TRUE(window.ok()) << window.error();
     Clock::setManual(true);
-    PalettedDisplay* display = PalettedDisplay::instance();
-    {
-        OutputCapture quiet;  // the game palette file is not there
-        display->init(640, 480);
-    }
-    display->ambilightActive = false;
     TreWriter tre;
     tre.file(CatalogueScene::kFontPath, writeFontPak(96));
     MountedData data(tre);
@@ -49,11 +39,6 @@ TEST(CatalogueSceneGl, AnOrderShowsItsCountAndMoneyLinesInTheScreensPalette)
     screen.foreground = OptionsSpec::Foreground{OptionsSpec::Pair{0, 0}, {add}};
     OptionsSpec options;
     options.screens.push_back(screen);
-    GameFlowSpec::Mission mission;
-    mission.id = 1;
-    mission.scenes.push_back({40, 0, {}});
-    GameFlowSpec gameflow;
-    gameflow.missions.push_back(mission);
 
     // The background is colour 70 (red), the digits of entry 155 are boxes
     // of colour 71 (blue), 12 pixels wide. Text is drawn in its glyphs'
@@ -64,18 +49,12 @@ TEST(CatalogueSceneGl, AnOrderShowsItsCountAndMoneyLinesInTheScreensPalette)
     SceneSource source({{1, boxShapes({{0, 0, 320, 200, 70}})}, {2, boxShapes({{0, 0, 1, 1, 255}})},
                         {155, boxShapeList(digits)}},
                        160, {{0, paletteRange(2, std::vector<uint8_t>(3 * 68, 63))}, {1, paletteRange(70, {63, 0, 0, 0, 0, 63})}}, 2,
-                       options, gameflow);
+                       options, singleSceneFlow(1, 40));
     CatalogueScene scene(&source.shapes, &source.palettes);
     scene.init(source.scene(1, 40), source.screen(30), [](std::vector<EFCT*>*, uint8_t) {});
     scene.onAddClicked(nullptr, 75);
 
-    display->surface().fill(0);
-    scene.render();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    display->renderFrame();
-    const Image image = window.readBack();
-    saveScreenshot(image, "catalogue");
+    const Image image = window.show([&] { scene.render(); }, "catalogue");
 
     EXPECT_TRUE(near(framePixel(image, 5, 100), 255, 0, 0)) << describe(framePixel(image, 5, 100));
     for (const auto& [x, y] : {std::pair{94, 188}, std::pair{105, 195}})

@@ -11,6 +11,7 @@
 #include "support/FontWriter.h"
 #include "support/MountedData.h"
 #include "support/SceneSource.h"
+#include "support/SceneWindow.h"
 #include "support/TreWriter.h"
 
 #include <gtest/gtest.h>
@@ -86,16 +87,6 @@ std::map<size_t, std::vector<uint8_t>> shapeEntries()
     return entries;
 }
 
-GameFlowSpec flowSpec(uint8_t sceneId)
-{
-    GameFlowSpec::Mission mission;
-    mission.id = kMission;
-    mission.scenes.push_back(GameFlowSpec::Scene{sceneId, 0, {}});
-    GameFlowSpec spec;
-    spec.missions.push_back(mission);
-    return spec;
-}
-
 class SteppedTimer : public Timer {
 public:
     void tick() override { recordFrame(nextDelta); }
@@ -118,7 +109,7 @@ protected:
     void open(uint8_t sceneId = kOpenedFrom)
     {
         source = std::make_unique<SceneSource>(shapeEntries(), kShapeCount, std::map<size_t, std::vector<uint8_t>>{}, 1,
-                                               catalogueScreen(), flowSpec(sceneId));
+                                               catalogueScreen(), singleSceneFlow(kMission, sceneId));
         scene = std::make_unique<CatalogueScene>(&source->shapes, &source->palettes);
         GameFlowScene* record = source->scene(kMission, sceneId);
         ASSERT_NE(record, nullptr);

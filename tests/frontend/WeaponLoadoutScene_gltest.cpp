@@ -3,17 +3,13 @@
 // foreground ranges make together.
 #include "frontend/WeaponLoadoutScene.h"
 
-#include "display/PalettedDisplay.h"
 #include "engine/Clock.h"
 #include "frontend/GameState.h"
 #include "support/AnimWriter.h"
-#include "support/GlWindow.h"
-#include "support/OutputCapture.h"
 #include "support/SceneSource.h"
+#include "support/SceneWindow.h"
 
 #include <gtest/gtest.h>
-
-#include <GL/gl.h>
 
 using namespace vftest;
 
@@ -21,15 +17,9 @@ namespace {
 
 TEST(WeaponLoadoutSceneGl, MountedWeaponsAreShownOnTheirStationInTheScreensPalette)
 {
-    GlWindow window(640, 480);
+    SceneWindow window;
     ASSERT_TRUE(window.ok()) << window.error();
     Clock::setManual(true);
-    PalettedDisplay* display = PalettedDisplay::instance();
-    {
-        OutputCapture quiet;  // the game palette file is not there
-        display->init(640, 480);
-    }
-    display->ambilightActive = false;
 
     // Background entry 1 fills the frame with colour 70; the AGM-65D picture
     // (entry 2) is a box of colour 72; station 3's first AGM-65D picture
@@ -49,11 +39,6 @@ TEST(WeaponLoadoutSceneGl, MountedWeaponsAreShownOnTheirStationInTheScreensPalet
     for (uint8_t i = 0; i < 9; ++i) screen.extras.push_back({static_cast<uint8_t>(200 + i), i == 8 ? uint8_t{3} : uint8_t{4}});
     OptionsSpec options;
     options.screens.push_back(screen);
-    GameFlowSpec::Mission mission;
-    mission.id = 1;
-    mission.scenes.push_back({40, 0, {}});
-    GameFlowSpec gameflow;
-    gameflow.missions.push_back(mission);
 
     // The background range makes 70 red, 71 green and 72 green; the
     // foreground range makes 71 blue.
@@ -62,19 +47,13 @@ TEST(WeaponLoadoutSceneGl, MountedWeaponsAreShownOnTheirStationInTheScreensPalet
                         {3, boxShapes({{150, 80, 30, 20, 71}})},
                         {4, boxShapes({{0, 0, 1, 1, 255}})}},
                        5, {{0, paletteRange(70, {63, 0, 0, 0, 63, 0, 0, 63, 0})}, {1, paletteRange(71, {0, 0, 63})}},
-                       2, options, gameflow);
+                       2, options, singleSceneFlow(1, 40));
     GameState::instance()->weaponStock = {{3, 4}};
     WeaponLoadoutScene scene(&source.shapes, &source.palettes);
     ASSERT_NE(scene.init(source.scene(1, 40), source.screen(15), [](std::vector<EFCT*>*, uint8_t) {}), nullptr);
     scene.onWeaponClicked(nullptr, 31);
 
-    display->surface().fill(0);
-    scene.render();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    display->renderFrame();
-    const Image image = window.readBack();
-    saveScreenshot(image, "weapon-loadout");
+    const Image image = window.show([&] { scene.render(); }, "weapon-loadout");
 
     for (const auto& [x, y] : {std::pair{5, 5}, std::pair{149, 90}, std::pair{300, 190}})
         EXPECT_TRUE(near(framePixel(image, x, y), 255, 0, 0)) << x << "," << y << " " << describe(framePixel(image, x, y));

@@ -10,6 +10,7 @@
 #include "frontend/OptionRecords.h"
 #include "support/MusicData.h"
 #include "support/SceneSource.h"
+#include "support/SceneWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -110,16 +111,6 @@ std::map<size_t, std::vector<uint8_t>> shapeEntries()
     return entries;
 }
 
-GameFlowSpec flowSpec(uint8_t sceneId)
-{
-    GameFlowSpec::Mission mission;
-    mission.id = kMission;
-    mission.scenes.push_back(GameFlowSpec::Scene{sceneId, 0, {}});
-    GameFlowSpec spec;
-    spec.missions.push_back(mission);
-    return spec;
-}
-
 class WeaponLoadoutSceneTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -131,7 +122,7 @@ protected:
     void open(uint8_t sceneId = kOpenedFrom, const OptionsSpec& options = loadoutScreen())
     {
         source = std::make_unique<SceneSource>(shapeEntries(), kShapeCount, std::map<size_t, std::vector<uint8_t>>{}, 1,
-                                               options, flowSpec(sceneId));
+                                               options, singleSceneFlow(kMission, sceneId));
         scene = std::make_unique<WeaponLoadoutScene>(&source->shapes, &source->palettes);
         OptionScreen* screen = source->screen(kScreen);
         ASSERT_NE(screen, nullptr);
