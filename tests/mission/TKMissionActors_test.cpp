@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include "formats/HXArea.h"
+#include "formats/HXMission.h"
+#include "formats/HXProf.h"
+#include "mission/TKMission.h"
+#include "mission/TKMissionActors.h"
+#include "mission/TKMissionActorsPlayer.h"
+#include "support/MissionFixture.h"
+#include "support/OutputCapture.h"
+#include "support/ProfileWriter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vftest;
+
+namespace {
+
+constexpr uint8_t kPlayer = 0, kAlly = 1, kBandit = 2, kBase = 3, kShy = 4;
+
+// The player at (0, 1000, 0); an ally 1999 m east of the player; a bandit
+// over an area; the home base; a wingman who never obeys. Area 1 centred at
+// (10000, 0, -10000), a spot in it and a spot far away.
+class Actors : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MissionAreaRecord zone{'S', "ZONE", 10000, 10000, 0, 4000, 0, {0}, 0};
+        MissionSpotRecord spot;
+        spot.areaIndex = 0;
+        spot.x = 100;
+        spot.altitude = 50;
+        MissionSpotRecord far;
+        far.x = 3000;
+        far.y = 4000;
+        MissionPartRecord bandit = missionPart(kBandit, "JET", 0, 0, 0, 255);
+        bandit.areaIndex = 0;
+        MissionWorld world;
+        world.profile("VANTBASE", ProfileWriter()
+                                      .version(1)
+                                      .info(0, "BASE", "Vantor Base")
+                                      .speech(9)
+                                      .messages({{20, "RETURN TO BASE"}, {21, "CLEARED"}})
+                                      .build());
+        world.profile("SHY", ProfileWriter()
+                                 .version(1)
+                                 .info(0, "SHY", "SHY")
+                                 .options({'i', 'j'})
+                                 .messages({{0, "UNABLE"}, {1, "WILCO"}})
+                                 .ai()
+                                 .goals({4})
+                                 .attributes({8, 8, 8, 0, 8, 8, 8, 8, 8})
+                                 .build());
+        world.mission("ACTORS", MissionWriter()
+                                    .world(MissionWorld::kWorldName)
+                                    .areas({zone})
+                                    .spots({spot, far})
+                                    .messages({"FIRST OBJECTIVE", "Second Objective"})
+                                    .cast({"PLAYER", "ALLY", "BANDIT", "VANTBASE", "SHY"})
+                                    .parts({missionPart(kPlayer, "JET", 0, 0, 1000),
+                                            missionPart(kAlly, "JET", 1999, 0, 1000),
+                                            bandit,
+                                            missionPart(kBase, "BOX"),
+                                            missionPart(kShy, "JET", 0, 0, 1000)})
+                                    .team({0, 1})
+                                    .build());
+        data = std::make_unique<MountedMission>(world.files, world.looseFiles);
+        OutputCapture quiet;
+        mission = std::make_unique<TKMission>("ACTORS.IFF", nullptr);
+    }
+
+    TKMissionActors& actor(uint8_t id) { return *mission->actors[id]; }
+
+    std::unique_ptr<MountedMission> data;
+    std::unique_ptr<TKMission> mission;
+};
+
+} // namespace
+
+TEST_F(Actors, SetOrderKeepsTheFinishedMarkOnlyForTheSameOrder)
+{
+    TKMissionActors& ally = actor(kAlly);
+    ally.order = 165;
+    ally.orderArg = 1;
+    ally.orderFinished = 1;
+    EXPECT_FALSE(ally.setOrder(165, 1)) << "the same order, still finished";
+    EXPECT_EQ(ally.orderFinished, 1);
+    EXPECT_TRUE(ally.setOrder(165, 0)) << "another argument starts it again";
+    EXPECT_EQ(ally.orderFinished, 0);
+    ally.orderFinished = 1;
+    EXPECT_TRUE(ally.setOrder(161, 0)) << "another opcode starts it again";
+    EXPECT_EQ(ally.order, 161);
+
+    ally.orderFinished = 1;
+    EXPECT_FALSE(ally.setOrder(166, 7)) << "fly to an area is refused";
+    EXPECT_EQ(ally.order, 161);
+    EXPECT_EQ(ally.orderArg, 0);
+    EXPECT_EQ(ally.orderFinished, 1);
+}
+
+TEST_F(Actors, TargetOrdersTakeTheFirstLivingActorOfThatId)
+{
+    TKMissionActors& ally = actor(kAlly);
+    EXPECT_TRUE(ally.setOrder(TKMissionActors::kOrderDestroyTarget, kBandit));
+    EXPECT_EQ(ally.target, &actor(kBandit));
+    actor(kShy).destroyed = 1;
+    EXPECT_TRUE(ally.setOrder(TKMissionActors::kOrderDefendTarget, kShy));
+    EXPECT_EQ(ally.target, &actor(kBandit)) << "a destroyed actor is not taken; the target stays";
+    EXPECT_TRUE(ally.setOrder(TKMissionActors::kOrderDefendTarget, 99));
+    EXPECT_EQ(ally.target, &actor(kBandit));
+}
+
+TEST_F(Actors, ThePlayersOrdersBecomeNavigationObjectives)
+{
+    TKMissionActors& player = actor(kPlayer);
+    struct Case {
+        int opcode;
+        uint8_t spot;
+        const char* label;  // null: no objective
+        uint8_t finished;
+    };
+    const Case cases[] = {
+        {161, 0, "take off", 1},
+        {162, 1, "landing", 1},
+        {165, 1, "Fly to\nWay Point", 1},
+        {166, 0, "Fly to\nWay Area", 1},
+        {165, 9, nullptr, 0},
+        {161, 9, nullptr, 0},
+        {170, 0, nullptr, 0},
+    };
+    size_t entries = 0;
+    for (const Case& c : cases) {
+        player.orderFinished = 0;
+        const bool inProgress = player.setOrder(c.opcode, c.spot);
+        EXPECT_EQ(player.orderFinished, c.finished) << c.opcode << " " << int(c.spot);
+        EXPECT_EQ(inProgress, c.finished == 0);
+        EXPECT_EQ(player.order, c.opcode);
+        EXPECT_EQ(player.orderArg, c.spot);
+        if (!c.label) {
+            EXPECT_EQ(mission->navEntries.size(), entries) << c.opcode << " " << int(c.spot);
+            continue;
+        }
+        ASSERT_EQ(mission->navEntries.size(), ++entries);
+        const NavEntry& entry = *mission->navEntries.back();
+        EXPECT_EQ(entry.label, c.label);
+        EXPECT_EQ(entry.spot, mission->missionData->spots[c.spot].get());
+        EXPECT_EQ(entry.message, nullptr);
+    }
+}
+
+TEST_F(Actors, ThePlayersMessageIsTheNewestObjectivesTextInLowerCase)
+{
+    TKMissionActors& player = actor(kPlayer);
+    EXPECT_TRUE(player.showMessage(0)) << "without objectives the text still changes";
+    EXPECT_EQ(mission->missionData->messages[0], "first objective");
+    player.setOrder(161, 0);
+    player.setOrder(165, 1);
+    EXPECT_TRUE(player.showMessage(1));
+    EXPECT_EQ(mission->navEntries[0]->message, nullptr);
+    ASSERT_NE(mission->navEntries[1]->message, nullptr);
+    EXPECT_EQ(*mission->navEntries[1]->message, "second objective");
+    EXPECT_TRUE(player.showMessage(5)) << "past the messages: nothing";
+    EXPECT_EQ(*mission->navEntries[1]->message, "second objective");
+    EXPECT_TRUE(mission->radioMessages.empty()) << "the player does not talk on the radio";
+}
+
+TEST_F(Actors, DistancesAreWholeKilometresRoundedDown)
+{
+    TKMissionActors& player = actor(kPlayer);
+    EXPECT_EQ(player.distanceToTarget(kAlly), 1u) << "1999 m";
+    EXPECT_EQ(actor(kAlly).distanceToTarget(kPlayer), 1u);
+    EXPECT_EQ(player.distanceToTarget(kPlayer), 0u);
+    EXPECT_EQ(player.distanceToTarget(77), 0u) << "no actor has that id";
+    EXPECT_EQ(player.distanceToSpot(1), 0u) << "only aircraft measure to spots";
+}
+
+TEST_F(Actors, ActivationPlacesThePartByItsAreaAndSpot)
+{
+    struct Case {
+        uint8_t area;
+        uint16_t mode;
+        Vector3 offset;
+        const char* why;
+    };
+    // The player's part is at (0, 1000, 0); the spot in area 0 at
+    // (10100, 50, -10000); the area's centre (10000, 0, -10000).
+    const Case cases[] = {
+        {255, 1, {0.0f, 1000.0f, 0.0f}, "relative to the player"},
+        {0, 1, {0.0f, 1000.0f, 0.0f}, "an area with a placement word: relative to the player"},
+        {0, 0, {10100.0f, 50.0f, -10000.0f}, "the area's first spot"},
+        {255, 0, {0.0f, 0.0f, 0.0f}, "absolute"},
+    };
+    for (const Case& c : cases) {
+        TKMissionActors& ally = actor(kAlly);
+        ally.active = 0;
+        ally.part->areaIndex = c.area;
+        ally.part->positionMode = c.mode;
+        ally.part->position = Vector3(10.0f, 500.0f, 20.0f);
+        ally.waitTimer = 3.0f;
+        EXPECT_TRUE(ally.activate(kAlly)) << c.why;
+        EXPECT_EQ(ally.active, 1) << c.why;
+        EXPECT_EQ(ally.waitTimer, 0.0f) << c.why;
+        const float ground = mission->area->groundHeight(10.0f + c.offset.x, 20.0f + c.offset.z);
+        const Vector3 expected(10.0f + c.offset.x, ground + 2.0f, 20.0f + c.offset.z);
+        EXPECT_EQ(ally.part->position, expected) << c.why << ": an object without aircraft stands on the ground";
+    }
+    EXPECT_FALSE(actor(kAlly).activate(kAlly)) << "an active actor is not activated again";
+    EXPECT_FALSE(actor(kAlly).activate(88));
+}
+
+TEST_F(Actors, ActivationWithoutASpotUsesTheAreasCentreAndBelowGroundStaysOnIt)
+{
+    mission->missionData->spots.clear();
+    TKMissionActors& ally = actor(kAlly);
+    ally.part->areaIndex = 0;
+    ally.part->positionMode = 0;
+    ally.part->position = Vector3(5.0f, -900.0f, 6.0f);
+    EXPECT_TRUE(actor(kPlayer).activate(kAlly)) << "one actor activates another";
+    const float ground = mission->area->groundHeight(10005.0f, -9994.0f);
+    EXPECT_EQ(ally.part->position, Vector3(10005.0f, ground, -9994.0f));
+}
+
+TEST_F(Actors, DeactivateActsOnTheActorOfThatId)
+{
+    actor(kAlly).active = 1;
+    EXPECT_TRUE(actor(kPlayer).deactivate(kAlly));
+    EXPECT_EQ(actor(kAlly).active, 0);
+    EXPECT_FALSE(actor(kPlayer).deactivate(99));
+}
+
+TEST_F(Actors, IsInAreaAsksTheActorOfThatId)
+{
+    TKMissionActors& bandit = actor(kBandit);
+    TKMissionActors& player = actor(kPlayer);
+    EXPECT_FALSE(player.isInArea(kBandit)) << "inactive, no aircraft: the player is in no area, the part names area 0";
+    player.part->position = Vector3(10000.0f, 0.0f, -10000.0f);
+    EXPECT_FALSE(player.isInArea(kBandit)) << "the area's id is 1, the part's area byte 0";
+    bandit.part->areaIndex = 1;
+    EXPECT_TRUE(player.isInArea(kBandit));
+    bandit.active = 1;
+    player.part->position = Vector3();
+    EXPECT_TRUE(player.isInArea(kBandit)) << "an active actor is in the area wherever it is";
+    bandit.destroyed = 1;
+    EXPECT_FALSE(player.isInArea(kBandit));
+    EXPECT_FALSE(player.isInArea(99));
+}
+
+TEST_F(Actors, RadioCommandsFollowTheProfilesReactionCodes)
+{
+    // The ally's reactions: d g h i j k l m x, loyalty 16 (always obeys).
+    TKMissionActors& ally = actor(kAlly);
+    TKMissionActors& player = actor(kPlayer);
+    player.target = &actor(kBandit);
+    struct Case {
+        int command;
+        int hitPoints;
+        std::vector<uint32_t> orders;
+        const char* message;  // null: none
+        uint8_t radioOn;
+    };
+    const uint32_t defend = TKMissionActors::scriptWord(169, 255);
+    const uint32_t attack = TKMissionActors::scriptWord(167, kBandit);
+    const uint32_t home = TKMissionActors::scriptWord(162, 0);
+    const uint32_t cover = TKMissionActors::scriptWord(168, kPlayer);
+    const Case cases[] = {
+        {1, 40, {}, "ALLY: FINE", 1},
+        {1, 31, {}, "ALLY: FINE", 1},
+        {1, 30, {}, "ALLY: HIT", 1},
+        {1, 21, {}, "ALLY: HIT", 1},
+        {1, 11, {}, "ALLY: BAD", 1},
+        {1, 10, {}, "ALLY: GOING DOWN", 1},
+        {2, 40, {defend}, "ALLY: ROGER", 1},
+        {3, 40, {}, "ALLY: ROGER", 1},
+        {4, 40, {attack}, "ALLY: ROGER", 1},
+        {5, 40, {home}, "ALLY: ROGER", 1},
+        {6, 40, {cover}, "ALLY: ROGER", 1},
+        {7, 40, {cover}, nullptr, 0},
+        {8, 40, {cover}, "ALLY: ROGER", 1},
+        {9, 40, {cover}, nullptr, 1},
+        {10, 40, {cover}, nullptr, 1},
+        {0, 40, {cover}, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        mission->radioMessages.clear();
+        ally.hitPoints = c.hitPoints;
+        EXPECT_FALSE(ally.react(c.command, mission.get(), &player));
+        EXPECT_EQ(ally.pendingOrders, c.orders) << "command " << c.command;
+        EXPECT_EQ(ally.radioOn, c.radioOn) << "command " << c.command;
+        if (c.message) {
+            ASSERT_EQ(mission->radioMessages.size(), 1u) << "command " << c.command;
+            EXPECT_EQ(mission->radioMessages[0]->text, c.message) << "command " << c.command;
+        } else {
+            EXPECT_TRUE(mission->radioMessages.empty()) << "command " << c.command;
+        }
+    }
+}
+
+TEST_F(Actors, ADisloyalWingmanRefusesWhileOnATargetButBreaksOffWhenHurt)
+{
+    TKMissionActors& shy = actor(kShy);
+    TKMissionActors& player = actor(kPlayer);
+    shy.hitPoints = 40;
+    EXPECT_FALSE(shy.react(1, mission.get(), &player));
+    EXPECT_TRUE(mission->radioMessages.empty()) << "attack with no target of the player's: nothing";
+
+    player.target = &actor(kBandit);
+    shy.order = TKMissionActors::kOrderDestroyTarget;
+    shy.react(1, mission.get(), &player);
+    EXPECT_TRUE(shy.pendingOrders.empty());
+    ASSERT_EQ(mission->radioMessages.size(), 1u);
+    EXPECT_EQ(mission->radioMessages[0]->text, "SHY: UNABLE");
+
+    shy.react(2, mission.get(), &player);
+    EXPECT_TRUE(shy.pendingOrders.empty()) << "unhurt and busy: refuses to break off";
+    shy.hitPoints = 11;
+    shy.react(2, mission.get(), &player);
+    EXPECT_EQ(shy.pendingOrders, (std::vector<uint32_t>{TKMissionActors::scriptWord(162, 0)})) << "hurt: always";
+    EXPECT_EQ(mission->radioMessages.back()->text, "SHY: WILCO");
+}
+
+TEST_F(Actors, RadioMessagesNeedTheRadioOnAndTheMessage)
+{
+    TKMissionActors& ally = actor(kAlly);
+    EXPECT_TRUE(ally.showMessage(1));
+    EXPECT_FALSE(ally.showMessage(42)) << "the profile has no such message";
+    ally.radioOn = 0;
+    EXPECT_FALSE(ally.showMessage(1));
+    ASSERT_EQ(mission->radioMessages.size(), 1u);
+    EXPECT_EQ(mission->radioMessages[0]->text, "ALLY: ROGER");
+    EXPECT_EQ(mission->radioMessages[0]->voice, nullptr) << "the sound bank holds no voices";
+}
+
+TEST_F(Actors, TheHomeBaseAlwaysTalksAndItsCallsChooseTheMusic)
+{
+    TKMissionActors& base = actor(kBase);
+    base.radioOn = 0;
+    struct Case {
+        uint8_t number;
+        const char* text;
+        uint8_t flag, flag2;
+    };
+    const Case cases[] = {
+        {5, "", 0, 0},
+        {20, "RETURN TO BASE", 1, 1},
+        {21, "CLEARED", 1, 0},
+        {20, "RETURN TO BASE", 1, 1},
+        {22, "", 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(base.showMessage(c.number));
+        EXPECT_EQ(mission->radioMessages.back()->text, c.text);
+        EXPECT_EQ(mission->baseRadioFlag, c.flag) << int(c.number);
+        EXPECT_EQ(mission->baseRadioFlag2, c.flag2) << int(c.number);
+    }
+    EXPECT_EQ(mission->radioMessages.size(), 5u);
+}
+
+TEST_F(Actors, CombatFlagMarksAFrameInWhichAnActorOnThePlayerRanItsOrders)
+{
+    installSteppedTimer().nextDelta = 0.04f;
+    TKMissionActors& bandit = actor(kBandit);
+    bandit.active = 1;
+    bandit.ordersProgram = {TKMissionActors::scriptWord(165, 0)};
+    struct Case {
+        TKMissionActors* target;
+        bool pending;
+        bool active;
+        uint8_t flag;
+        const char* why;
+    };
+    const Case cases[] = {
+        {&actor(kPlayer), false, true, 1, "orders run while the target is the player"},
+        {&actor(kAlly), false, true, 0, "another target"},
+        {&actor(kPlayer), true, true, 0, "radio orders pending: the orders program waits"},
+        {&actor(kPlayer), false, false, 0, "inactive"},
+    };
+    for (const Case& c : cases) {
+        bandit.target = c.target;
+        bandit.active = c.active ? 1 : 0;
+        bandit.pendingOrders.clear();
+        if (c.pending) bandit.pendingOrders.push_back(TKMissionActors::scriptWord(162, 0));
+        mission->update();  // dispatches the previous frame's message
+        mission->update();
+        EXPECT_EQ(mission->combatFlag, c.flag) << c.why;
+    }
+    // The home base never sets it: its frame ends after its orders.
+    TKMissionActors& base = actor(kBase);
+    bandit.active = 0;
+    base.active = 1;
+    base.ordersProgram = bandit.ordersProgram;
+    base.target = &actor(kPlayer);
+    mission->update();
+    mission->update();
+    EXPECT_EQ(mission->combatFlag, 0);
+}
