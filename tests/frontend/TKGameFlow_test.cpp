@@ -9,7 +9,24 @@
 #include "frontend/ConvAssetManager.h"
 #include "frontend/GameState.h"
 #include "frontend/TKAnimationPlayer.h"
+#include "audio/HXMixer.h"
+#include "audio/HXMusic.h"
+#include "data/AssetManager.h"
+#include "data/FontManager.h"
+#include "display/IndexedSurface.h"
+#include "engine/MouseCursor.h"
+#include "frontend/TKFileRequester.h"
+#include "frontend/TKScene.h"
 #include "support/AnimWriter.h"
+#include "support/FontWriter.h"
+#include "support/MenuMusic.h"
+#include "support/MountedData.h"
+#include "support/MusicBankWriter.h"
+#include "support/MusicData.h"
+#include "support/OptionsWriter.h"
+#include "support/PakWriter.h"
+#include "support/SceneSource.h"
+#include "support/TreWriter.h"
 #include "support/GameFlowWriter.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
@@ -769,6 +786,327 @@ TEST_F(GameFlowMidgameTest, MidgamesComeFromTheirFilesAndUnknownIdsQueueNothing)
     auto* player = dynamic_cast<TKAnimationPlayer*>(gf.midgameQueue.front().get());
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->shots().size(), 1u);
+}
+
+} // namespace
+
+// --- The screen over a written campaign ------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kBackdropColour = 20;
+constexpr uint8_t kBackdropEntry = 1;
+constexpr uint8_t kSpriteEntry = 2;
+
+OptionsSpec::Sprite labelled(uint8_t id, std::array<uint16_t, 4> rect, const char* label)
+{
+    OptionsSpec::Sprite sprite;
+    sprite.id = id;
+    sprite.shapeEntry = kSpriteEntry;
+    sprite.rect = rect;
+    sprite.label = label;
+    return sprite;
+}
+
+OptionsSpec::Screen optionScreen(uint8_t id, std::vector<OptionsSpec::Sprite> sprites)
+{
+    OptionsSpec::Screen screen;
+    screen.id = id;
+    screen.background = OptionsSpec::Background{std::nullopt, {{kBackdropEntry, 0}}};
+    screen.foreground = OptionsSpec::Foreground{std::nullopt, std::move(sprites)};
+    return screen;
+}
+
+GameFlowSpec::Sprite acting(uint8_t id, GameFlowSpec::Pairs effects, GameFlowSpec::Pairs requirements = {})
+{
+    return GameFlowSpec::Sprite{id, 0, std::move(effects), std::move(requirements)};
+}
+
+// Mission 0 runs SETFLAG 10 and shows scene 40: a briefing sprite (flag 1), a
+// sprite that shows scene 41, one that opens the load dialog, one with a
+// tune, and one hidden by a flag never set. Scene 41 goes back to 40; scene
+// 29 holds a save sprite.
+void writeCampaign(TreWriter& tre)
+{
+    OptionsSpec options;
+    OptionsSpec::Sprite tuned = labelled(4, {200, 100, 250, 130}, "Tune");
+    tuned.tune = OptionsSpec::Pair{4, 0};
+    options.screens = {
+        optionScreen(40, {labelled(1, {50, 50, 100, 80}, "Briefing!!"), labelled(2, {150, 50, 200, 80}, "Scene"),
+                          labelled(3, {50, 100, 100, 130}, "Load"), tuned,
+                          labelled(5, {250, 10, 300, 40}, "Hidden")}),
+        optionScreen(41, {labelled(7, {10, 10, 60, 60}, "Back")}),
+        optionScreen(29, {labelled(6, {10, 10, 60, 60}, "Save")}),
+    };
+    GameFlowSpec flow;
+    GameFlowSpec::Mission mission;
+    mission.id = 0;
+    mission.effects = {{6, 10}};
+    mission.scenes = {
+        {40, 0, {acting(1, {{6, 1}}), acting(2, {{1, 41}}), acting(3, {{17, 0}}), acting(4, {{6, 4}}),
+                 acting(5, {{6, 5}}, {{1, 99}})}},
+        {29, 0, {acting(6, {{16, 0}})}},
+        {41, 0, {acting(7, {{1, 40}})}},
+    };
+    flow.missions = {mission};
+    flow.missionFiles = {"template"};
+
+    tre.file("..\\..\\DATA\\GAMEFLOW\\GAMEFLOW.IFF", GameFlowWriter::write(flow))
+        .file("..\\..\\DATA\\GAMEFLOW\\OPTIONS.IFF", OptionsWriter::write(options))
+        .file("..\\..\\DATA\\GAMEFLOW\\OPTSHPS.PAK",
+              PakWriter::of({boxShapes({{0, 0, 1, 1, 255}}), boxShapes({{0, 0, 320, 200, kBackdropColour}}),
+                             boxShapes({{0, 0, 1, 1, 255}, {0, 0, 2, 2, 31}})}))
+        .file("..\\..\\DATA\\GAMEFLOW\\OPTPALS.PAK", PakWriter::of({paletteRange(64, {1, 2, 3})}))
+        .file("..\\..\\DATA\\FONTS\\OPTFONT.SHP", writeFontPak(128));
+    // Campaign music: three sets of three tunes.
+    std::vector<Bytes> sets;
+    for (uint8_t set = 0; set < 3; ++set) {
+        std::vector<Bytes> tunes;
+        for (uint8_t t = 0; t < 3; ++t) tunes.push_back(noteTune(static_cast<uint8_t>(40 + 10 * set + t), 60, true));
+        sets.push_back(MusicBankWriter::pak(tunes));
+    }
+    tre.file(HXMusic::kTimbreBankPath, sineTimbreBank()).file(HXMusic::kCampaignMusicPath, MusicBankWriter::pak(sets));
+}
+
+// The screen with its fades recorded (they present frames).
+class QuietGameFlow : public TKGameFlow {
+public:
+    int fades = 0;
+    int stops = 0;
+
+protected:
+    void fadeDisplay() override { ++fades; }
+    void fadeAndStop() override
+    {
+        ++stops;
+        running = false;
+    }
+};
+
+class GameFlowScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::setManual(true);
+        GameEngine::setCurrent(std::make_unique<PushRecordingEngine>());
+        career = GameState::instance();
+        career->resetState();
+        cursor = MouseCursor::instance();
+        display = PalettedDisplay::instance();
+        TreWriter tre;
+        writeCampaign(tre);
+        data = std::make_unique<MountedData>(tre);
+        AssetManager* assets = AssetManager::instance();
+        assets->gameflowIffPath = "..\\..\\DATA\\GAMEFLOW\\GAMEFLOW.IFF";
+        assets->optionsIffPath = "..\\..\\DATA\\GAMEFLOW\\OPTIONS.IFF";
+        assets->optShapesPakPath = "..\\..\\DATA\\GAMEFLOW\\OPTSHPS.PAK";
+        assets->optPalettesPakPath = "..\\..\\DATA\\GAMEFLOW\\OPTPALS.PAK";
+        FontManager::instance()->loadFonts();
+        prepareMountedMusic(mixer);
+        mixer.selectBank(1);
+        career->gameflowFlags[99] = false;
+        OutputCapture quiet;
+        screen = std::make_unique<QuietGameFlow>();
+        screen->mixer = &mixer;
+        screen->init();
+        moveTo(0, 199);
+    }
+
+    void frame(int32_t edge = MouseCursor::kNoEdge)
+    {
+        cursor->firstButton = edge;
+        screen->runFrame();
+    }
+    void click(int32_t x, int32_t y)
+    {
+        moveTo(x, y);
+        frame(MouseCursor::kReleased);
+    }
+    void moveTo(int32_t x, int32_t y)
+    {
+        cursor->x = x;
+        cursor->y = y;
+    }
+    uint8_t pixel(int x, int y) const { return display->surface().pixels()[y * 320 + x]; }
+    // The leftmost column of the label band (rows 160 to 180) that is not the backdrop, or -1.
+    int labelLeft() const
+    {
+        for (int x = 0; x < 320; ++x)
+            for (int y = 160; y <= 180; ++y)
+                if (pixel(x, y) != kBackdropColour) return x;
+        return -1;
+    }
+    // Whether anything but the backdrop lies below the label's line.
+    bool belowLabelLine() const
+    {
+        for (int y = 181; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (pixel(x, y) != kBackdropColour) return true;
+        return false;
+    }
+
+    GameState* career = nullptr;
+    MouseCursor* cursor = nullptr;
+    PalettedDisplay* display = nullptr;
+    HXMixer mixer;
+    std::unique_ptr<MountedData> data;
+    std::unique_ptr<QuietGameFlow> screen;
+};
+
+TEST_F(GameFlowScreenTest, InitRunsMissionZerosListAndShowsItsFirstScene)
+{
+    EXPECT_TRUE(career->gameflowFlags[10]);
+    ASSERT_NE(screen->currentScene, nullptr);
+    ASSERT_NE(screen->spriteZones, nullptr);
+    EXPECT_EQ(screen->spriteZones->size(), 5u);
+    EXPECT_EQ(screen->sceneIndex, 0);
+    frame();
+    EXPECT_EQ(pixel(5, 5), kBackdropColour);
+    EXPECT_EQ(labelLeft(), -1) << "nothing hovered, no label";
+}
+
+TEST_F(GameFlowScreenTest, TheHoveredSpritesLabelIsDrawnCentredOnItsLength)
+{
+    moveTo(60, 60);
+    frame();
+    EXPECT_EQ(cursor->shapeState, 1);
+    EXPECT_EQ(labelLeft(), 120) << "a 10-character label starts at (20 - 5) x 8";
+    moveTo(160, 60);
+    frame();
+    EXPECT_EQ(labelLeft(), 144) << "'Scene' starts at (20 - 2) x 8";
+    EXPECT_FALSE(belowLabelLine()) << "it stands on the line at y 180";
+    moveTo(5, 150);
+    frame();
+    EXPECT_EQ(cursor->shapeState, 0);
+    EXPECT_EQ(labelLeft(), -1);
+}
+
+TEST_F(GameFlowScreenTest, OnlyTheRectanglesInsideHovers)
+{
+    struct Case {
+        int32_t x, y;
+        bool hovered;
+    };
+    const Case cases[] = {{50, 60, false}, {51, 60, true}, {99, 79, true}, {100, 60, false}, {60, 50, false},
+                          {60, 80, false}, {260, 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        moveTo(c.x, c.y);
+        frame();
+        EXPECT_EQ(cursor->shapeState, c.hovered ? 1 : 0);
+    }
+}
+
+TEST_F(GameFlowScreenTest, AReleaseOverASpriteRunsItsListAfterAFade)
+{
+    click(60, 60);
+    EXPECT_TRUE(career->gameflowFlags[1]);
+    EXPECT_EQ(screen->fades, 1);
+    EXPECT_EQ(screen->lastClickedSprite, 1);
+    EXPECT_EQ(cursor->firstButton, MouseCursor::kNoEdge) << "the release is taken";
+    EXPECT_EQ(screen->currentEffects, nullptr);
+    // A press alone does nothing.
+    moveTo(210, 110);
+    frame(MouseCursor::kPressed);
+    EXPECT_FALSE(career->gameflowFlags[4]);
+}
+
+TEST_F(GameFlowScreenTest, ASpriteListThatShowsAnotherSceneReplacesItAndTheOldOneLastsTheFrame)
+{
+    click(160, 60);
+    EXPECT_EQ(screen->sceneIndex, 2);
+    ASSERT_NE(screen->spriteZones, nullptr);
+    ASSERT_EQ(screen->spriteZones->size(), 1u);
+    EXPECT_EQ((*screen->spriteZones)[0]->id, 7);
+    EXPECT_EQ(labelLeft(), 144) << "the clicked sprite's label is still drawn";
+    frame();
+    click(20, 20);
+    EXPECT_EQ(screen->sceneIndex, 0);
+    EXPECT_EQ(screen->spriteZones->size(), 5u);
+}
+
+TEST_F(GameFlowScreenTest, TheSaveDialogOfScene29UsesItsOwnArtAndTheLoadDialogTheScreens)
+{
+    TempDir dir;
+    ScopedChdir here(dir.path());
+    click(60, 110);
+    ASSERT_NE(screen->fileRequester, nullptr);
+    EXPECT_FALSE(screen->fileRequester->saveMode);
+    EXPECT_EQ(screen->fileRequester->artBase, TKFileRequester::kGameFlowArt);
+    EXPECT_TRUE(screen->fileRequester->active);
+
+    // While the dialog is open the hover pass does not run.
+    moveTo(60, 60);
+    cursor->shapeState = 0;
+    frame(MouseCursor::kNoEdge);
+    EXPECT_EQ(cursor->shapeState, 0);
+    EXPECT_FALSE(career->gameflowFlags[1]);
+
+    // Closed, it goes on the next frame.
+    screen->fileRequester->active = false;
+    frame();
+    EXPECT_EQ(screen->fileRequester, nullptr);
+
+    screen->sceneIndex = 1;
+    screen->showScene();
+    click(20, 20);
+    ASSERT_NE(screen->fileRequester, nullptr);
+    EXPECT_TRUE(screen->fileRequester->saveMode);
+    EXPECT_EQ(screen->fileRequester->artBase, TKFileRequester::kScene29Art);
+}
+
+TEST_F(GameFlowScreenTest, AnOpenDialogIsReusedInItsModeByTheOtherOpcode)
+{
+    TempDir dir;
+    ScopedChdir here(dir.path());
+    click(60, 110);
+    ASSERT_NE(screen->fileRequester, nullptr);
+    TKFileRequester* first = screen->fileRequester.get();
+    first->active = false;
+    EffectList list;
+    EFCT save{16, 0};
+    list.push_back(&save);
+    screen->currentEffects = &list;
+    screen->runEffects();
+    EXPECT_EQ(screen->fileRequester.get(), first);
+    EXPECT_TRUE(first->active);
+    EXPECT_FALSE(first->saveMode);
+    // A value other than 0 opens nothing.
+    screen->fileRequester.reset();
+    save.value = 1;
+    screen->currentEffects = &list;
+    screen->runEffects();
+    EXPECT_EQ(screen->fileRequester, nullptr);
+}
+
+TEST_F(GameFlowScreenTest, ASpritesTunePlaysFromTheCampaignSetOfTheTuneModifier)
+{
+    // Bank 1 lists sets 0, 1 and 2 in turn; set n > 0 plays set 0's tunes
+    // and then its own, so tune 4 of set 2 is the bank's seventh track.
+    const struct {
+        uint8_t modifier;
+        int32_t bankTune;
+    } cases[] = {{2, 7}, {1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modifier);
+        mixer.stopMusic(false);
+        career->tuneModifier = c.modifier;
+        click(210, 110);
+        EXPECT_TRUE(career->gameflowFlags[4]);
+        EXPECT_EQ(mixer.currentTune(), c.bankTune);
+    }
+    // A modifier without a set plays nothing.
+    mixer.stopMusic(false);
+    career->tuneModifier = 9;
+    click(210, 110);
+    EXPECT_EQ(mixer.currentTune(), -1);
+}
+
+TEST_F(GameFlowScreenTest, AHiddenSpriteIsNeitherHoveredNorClicked)
+{
+    click(260, 20);
+    EXPECT_EQ(cursor->shapeState, 0);
+    EXPECT_FALSE(career->gameflowFlags[5]);
 }
 
 } // namespace
