@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+class MouseCursor;
+
 // A clickable rectangle of a 2D screen: the activity hit-tests its zones
 // against the cursor every frame (IActivity::updateClickZones) and draws them
 // with their normal sprite, or the pressed one while the first button is held
@@ -20,6 +22,10 @@ public:
 
     // Whether (px, py) lies in the zone, both ends of each axis included.
     bool contains(int32_t px, int32_t py) const;
+    // For the zone under the cursor: a first-button press marks it pressed, a
+    // release (which it takes, so nothing else acts on it) clicks it. The
+    // callback runs last: it may destroy the zone.
+    void takeFirstButton(MouseCursor& cursor);
 
     bool enabled = true;
     int32_t pressed = 0;

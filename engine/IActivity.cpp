@@ -58,13 +58,7 @@ ClickZone* IActivity::updateClickZones()
     }
     idleCounter = kIdleReset;
     cursor->shapeState = 1;
-    if (cursor->firstButton == MouseCursor::kPressed) {
-        hit->pressed = 1;
-    } else if (cursor->firstButton == MouseCursor::kReleased) {
-        cursor->firstButton = MouseCursor::kNoEdge;
-        hit->pressed = 0;
-        hit->invoke();
-    }
+    hit->takeFirstButton(*cursor);
     return hit;
 }
 

@@ -241,14 +241,8 @@ bool TKFileRequester::hitTestButtons()
         return false;
     }
     cursor->shapeState = 1;
-    if (cursor->firstButton == MouseCursor::kPressed) {
-        hit->pressed = 1;
-    } else if (cursor->firstButton == MouseCursor::kReleased) {
-        // The release is the dialog's: the screen under it must not act on it too.
-        cursor->firstButton = MouseCursor::kNoEdge;
-        hit->pressed = 0;
-        hit->invoke();
-    }
+    // A release is the dialog's: the screen under it must not act on it too.
+    hit->takeFirstButton(*cursor);
     return true;
 }
 

@@ -6,30 +6,27 @@
 #include "frontend/TKFileRequester.h"
 
 #include "data/FontManager.h"
-#include "display/HXScreen.h"
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
 #include "engine/ClickZone.h"
-#include "engine/GameEngine.h"
 #include "engine/IActivity.h"
 #include "engine/MouseCursor.h"
 #include "frontend/GameState.h"
-#include "game/Startup.h"
+#include "display/HXScreen.h"
+#include "engine/GameEngine.h"
+#include "support/EngineWindow.h"
 #include "support/GlWindow.h"
 #include "support/MountedData.h"
 #include "support/OutputCapture.h"
-#include "support/PrivateXServer.h"
 #include "support/SaveLoadArt.h"
 #include "support/TempDir.h"
 #include "support/TreWriter.h"
-#include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <X11/keysym.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -72,84 +69,27 @@ class FileRequesterWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.ok()) << server.error();
-        server.use();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-
+        ASSERT_TRUE(window.ok()) << window.error();
         TreWriter tre;
         saveload::addDialogFiles(tre);
         mountArchive(data, tre, "SAVELOAD");
-
-        auto owned = std::make_unique<HXScreen>();
-        screen = owned.get();
-        Startup::createServices(std::move(owned));
-        screen->init(640, 400, false);
-        ASSERT_NE(screen->window(), nullptr);
-        redirectOffScreen(screen->window());
-        input = std::make_unique<XTestInput>();
-        ASSERT_TRUE(input->ok());
         {
             OutputCapture quiet;
             FontManager::instance()->loadFonts();
         }
-        engine = GameEngine::current();
-        engine->init();
-        engine->absoluteMouse = true;
-        SDL_RaiseWindow(screen->window());
-        SDL_SetWindowInputFocus(screen->window());
-        for (int i = 0; i < 400 && SDL_GetKeyboardFocus() != screen->window(); ++i) {
-            SDL_PumpEvents();
-            SDL_Delay(5);
-        }
-        ASSERT_EQ(SDL_GetKeyboardFocus(), screen->window());
         host = new DialogHost();
-        engine->addActivity(host);
+        window.engine->addActivity(host);
         frame();
     }
 
-    // One pass of the engine's loop.
-    void frame()
+    void frame() { window.frame(*host); }
+    void tapAndFrame(unsigned long keysym)
     {
-        engine->pumpEvents();
-        host->runFrame();
-        screen->present();
-        MouseCursor::instance()->clearFrameButtons();
-    }
-    // Waits until SDL holds `count` events of that type (X delivers them later).
-    void waitFor(Uint32 type, int count = 1)
-    {
-        SDL_Event events[32];
-        for (int i = 0; i < 400; ++i) {
-            SDL_PumpEvents();
-            if (SDL_PeepEvents(events, 32, SDL_PEEKEVENT, type, type) >= count) return;
-            SDL_Delay(5);
-        }
-        ADD_FAILURE() << "no event of type 0x" << std::hex << type << " arrived";
-    }
-    // Moves the pointer onto a point of the 320x200 frame (shown twice as large).
-    void pointAt(int x, int y)
-    {
-        int wx = 0, wy = 0;
-        SDL_GetWindowPosition(screen->window(), &wx, &wy);
-        for (int nudge : {1, 0}) {
-            input->moveTo(wx + 2 * x + nudge, wy + 2 * y);
-            waitFor(SDL_MOUSEMOTION);
-            frame();
-        }
-        ASSERT_EQ(MouseCursor::instance()->x, x);
-        ASSERT_EQ(MouseCursor::instance()->y, y);
-    }
-    void clickAt(int x, int y)
-    {
-        pointAt(x, y);
-        input->button(1, true);
-        waitFor(SDL_MOUSEBUTTONDOWN);
-        frame();
-        input->button(1, false);
-        waitFor(SDL_MOUSEBUTTONUP);
+        window.input->tap(keysym);
+        window.waitFor(SDL_KEYUP);
         frame();
     }
+    void clickAt(int x, int y) { ASSERT_TRUE(window.clickAt(*host, x, y)) << x << "," << y; }
     void clickButton(size_t button)
     {
         const ClickZone& zone = *host->dialog->buttons.at(button);
@@ -162,14 +102,11 @@ protected:
         host->dialog->scanDirectory();
     }
 
-    PrivateXServer server;
     TempDir data;
-    TempDir work;
+    TempDir work;  // the engine writes its bindings file here
     ScopedChdir inWork{work.path()};
-    HXScreen* screen = nullptr;
-    GameEngine* engine = nullptr;
+    EngineWindow window;
     DialogHost* host = nullptr;
-    std::unique_ptr<XTestInput> input;
     std::vector<std::string> picked;
 };
 
@@ -179,7 +116,7 @@ TEST_F(FileRequesterWindow, ASaveNamedByTypingIsWrittenAndTheLoadDialogPicksItBy
     open(true);
     frame();
     // The panel on the window, in the art's colour.
-    const Image shown = captureWindow(screen->window());
+    const Image shown = captureWindow(window.screen->window());
     const Image::Pixel panel = framePixel(shown, 69 + 150, 34 + 20);
     EXPECT_TRUE(near(panel, saveload::colour(0), 255 - saveload::colour(0), (saveload::colour(0) * 7) & 255, 6))
         << describe(panel);
@@ -187,8 +124,8 @@ TEST_F(FileRequesterWindow, ASaveNamedByTypingIsWrittenAndTheLoadDialogPicksItBy
         << describe(framePixel(shown, 20, 20));
 
     // Five keys typed faster than the frames: one a frame, each once, in order.
-    for (unsigned long key : {XK_g, XK_a, XK_m, XK_e, XK_1}) input->tap(key);
-    waitFor(SDL_KEYUP, 5);
+    for (unsigned long key : {XK_g, XK_a, XK_m, XK_e, XK_1}) window.input->tap(key);
+    window.waitFor(SDL_KEYUP, 5);
     frame();
     EXPECT_EQ(host->dialog->typedName, "G");
     for (int i = 0; i < 6; ++i) frame();
@@ -207,11 +144,7 @@ TEST_F(FileRequesterWindow, ASaveNamedByTypingIsWrittenAndTheLoadDialogPicksItBy
 
     // Saved again under a listed name, then loaded from the list.
     open(true);
-    for (unsigned long key : {XK_g, XK_period, XK_s, XK_a, XK_v}) {
-        input->tap(key);
-        waitFor(SDL_KEYUP);
-        frame();
-    }
+    for (unsigned long key : {XK_g, XK_period, XK_s, XK_a, XK_v}) tapAndFrame(key);
     EXPECT_EQ(host->dialog->typedName, "G.SAV");
     clickButton(0);
     {
@@ -237,9 +170,7 @@ TEST_F(FileRequesterWindow, EscapeClosesTheDialogWithoutTheCompletionAndBackspac
 {
     open(false);
     for (unsigned long key : {XK_a, XK_b, XK_BackSpace, XK_Escape}) {
-        input->tap(key);
-        waitFor(SDL_KEYUP);
-        frame();
+        tapAndFrame(key);
         if (key == XK_BackSpace) {
             EXPECT_EQ(host->dialog->typedName, "A");
         }

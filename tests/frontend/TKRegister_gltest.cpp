@@ -6,20 +6,14 @@
 
 #include "data/AssetManager.h"
 #include "data/FontManager.h"
-#include "display/HXScreen.h"
-#include "display/PalettedDisplay.h"
-#include "engine/Clock.h"
-#include "engine/GameEngine.h"
-#include "engine/MouseCursor.h"
 #include "frontend/GameState.h"
-#include "game/Startup.h"
+#include "engine/GameEngine.h"
+#include "support/EngineWindow.h"
 #include "support/MountedData.h"
 #include "support/OutputCapture.h"
-#include "support/PrivateXServer.h"
 #include "support/RegisterArt.h"
 #include "support/TempDir.h"
 #include "support/TreWriter.h"
-#include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +21,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 using namespace vftest;
 
@@ -38,39 +30,16 @@ class RegisterWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.ok()) << server.error();
-        server.use();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-
+        ASSERT_TRUE(window.ok()) << window.error();
         TreWriter tre;
         registerart::addRegisterFiles(tre);
         mountArchive(data, tre, "REGISTER");
         AssetManager::instance()->optShapesPakPath = registerart::kOptShapesPath;
         AssetManager::instance()->optPalettesPakPath = registerart::kOptPalettesPath;
-
-        auto owned = std::make_unique<HXScreen>();
-        screen = owned.get();
-        Startup::createServices(std::move(owned));
-        screen->init(640, 400, false);
-        ASSERT_NE(screen->window(), nullptr);
-        input = std::make_unique<XTestInput>();
-        ASSERT_TRUE(input->ok());
         {
             OutputCapture quiet;
             FontManager::instance()->loadFonts();
         }
-        engine = GameEngine::current();
-        engine->init();
-        engine->absoluteMouse = true;
-        SDL_RaiseWindow(screen->window());
-        SDL_SetWindowInputFocus(screen->window());
-        for (int i = 0; i < 400 && SDL_GetKeyboardFocus() != screen->window(); ++i) {
-            SDL_PumpEvents();
-            SDL_Delay(5);
-        }
-        ASSERT_EQ(SDL_GetKeyboardFocus(), screen->window());
-
         GameState* career = GameState::instance();
         career->resetState();
         career->firstName.clear();
@@ -79,63 +48,22 @@ protected:
         career->gameflowFlags[5] = true;
         registration = new TKRegister();
         registration->init();
-        engine->addActivity(registration);
+        window.engine->addActivity(registration);
         frame();
     }
 
-    void frame()
-    {
-        engine->pumpEvents();
-        registration->focus();
-        registration->runFrame();
-        screen->present();
-        MouseCursor::instance()->clearFrameButtons();
-    }
-    void waitFor(Uint32 type)
-    {
-        SDL_Event event;
-        for (int i = 0; i < 400; ++i) {
-            SDL_PumpEvents();
-            if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, type, type) > 0) return;
-            SDL_Delay(5);
-        }
-        ADD_FAILURE() << "no event of type 0x" << std::hex << type << " arrived";
-    }
-    // A key held over one frame and let go over the next, as a player presses it.
-    void press(unsigned long keysym)
-    {
-        input->key(keysym, true);
-        waitFor(SDL_KEYDOWN);
-        frame();
-        input->key(keysym, false);
-        waitFor(SDL_KEYUP);
-        frame();
-    }
+    void frame() { window.frame(*registration); }
+    void press(unsigned long keysym) { window.press(*registration, keysym); }
     void typeText(const char* text)
     {
         for (const char* p = text; *p; ++p) press(static_cast<unsigned long>(*p));
     }
-    void pointAt(int x, int y)
-    {
-        int wx = 0, wy = 0;
-        SDL_GetWindowPosition(screen->window(), &wx, &wy);
-        for (int nudge : {1, 0}) {
-            input->moveTo(wx + 2 * x + nudge, wy + 2 * y);
-            waitFor(SDL_MOUSEMOTION);
-            frame();
-        }
-        ASSERT_EQ(MouseCursor::instance()->x, x);
-        ASSERT_EQ(MouseCursor::instance()->y, y);
-    }
 
-    PrivateXServer server;
     TempDir data;
     TempDir work;  // the engine writes its bindings file here
     ScopedChdir inWork{work.path()};
-    HXScreen* screen = nullptr;
-    GameEngine* engine = nullptr;
+    EngineWindow window;
     TKRegister* registration = nullptr;
-    std::unique_ptr<XTestInput> input;
 };
 
 TEST_F(RegisterWindow, ThreeNamesTypedWithTabAndAClickAreConfirmedWithReturn)
@@ -151,14 +79,14 @@ TEST_F(RegisterWindow, ThreeNamesTypedWithTabAndAClickAreConfirmedWithReturn)
     typeText("ace");
 
     // The first name's box, pressed: field 0 again with its name and the cursor at the end.
-    pointAt(117, 102);
-    input->button(1, true);
-    waitFor(SDL_MOUSEBUTTONDOWN);
+    ASSERT_TRUE(window.pointAt(*registration, 117, 102));
+    window.input->button(1, true);
+    window.waitFor(SDL_MOUSEBUTTONDOWN);
     frame();
     EXPECT_EQ(registration->currentField, 0);
     EXPECT_EQ(registration->editor(0).displayText(), "jan_");
-    input->button(1, false);
-    waitFor(SDL_MOUSEBUTTONUP);
+    window.input->button(1, false);
+    window.waitFor(SDL_MOUSEBUTTONUP);
     frame();
     typeText("e");
 
