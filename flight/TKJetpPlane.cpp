@@ -8,6 +8,7 @@
 #include "engine/events/PlaneWreckEvent.h"
 #include "formats/HXEntity.h"
 #include "formats/MissionPart.h"
+#include "mission/TKMissionActors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -604,9 +605,7 @@ const HXEntity* TKJetpPlane::entity() const
 
 bool TKJetpPlane::flownByPlayer() const
 {
-    // The actor's name decides; until the mission's actors fly planes no
-    // plane has one, and none stalls.
-    return false;
+    return actor && actor->name == "PLAYER";
 }
 
 float TKJetpPlane::timerDelta()

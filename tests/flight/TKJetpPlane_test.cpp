@@ -4,6 +4,7 @@
 #include "flight/TKJetpPlane.h"
 #include "formats/AirDensityTable.h"
 #include "formats/HXEntity.h"
+#include "mission/TKMissionActors.h"
 #include "support/ByteWriter.h"
 #include "support/MountedData.h"
 #include "support/OutputCapture.h"
@@ -629,4 +630,56 @@ TEST_F(TKJetpPlaneTest, StoresOnTheHardpointsWeighOnThePlane)
     rig.plane->updateMass();
     EXPECT_EQ(rig.plane->mass_kg, 9000.0f + rig.plane->fuel + 1000.0f);
     EXPECT_FLOAT_EQ(rig.plane->inverseMass, 1.0f / rig.plane->mass_kg);
+}
+
+// Only the player's plane stalls: past the stall angle it loses its lift
+// and sinks, where a computer-flown plane keeps the lift of the stall angle.
+TEST_F(TKJetpPlaneTest, OnlyThePlayerStalls)
+{
+    struct Case {
+        const char* name;
+        uint8_t stallEnabled;
+        bool stalls;
+    };
+    const Case cases[] = {
+        {"PLAYER", 1, true},
+        {"AI1", 1, false},
+        {"PLAYER2", 1, false},
+        {"PLAYER", 0, false},
+        {nullptr, 1, false},  // no actor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "no actor");
+        AircraftSpec spec;
+        spec.jdyn.liftGain = 1.0;
+        spec.jdyn.stallAlpha = 20;
+        spec.jdyn.wingIncidence = 0;
+        spec.stability = 0.0;  // the attitude stays as set
+        PlaneRig rig(spec, {0.0f, 2000.0f, 0.0f});
+        TKMissionActors actor;
+        if (c.name) {
+            actor.name = c.name;
+            rig.plane->actor = &actor;
+        }
+        TKJetpPlane& p = *rig.plane;
+        p.stallEnabled = c.stallEnabled;
+        const float a = 26.0f * 0.017453292f;
+        p.velocity = {0.0f, -150.0f * std::sin(a), -150.0f * std::cos(a)};
+        rig.run(1);
+        EXPECT_EQ(p.stalled, c.stalls ? 1 : 0);
+        if (c.stalls) {
+            EXPECT_EQ(p.lift, 0.0f);
+            EXPECT_EQ(p.liftForce, Vector3{});
+            EXPECT_EQ(p.loadFactor, 0.0f);
+        } else {
+            EXPECT_NEAR(p.lift, p.lift_gain * p.dynamicPressure * 20.0f, p.lift * 1e-5f);
+        }
+        const float sinkBefore = p.velocity.y;
+        rig.run(15);
+        if (c.stalls)
+            EXPECT_LT(p.velocity.y, sinkBefore - 0.4f * 9.797f * 0.5f) << "falls nearly freely";
+        else
+            EXPECT_GT(p.velocity.y, sinkBefore) << "the wing arrests the sink";
+        rig.plane.reset();  // before the actor goes
+    }
 }
