@@ -65,11 +65,10 @@ std::vector<PilotKills> KillBoardScene::rankedPilots() const
     std::vector<PilotKills> pilots;
     for (const auto& [id, tallies] : byId) {
         // Looked up without inserting: the board leaves the career alone.
-        auto tally = [tallies](uint8_t kind) {
-            const auto found = tallies->find(kind);
-            return found == tallies->end() ? int16_t{0} : static_cast<int16_t>(found->second);
-        };
-        pilots.push_back({id, tally(0), tally(1)});
+        const auto air = tallies->find(0);
+        const auto ground = tallies->find(1);
+        pilots.push_back({id, air == tallies->end() ? int16_t{0} : static_cast<int16_t>(air->second),
+                          ground == tallies->end() ? int16_t{0} : static_cast<int16_t>(ground->second)});
     }
     std::stable_sort(pilots.begin(), pilots.end(), compareKillTotals);
     return pilots;
