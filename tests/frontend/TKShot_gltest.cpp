@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -114,9 +115,28 @@ public:
             input->moveTo(wx + 320, wy + 200);
         }
         if (ofTop == 2) firstPage = captureWindow(window());
-        if (ofTop == 3 || ofTop == 8) input->button(1, true);
-        if (ofTop == 4 || ofTop == 9) input->button(1, false);
+        if (ofTop == 3 || ofTop == 8) {
+            input->button(1, true);
+            waitFor(SDL_MOUSEBUTTONDOWN);
+        }
+        if (ofTop == 4 || ofTop == 9) {
+            input->button(1, false);
+            waitFor(SDL_MOUSEBUTTONUP);
+        }
         if (ofTop == 7) secondPage = captureWindow(window());
+    }
+
+    // Waits until X has handed SDL an event of that type, so that the next
+    // pass of the engine sees it.
+    static void waitFor(Uint32 type)
+    {
+        SDL_Event event;
+        for (int i = 0; i < 400; ++i) {
+            SDL_PumpEvents();
+            if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, type, type) > 0) return;
+            SDL_Delay(5);
+        }
+        ADD_FAILURE() << "no event of type 0x" << std::hex << type << " arrived";
     }
 
     GameEngine* engine = nullptr;
@@ -193,9 +213,12 @@ TEST(ShotsWindow, AShotAMapAndAResultPagePlayInTurnAndEndAsThePlayerExpects)
     screen->result = result;
     screen->input = &input;
 
+    // The engine's own messages are kept out of the log; the test's failures
+    // inside the run are not.
     OutputCapture capture;
     engine->run();
     capture.stop();
+    if (::testing::Test::HasFailure()) std::printf("%s", capture.out().c_str());
 
     EXPECT_LT(screen->presents, 3000) << "the run did not end by itself";
     EXPECT_TRUE(engine->activities().empty());
