@@ -6,6 +6,8 @@
 #include "engine/Clock.h"
 #include "engine/GameEngine.h"
 #include "data/AssetManager.h"
+#include "display/IndexedSurface.h"
+#include "display/PalettedDisplay.h"
 #include "formats/HXArea.h"
 #include "formats/HXCockpit.h"
 #include "formats/HXEntity.h"
@@ -19,6 +21,9 @@
 #include "formats/HXWorld.h"
 #include "frontend/ConvAssetManager.h"
 #include "frontend/HXObjViewer.h"
+#include "frontend/EndMissionScene.h"
+#include "frontend/GameState.h"
+#include "frontend/MapShot.h"
 #include "frontend/TKConvPlayer.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
@@ -247,6 +252,52 @@ TEST_F(SyntheticDataSetRead, TheConversationAsksSpokenOffersAChoiceAndAnswersEac
     EXPECT_EQ(player.queue[2]->text.value_or(""), "GOOD, WE FLY AT DAWN");
     EXPECT_EQ(player.queue[3]->text.value_or(""), "THEN STAY HOME");
     EXPECT_NE(assets->getEntryByName("F:HELLO.VOC"), nullptr) << "the question's voice";
+}
+
+TEST_F(SyntheticDataSetRead, TheResultPageAndTheMissionMapFindTheirPicturesAndPalettes)
+{
+    GameState::instance()->pilotTallies[0][0] = 12;
+    OutputCapture capture;
+    FontManager::instance()->loadFonts();
+    auto* result = new EndMissionScene();
+    result->init();
+    MapShot map;
+    map.init();
+    capture.stop();
+    EXPECT_EQ(capture.out().find("not a PAK"), std::string::npos) << capture.out();
+
+    ASSERT_EQ(result->layers.size(), 2u);
+    ASSERT_NE(result->tallyShapes, nullptr);
+    EXPECT_EQ(result->tallyShapes->count(), 7u);
+    ASSERT_NE(result->pagePalette, nullptr);
+    ASSERT_NE(result->secondPalette, nullptr);
+    EXPECT_EQ((*result->secondPalette)[vftest::kSyntheticTallyPageColour * 4 + 3], 255);
+    // Both pages drawn: the backdrop with its box, then the marks of 12 air kills.
+    GameEngine::instance()->addActivity(result);
+    PalettedDisplay* display = PalettedDisplay::instance();
+    const uint8_t* pixels = display->surface().pixels();
+    result->runFrame();
+    EXPECT_EQ(pixels[5 * 320 + 5], vftest::kSyntheticResultColour);
+    EXPECT_EQ(pixels[90 * 320 + 150], vftest::kSyntheticResultBlinkColour);
+    result->page = 1;
+    result->runFrame();
+    EXPECT_EQ(pixels[5 * 320 + 5], vftest::kSyntheticTallyPageColour);
+    EXPECT_EQ(pixels[76 * 320 + 111], vftest::kSyntheticTallyPageColour + 4) << "a ten-mark";
+    EXPECT_EQ(pixels[76 * 320 + 127], vftest::kSyntheticTallyPageColour + 2) << "a one-mark";
+    EXPECT_EQ(display->palette()[vftest::kSyntheticResultColour * 4 + 3], 0) << "only the second page's palette";
+
+    // The map: its seven pieces in land and sea, under the map's palette.
+    EXPECT_EQ(map.layers.size(), 7u);
+    ASSERT_NE(map.pagePalette, nullptr);
+    const uint8_t* picture = map.mapPicture->pixels();
+    EXPECT_EQ(picture[5 * 960 + 5], vftest::kSyntheticMapLandColour);       // piece 134
+    EXPECT_EQ(picture[10 * 960 + 200], vftest::kSyntheticMapSeaColour);     // piece 133
+    EXPECT_EQ(picture[300 * 960 + 100], vftest::kSyntheticMapLandColour);   // piece 132
+    EXPECT_EQ(picture[400 * 960 + 600], vftest::kSyntheticMapSeaColour);    // piece 131
+
+    auto& stack = GameEngine::instance()->activities();
+    stack.erase(std::remove(stack.begin(), stack.end(), result), stack.end());
+    delete result;
 }
 
 TEST(SyntheticDataSetTool, WritesTheSetAndSaysWhatInOneLine)

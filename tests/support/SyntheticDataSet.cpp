@@ -19,6 +19,7 @@
 #include "audio/HXMusic.h"
 
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 namespace vftest {
@@ -68,18 +69,71 @@ std::vector<uint8_t> band(int left, int right, int top, int bottom, uint8_t colo
     return encodeRleShape(image);
 }
 
+// The result page's colours: the first page's backdrop and its blinking
+// box; the second page (whose palette is all the display shows) and the
+// seven tally shapes.
+std::vector<uint8_t> resultPageRange()
+{
+    return paletteRange(kSyntheticResultColour, {20, 20, 40, 63, 50, 0, 63, 20, 0});
+}
+
+std::vector<uint8_t> tallyPageRange()
+{
+    std::vector<uint8_t> triples = {10, 30, 10};
+    for (int mark = 0; mark < 7; ++mark) triples.insert(triples.end(), {63, 63, static_cast<uint8_t>(9 * mark)});
+    return paletteRange(kSyntheticTallyPageColour, triples);
+}
+
+// The map's land and sea, and the trail's colour (246) at the end of the range.
+std::vector<uint8_t> mapRange()
+{
+    std::vector<uint8_t> triples;
+    for (int colour = kSyntheticMapLandColour; colour <= 246; ++colour) {
+        if (colour == kSyntheticMapLandColour)
+            triples.insert(triples.end(), {30, 40, 10});
+        else if (colour == kSyntheticMapSeaColour)
+            triples.insert(triples.end(), {5, 15, 45});
+        else
+            triples.insert(triples.end(), {63, 10, 10});
+    }
+    return paletteRange(kSyntheticMapLandColour, triples);
+}
+
+// Tally marks 0 to 6, each an 8 x 8 block in its own colour.
+std::vector<uint8_t> tallyMarks()
+{
+    std::vector<std::vector<uint8_t>> marks;
+    for (int mark = 0; mark < 7; ++mark) marks.push_back(shape(8, 8, static_cast<uint8_t>(kSyntheticTallyPageColour + 1 + mark)));
+    return PakWriter::of(marks);
+}
+
 // The menu's backdrop: the sky (back layer), the hills (front layer) and a
 // cloud, with the palette ranges of the hills and the cloud.
 std::vector<uint8_t> menuPalettes()
 {
     return mainmenu::sparsePak(25, {{24, paletteRange(kSyntheticMenuHillColour, {12, 30, 12})},
-                                    {21, paletteRange(kSyntheticMenuCloudColour, {60, 60, 60})}});
+                                    {21, paletteRange(kSyntheticMenuCloudColour, {60, 60, 60})},
+                                    {20, resultPageRange()},
+                                    {19, tallyPageRange()},
+                                    {23, mapRange()}});
 }
 
 std::vector<uint8_t> optionShapes()
 {
-    return mainmenu::sparsePak(117, {{44, mainmenu::nestedShape(band(0, 320, 150, 200, kSyntheticMenuHillColour))},
-                                     {116, mainmenu::nestedShape(shape(320, 200, kSyntheticMenuSkyColour))}});
+    std::map<size_t, std::vector<uint8_t>> entries = {
+        {44, mainmenu::nestedShape(band(0, 320, 150, 200, kSyntheticMenuHillColour))},
+        {116, mainmenu::nestedShape(shape(320, 200, kSyntheticMenuSkyColour))},
+        // The result page: its backdrop with a box blinking over it, then the
+        // page of tally marks.
+        {143, PakWriter::of({band(140, 180, 80, 100, kSyntheticResultBlinkColour), shape(320, 200, kSyntheticResultColour),
+                             band(140, 180, 80, 100, kSyntheticResultBlinkColour + 1)})},
+        {141, mainmenu::nestedShape(shape(320, 200, kSyntheticTallyPageColour))},
+        {142, tallyMarks()}};
+    // The mission map's seven pieces: land and sea in turn, so that the
+    // picture shows where each piece lies.
+    for (size_t piece = 128; piece <= 134; ++piece)
+        entries[piece] = mainmenu::nestedShape(shape(320, 200, piece % 2 ? kSyntheticMapSeaColour : kSyntheticMapLandColour));
+    return mainmenu::sparsePak(144, entries);
 }
 
 std::vector<uint8_t> midgameShapes()

@@ -22,7 +22,8 @@ struct SyntheticDataSet {
 // "MID_1.IFF" with the pictures, palettes, voice and texts it draws from;
 // the timbre bank and the menu and animation music.
 // Enough for the program to start, play its intro, show its menu and draw
-// its cursor without the game's own data. BIGTRE.TRE also holds a cube
+// its cursor without the game's own data. The option archives also hold the
+// result page's pictures and the mission map's pieces with their palettes. BIGTRE.TRE also holds a cube
 // object ("CUBE.IFF" in the objects folder) and a smoke set file with two
 // smoke types, the menu's backdrop (sky, hills and a cloud), the object
 // viewer's list (the cube, then a second cube "BLOCK.IFF" nearer and in
@@ -72,6 +73,14 @@ inline constexpr int kSyntheticMenuTuneKey = 69;
 // The object viewer's tune (25), E at 329.6 Hz.
 inline constexpr int kSyntheticViewerTune = 25;
 inline constexpr int kSyntheticViewerTuneKey = 64;
+// The result page: its backdrop and blinking box (two colours), the page of
+// tally marks and its seven marks (the colours after it); the mission map's
+// land and sea (its trail is drawn in 246).
+inline constexpr int kSyntheticResultColour = 210;
+inline constexpr int kSyntheticResultBlinkColour = 211;
+inline constexpr int kSyntheticTallyPageColour = 213;
+inline constexpr int kSyntheticMapLandColour = 221;
+inline constexpr int kSyntheticMapSeaColour = 222;
 inline constexpr int kSyntheticIntroSkyColour = 200;
 inline constexpr int kSyntheticIntroPlaneColour = 201;
 inline constexpr int kSyntheticIntroDuskColour = 202;
