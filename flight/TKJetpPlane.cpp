@@ -6,6 +6,7 @@
 #include "display/HXScreen.h"
 #include "engine/Timer.h"
 #include "engine/events/PlaneWreckEvent.h"
+#include "flight/WholeNumbers.h"
 #include "formats/HXEntity.h"
 #include "formats/MissionPart.h"
 #include "mission/TKMissionActors.h"
@@ -51,7 +52,7 @@ TKJetpPlane::TKJetpPlane(HXArea* area, float massKg, float fuelCapacityKg, float
       fuel(fuelCapacityKg)
 {
     inverseMass = mass_kg > 0.0f ? 1.0f / mass_kg : 0.0f;
-    fuelKg = static_cast<int32_t>(fuel);
+    fuelKg = truncatedTo<int32_t>(fuel);
 }
 
 TKJetpPlane::~TKJetpPlane() = default;
@@ -74,7 +75,7 @@ void TKJetpPlane::simulate()
     const float dt = tickDelta();
     // A frame of more than two seconds would round to 0 ticks per second,
     // which the weapons divide by.
-    ticksPerSecond = std::max(1, static_cast<int32_t>(1.0f / dt + 0.5f));
+    ticksPerSecond = std::max(1, truncatedTo<int32_t>(1.0f / dt + 0.5f));
 
     if (chaffTimer > 0.0f) chaffTimer -= dt;
     if (flareTimer > 0.0f) flareTimer -= dt;
@@ -147,7 +148,7 @@ void TKJetpPlane::loadFromEntity()
         pitch_load_gain = d->pitch_load_gain;
     }
     fuel = fuel_capacity_kg;
-    fuelKg = static_cast<int32_t>(fuel);
+    fuelKg = truncatedTo<int32_t>(fuel);
     updateMass();
     loaded = 1;
 
@@ -212,7 +213,7 @@ void TKJetpPlane::burnFuel(float dt)
     // At zero throttle the engine still burns its base flow.
     const float perSecond = h * g > 0.0f ? base * h * g : base;
     fuel = std::max(0.0f, fuel - perSecond * dt);
-    fuelKg = static_cast<int32_t>(fuel);
+    fuelKg = truncatedTo<int32_t>(fuel);
 }
 
 void TKJetpPlane::moveGear()
@@ -446,8 +447,8 @@ void TKJetpPlane::integrateVelocity()
 
 void TKJetpPlane::publishState()
 {
-    speedKnots = static_cast<int32_t>(bodyVelocity.length() * 1.944f);
-    bodyClimbSpeed = static_cast<int16_t>(bodyVelocity.y);
+    speedKnots = truncatedTo<int32_t>(bodyVelocity.length() * 1.944f);
+    bodyClimbSpeed = truncatedTo<int16_t>(bodyVelocity.y);
     accelerationCopy = acceleration;
     loadFactor = lift * inverseMass / kGravity;
 }
@@ -477,15 +478,15 @@ void TKJetpPlane::updateGroundState()
         if (missionPart && !missionPart->alive) structureIntact = 0;
         if (isOverAirfield()) {
             if (!onGround) {
-                const int quality = touchdownQuality(-bodyClimbSpeed, roll, static_cast<int>(bodyVelocity.x),
-                                                     static_cast<int>(-bodyVelocity.z * 1.944f), gear);
+                const int quality = touchdownQuality(-bodyClimbSpeed, roll, truncatedTo<int>(bodyVelocity.x),
+                                                     truncatedTo<int>(-bodyVelocity.z * 1.944f), gear);
                 if (refuelOnTouchdown) {
                     if (quality == -1) {
                         // A hard landing: the plane rolls on, no longer held level.
                         structureIntact = 0;
                     } else {
                         fuel = std::min(fuel_capacity_kg, fuel + static_cast<float>(quality));
-                        fuelKg = static_cast<int32_t>(fuel);
+                        fuelKg = truncatedTo<int32_t>(fuel);
                     }
                 }
             } else if (!refuelOnTouchdown) {

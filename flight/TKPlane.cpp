@@ -1,5 +1,7 @@
 #include "flight/TKPlane.h"
 
+#include "flight/WholeNumbers.h"
+
 #include "audio/HXMixer.h"
 #include "data/AngleHelpers.h"
 #include "engine/Clock.h"
@@ -129,16 +131,16 @@ void TKPlane::onEvent(const EventMessage& message)
 {
     if (const auto* control = dynamic_cast<const PlaneControlEvent*>(&message)) {
         if (control->plane != this) return;
-        throttle = static_cast<int32_t>(control->throttle);
+        throttle = truncatedTo<int32_t>(control->throttle);
         analogStick = control->analog != 0;
         if (analogStick) {
             analogX = control->stickX;
             analogY = control->stickY;
-            stickX = static_cast<int32_t>(control->stickX * 160.0f);
-            stickY = static_cast<int32_t>(control->stickY * 160.0f);
+            stickX = truncatedTo<int32_t>(control->stickX * 160.0f);
+            stickY = truncatedTo<int32_t>(control->stickY * 160.0f);
         } else {
-            stickX = static_cast<int32_t>(control->stickX);
-            stickY = static_cast<int32_t>(control->stickY);
+            stickX = truncatedTo<int32_t>(control->stickX);
+            stickY = truncatedTo<int32_t>(control->stickY);
         }
         rudderCommand = control->rudder;
         flaps = control->flaps;

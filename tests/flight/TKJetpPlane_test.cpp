@@ -11,6 +11,7 @@
 #include "support/PlaneRig.h"
 
 #include <cmath>
+#include <random>
 #include <regex>
 #include <string>
 
@@ -167,6 +168,46 @@ TEST_F(TKJetpPlaneTest, BadFlightRecordsFlyOnTheirDefaults)
         rig.run(90);
         EXPECT_TRUE(rig.finite());
         c.check(*rig.plane);
+    }
+}
+
+// Flight-model records with random bytes: the plane flies on without a
+// crash, whatever its numbers become (run under the sanitizers, this also
+// catches a runaway value converted into a whole-number field).
+TEST_F(TKJetpPlaneTest, RandomFlightRecordsNeverCrash)
+{
+    AircraftSpec spec;
+    spec.jdyn.liftGain = 2.0;
+    spec.jdyn.fuelFlow = 1.0;
+    spec.damage = {{30, "ENGINE", "FUSELAGE"}, {20, "LWING", "LEFT"}};
+    const Bytes clean = aircraftFile(spec);
+    // The dynamics form: from its DYNM chunk to the end of the file.
+    const size_t from = std::string(clean.begin(), clean.end()).find("DYNM");
+    ASSERT_NE(from, std::string::npos);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<size_t> at(from, clean.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        Bytes bytes = clean;
+        for (int n = 0; n < 12; ++n) bytes[at(random)] = static_cast<uint8_t>(byte(random) % 2 ? 0xFF : byte(random));
+        HXEntity entity;
+        entity.parse(bytes.data(), bytes.size(), objfile::objectPath("RANDOM"));
+        MissionPart part;
+        part.entity = &entity;
+        TKJetpPlane plane(nullptr, 9000.0f, 1000.0f, 50000.0f, {0.0f, 500.0f, 0.0f});
+        plane.missionPart = &part;
+        plane.onGround = 0;
+        plane.throttle = 100;
+        plane.stickX = -150;
+        plane.stickY = 150;
+        plane.velocity = {0.0f, -20.0f, -150.0f};
+        OutputCapture quiet;
+        for (int tick = 0; tick < 60; ++tick) plane.simulate();
+        quiet.stop();
+        EXPECT_GE(plane.ticksPerSecond, 1);
+        EXPECT_GE(plane.fuel, 0.0f);
+        EXPECT_LE(plane.throttle, 100);
     }
 }
 
