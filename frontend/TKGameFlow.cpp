@@ -13,12 +13,18 @@
 #include "engine/PointInPolygon.h"
 #include "flight/TKVantor.h"
 #include "frontend/GameState.h"
+#include "frontend/CatalogueScene.h"
+#include "frontend/EndMissionScene.h"
+#include "frontend/KillBoardScene.h"
+#include "frontend/LedgerScene.h"
+#include "frontend/MapShot.h"
 #include "frontend/TKAnimationArchive.h"
 #include "frontend/TKAnimationPlayer.h"
 #include "frontend/TKConvPlayer.h"
 #include "frontend/TKFileRequester.h"
 #include "frontend/TKScene.h"
 #include "frontend/TKShot.h"
+#include "frontend/WeaponLoadoutScene.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,6 +89,14 @@ const char* midgameFile(uint8_t id)
     case 2: return "MID_2.IFF";
     case 3: return "MID_3.IFF";
     case 34: return "MID_4.IFF";
+    case 5: return "MID_5.IFF";
+    case 12: return "MID_12.IFF";
+    case 14: return "MID_14.IFF";
+    case 15: return "MID_15.IFF";
+    case 17: return "MID_17.IFF";
+    case 20: return "MID_20.IFF";
+    case 33: return "MID_33.IFF";
+    case 36: return "MID_36.IFF";
     default: return nullptr;
     }
 }
@@ -420,12 +434,18 @@ void TKGameFlow::handOverToFlight()
         flyMission();
         return;
     }
+    presentScene(std::make_unique<WeaponLoadoutScene>(&optionShapes, &optionPalettes), currentSceneRecord(),
+                 kLoadoutScreen, [this](EffectList* effects, uint8_t value) { onLoadoutDone(effects, value); });
 }
 
 // --- Operations --------------------------------------------------------------
 
-void TKGameFlow::showMap(std::vector<GameFlowMapPoint*>*)
+void TKGameFlow::showMap(std::vector<GameFlowMapPoint*>* points)
 {
+    auto map = std::make_unique<MapShot>();
+    map->init();
+    map->setPath(points);
+    shotQueue.push_back(std::move(map));
 }
 
 void TKGameFlow::flyMission()
@@ -513,17 +533,23 @@ bool TKGameFlow::selectMissionOp2(uint8_t n)
 
 void TKGameFlow::showLedger()
 {
-    spriteZones = nullptr;
+    showSpecialScene(std::make_unique<LedgerScene>(&optionShapes, &optionPalettes), kLedgerScreen);
 }
 
 void TKGameFlow::showKillBoard()
 {
-    spriteZones = nullptr;
+    showSpecialScene(std::make_unique<KillBoardScene>(&optionShapes, &optionPalettes), kKillBoardScreen);
 }
 
 void TKGameFlow::showCatalogue()
 {
-    spriteZones = nullptr;
+    showSpecialScene(std::make_unique<CatalogueScene>(&optionShapes, &optionPalettes), kCatalogueScreen);
+}
+
+void TKGameFlow::showSpecialScene(std::unique_ptr<TKScene> scene, uint8_t screenId)
+{
+    // Leaving a special scene shows the gameflow scene again.
+    presentScene(std::move(scene), currentSceneRecord(), screenId, [this](EffectList*, uint8_t) { showScene(); });
 }
 
 void TKGameFlow::showScene()
@@ -654,7 +680,10 @@ void TKGameFlow::runFrame()
             gameState->playerEjected = 0;
             playConversation(kEjectionConversation);
         } else if (gameState->playerDead) {
+            const size_t queued = midgameQueue.size();
             playMidgame(kDeathMidgame);
+            // Without its animation the career still ends with the pilot.
+            if (midgameQueue.size() == queued) fadeAndStop();
         } else {
             push(std::move(shot));
         }
@@ -678,6 +707,10 @@ void TKGameFlow::runFrame()
         std::unique_ptr<IActivity> flight = std::move(flightQueue.front());
         flightQueue.pop_front();
         push(std::move(flight));
+        // Shown once the flight has ended, from what it wrote into the career.
+        auto results = std::make_unique<EndMissionScene>();
+        results->init();
+        shotQueue.push_back(std::move(results));
         return;
     }
     if (pendingMission != 0) {

@@ -34,6 +34,11 @@ public:
     static constexpr uint8_t kDeathMidgame = 33;
     static constexpr uint8_t kEjectionConversation = 252;
     static constexpr uint8_t kBankruptConversation = 255;
+    // The option screens of the special scenes.
+    static constexpr uint8_t kLoadoutScreen = 15;
+    static constexpr uint8_t kKillBoardScreen = 30;
+    static constexpr uint8_t kCatalogueScreen = 30;
+    static constexpr uint8_t kLedgerScreen = 128;
 
     TKGameFlow();
     ~TKGameFlow() override;
@@ -145,6 +150,9 @@ private:
     // with `callback` for its sprites.
     void presentScene(std::unique_ptr<TKScene> scene, GameFlowScene* record, uint8_t screenId,
                       std::function<void(EffectList*, uint8_t)> callback);
+    // Shows a ledger, kill board or catalogue over the option screen
+    // `screenId`; its exit shows the gameflow scene again.
+    void showSpecialScene(std::unique_ptr<TKScene> scene, uint8_t screenId);
     // The end of a list that picked a mission.
     void handOverToFlight();
     // The effect list's opcode with the given value, when active.

@@ -15,7 +15,13 @@
 #include "data/FontManager.h"
 #include "display/IndexedSurface.h"
 #include "engine/MouseCursor.h"
+#include "frontend/CatalogueScene.h"
+#include "frontend/EndMissionScene.h"
+#include "frontend/KillBoardScene.h"
+#include "frontend/LedgerScene.h"
+#include "frontend/TKConvPlayer.h"
 #include "frontend/TKFileRequester.h"
+#include "frontend/WeaponLoadoutScene.h"
 #include "frontend/TKScene.h"
 #include "support/AnimWriter.h"
 #include "support/FontWriter.h"
@@ -771,21 +777,69 @@ TEST_F(GameFlowMidgameTest, MidgamesComeFromTheirFilesAndUnknownIdsQueueNothing)
     const std::string base = getAssetBaseFolder();
 
     OutputCapture capture;
-    gf.playMidgame(4);
+    for (uint8_t id : {4, 6, 35, 0, 255}) gf.playMidgame(id);
     capture.stop();
     EXPECT_TRUE(gf.midgameQueue.empty());
     EXPECT_EQ(capture.out().find("nimation"), std::string::npos);
 
-    OutputCapture second;
+    OutputCapture loaded;
     gf.playMidgame(34);
-    gf.playMidgame(2);
-    second.stop();
+    loaded.stop();
     ASSERT_EQ(gf.midgameQueue.size(), 1u);
-    EXPECT_NE(second.out().find("Animation loaded from " + base + "MID_4.IFF\n"), std::string::npos);
-    EXPECT_NE(second.out().find("Failed to load animation from " + base + "MID_2.IFF\n"), std::string::npos);
+    EXPECT_NE(loaded.out().find("Animation loaded from " + base + "MID_4.IFF\n"), std::string::npos);
     auto* player = dynamic_cast<TKAnimationPlayer*>(gf.midgameQueue.front().get());
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->shots().size(), 1u);
+
+    // Every other id of the table names its own file, absent here.
+    const std::vector<std::pair<uint8_t, const char*>> table = {
+        {1, "MID_1.IFF"},   {2, "MID_2.IFF"},   {3, "MID_3.IFF"},   {5, "MID_5.IFF"},
+        {12, "MID_12.IFF"}, {14, "MID_14.IFF"}, {15, "MID_15.IFF"}, {17, "MID_17.IFF"},
+        {20, "MID_20.IFF"}, {33, "MID_33.IFF"}, {36, "MID_36.IFF"}};
+    for (const auto& [id, file] : table) {
+        SCOPED_TRACE(file);
+        OutputCapture failed;
+        gf.playMidgame(id);
+        failed.stop();
+        EXPECT_NE(failed.out().find("Failed to load animation from " + base + file + "\n"), std::string::npos);
+    }
+    EXPECT_EQ(gf.midgameQueue.size(), 1u);
+}
+
+// A screen that records its end instead of fading.
+class EndRecordingGameFlow : public TKGameFlow {
+public:
+    int stops = 0;
+
+protected:
+    void fadeAndStop() override { ++stops; }
+};
+
+TEST_F(GameFlowMidgameTest, ADeathEndsTheScreenEvenWithoutItsAnimation)
+{
+    EndRecordingGameFlow gf;
+    GameState::instance()->playerDead = 1;
+    gf.shotQueue.push_back(std::make_unique<NamedActivity>("results"));
+    OutputCapture quiet;
+    gf.runFrame();
+    quiet.stop();
+    EXPECT_EQ(gf.stops, 1);
+    EXPECT_TRUE(gf.midgameQueue.empty());
+    EXPECT_TRUE(static_cast<PushRecordingEngine*>(GameEngine::current())->pushed.empty());
+
+    // With its file, the animation is pushed first and the screen ends behind it.
+    AnimShotWriter shot;
+    shot.timing(10);
+    dir.write("MID_33.IFF", animFile({shot}));
+    EndRecordingGameFlow second;
+    second.shotQueue.push_back(std::make_unique<NamedActivity>("results"));
+    OutputCapture again;
+    second.runFrame();
+    EXPECT_EQ(second.stops, 0);
+    second.runFrame();
+    again.stop();
+    EXPECT_EQ(second.stops, 1);
+    EXPECT_EQ(static_cast<PushRecordingEngine*>(GameEngine::current())->pushed, (std::vector<std::string>{"other"}));
 }
 
 } // namespace
@@ -834,9 +888,15 @@ void writeCampaign(TreWriter& tre)
     options.screens = {
         optionScreen(40, {labelled(1, {50, 50, 100, 80}, "Briefing!!"), labelled(2, {150, 50, 200, 80}, "Scene"),
                           labelled(3, {50, 100, 100, 130}, "Load"), tuned,
-                          labelled(5, {250, 10, 300, 40}, "Hidden")}),
+                          labelled(5, {250, 10, 300, 40}, "Hidden"), labelled(8, {100, 150, 140, 170}, "Fly"),
+                          labelled(9, {150, 150, 190, 170}, "Ledger"), labelled(10, {200, 150, 240, 170}, "Kills"),
+                          labelled(11, {250, 150, 290, 170}, "Order")}),
         optionScreen(41, {labelled(7, {10, 10, 60, 60}, "Back")}),
         optionScreen(29, {labelled(6, {10, 10, 60, 60}, "Save")}),
+        // The special scenes: an exit with the opening scene's id, and the loadout's flight exit.
+        optionScreen(15, {labelled(40, {0, 0, 30, 30}, "Exit"), labelled(12, {280, 170, 319, 199}, "Take off")}),
+        optionScreen(30, {labelled(40, {0, 0, 30, 30}, "Exit")}),
+        optionScreen(128, {labelled(40, {0, 0, 30, 30}, "Exit")}),
     };
     GameFlowSpec flow;
     GameFlowSpec::Mission mission;
@@ -844,11 +904,16 @@ void writeCampaign(TreWriter& tre)
     mission.effects = {{6, 10}};
     mission.scenes = {
         {40, 0, {acting(1, {{6, 1}}), acting(2, {{1, 41}}), acting(3, {{17, 0}}), acting(4, {{6, 4}}),
-                 acting(5, {{6, 5}}, {{1, 99}})}},
+                 acting(5, {{6, 5}}, {{1, 99}}), acting(8, {{13, 1}, {12, 0}}), acting(9, {{25, 0}}),
+                 acting(10, {{19, 0}}), acting(11, {{23, 0}})}},
         {29, 0, {acting(6, {{16, 0}})}},
         {41, 0, {acting(7, {{1, 40}})}},
     };
-    flow.missions = {mission};
+    GameFlowSpec::Mission next;
+    next.id = 1;
+    next.effects = {{6, 20}};
+    next.scenes = {{41, 0, {acting(7, {{6, 21}})}}};
+    flow.missions = {mission, next};
     flow.missionFiles = {"template"};
 
     tre.file("..\\..\\DATA\\GAMEFLOW\\GAMEFLOW.IFF", GameFlowWriter::write(flow))
@@ -911,6 +976,12 @@ protected:
         screen->init();
         moveTo(0, 199);
     }
+    void TearDown() override
+    {
+        // What was pushed goes before the process-wide services do.
+        screen.reset();
+        static_cast<PushRecordingEngine*>(GameEngine::current())->owned.clear();
+    }
 
     void frame(int32_t edge = MouseCursor::kNoEdge)
     {
@@ -958,7 +1029,7 @@ TEST_F(GameFlowScreenTest, InitRunsMissionZerosListAndShowsItsFirstScene)
     EXPECT_TRUE(career->gameflowFlags[10]);
     ASSERT_NE(screen->currentScene, nullptr);
     ASSERT_NE(screen->spriteZones, nullptr);
-    EXPECT_EQ(screen->spriteZones->size(), 5u);
+    EXPECT_EQ(screen->spriteZones->size(), 9u);
     EXPECT_EQ(screen->sceneIndex, 0);
     frame();
     EXPECT_EQ(pixel(5, 5), kBackdropColour);
@@ -1022,7 +1093,7 @@ TEST_F(GameFlowScreenTest, ASpriteListThatShowsAnotherSceneReplacesItAndTheOldOn
     frame();
     click(20, 20);
     EXPECT_EQ(screen->sceneIndex, 0);
-    EXPECT_EQ(screen->spriteZones->size(), 5u);
+    EXPECT_EQ(screen->spriteZones->size(), 9u);
 }
 
 TEST_F(GameFlowScreenTest, TheSaveDialogOfScene29UsesItsOwnArtAndTheLoadDialogTheScreens)
@@ -1100,6 +1171,102 @@ TEST_F(GameFlowScreenTest, ASpritesTunePlaysFromTheCampaignSetOfTheTuneModifier)
     career->tuneModifier = 9;
     click(210, 110);
     EXPECT_EQ(mixer.currentTune(), -1);
+}
+
+TEST_F(GameFlowScreenTest, SpecialScenesShowOverTheirScreensAndLeaveBackToTheScene)
+{
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        uint8_t screenId;
+        bool (*isKind)(TKScene*);
+        int32_t exitX, exitY;
+    };
+    const Case cases[] = {
+        {"ledger", 160, 160, 128, [](TKScene* s) { return dynamic_cast<LedgerScene*>(s) != nullptr; }, 15, 15},
+        {"kill board", 210, 160, 30, [](TKScene* s) { return dynamic_cast<KillBoardScene*>(s) != nullptr; }, 300, 100},
+        {"catalogue", 260, 160, 30, [](TKScene* s) { return dynamic_cast<CatalogueScene*>(s) != nullptr; }, 15, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputCapture opening;
+        click(c.x, c.y);
+        opening.stop();
+        ASSERT_NE(screen->currentScene, nullptr);
+        EXPECT_TRUE(c.isKind(screen->currentScene.get()));
+        ASSERT_NE(screen->currentScene->optionScreen, nullptr);
+        EXPECT_EQ(screen->currentScene->optionScreen->id, c.screenId);
+        if (c.screenId == 128) {
+            EXPECT_EQ(screen->currentScene->gameflowScene, screen->currentSceneRecord());
+        }
+        OutputCapture leaving;
+        frame();
+        click(c.exitX, c.exitY);
+        frame();
+        leaving.stop();
+        EXPECT_FALSE(c.isKind(screen->currentScene.get()));
+        ASSERT_NE(screen->spriteZones, nullptr);
+        EXPECT_EQ(screen->spriteZones->size(), 9u);
+    }
+}
+
+TEST_F(GameFlowScreenTest, ACampaignStepFromTheLoadoutThroughTheFlightToTheNextMission)
+{
+    auto* engine = static_cast<PushRecordingEngine*>(GameEngine::current());
+    career->loadout[1] = 3;
+    OutputCapture quiet;
+    click(110, 160);
+    EXPECT_EQ(career->nextMission, 1);
+    ASSERT_NE(dynamic_cast<WeaponLoadoutScene*>(screen->currentScene.get()), nullptr);
+    EXPECT_EQ(screen->currentScene->optionScreen->id, 15);
+    EXPECT_EQ(career->loadout[1], 0) << "the loadout starts empty";
+    EXPECT_TRUE(screen->flightQueue.empty());
+    EXPECT_EQ(screen->selectedMissionFile, "TEMPLATE.IFF");
+
+    frame();
+    click(300, 180);
+    ASSERT_EQ(screen->flightQueue.size(), 1u);
+    EXPECT_EQ(screen->pendingMission, 1);
+    frame();  // the flight
+    ASSERT_EQ(engine->owned.size(), 1u);
+    ASSERT_NE(dynamic_cast<TKVantor*>(engine->owned[0].get()), nullptr);
+    EXPECT_EQ(static_cast<TKVantor*>(engine->owned[0].get())->missionName, "TEMPLATE.IFF");
+    ASSERT_EQ(screen->shotQueue.size(), 1u);
+    EXPECT_NE(dynamic_cast<EndMissionScene*>(screen->shotQueue.front().get()), nullptr);
+    frame();  // the results page
+    ASSERT_EQ(engine->owned.size(), 2u);
+    EXPECT_NE(dynamic_cast<EndMissionScene*>(engine->owned[1].get()), nullptr);
+    frame();  // the next mission
+    quiet.stop();
+    EXPECT_EQ(screen->currentMission, 1);
+    EXPECT_TRUE(career->gameflowFlags[20]);
+    ASSERT_NE(screen->spriteZones, nullptr);
+    ASSERT_EQ(screen->spriteZones->size(), 1u);
+    EXPECT_EQ((*screen->spriteZones)[0]->id, 7);
+}
+
+TEST_F(GameFlowScreenTest, AnEjectionPlaysItsConversationInPlaceOfTheResultsThenGoesOn)
+{
+    auto* engine = static_cast<PushRecordingEngine*>(GameEngine::current());
+    OutputCapture quiet;
+    click(110, 160);
+    frame();
+    click(300, 180);
+    frame();  // the flight, which ends with the player ejected
+    career->playerEjected = 1;
+    frame();
+    EXPECT_EQ(engine->owned.size(), 1u) << "no results page";
+    EXPECT_EQ(career->playerEjected, 0);
+    ASSERT_EQ(screen->conversationQueue.size(), 1u);
+    frame();
+    ASSERT_EQ(engine->owned.size(), 2u);
+    auto* conversation = dynamic_cast<TKConvPlayer*>(engine->owned[1].get());
+    ASSERT_NE(conversation, nullptr);
+    EXPECT_EQ(conversation->conversationNumber, 252);
+    frame();
+    quiet.stop();
+    EXPECT_EQ(screen->currentMission, 1);
+    EXPECT_EQ(screen->stops, 0);
 }
 
 TEST_F(GameFlowScreenTest, AHiddenSpriteIsNeitherHoveredNorClicked)
