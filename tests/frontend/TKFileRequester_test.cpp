@@ -78,6 +78,15 @@ protected:
         frame(dialog);
         park();
     }
+    // The first button pressed (not released) over a button, for one frame.
+    void pressOn(TKFileRequester& dialog, size_t button)
+    {
+        const ClickZone& zone = *dialog.buttons.at(button);
+        cursor->x = zone.x + 3;
+        cursor->y = zone.y + 3;
+        cursor->firstButton = MouseCursor::kPressed;
+        frame(dialog);
+    }
     void clickButton(TKFileRequester& dialog, size_t button)
     {
         const ClickZone& zone = *dialog.buttons.at(button);
@@ -293,11 +302,7 @@ TEST_F(FileRequesterTest, APressAloneDoesNothingAndTheReleaseIsTheDialogs)
 {
     auto dialog = open(true);
     dialog->handleKey(SDLK_a);
-    const ClickZone& confirm = *dialog->buttons[0];
-    cursor->x = confirm.x + 3;
-    cursor->y = confirm.y + 3;
-    cursor->firstButton = MouseCursor::kPressed;
-    frame(*dialog);
+    pressOn(*dialog, 0);
     EXPECT_TRUE(dialog->active);
     EXPECT_EQ(dialog->buttons[0]->pressed, 1);
     EXPECT_EQ(cursor->shapeState, 1);
@@ -363,10 +368,7 @@ TEST_F(FileRequesterTest, TheThirdButtonShowsItsPressedImageAndDoesNothing)
     auto dialog = open(false);
     dialog->handleKey(SDLK_a);
     const ClickZone& third = *dialog->buttons[2];
-    cursor->x = third.x + 5;
-    cursor->y = third.y + 5;
-    cursor->firstButton = MouseCursor::kPressed;
-    frame(*dialog);
+    pressOn(*dialog, 2);
     EXPECT_EQ(at(third.x + 30, third.y + 6), saveload::colour(9));
     cursor->firstButton = MouseCursor::kReleased;
     frame(*dialog);
@@ -417,10 +419,7 @@ TEST_F(FileRequesterTest, EachModeAndSetDrawsItsOwnArt)
         }
         // Pressed: the confirm button's other image.
         const ClickZone& zone = *dialog->buttons[0];
-        cursor->x = zone.x + 2;
-        cursor->y = zone.y + 2;
-        cursor->firstButton = MouseCursor::kPressed;
-        frame(*dialog);
+        pressOn(*dialog, 0);
         EXPECT_EQ(at(zone.x + 40, zone.y + 6), saveload::colour(base + confirm + 1));
         park();
     }
