@@ -433,3 +433,41 @@ TEST(TKMission, RegistersReadZeroUntilWritten)
     EXPECT_EQ(mission->registerValue(0), 3);
     EXPECT_EQ(mission->registerValue(-1), 0);
 }
+
+TEST(TKMission, NumbersPastTheirListsInTheFileAreIgnored)
+{
+    // A program id past the programs, TEAM entries past the parts, the
+    // player's area past the areas, a scene area that no area has.
+    MissionPartRecord player = missionPart(0, "JET", 10, 20, 30);
+    player.programs = {9, 0, 254, 255};
+    player.areaIndex = 7;
+    MissionSceneRecord scene;
+    scene.sceneByte = 1;
+    scene.areaIndex = 300;
+    MissionWorld world;
+    world.mission("INDEXES", MissionWriter()
+                                 .world(MissionWorld::kWorldName)
+                                 .cast({"PLAYER"})
+                                 .programs({{{5, 5}}})
+                                 .parts({player})
+                                 .team({4, -3, 0, 0})
+                                 .scenes({scene})
+                                 .build());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("INDEXES.IFF");
+    installSteppedTimer().nextDelta = 0.05f;
+    Timer::instance()->tick();
+
+    ASSERT_TRUE(mission->isPlayable());
+    const TKMissionActors& actor = *mission->player;
+    EXPECT_TRUE(actor.initProgram.empty());
+    EXPECT_EQ(actor.ordersProgram, (std::vector<uint32_t>{TKMissionActors::scriptWord(5, 5)}));
+    EXPECT_TRUE(actor.onDestroyProgram.empty());
+    EXPECT_EQ(actor.part->position, Vector3(10.0f, 30.0f, -20.0f)) << "no area 7 to move it by";
+    EXPECT_EQ(mission->teamActors.size(), 2u) << "an entry given twice adds the actor twice; the others none";
+    EXPECT_TRUE(mission->otherActors.empty());
+    BusRecorder recorder;
+    mission->update();
+    mission->update();
+    EXPECT_EQ(recorder.sceneActivations, 0);
+}
