@@ -1,6 +1,7 @@
 #include "flight/TKVantor.h"
 
 #include "audio/HXMixer.h"
+#include "audio/SoundBank.h"
 #include "data/AngleHelpers.h"
 #include "data/AssetManager.h"
 #include "data/NameTables.h"
@@ -10,6 +11,7 @@
 #include "engine/EventBus.h"
 #include "engine/GameEngine.h"
 #include "engine/events/CameraViewRequest.h"
+#include "flight/TKPlane.h"
 #include "formats/HXArea.h"
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
@@ -19,6 +21,7 @@
 #include "mission/TKMissionActors.h"
 #include "render/SceneRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
@@ -26,10 +29,38 @@
 namespace {
 
 // Flight command actions of the input map.
-constexpr int kActionEnd = 2049;
+constexpr int kActionThrottleUp = 2001;
+constexpr int kActionThrottleDown = 2002;
+constexpr int kActionThrottle10 = 2003;  // to 2007: 10 to 50
+constexpr int kActionThrottle60 = 2008;  // to 2012: 60 to 100
+constexpr int kActionStickUp = 2018;
+constexpr int kActionStickDown = 2019;
+constexpr int kActionStickLeft = 2020;
+constexpr int kActionStickRight = 2021;
+constexpr int kActionMouseFlight = 2023;
+constexpr int kActionGear = 2024;
+constexpr int kActionAirBrake = 2025;
+constexpr int kActionFlaps = 2026;
 constexpr int kActionPause = 2047;
+constexpr int kActionEnd = 2049;
+constexpr int kActionMouseX = 2050;
+constexpr int kActionMouseY = 2051;
+constexpr int kActionPadX = 2055;
+constexpr int kActionPadY = 2056;
 constexpr int kActionWin = 2060;
 constexpr int kActionLose = 2061;
+constexpr int kActionRudderLeft = 2065;
+constexpr int kActionRudderRight = 2066;
+constexpr int kActionEject = 2067;
+
+// Sound effects of the sound bank and the channels they play on.
+constexpr size_t kGearDownEffect = 19;
+constexpr size_t kGearUpEffect = 20;
+constexpr size_t kEngineLowEffect = 23;
+constexpr size_t kEngineHighEffect = 24;
+constexpr size_t kEngineStartEffect = 25;
+constexpr size_t kEngineStopEffect = 28;
+constexpr int32_t kGearChannel = 4;
 
 const char* const kPlayerName = "PLAYER";
 const char* const kGunName = "20MM";
@@ -113,6 +144,7 @@ void TKVantor::setMission(const std::string& name)
     target = mission->otherActors.empty() ? nullptr : mission->otherActors.front();
     navPointIndex = 0;
     playerPlane = player->plane;
+    if (playerPlane) placePlayer();
     armPlayer();
     startMusic();
 
@@ -130,6 +162,25 @@ std::unique_ptr<HXEntity> TKVantor::loadWeaponEntity(const std::string& name)
     auto entity = std::make_unique<HXEntity>();
     entity->parse(entry->data, entry->size, path);
     return entity;
+}
+
+void TKVantor::placePlayer()
+{
+    const MissionPart& part = *mission->player->part;
+    playerPlane->yaw = std::fmod(static_cast<float>(360 - part.heading % 360) * 10.0f, 3600.0f);
+    playerPlane->missionPart = mission->player->part;
+    const float ground = area->groundHeight(part.position.x, part.position.z);
+    if (std::fabs(ground - part.position.y) > 10.0f) {
+        // An airborne start: full throttle, gear up, flying, one step done.
+        playerPlane->setThrottle(100);
+        playerPlane->toggleGear();
+        playerPlane->bodyVelocity.z = -20.0f;
+        // The flight model takes its body velocity from the world velocity,
+        // so the 20 m/s forward are given in both.
+        const float a = tenthsToRadians(playerPlane->yaw);
+        playerPlane->velocity = Vector3(-std::sin(a) * 20.0f, 0.0f, -std::cos(a) * 20.0f);
+        playerPlane->simulate();
+    }
 }
 
 void TKVantor::armPlayer()
@@ -170,12 +221,12 @@ void TKVantor::startMusic()
 
 bool TKVantor::playerCrashed() const
 {
-    return false;
+    return playerPlane && playerPlane->crashed;
 }
 
 bool TKVantor::playerEjected() const
 {
-    return false;
+    return playerPlane && playerPlane->ejected;
 }
 
 int32_t TKVantor::chooseTune() const
@@ -199,6 +250,7 @@ void TKVantor::runFrame()
 
     if (!paused && cameraMode != kJumpSweepView) {
         --overlayTimer;
+        if (playerPlane) playerPlane->simulate();
         mission->update();
         if (mixer) mixer->playTune(chooseTune(), 1);
         if (mission->finished) {
@@ -212,13 +264,38 @@ void TKVantor::runFrame()
         camera->updateProjection();
     }
     viewPosition = mission->player->currentPosition();
+    mission->player->part->position = viewPosition;
     drawView();
+}
+
+void TKVantor::playEffect(size_t effect, int32_t channel, int32_t loops)
+{
+    SoundBank* sounds = mission ? mission->soundBank : nullptr;
+    if (!mixer || !sounds || effect >= sounds->effects.size() || !sounds->effects[effect]) return;
+    const SoundClip& clip = *sounds->effects[effect];
+    mixer->playSoundOnChannel(clip.data, clip.size, channel, loops);
 }
 
 void TKVantor::checkKeyboard()
 {
     if (!keyboard) return;
+    const float mx = keyboard->actionValue(kActionMouseX);
+    const float my = keyboard->actionValue(kActionMouseY);
+    const int windowWidth = screen ? screen->windowWidth() : 0;
+    const int windowHeight = screen ? screen->windowHeight() : 0;
+    const int dx = static_cast<int>(mx - static_cast<float>(windowWidth / 2));
+    const int dy = static_cast<int>(my - static_cast<float>(windowHeight / 2));
     if (cameraMode == kJumpSweepView) return;
+
+    TKPlane* plane = playerPlane;
+    if (plane) {
+        plane->stickX = mouseFlight ? dx : 0;
+        plane->stickY = mouseFlight ? dy : 0;
+    }
+    if (cameraMode == kCockpit3dView && screen) {
+        lookYaw = ((screen->width() / 360) * dx) / 6;
+        lookPitch = ((screen->height() / 360) * dy) / 6;
+    }
     if (keyboard->isActionPressed(kActionEnd)) {
         mission->finished = 1;
         if (mixer) {
@@ -227,7 +304,15 @@ void TKVantor::checkKeyboard()
         }
     }
     if (playerCrashed() || playerEjected()) return;
+
+    if (plane) flyPlane(*plane);
+    if (keyboard->isActionPressed(kActionMouseFlight)) mouseFlight = !mouseFlight;
+    if (keyboard->isActionPressed(kActionEject) && plane) {
+        cameraMode = kEjectView;
+        plane->ejected = 1;
+    }
     if (keyboard->isActionPressed(kActionPause)) paused = !paused;
+    if (plane) holdStick(*plane);
     if (keyboard->isActionPressed(kActionWin)) {
         mission->registers[0] = 1;
         mission->registers[1] = 2;
@@ -236,6 +321,77 @@ void TKVantor::checkKeyboard()
     if (keyboard->isActionPressed(kActionLose)) {
         mission->registers[0] = 0;
         mission->finished = 1;
+    }
+    if (plane) padStick(*plane);
+}
+
+void TKVantor::flyPlane(TKPlane& plane)
+{
+    const bool left = keyboard->isActionHeld(kActionRudderLeft);
+    const bool right = keyboard->isActionHeld(kActionRudderRight);
+    if (left) plane.rudderCommand -= 0.1f;
+    if (right) plane.rudderCommand += 0.1f;
+    plane.rudderCommand = left || right ? std::clamp(plane.rudderCommand, -10.0f, 10.0f) : 0.0f;
+
+    if (keyboard->isActionHeld(kActionThrottleUp)) {
+        if (plane.throttle == 0) {
+            plane.throttle = 21;
+            playEffect(kEngineStartEffect, kEngineChannel, 0);
+        }
+        if (plane.throttle < 100) plane.throttle += 1;
+        if (mixer && !mixer->isChannelPlaying(kEngineChannel) && plane.throttle >= 1)
+            playEffect(plane.throttle < 60 ? kEngineLowEffect : kEngineHighEffect, kEngineChannel, -1);
+    }
+    if (keyboard->isActionHeld(kActionThrottleDown)) {
+        if (plane.throttle > -30) plane.throttle -= 1;
+        if (plane.throttle == 0 && mixer && !mixer->isChannelPlaying(kEngineChannel))
+            playEffect(kEngineStopEffect, kEngineChannel, 0);
+    }
+    if (keyboard->isActionPressed(kActionGear)) {
+        plane.toggleGear();
+        playEffect(plane.gear ? kGearDownEffect : kGearUpEffect, kGearChannel, 0);
+    }
+    if (keyboard->isActionPressed(kActionAirBrake)) plane.toggleAirBrake();
+    if (keyboard->isActionPressed(kActionFlaps)) plane.toggleFlaps();
+    // The radio menu is not open in this flight: the number keys set the throttle.
+    for (int i = 0; i < 5; ++i) {
+        if (keyboard->isActionPressed(kActionThrottle10 + i)) {
+            plane.throttle = 10 * (i + 1);
+            playEffect(kEngineLowEffect, kEngineChannel, -1);
+        }
+        if (keyboard->isActionPressed(kActionThrottle60 + i)) {
+            plane.throttle = 10 * (i + 6);
+            playEffect(kEngineHighEffect, kEngineChannel, -1);
+        }
+    }
+}
+
+void TKVantor::holdStick(TKPlane& plane)
+{
+    const auto hold = [this](int action) {
+        if (!keyboard->isActionHeld(action)) return false;
+        mouseFlight = false;
+        return true;
+    };
+    if (hold(kActionStickUp)) plane.stickY = -150;
+    if (hold(kActionStickDown)) plane.stickY = 150;
+    if (hold(kActionStickLeft)) plane.stickX = -200;
+    if (hold(kActionStickRight)) plane.stickX = 200;
+}
+
+void TKVantor::padStick(TKPlane& plane)
+{
+    const float a = keyboard->actionValue(kActionPadX);
+    const float b = keyboard->actionValue(kActionPadY);
+    const float drawableWidth = screen ? static_cast<float>(screen->width()) : 0.0f;
+    const float drawableHeight = screen ? static_cast<float>(screen->height()) : 0.0f;
+    if (std::fabs(a) > 0.1f) {
+        plane.stickX = static_cast<int32_t>(drawableWidth / 2.5f * a);
+        mouseFlight = false;
+    }
+    if (std::fabs(b) > 0.1f) {
+        plane.stickY = static_cast<int32_t>(drawableHeight / 2.5f * -b);
+        mouseFlight = false;
     }
 }
 
@@ -284,12 +440,20 @@ void TKVantor::tallyResults()
 void TKVantor::drawView()
 {
     if (!renderer || !renderer->initialised || !area || !camera) return;
-    // A plain view of the world from the player's place, looking along the
-    // aircraft's heading.
-    const float heading = static_cast<float>(mission->player->part->heading);
-    camera->setPosition(viewPosition + Vector3(0.0f, static_cast<float>(eyeHeight), 0.0f));
-    camera->resetOrientation();
-    camera->rotate(0.0f, degToRad(heading), 0.0f);
+    // A plain view of the world from the player's seat, along the aircraft's
+    // nose (along its heading until its attitude has been built).
+    const Vector3 eye = viewPosition + Vector3(0.0f, static_cast<float>(eyeHeight), 0.0f);
+    camera->setPosition(eye);
+    const Matrix* attitude = playerPlane ? &playerPlane->orientation : nullptr;
+    const Vector3 up = attitude ? Vector3(attitude->e[4], attitude->e[5], attitude->e[6]) : Vector3();
+    const Vector3 tail = attitude ? Vector3(attitude->e[8], attitude->e[9], attitude->e[10]) : Vector3();
+    if (up.length() > 0.5f && tail.length() > 0.5f) {
+        camera->lookAt(eye - tail, up);
+    } else {
+        const float heading = static_cast<float>(mission->player->part->heading);
+        camera->resetOrientation();
+        camera->rotate(0.0f, degToRad(heading), 0.0f);
+    }
     camera->updateViewMatrix();
     renderer->setupView(renderer->viewportWidth, renderer->viewportHeight, stereoShift);
     renderer->drawWorld(*area, worldDetail);

@@ -63,6 +63,8 @@ public:
     static constexpr int32_t kEjectionCost = 500000;
     static constexpr uint8_t kDirectorView = 18;
     static constexpr uint8_t kJumpSweepView = 10;
+    static constexpr uint8_t kCockpit3dView = 5;
+    static constexpr uint8_t kEjectView = 15;
     static constexpr uint8_t kNoTarget = 255;
 
     std::string missionName;
@@ -97,6 +99,11 @@ public:
     std::unordered_map<std::string, HXEntity*> entityTable;
 
 private:
+    void placePlayer();
+    void flyPlane(TKPlane& plane);
+    void holdStick(TKPlane& plane);
+    void padStick(TKPlane& plane);
+    void playEffect(size_t effect, int32_t channel, int32_t loops);
     void armPlayer();
     void startMusic();
     void finishFlight();

@@ -10,12 +10,14 @@
 #include "engine/events/AIRefreshEvent.h"
 #include "engine/events/MissionEventSceneActivated.h"
 #include "engine/events/MissionUpdateEvent.h"
+#include "flight/TKJetpPlane.h"
 #include "formats/HXArea.h"
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
 #include "formats/HXProf.h"
 #include "formats/HXWorld.h"
 #include "formats/UpperCased.h"
+#include "data/AngleHelpers.h"
 #include "frontend/GameState.h"
 #include "mission/TKMissionActors.h"
 #include "mission/TKMissionActorsPlayer.h"
@@ -147,11 +149,68 @@ void TKMission::loadCast()
         actor->onDestroyProgram = programWords(*missionData, part.programs[2]);
         actor->startProgram = programWords(*missionData, part.programs[3]);
 
+        // Computer-flown cast members with goals get an aircraft; their
+        // pilots (autopilot and AI controller) take it over once built.
+        if (actor->profile && actor->profile->hasAi && !actor->profile->goals.empty() && part.entity) {
+            TKPlane* plane = buildPlane(part, *actor);
+            applyLoadout(part);
+            placeAiPlane(part, *plane);
+        }
         if (actor->profile && !actor->profile->hasAi && castName == kPlayerName) {
+            if (part.entity) buildPlane(part, *actor);
             player = actor;
             actor->navMapVisible = 1;
         }
         actors.push_back(actor);
+    }
+}
+
+TKPlane* TKMission::buildPlane(MissionPart& part, TKMissionActors& actor)
+{
+    HXEntity& entity = *part.entity;
+    entity.computeBoundingBox();
+    const float fuel = entity.jetDynamics ? static_cast<float>(entity.jetDynamics->addedMass) : 0.0f;
+    auto plane = std::make_unique<TKJetpPlane>(area.get(), static_cast<float>(entity.mass), fuel,
+                                               static_cast<float>(entity.thrust_max_n), part.position);
+    // A heading of 0 is a yaw of 3600 tenths: the same direction, kept in range.
+    plane->yaw = std::fmod(static_cast<float>(360 - part.heading % 360) * 10.0f, 3600.0f);
+    plane->damageState = entity.systemDamage;
+    plane->missionPart = &part;
+    plane->actor = &actor;
+    actor.plane = plane.get();
+    ownedPlanes_.push_back(std::move(plane));
+    return actor.plane;
+}
+
+void TKMission::applyLoadout(MissionPart& part)
+{
+    if (part.loadoutName.empty()) return;
+    // A loadout the archives do not hold leaves the object's own weapons.
+    const TreEntry* entry = assets->getEntryByName(upperCased(assets->objectsFolder + part.loadoutName + ".IFF"));
+    if (!entry) return;
+    part.entity->weapons.clear();
+    part.entity->parseJetpForm(entry->data, entry->size);
+}
+
+void TKMission::placeAiPlane(MissionPart& part, TKPlane& plane)
+{
+    const float ground = area->groundHeight(part.position.x, part.position.z);
+    if (std::fabs(ground - part.position.y) <= 10.0f) {
+        part.position.y = ground;
+        plane.onGround = 1;
+    } else {
+        plane.onGround = 0;
+    }
+    if (ground > part.position.y) plane.onGround = 1;
+    if (!plane.onGround) {
+        plane.setThrottle(100);
+        plane.bodyVelocity.z = -20.0f;
+        const float a = tenthsToRadians(plane.yaw);
+        const float v = part.entity->jetDynamics ? part.entity->jetDynamics->words[2] : 0.0f;
+        plane.velocity = Vector3(-std::sin(a) * v, 0.0f, -std::cos(a) * v);
+    } else {
+        plane.setThrottle(0);
+        plane.bodyVelocity.z = 0.0f;
     }
 }
 
@@ -327,8 +386,7 @@ void TKMission::update()
     bus->post(std::make_unique<MissionUpdateEvent>(updateCount, dt, std::string(), std::string(), playerArea, 0, this));
     postAiSteps(dt);
     postSceneActivations();
-    // The player's aircraft landing and stopping on an airfield finishes the
-    // mission; the aircraft reports it.
+    if (player && player->plane && player->plane->landed) finished = 1;
 }
 
 void TKMission::postAiSteps(float dt)
@@ -366,6 +424,8 @@ void TKMission::onEvent(const EventMessage& message)
 
 void TKMission::unload()
 {
+    // The aircraft first: they hold the area and the parts.
+    ownedPlanes_.clear();
     missionData.reset();
     area.reset();
     for (TKMissionActors* actor : actors) delete actor;

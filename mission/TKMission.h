@@ -128,6 +128,13 @@ public:
 
 private:
     void loadCast();
+    // The aircraft of a cast member, built from its part's object at the
+    // part's place and owned by the mission.
+    TKPlane* buildPlane(MissionPart& part, TKMissionActors& actor);
+    // Gear, throttle and speed of a computer-flown aircraft for where it
+    // starts: on the ground or in the air.
+    void placeAiPlane(MissionPart& part, TKPlane& plane);
+    void applyLoadout(MissionPart& part);
     void loadGroundObjects(size_t firstId);
     void formTeams();
     void applyDifficulty();
@@ -142,4 +149,5 @@ private:
     std::vector<std::unique_ptr<HXEntity>> ownedEntities_;
     std::vector<std::unique_ptr<HXProf>> ownedProfiles_;
     std::vector<std::unique_ptr<MissionPart>> groundParts_;
+    std::vector<std::unique_ptr<TKPlane>> ownedPlanes_;
 };

@@ -4,6 +4,7 @@
 #include "data/AssetManager.h"
 #include "engine/EventBus.h"
 #include "engine/events/MissionUpdateEvent.h"
+#include "flight/TKPlane.h"
 #include "formats/HXArea.h"
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
@@ -69,6 +70,7 @@ TKMissionActors* TKMissionActors::findActor(uint8_t id) const
 
 Vector3 TKMissionActors::currentPosition() const
 {
+    if (plane) return plane->position;
     return part ? part->position : Vector3();
 }
 
@@ -230,6 +232,18 @@ bool TKMissionActors::activate(uint8_t id)
 
     const float ground = mission->area ? mission->area->groundHeight(placed.position.x, placed.position.z) : 0.0f;
     if (placed.position.y < ground) placed.position.y = ground;
+    else if (actor->plane) actor->plane->bodyVelocity.z = -20.0f;
+    if (TKPlane* plane = actor->plane) {
+        if (ground >= placed.position.y) {
+            placed.position.y = ground + 10.0f;
+            plane->onGround = 1;
+        } else {
+            plane->onGround = 0;
+        }
+        // The integrator advances its own copy of the position: both move.
+        plane->position = placed.position;
+        plane->integrationPosition = placed.position;
+    }
     if (!actor->plane && placed.position.y != ground) placed.position.y = ground + 2.0f;
     actor->waitTimer = 0.0f;
     mission->fitRunway(placed);

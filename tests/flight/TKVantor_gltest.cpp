@@ -7,6 +7,8 @@
 #include "display/PalettedDisplay.h"
 #include "engine/Clock.h"
 #include "engine/EventBus.h"
+#include "flight/TKPlane.h"
+#include "formats/MissionPart.h"
 #include "frontend/GameState.h"
 #include "game/GameHooks.h"
 #include "mission/TKMission.h"
@@ -77,6 +79,8 @@ TEST_F(FlightGl, FlightRunsTheMissionDrawsTheWorldAndEndsWithTheCareerWritten)
     ASSERT_TRUE(flight->mission->isPlayable()) << quiet.out() << quiet.err();
     EXPECT_TRUE(engine->absoluteMouse);
 
+    ASSERT_NE(flight->playerPlane, nullptr);
+    const Vector3 start = flight->playerPlane->position;
     for (int frame = 0; frame < 30; ++frame) {
         Timer::instance()->tick();
         flight->runFrame();
@@ -84,6 +88,10 @@ TEST_F(FlightGl, FlightRunsTheMissionDrawsTheWorldAndEndsWithTheCareerWritten)
     EXPECT_EQ(flight->mission->updateCount, 30);
     EXPECT_EQ(flight->mission->aiAccumulator < TKMission::kAiStep, true);
     EXPECT_EQ(engine->stops, 0);
+    const Vector3 travelled = flight->playerPlane->position - start;
+    EXPECT_GT(travelled.length(), 20.0f) << "the player's aircraft flies";
+    EXPECT_EQ(flight->viewPosition, flight->playerPlane->position);
+    EXPECT_EQ(flight->mission->player->part->position, flight->playerPlane->position);
 
     const Image picture = window.readBack();
     saveScreenshot(picture, "flight_start");

@@ -3,6 +3,7 @@
 #include "display/IndexedSurface.h"
 #include "engine/EventBus.h"
 #include "engine/events/CameraViewRequest.h"
+#include "flight/TKPlane.h"
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
 #include "flight/TKVantor.h"
@@ -12,6 +13,7 @@
 #include "support/MissionFixture.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
+#include "support/ProfileWriter.h"
 
 #include <algorithm>
 #include <memory>
@@ -259,4 +261,94 @@ TEST(TKVantor, MissionThatCannotBeFlownLeavesTheCareerAlone)
     flight->runFrame();
     EXPECT_EQ(career.cash, 777);
     EXPECT_TRUE(career.missionSuccess.empty());
+}
+
+TEST(TKVantorStart, OnlyAnAirborneStartGoesAtFullThrottleWithTheGearUp)
+{
+    struct Case {
+        int16_t altitude;
+        bool airborne;
+    };
+    const Case cases[] = {{0, false}, {15, false}, {16, true}, {1000, true}};
+    for (const Case& c : cases) {
+        MissionPartRecord player = missionPart(0, "JET", 100, 200, c.altitude);
+        player.heading = 90;
+        MissionWorld world;
+        world.mission("START", MissionWriter().world(MissionWorld::kWorldName).cast({"PLAYER"}).parts({player}).build());
+        MountedMission data(world.files, world.looseFiles);
+        const auto flight = startFlight("START.IFF");
+        ASSERT_NE(flight->playerPlane, nullptr);
+        const TKPlane& plane = *flight->playerPlane;
+        EXPECT_EQ(plane.missionPart, flight->mission->player->part);
+        EXPECT_FLOAT_EQ(plane.yaw, 2700.0f) << "(360 - 90) x 10";
+        // The ground is 5 m above the flat terrain's 0: more than 10 m from it is in the air.
+        EXPECT_EQ(plane.throttle, c.airborne ? 100 : 0) << c.altitude;
+        EXPECT_EQ(plane.gear, c.airborne ? 0 : 1) << c.altitude;
+        EXPECT_EQ(plane.tickCount, c.airborne ? 1 : 0) << "one step already flown: " << c.altitude;
+    }
+}
+
+TEST(TKVantorTally, CrashEjectionAndTheTeamsPilotsReachTheCareer)
+{
+    MissionWorld world;
+    const auto wingman = [](const char* name) {
+        return ProfileWriter().version(1).info(0, name, name).ai().goals({4}).build();
+    };
+    world.profile("DUKE", wingman("DUKE"));
+    world.profile("NOBODY", wingman("NOBODY"));
+    world.mission("TEAM", MissionWriter()
+                              .world(MissionWorld::kWorldName)
+                              .cast({"PLAYER", "DUKE", "NOBODY", "BANDIT"})
+                              .parts({missionPart(0, "JET"), missionPart(1, "JET", 0, 0, 500),
+                                      missionPart(2, "JET", 0, 0, 500), missionPart(3, "JET", 0, 0, 500, 255)})
+                              .team({0, 1, 2})
+                              .build());
+    MountedMission data(world.files, world.looseFiles);
+
+    struct Case {
+        bool crashed, ejected, dukeActive;
+        uint8_t dead, ejectedMark;
+        int32_t replacement, planesLost, cash;
+        uint16_t duke0, pilot0;
+    };
+    // Career: cash 1000, no costs; mission pay 2 (2000). The player has 1
+    // air kill; DUKE 2, NOBODY 3 (unknown name: pilot 0), BANDIT 4 (not in
+    // the team). DUKE had 10 air kills before.
+    const Case cases[] = {
+        {false, false, true, 0, 0, 0, 0, 3000, 12, 1 + 3},
+        {true, false, true, 1, 0, 0, 0, 3000, 12, 1 + 3},
+        {false, true, false, 0, 1, 500000, 1, 3000 - 500000, 10, 1 + 3},
+        {true, true, true, 1, 1, 500000, 1, 3000 - 500000, 12, 1 + 3},
+    };
+    for (const Case& c : cases) {
+        GameState& career = *GameState::instance();
+        career.resetState();
+        career.cash = 1000;
+        career.pilotTallies[3][0] = 10;
+        const auto flight = startFlight("TEAM.IFF");
+        TKMission& mission = *flight->mission;
+        mission.registers[1] = 2;
+        mission.player->airKills = 1;
+        for (TKMissionActors* actor : mission.actors) {
+            actor->active = 1;
+            if (actor->name == "DUKE") {
+                actor->airKills = 2;
+                actor->active = c.dukeActive ? 1 : 0;
+            }
+            if (actor->name == "NOBODY") actor->airKills = 3;
+            if (actor->name == "BANDIT") actor->airKills = 4;
+        }
+        flight->playerPlane->crashed = c.crashed ? 1 : 0;
+        flight->playerPlane->ejected = c.ejected ? 1 : 0;
+        flight->tallyResults();
+
+        EXPECT_EQ(career.playerDead, c.dead);
+        EXPECT_EQ(career.playerEjected, c.ejectedMark);
+        EXPECT_EQ(career.replacementCost, c.replacement);
+        EXPECT_EQ(career.planesLost, c.planesLost);
+        EXPECT_EQ(career.cash, c.cash);
+        EXPECT_EQ(career.pilotTallies[3][0], c.duke0) << "DUKE is pilot 3; an inactive member is not counted";
+        EXPECT_EQ(career.pilotTallies[0][0], c.pilot0) << "the career's total, then the unknown member's";
+        EXPECT_EQ(career.playerAirKills, 1) << "the career keeps the player's own";
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "flight/TKPlane.h"
 #include "formats/HXArea.h"
 #include "formats/HXMission.h"
 #include "formats/HXProf.h"
@@ -169,11 +170,16 @@ TEST_F(Actors, ThePlayersMessageIsTheNewestObjectivesTextInLowerCase)
 TEST_F(Actors, DistancesAreWholeKilometresRoundedDown)
 {
     TKMissionActors& player = actor(kPlayer);
+    ASSERT_NE(player.plane, nullptr);
     EXPECT_EQ(player.distanceToTarget(kAlly), 1u) << "1999 m";
     EXPECT_EQ(actor(kAlly).distanceToTarget(kPlayer), 1u);
     EXPECT_EQ(player.distanceToTarget(kPlayer), 0u);
     EXPECT_EQ(player.distanceToTarget(77), 0u) << "no actor has that id";
-    EXPECT_EQ(player.distanceToSpot(1), 0u) << "only aircraft measure to spots";
+    EXPECT_EQ(player.distanceToSpot(1), 5u) << "from (0, 1000, 0) to (3000, 0, -4000): 5099 m";
+    EXPECT_EQ(player.distanceToSpot(9), 0u) << "no such spot";
+    EXPECT_EQ(actor(kBase).distanceToSpot(1), 0u) << "only aircraft measure to spots";
+    player.plane->position = Vector3(0.0f, 0.0f, 1000.0f);
+    EXPECT_EQ(player.distanceToTarget(kAlly), 2u) << "an aircraft is where its plane is";
 }
 
 TEST_F(Actors, ActivationPlacesThePartByItsAreaAndSpot)
@@ -184,7 +190,7 @@ TEST_F(Actors, ActivationPlacesThePartByItsAreaAndSpot)
         Vector3 offset;
         const char* why;
     };
-    // The player's part is at (0, 1000, 0); the spot in area 0 at
+    // The player's aircraft is at (0, 1000, 0); the spot in area 0 at
     // (10100, 50, -10000); the area's centre (10000, 0, -10000).
     const Case cases[] = {
         {255, 1, {0.0f, 1000.0f, 0.0f}, "relative to the player"},
@@ -192,34 +198,65 @@ TEST_F(Actors, ActivationPlacesThePartByItsAreaAndSpot)
         {0, 0, {10100.0f, 50.0f, -10000.0f}, "the area's first spot"},
         {255, 0, {0.0f, 0.0f, 0.0f}, "absolute"},
     };
+    TKMissionActors& base = actor(kBase);
+    ASSERT_EQ(base.plane, nullptr);
     for (const Case& c : cases) {
-        TKMissionActors& ally = actor(kAlly);
-        ally.active = 0;
-        ally.part->areaIndex = c.area;
-        ally.part->positionMode = c.mode;
-        ally.part->position = Vector3(10.0f, 500.0f, 20.0f);
-        ally.waitTimer = 3.0f;
-        EXPECT_TRUE(ally.activate(kAlly)) << c.why;
-        EXPECT_EQ(ally.active, 1) << c.why;
-        EXPECT_EQ(ally.waitTimer, 0.0f) << c.why;
+        base.active = 0;
+        base.part->areaIndex = c.area;
+        base.part->positionMode = c.mode;
+        base.part->position = Vector3(10.0f, 500.0f, 20.0f);
+        base.waitTimer = 3.0f;
+        EXPECT_TRUE(base.activate(kBase)) << c.why;
+        EXPECT_EQ(base.active, 1) << c.why;
+        EXPECT_EQ(base.waitTimer, 0.0f) << c.why;
         const float ground = mission->area->groundHeight(10.0f + c.offset.x, 20.0f + c.offset.z);
         const Vector3 expected(10.0f + c.offset.x, ground + 2.0f, 20.0f + c.offset.z);
-        EXPECT_EQ(ally.part->position, expected) << c.why << ": an object without aircraft stands on the ground";
+        EXPECT_EQ(base.part->position, expected) << c.why << ": an object without aircraft stands on the ground";
     }
-    EXPECT_FALSE(actor(kAlly).activate(kAlly)) << "an active actor is not activated again";
-    EXPECT_FALSE(actor(kAlly).activate(88));
+    EXPECT_FALSE(base.activate(kBase)) << "an active actor is not activated again";
+    EXPECT_FALSE(base.activate(88));
 }
 
 TEST_F(Actors, ActivationWithoutASpotUsesTheAreasCentreAndBelowGroundStaysOnIt)
 {
     mission->missionData->spots.clear();
-    TKMissionActors& ally = actor(kAlly);
-    ally.part->areaIndex = 0;
-    ally.part->positionMode = 0;
-    ally.part->position = Vector3(5.0f, -900.0f, 6.0f);
-    EXPECT_TRUE(actor(kPlayer).activate(kAlly)) << "one actor activates another";
+    TKMissionActors& base = actor(kBase);
+    base.part->areaIndex = 0;
+    base.part->positionMode = 0;
+    base.part->position = Vector3(5.0f, -900.0f, 6.0f);
+    EXPECT_TRUE(actor(kPlayer).activate(kBase)) << "one actor activates another";
     const float ground = mission->area->groundHeight(10005.0f, -9994.0f);
-    EXPECT_EQ(ally.part->position, Vector3(10005.0f, ground, -9994.0f));
+    EXPECT_EQ(base.part->position, Vector3(10005.0f, ground, -9994.0f));
+}
+
+TEST_F(Actors, AnActivatedAircraftFliesFromAboveTheGroundOrStandsTenMetresOverIt)
+{
+    TKMissionActors& ally = actor(kAlly);
+    TKPlane& plane = *ally.plane;
+    const float ground = mission->area->groundHeight(0.0f, 0.0f);
+    struct Case {
+        float y;
+        float expectedY;
+        int16_t onGround;
+        float bodyZ;
+    };
+    const Case cases[] = {
+        {800.0f, 800.0f, 0, -20.0f},
+        {ground, ground + 10.0f, 1, -20.0f},  // not below the ground: given the speed, then set down
+        {-300.0f, ground + 10.0f, 1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        ally.active = 0;
+        ally.part->areaIndex = 255;
+        ally.part->positionMode = 0;
+        ally.part->position = Vector3(0.0f, c.y, 0.0f);
+        plane.bodyVelocity = Vector3();
+        ASSERT_TRUE(ally.activate(kAlly));
+        EXPECT_FLOAT_EQ(ally.part->position.y, c.expectedY) << c.y;
+        EXPECT_EQ(plane.onGround, c.onGround) << c.y;
+        EXPECT_FLOAT_EQ(plane.bodyVelocity.z, c.bodyZ) << c.y;
+        EXPECT_EQ(plane.position, ally.part->position) << c.y;
+    }
 }
 
 TEST_F(Actors, DeactivateActsOnTheActorOfThatId)
@@ -232,15 +269,23 @@ TEST_F(Actors, DeactivateActsOnTheActorOfThatId)
 
 TEST_F(Actors, IsInAreaAsksTheActorOfThatId)
 {
+    TKMissionActors& base = actor(kBase);
     TKMissionActors& bandit = actor(kBandit);
     TKMissionActors& player = actor(kPlayer);
-    EXPECT_FALSE(player.isInArea(kBandit)) << "inactive, no aircraft: the player is in no area, the part names area 0";
-    player.part->position = Vector3(10000.0f, 0.0f, -10000.0f);
-    EXPECT_FALSE(player.isInArea(kBandit)) << "the area's id is 1, the part's area byte 0";
-    bandit.part->areaIndex = 1;
+    // An actor without aircraft: its part's area byte against the asker's area id.
+    base.part->areaIndex = 0;
+    EXPECT_FALSE(player.isInArea(kBase)) << "the player is in no area, the part names area 0";
+    player.plane->position = Vector3(10000.0f, 0.0f, -10000.0f);
+    EXPECT_FALSE(player.isInArea(kBase)) << "the area's id is 1, the part's area byte 0";
+    base.part->areaIndex = 1;
+    EXPECT_TRUE(player.isInArea(kBase));
+    // An aircraft: where its plane is.
+    bandit.plane->position = Vector3(0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(player.isInArea(kBandit));
+    bandit.plane->position = Vector3(11000.0f, 0.0f, -9000.0f);
     EXPECT_TRUE(player.isInArea(kBandit));
+    bandit.plane->position = Vector3(0.0f, 0.0f, 0.0f);
     bandit.active = 1;
-    player.part->position = Vector3();
     EXPECT_TRUE(player.isInArea(kBandit)) << "an active actor is in the area wherever it is";
     bandit.destroyed = 1;
     EXPECT_FALSE(player.isInArea(kBandit));

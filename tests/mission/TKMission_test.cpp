@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/Config.h"
 #include "engine/EventBus.h"
+#include "flight/TKPlane.h"
 #include "engine/events/AIRefreshEvent.h"
 #include "engine/events/MissionEventSceneActivated.h"
 #include "engine/events/MissionUpdateEvent.h"
@@ -12,7 +14,9 @@
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "support/MeshWriter.h"
+#include "support/IffWriter.h"
 #include "support/MissionFixture.h"
+#include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 
 #include <cmath>
@@ -328,8 +332,11 @@ TEST(TKMission, ActorsRunTheirFrameAtTheNextUpdatesDispatch)
     MountedMission data(world.files, world.looseFiles);
     const auto mission = loadQuietly("ORDER.IFF");
     installSteppedTimer();
-    EXPECT_EQ(EventBus::instance()->subscriberCount(), mission->actors.size() + 1)
-        << "every actor and the mission itself";
+    size_t planes = 0;
+    for (const TKMissionActors* actor : mission->actors) planes += actor->plane ? 1 : 0;
+    EXPECT_EQ(planes, 3u);
+    EXPECT_EQ(EventBus::instance()->subscriberCount(), mission->actors.size() + planes + 1)
+        << "every actor, every aircraft and the mission itself";
 
     TKMissionActors& tank = *mission->actors.back();
     HXEntity* alive = tank.part->entity;
@@ -470,4 +477,92 @@ TEST(TKMission, NumbersPastTheirListsInTheFileAreIgnored)
     mission->update();
     mission->update();
     EXPECT_EQ(recorder.sceneActivations, 0);
+}
+
+TEST(TKMission, ComputerFlownCastMembersGetAnAircraftPlacedForTheirStart)
+{
+    // The ally starts 4 m over the flat ground (on it), the bandit at 2000 m
+    // heading 90 degrees with a loadout of its own, the player in the air.
+    MissionPartRecord ally = missionPart(1, "JET", 300, 0, 4);
+    MissionPartRecord bandit = missionPart(2, "JET", 5000, 5000, 2000, 255);
+    bandit.heading = 90;
+    bandit.loadoutName = "BANDLOAD";
+    MissionPartRecord player = missionPart(0, "JET", 0, 0, 1000);
+    MissionWorld world({{"TANK", 0, 0, 0}});
+    world.files.push_back({"..\\..\\DATA\\OBJECTS\\BANDLOAD.IFF",
+                           IffWriter().form("WEAP", IffWriter().chunk("WPNS", objfile::wpns({{6, "BOX"}}))).take()});
+    world.mission("PLANES", MissionWriter()
+                                .world(MissionWorld::kWorldName)
+                                .cast({"PLAYER", "ALLY", "BANDIT"})
+                                .parts({player, ally, bandit})
+                                .build());
+    MountedMission data(world.files, world.looseFiles);
+    const auto mission = loadQuietly("PLANES.IFF");
+    const float ground = mission->area->groundHeight(300.0f, 0.0f);
+
+    const TKMissionActors& allyActor = *mission->actors[1];
+    ASSERT_NE(allyActor.plane, nullptr);
+    const TKPlane& allyPlane = *allyActor.plane;
+    EXPECT_EQ(allyPlane.onGround, 1);
+    EXPECT_EQ(allyPlane.throttle, 0);
+    EXPECT_FLOAT_EQ(allyActor.part->position.y, ground) << "set down on the ground";
+    EXPECT_FLOAT_EQ(allyPlane.position.y, 4.0f) << "the aircraft keeps the place it was built at";
+    EXPECT_FLOAT_EQ(allyPlane.yaw, 0.0f) << "heading 0";
+    EXPECT_EQ(allyPlane.missionPart, allyActor.part);
+    EXPECT_EQ(allyPlane.actor, &allyActor);
+    EXPECT_EQ(allyPlane.damageState.at("FUSELAGE").at("ENGINE"), 30);
+
+    const TKMissionActors& banditActor = *mission->actors[2];
+    ASSERT_NE(banditActor.plane, nullptr);
+    const TKPlane& banditPlane = *banditActor.plane;
+    EXPECT_EQ(banditPlane.onGround, 0);
+    EXPECT_EQ(banditPlane.throttle, 100);
+    EXPECT_FLOAT_EQ(banditPlane.bodyVelocity.z, -20.0f);
+    EXPECT_FLOAT_EQ(banditPlane.yaw, 2700.0f);
+    // Yaw 270 degrees: flying towards +x at the object's start speed (351 m/s).
+    EXPECT_NEAR(banditPlane.velocity.x, 351.0f, 0.01f);
+    EXPECT_NEAR(banditPlane.velocity.z, 0.0f, 0.01f);
+    ASSERT_EQ(banditActor.part->entity->weapons.size(), 1u) << "the loadout file replaces the weapons";
+    EXPECT_EQ(banditActor.part->entity->weapons[0]->count, 6);
+
+    const TKMissionActors& playerActor = *mission->player;
+    ASSERT_NE(playerActor.plane, nullptr);
+    EXPECT_EQ(playerActor.plane->throttle, 0) << "the flight places the player's aircraft";
+    EXPECT_EQ(playerActor.part->entity->weapons.size(), 1u);
+    EXPECT_EQ(mission->actors[3]->plane, nullptr) << "ground objects do not fly";
+}
+
+TEST(TKMission, DifficultyScalesTheEnemysSkillsOnly)
+{
+    struct Case {
+        const char* setting;
+        uint8_t skill, bombing, gunnery;
+    };
+    // The profiles' file values: skill, bombing and gunnery 12.
+    const Case cases[] = {
+        {"-1", 12, 12, 12},
+        {"0", 12, 12, 12},
+        {"1", 6, 6, 6},
+        {"2", 3, 3, 3},
+        {"7", 3, 3, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("[Gameplay]\ndifficulty=") + c.setting + "\n";
+        Config::instance()->loadFromMemory(text.data(), text.size());
+        MissionWorld world;
+        world.mission("LEVEL", MissionWriter()
+                                   .world(MissionWorld::kWorldName)
+                                   .cast({"PLAYER", "ALLY", "BANDIT"})
+                                   .parts({missionPart(0, "JET"), missionPart(1, "JET", 0, 0, 900),
+                                           missionPart(2, "JET", 0, 0, 900, 255)})
+                                   .build());
+        MountedMission data(world.files, world.looseFiles);
+        const auto mission = loadQuietly("LEVEL.IFF");
+        const HXProf& bandit = *mission->actors[2]->profile;
+        EXPECT_EQ(bandit.attributes[4], c.skill) << c.setting;
+        EXPECT_EQ(bandit.attributes[5], c.bombing) << c.setting;
+        EXPECT_EQ(bandit.attributes[6], c.gunnery) << c.setting;
+        EXPECT_EQ(bandit.attributes[3], 16) << "loyalty is not scaled";
+        EXPECT_EQ(mission->actors[1]->profile->attributes[4], 12) << "an ally keeps its skill";
+    }
 }
