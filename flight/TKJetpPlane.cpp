@@ -25,6 +25,14 @@ float clampUnit(float v)
     return std::clamp(v, -1.0f, 1.0f);
 }
 
+// v held within [-|bound|, |bound|]. Bounds come from data and from the
+// frame time, so their sign is not taken on trust.
+float withinBound(float v, float bound)
+{
+    const float b = std::fabs(bound);
+    return std::min(std::max(v, -b), b);
+}
+
 float sign(float v)
 {
     return v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f);
@@ -562,24 +570,24 @@ void TKJetpPlane::applyControls()
     // While the command leads back toward neutral, hold the present angle.
     float target = (a >= std::min(current, b) && a <= std::max(current, b)) ? current : a;
     const float limit = elevatorHealth * pitch_stick_gain;
-    target = std::clamp(target, -limit, limit);
+    target = withinBound(target, limit);
     const float pitchWanted = rateCommand(target - alpha, authority, q);
-    pitchRate += std::clamp((pitchWanted - pitchRate) * k, -step, step);
-    pitchRate = std::clamp(pitchRate, -max_turn_rate_dps, max_turn_rate_dps);
+    pitchRate += withinBound((pitchWanted - pitchRate) * k, step);
+    pitchRate = withinBound(pitchRate, max_turn_rate_dps);
 
     // Yaw: fly the rudder's sideslip.
     const float yawError = rudderCommand / 10.0f * yaw_authority * rudderHealth - beta;
     const float yawWanted = rateCommand(yawError, authority, q);
-    yawRate += std::clamp((-yawWanted - yawRate) * k, -step, step);
-    yawRate = std::clamp(yawRate, -max_turn_rate_dps, max_turn_rate_dps);
+    yawRate += withinBound((-yawWanted - yawRate) * k, step);
+    yawRate = withinBound(yawRate, max_turn_rate_dps);
     if (onGround) yawRate = v < 40.0f ? v * rollCommand * 0.25f : 0.0f;  // nose-wheel steering
 
     // Roll: toward the rate limit times the command, the aileron's
     // acceleration bounding each step.
     const float rollLimit = rateLimit() * aileronHealth;
-    const float desired = flying ? std::clamp(rollLimit * rollCommand, -rollLimit, rollLimit) : 0.0f;
+    const float desired = flying ? withinBound(rollLimit * rollCommand, rollLimit) : 0.0f;
     const float rollStep = dt * rate_limit_dps;
-    rollRate += std::clamp(desired - rollRate, -rollStep, rollStep);
+    rollRate += withinBound(desired - rollRate, rollStep);
     if (onGround) rollRate = 0.0f;
 
     lastPitchRate = pitchRate;
@@ -612,7 +620,9 @@ bool TKJetpPlane::flownByPlayer() const
 float TKJetpPlane::timerDelta()
 {
     const std::unique_ptr<Timer>& timer = Timer::instance();
-    return timer ? timer->frameDelta() : 0.0f;
+    const float dt = timer ? timer->frameDelta() : 0.0f;
+    // A frame does not run backwards (NaN counts as no time).
+    return dt > 0.0f ? dt : 0.0f;
 }
 
 float TKJetpPlane::tickDelta()

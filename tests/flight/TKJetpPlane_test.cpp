@@ -145,6 +145,15 @@ TEST_F(TKJetpPlaneTest, BadFlightRecordsFlyOnTheirDefaults)
              EXPECT_EQ(p.thrust, 0.0f) << "an empty tank gives no thrust";
              EXPECT_EQ(p.throttle, 0);
          }},
+        {"negative rate limits", [](AircraftSpec& s) {
+             s.jdyn.maxTurnRate = -30;
+             s.jdyn.rateLimit = -90;
+         },
+         [](const TKJetpPlane& p) {
+             EXPECT_LE(std::fabs(p.pitchRate), 30.0f) << "the limit's size still holds";
+             EXPECT_LE(std::fabs(p.yawRate), 30.0f);
+             EXPECT_LE(std::fabs(p.rollRate), 30.0f);
+         }},
         {"JDYN one byte short", [](AircraftSpec& s) { s.jdynBytes = 72; },
          [](const TKJetpPlane& p) { EXPECT_EQ(p.max_turn_rate_dps, 0.0f); }},
         {"nothing but the form", [](AircraftSpec& s) {
