@@ -733,3 +733,80 @@ TEST_F(TKJetpPlaneTest, OnlyThePlayerStalls)
         rig.plane.reset();  // before the actor goes
     }
 }
+
+TEST_F(TKJetpPlaneTest, DragAddsInducedParasiteBrakeGearAndWheelFriction)
+{
+    struct Case {
+        const char* what;
+        float alpha, beta;
+        int32_t airBrake;
+        uint16_t gear;
+        int16_t onGround;
+        float forward;  // m/s along the nose
+        float drag;     // newtons
+    };
+    // Induced factor 0.01, parasite 0.02, air brake x(1+2), gear x(1+0.5),
+    // dynamic pressure 10000; wheels 10, brakes 40 (times 256 newtons).
+    const Case cases[] = {
+        {"clean", 0, 0, 0, 0, 0, 50, 200},
+        {"10 degrees of lift", 10, 0, 0, 0, 0, 50, 10200},
+        {"8 degrees of sideslip", 0, 8, 0, 0, 0, 50, 1000},
+        {"air brake", 0, 0, 60, 0, 0, 50, 600},
+        {"gear", 0, 0, 0, 1, 0, 50, 300},
+        {"air brake and gear", 0, 0, 60, 1, 0, 50, 700},
+        {"rolling", 0, 0, 0, 0, 1, 50, 200 + 2560},
+        {"braking", 0, 0, 60, 0, 1, 50, 600 + 12800},
+        {"rolling slowly", 0, 0, 0, 0, 1, 0.5f, 200 + 1280},
+        {"rolling back slowly", 0, 0, 0, 0, 1, -0.5f, 200 - 1280},
+    };
+    PlaneRig rig{AircraftSpec{}};
+    TKJetpPlane& p = *rig.plane;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.induced_drag_k = 0.01f;
+        p.parasite_drag = 0.02f;
+        p.airbrake_drag = 2.0f;
+        p.gear_drag = 0.5f;
+        p.rolling_friction = 10.0f;
+        p.brake_friction = 40.0f;
+        p.dynamicPressure = 10000.0f;
+        p.clampedAlpha = c.alpha;
+        p.beta = c.beta;
+        p.airBrake = c.airBrake;
+        p.gear = c.gear;
+        p.onGround = c.onGround;
+        p.bodyVelocity = {0.0f, 0.0f, -c.forward};
+        p.computeDrag();
+        EXPECT_NEAR(p.drag, c.drag, std::fabs(c.drag) * 1e-5f + 0.01f);
+        // Against the motion.
+        EXPECT_NEAR(p.dragForce.z, c.forward > 0 ? p.drag : -p.drag, std::fabs(p.drag) * 1e-5f);
+    }
+
+    p.onGround = 0;
+    p.bodyVelocity = {3.0f, -4.0f, 0.0f};
+    p.computeDrag();
+    EXPECT_NEAR(p.dragForce.x, -0.6f * p.drag, 1e-2f);
+    EXPECT_NEAR(p.dragForce.y, 0.8f * p.drag, 1e-2f);
+    p.bodyVelocity = {0.0f, 0.0f, -0.005f};
+    p.computeDrag();
+    EXPECT_EQ(p.dragForce, Vector3{}) << "no direction to push against";
+}
+
+// Gliding level with the engine off and no lift, the plane slows at
+// drag / mass: parasite drag times the dynamic pressure.
+TEST_F(TKJetpPlaneTest, DragSlowsAGlidingPlane)
+{
+    AircraftSpec spec;
+    spec.parasite = 0.5;
+    spec.stability = 0.0;
+    PlaneRig rig(spec, {0.0f, 4000.0f, 0.0f});
+    TKJetpPlane& p = *rig.plane;
+    p.toggleGear();
+    p.velocity = {0.0f, 0.0f, -200.0f};
+    rig.run(2);
+    const float speedBefore = -p.velocity.z;
+    const float q = exponentialDensity(p.position.y) * 0.5f * speedBefore * speedBefore;
+    const float expected = p.parasite_drag * q / p.mass_kg;
+    rig.run(1);
+    EXPECT_NEAR(speedBefore + p.velocity.z, expected * kDt, expected * kDt * 0.01f);
+}
