@@ -563,7 +563,7 @@ void TKGameFlow::showScene()
 
 // --- Campaign steps ------------------------------------------------------------
 
-void TKGameFlow::startMission()
+void TKGameFlow::dropPendingWork()
 {
     selectedMissionFile.reset();
     pendingMission = 0;
@@ -571,6 +571,11 @@ void TKGameFlow::startMission()
     conversationQueue.clear();
     shotQueue.clear();
     flightQueue.clear();
+}
+
+void TKGameFlow::startMission()
+{
+    dropPendingWork();
     if (GameFlowMission* mission = currentMissionRecord(); mission && mission->effects) {
         currentEffects = mission->effects;
         resumeIndex = 0;
@@ -582,12 +587,7 @@ void TKGameFlow::startMission()
 
 void TKGameFlow::resumeScene()
 {
-    selectedMissionFile.reset();
-    pendingMission = 0;
-    spriteZones = nullptr;
-    conversationQueue.clear();
-    shotQueue.clear();
-    flightQueue.clear();
+    dropPendingWork();
     showScene();
 }
 
