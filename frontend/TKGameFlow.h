@@ -141,8 +141,8 @@ private:
     // Opens the save (opcode 16) or load dialog.
     void openFileRequester(bool save);
     // What a mission start or a resumed scene begins without: the picked
-    // mission file, the pending mission, the sprites, and every queued
-    // activity but the midgames, which are dropped unrun.
+    // mission file, the pending mission, the sprites, and the queued
+    // conversations, shots and flights, dropped unrun (midgames stay).
     void dropPendingWork();
     // The tune of a clicked sprite, from the campaign music set of the
     // career's tune modifier.
