@@ -326,3 +326,42 @@ TEST_F(ControlsTest, WithoutATimerOnlyTheGroundRulesChangeTheRates)
     EXPECT_EQ(p.rollRate, 0.0f);
     EXPECT_FLOAT_EQ(p.yawRate, 5.0f);
 }
+
+// Stick right banks the right wing down and a pull then turns the plane to
+// the right (toward +x when flying along -z); stick left the other way.
+TEST_F(ControlsTest, BankAndPullTurnsTheWayTheStickWent)
+{
+    struct Case {
+        int stickX;
+        float side;  // +1: the turn goes toward +x
+    };
+    for (const Case c : {Case{200, 1.0f}, Case{-200, -1.0f}}) {
+        SCOPED_TRACE(c.stickX);
+        installFixedTimer(kDt);
+        AircraftSpec spec;
+        spec.stability = 2.0;
+        spec.jdyn.maxTurnRate = 30;
+        spec.jdyn.rateLimit = 90;
+        spec.jdyn.liftGain = 1.0;
+        spec.jdyn.pitchStickGain = 15;
+        spec.jdyn.pitchLoadGain = 5;
+        PlaneRig r(spec, {0.0f, 3000.0f, 0.0f});
+        TKJetpPlane& p = *r.plane;
+        p.toggleGear();
+        p.throttle = 100;
+        p.velocity = {0.0f, 0.0f, -200.0f};
+        p.stickX = c.stickX;
+        r.run(30);
+        // The bank, -180..180 degrees, negative with the right wing down.
+        const float bank = p.roll > 1800.0f ? (p.roll - 3600.0f) / 10.0f : p.roll / 10.0f;
+        EXPECT_LT(bank * c.side, -20.0f);
+        EXPECT_GT(bank * c.side, -90.0f);
+        p.stickX = 0;
+        p.stickY = 150;
+        r.run(60);
+        ASSERT_TRUE(r.finite());
+        EXPECT_GT(p.velocity.x * c.side, 10.0f) << "turning the way it banked";
+        EXPECT_GT(p.nose.x * c.side, 0.1f);
+        EXPECT_GT(p.yawDelta * -c.side, 0.0f) << "heading to the right is a falling yaw";
+    }
+}
