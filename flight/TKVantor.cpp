@@ -156,12 +156,7 @@ void TKVantor::setMission(const std::string& name)
 
 std::unique_ptr<HXEntity> TKVantor::loadWeaponEntity(const std::string& name)
 {
-    const std::string path = assets->objectsFolder + name + ".IFF";
-    const TreEntry* entry = assets->getEntryByName(path);
-    if (!entry) return nullptr;
-    auto entity = std::make_unique<HXEntity>();
-    entity->parse(entry->data, entry->size, path);
-    return entity;
+    return TKMission::readObject(*assets, name);
 }
 
 void TKVantor::placePlayer()

@@ -300,13 +300,20 @@ void TKMission::fitRunway(MissionPart& part) const
     }
 }
 
-HXEntity* TKMission::loadEntity(const std::string& entityName)
+std::unique_ptr<HXEntity> TKMission::readObject(AssetManager& assetManager, const std::string& entityName)
 {
-    const std::string path = assets->objectsFolder + entityName + ".IFF";
-    const TreEntry* entry = assets->getEntryByName(path);
+    const std::string path = assetManager.objectsFolder + entityName + ".IFF";
+    const TreEntry* entry = assetManager.getEntryByName(path);
     if (!entry) return nullptr;
     auto entity = std::make_unique<HXEntity>();
     entity->parse(entry->data, entry->size, path);
+    return entity;
+}
+
+HXEntity* TKMission::loadEntity(const std::string& entityName)
+{
+    std::unique_ptr<HXEntity> entity = readObject(*assets, entityName);
+    if (!entity) return nullptr;
     ownedEntities_.push_back(std::move(entity));
     return ownedEntities_.back().get();
 }
@@ -345,18 +352,6 @@ uint8_t TKMission::playerAreaNow() const
     if (!player) return kNoArea;
     const Vector3 position = player->currentPosition();
     return areaAt(position.x, position.z);
-}
-
-void TKMission::noteWeaponLaunch(const TKSimulatedObject* object)
-{
-    // Objects in flight are not simulated yet: nothing to look at.
-    (void)object;
-}
-
-void TKMission::forgetSimulatedObject(const TKSimulatedObject* object)
-{
-    // No AI controller tracks missile threats yet.
-    (void)object;
 }
 
 bool TKMission::isPlayable() const

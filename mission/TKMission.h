@@ -22,7 +22,6 @@ class SceneRenderer;
 class SoundBank;
 class TKMissionActors;
 class TKPlane;
-class TKSimulatedObject;
 struct HXProf;
 struct MissionAreaDef;
 struct MissionPart;
@@ -64,16 +63,16 @@ public:
     // A new entity from the objects folder (name + ".IFF", case kept), owned
     // by the mission; null when the archives do not hold it.
     HXEntity* loadEntity(const std::string& name);
+    // An object file of the objects folder (name + ".IFF", case kept) read
+    // into a new entity named by its path; null when the archives do not
+    // hold it.
+    static std::unique_ptr<HXEntity> readObject(AssetManager& assets, const std::string& name);
     // A pilot profile from the intelligence folder, owned by the mission;
     // null, after saying so, when it is missing.
     HXProf* loadProfile(const std::string& name);
     // Id of the smallest mission area whose square holds (x, z), borders
     // included; of equal sizes the later one; 255 when none holds it.
     uint8_t areaAt(float x, float z) const;
-    // Raises launchFlag for a weapon whose data marks a guided launch.
-    void noteWeaponLaunch(const TKSimulatedObject* object);
-    // Called before an object in flight is deleted.
-    void forgetSimulatedObject(const TKSimulatedObject* object);
     // Lays a runway actor's box and heading along the terrain mesh under it.
     void fitRunway(MissionPart& part) const;
 

@@ -8,12 +8,16 @@
 #include "formats/HXMission.h"
 #include "flight/TKVantor.h"
 #include "frontend/GameState.h"
+#include "input/Keyboard.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "support/MissionFixture.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 #include "support/ProfileWriter.h"
+#include "support/SdlEventPush.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <memory>
@@ -21,6 +25,7 @@
 #include <vector>
 
 using namespace vftest;
+using vftest::pushMouseButton;
 
 namespace {
 
@@ -351,4 +356,111 @@ TEST(TKVantorTally, CrashEjectionAndTheTeamsPilotsReachTheCareer)
         EXPECT_EQ(career.pilotTallies[0][0], c.pilot0) << "the career's total, then the unknown member's";
         EXPECT_EQ(career.playerAirKills, 1) << "the career keeps the player's own";
     }
+}
+
+namespace {
+
+// Flight commands bound to the mouse's buttons, pressed and released through
+// SDL's event queue as a player's mouse would.
+class FlightCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        flight = startFlight("FLIGHT.IFF");
+        flight->keyboard = &keyboard;
+        ASSERT_NE(flight->playerPlane, nullptr);
+    }
+    void bind(int action, int button) { keyboard.bindMouseButton(action, button); }
+    // One frame: the buttons go down or up, then the commands run.
+    void frame(std::initializer_list<std::pair<int, bool>> buttons = {})
+    {
+        for (const auto& [button, down] : buttons) pushMouseButton(button, down);
+        keyboard.update();
+        flight->checkKeyboard();
+    }
+
+    FlightData data;
+    Keyboard keyboard;
+    std::unique_ptr<TKVantor> flight;
+};
+
+} // namespace
+
+TEST_F(FlightCommands, ThrottleStartsTheEngineAtTwentyOneAndStepsByOne)
+{
+    bind(2001, SDL_BUTTON_LEFT);
+    bind(2002, SDL_BUTTON_RIGHT);
+    TKPlane& plane = *flight->playerPlane;
+    ASSERT_EQ(plane.throttle, 0);
+    frame({{SDL_BUTTON_LEFT, true}});
+    EXPECT_EQ(plane.throttle, 22) << "21, then one more";
+    frame();
+    EXPECT_EQ(plane.throttle, 23) << "held";
+    plane.throttle = 100;
+    frame();
+    EXPECT_EQ(plane.throttle, 100) << "not past full";
+    frame({{SDL_BUTTON_LEFT, false}, {SDL_BUTTON_RIGHT, true}});
+    EXPECT_EQ(plane.throttle, 99);
+    plane.throttle = -29;
+    frame();
+    frame();
+    EXPECT_EQ(plane.throttle, -30) << "reverse thrust stops at -30";
+}
+
+TEST_F(FlightCommands, RudderStickAndGear)
+{
+    bind(2065, SDL_BUTTON_LEFT);
+    bind(2019, SDL_BUTTON_RIGHT);
+    bind(2024, SDL_BUTTON_MIDDLE);
+    TKPlane& plane = *flight->playerPlane;
+    frame({{SDL_BUTTON_LEFT, true}, {SDL_BUTTON_RIGHT, true}, {SDL_BUTTON_MIDDLE, true}});
+    EXPECT_FLOAT_EQ(plane.rudderCommand, -0.1f);
+    EXPECT_EQ(plane.stickY, 150);
+    EXPECT_EQ(plane.gear, 0) << "pressed once: raised";
+    frame();
+    EXPECT_FLOAT_EQ(plane.rudderCommand, -0.2f);
+    EXPECT_EQ(plane.gear, 0) << "held, not pressed again";
+    frame({{SDL_BUTTON_LEFT, false}, {SDL_BUTTON_RIGHT, false}, {SDL_BUTTON_MIDDLE, false}});
+    EXPECT_FLOAT_EQ(plane.rudderCommand, 0.0f) << "released: centred at once";
+    EXPECT_EQ(plane.stickY, 0) << "the stick rests centred";
+    frame({{SDL_BUTTON_MIDDLE, true}});
+    EXPECT_EQ(plane.gear, 1);
+}
+
+TEST_F(FlightCommands, AfterEjectingOnlyTheEndCommandActs)
+{
+    bind(2067, SDL_BUTTON_LEFT);
+    bind(2001, SDL_BUTTON_RIGHT);
+    bind(2049, SDL_BUTTON_MIDDLE);
+    TKPlane& plane = *flight->playerPlane;
+    frame({{SDL_BUTTON_LEFT, true}});
+    EXPECT_EQ(plane.ejected, 1);
+    EXPECT_EQ(flight->cameraMode, TKVantor::kEjectView);
+    frame({{SDL_BUTTON_RIGHT, true}});
+    EXPECT_EQ(plane.throttle, 0) << "no throttle after ejecting";
+    EXPECT_EQ(flight->mission->finished, 0) << "ejecting does not end the flight";
+    frame({{SDL_BUTTON_MIDDLE, true}});
+    EXPECT_EQ(flight->mission->finished, 1);
+}
+
+TEST_F(FlightCommands, PauseAndTheResultCommands)
+{
+    bind(2047, SDL_BUTTON_LEFT);
+    bind(2060, SDL_BUTTON_RIGHT);
+    bind(2061, SDL_BUTTON_MIDDLE);
+    frame({{SDL_BUTTON_LEFT, true}});
+    EXPECT_TRUE(flight->paused);
+    frame({{SDL_BUTTON_LEFT, false}});
+    frame({{SDL_BUTTON_LEFT, true}});
+    EXPECT_FALSE(flight->paused);
+    frame({{SDL_BUTTON_RIGHT, true}});
+    EXPECT_EQ(flight->mission->registerValue(0), 1);
+    EXPECT_EQ(flight->mission->registerValue(1), 2);
+    EXPECT_EQ(flight->mission->finished, 1);
+    flight->mission->finished = 0;
+    frame({{SDL_BUTTON_MIDDLE, true}});
+    EXPECT_EQ(flight->mission->registerValue(0), 0);
+    EXPECT_EQ(flight->mission->registerValue(1), 2);
+    EXPECT_EQ(flight->mission->finished, 1);
 }

@@ -20,6 +20,7 @@
 #include "support/OutputCapture.h"
 
 #include <cmath>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -565,4 +566,64 @@ TEST(TKMission, DifficultyScalesTheEnemysSkillsOnly)
         EXPECT_EQ(bandit.attributes[3], 16) << "loyalty is not scaled";
         EXPECT_EQ(mission->actors[1]->profile->attributes[4], 12) << "an ally keeps its skill";
     }
+}
+
+TEST(TKMission, DamagedMissionFilesLoadAndRunWithoutHarm)
+{
+    // A mission that uses every record, then copies of it cut short or with
+    // bytes overwritten at random (a fixed seed).
+    MissionSceneRecord scene;
+    scene.sceneByte = 1;
+    scene.parts = {0, 1, 40};
+    MissionSpotRecord spot;
+    spot.areaIndex = 0;
+    MissionPartRecord player = missionPart(0, "JET", 100, 200, 1000);
+    player.areaIndex = 0;
+    player.programs = {0, 1, 2, 3};
+    const std::vector<uint8_t> whole = MissionWriter()
+                                           .tune(3)
+                                           .world(MissionWorld::kWorldName)
+                                           .areas({{'S', "ZONE", 0, 0, 0, 4000, 0, {0}, 0}})
+                                           .spots({spot})
+                                           .messages({"ONE", "TWO"})
+                                           .flags({0, 1})
+                                           .cast({"PLAYER", "ALLY", "BANDIT", "TEAM0"})
+                                           .programs({{{1, 0}}, {{2, 1}}})
+                                           .parts({player, missionPart(1, "JET", 0, 0, 900),
+                                                   missionPart(2, "JET", 0, 0, 900, 255), missionPart(3, "TANK")})
+                                           .team({0, 1, 3})
+                                           .scenes({scene})
+                                           .build();
+    std::mt19937 random(20261214);
+    MissionWorld world({{"TANK", 0, 0, 0}, {"STRIP", 10, 10, 0}});
+    constexpr int kVariants = 120;
+    for (int i = 0; i < kVariants; ++i) {
+        std::vector<uint8_t> bytes = whole;
+        if (i % 3 == 0) {
+            bytes.resize(random() % bytes.size());
+        } else {
+            const int changes = 1 + static_cast<int>(random() % 8);
+            for (int k = 0; k < changes; ++k) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        }
+        world.mission("BAD" + std::to_string(i), bytes);
+    }
+    MountedMission data(world.files, world.looseFiles);
+    installSteppedTimer().nextDelta = 0.3f;
+    Timer::instance()->tick();
+
+    int playable = 0;
+    for (int i = 0; i < kVariants; ++i) {
+        auto mission = loadQuietly("BAD" + std::to_string(i) + ".IFF");
+        playable += mission->isPlayable() ? 1 : 0;
+        for (int frame = 0; frame < 3; ++frame) mission->update();
+        for (TKMissionActors* actor : mission->actors) {
+            actor->distanceToSpot(0);
+            actor->isInArea(actor->actorId);
+            actor->activate(actor->actorId);
+        }
+        mission->update();
+        mission.reset();
+        EXPECT_EQ(EventBus::instance()->subscriberCount(), 0u) << "variant " << i;
+    }
+    EXPECT_GT(playable, 0) << "some damaged copies still fly";
 }
