@@ -22,9 +22,12 @@
 #include "mission/TKMissionActors.h"
 #include "mission/TKMissionActorsPlayer.h"
 #include "mission/TKMissionActorsVantorBase.h"
+#include "mission/MissionProgram.h"
+#include "mission/TKMissionScene.h"
 #include "render/SceneRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -115,11 +118,14 @@ void TKMission::load()
     for (AreaObject& placement : area->objects)
         placement.entity = loadEntity(fixedName(placement.name, sizeof placement.name));
 
-    // The scenes would subscribe here, in definition order.
+    // The scenes subscribe before every actor, in definition order.
+    for (const std::unique_ptr<MissionSceneDef>& definition : missionData->scenes)
+        scenes.push_back(std::make_unique<TKMissionScene>(this, definition.get()));
     loadCast();
     loadGroundObjects(actors.size());
     formTeams();
     applyDifficulty();
+    runPlayerPrograms();
     placeSpots();
 }
 
@@ -260,6 +266,17 @@ void TKMission::applyDifficulty()
         // skill, bombing and gunnery
         for (size_t i = 4; i <= 6; ++i)
             actor->profile->attributes[i] = static_cast<uint8_t>(actor->profile->fileAttributes[i] >> shift);
+    }
+}
+
+void TKMission::runPlayerPrograms()
+{
+    if (!player || !player->part) return;
+    const std::array<uint8_t, 4>& ids = player->part->programs;
+    if (!player->initProgram.empty()) MissionProgram::runOnce(player, player->initProgram, this, ids[0]);
+    if (!player->startProgram.empty() && !player->startDone) {
+        MissionProgram::runOnce(player, player->startProgram, this, ids[3]);
+        player->startDone = 1;
     }
 }
 
@@ -421,6 +438,8 @@ void TKMission::unload()
 {
     // The aircraft first: they hold the area and the parts.
     ownedPlanes_.clear();
+    // The scenes point into the mission data.
+    scenes.clear();
     missionData.reset();
     area.reset();
     for (TKMissionActors* actor : actors) delete actor;

@@ -21,6 +21,7 @@ class HXWorld;
 class SceneRenderer;
 class SoundBank;
 class TKMissionActors;
+class TKMissionScene;
 class TKPlane;
 struct HXProf;
 struct MissionAreaDef;
@@ -99,6 +100,7 @@ public:
     SceneRenderer* renderer = nullptr;
     HXMixer* mixer = nullptr;
     EventBus* bus = nullptr;
+    std::vector<std::unique_ptr<TKMissionScene>> scenes;
     std::vector<TKMissionActors*> actors;  // owned
     std::vector<TKMissionActors*> otherActors;
     std::vector<TKMissionActors*> teamActors;
@@ -138,6 +140,7 @@ private:
     void formTeams();
     void applyDifficulty();
     void placeSpots();
+    void runPlayerPrograms();
     void postAiSteps(float dt);
     void postSceneActivations();
     // The centre of mission area `index` (its place in the area list), or

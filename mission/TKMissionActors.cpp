@@ -9,6 +9,7 @@
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
 #include "formats/HXProf.h"
+#include "mission/MissionProgram.h"
 #include "mission/TKMission.h"
 
 #include <cmath>
@@ -82,16 +83,30 @@ void TKMissionActors::update(const MissionUpdateEvent& event)
     if (!profile) return;
     // The home base's orders run every frame, active or not; nothing else of
     // its frame follows.
-    if (profile->radioName == "Vantor Base") return;
+    if (profile->radioName == "Vantor Base") {
+        runProgram(ordersProgram, 1);
+        return;
+    }
     if (!active) return;
-    if (!ordersProgram.empty() && !destroyed && pendingOrders.empty() && mission)
+    if (!ordersProgram.empty() && !destroyed && pendingOrders.empty() && mission) {
         mission->combatFlag = target && target == mission->player ? 1 : 0;
+        runProgram(ordersProgram, 1);
+    }
+}
+
+void TKMissionActors::runProgram(const std::vector<uint32_t>& words, size_t slot)
+{
+    if (words.empty() || !part) return;
+    MissionProgram::runOnce(this, words, mission, part->programs[slot]);
 }
 
 void TKMissionActors::handleDeath()
 {
     destroyed = 1;
-    if (!onDestroyProgram.empty() && !plane) active = 0;
+    if (!onDestroyProgram.empty() && !plane) {
+        active = 0;
+        runProgram(onDestroyProgram, 2);
+    }
     if (!part->secondName.empty() && mission) {
         HXEntity* wreck = mission->loadEntity(part->secondName);
         if (wreck && part->entity && !part->entity->jetDynamics) part->entity = wreck;
@@ -246,6 +261,7 @@ bool TKMissionActors::activate(uint8_t id)
     }
     if (!actor->plane && placed.position.y != ground) placed.position.y = ground + 2.0f;
     actor->waitTimer = 0.0f;
+    actor->runProgram(actor->initProgram, 0);
     mission->fitRunway(placed);
     return true;
 }

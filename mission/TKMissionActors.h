@@ -113,6 +113,9 @@ public:
     int64_t busSubscription = -1;
 
 private:
+    // Runs one of the part's programs once; `slot` picks its program id
+    // (0 init, 1 orders, 2 on-destroy, 3 start).
+    void runProgram(const std::vector<uint32_t>& words, size_t slot);
     void handleDeath();
     void followPlane();
     void checkCrash();

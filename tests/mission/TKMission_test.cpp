@@ -315,15 +315,20 @@ TEST(TKMission, UpdatePostsItsFrameWithThePlayersAreaAndArmedScenes)
     EXPECT_EQ(recorder.updateIds, (std::vector<int>{1, 2}));
     EXPECT_EQ(recorder.updateAreas, (std::vector<uint8_t>{1, 1}));
     EXPECT_EQ(mission->playerArea, 1);
+    // The first update posts the two armed scenes of the player's area; the
+    // second one's dispatch hands them to their scenes, which disarm, so it
+    // posts none.
     const auto& scenes = mission->missionData->scenes;
-    EXPECT_EQ(recorder.scenes, (std::vector<const MissionSceneDef*>{scenes[0].get(), scenes[1].get(),
-                                                                      scenes[0].get(), scenes[1].get()}));
+    EXPECT_EQ(recorder.scenes, (std::vector<const MissionSceneDef*>{scenes[0].get(), scenes[1].get()}));
+    EXPECT_EQ(scenes[0]->sceneByte, 0);
+    EXPECT_EQ(scenes[2]->sceneByte, 1) << "armed for an area the player is not in";
 
+    scenes[0]->sceneByte = 1;
     mission->finished = 1;
     mission->update();
     EventBus::instance()->dispatch();
     EXPECT_EQ(recorder.updates, 2) << "a finished mission posts nothing more";
-    EXPECT_EQ(recorder.sceneActivations, 4);
+    EXPECT_EQ(recorder.sceneActivations, 2);
 }
 
 TEST(TKMission, ActorsRunTheirFrameAtTheNextUpdatesDispatch)
