@@ -16,6 +16,7 @@
 #include "support/OutputCapture.h"
 #include "support/ProfileWriter.h"
 #include "support/SdlEventPush.h"
+#include "support/StopRecordingEngine.h"
 
 #include <SDL.h>
 
@@ -463,4 +464,32 @@ TEST_F(FlightCommands, PauseAndTheResultCommands)
     EXPECT_EQ(flight->mission->registerValue(0), 0);
     EXPECT_EQ(flight->mission->registerValue(1), 2);
     EXPECT_EQ(flight->mission->finished, 1);
+}
+
+TEST(TKVantorMissions, ASecondMissionReplacesTheFirstAndItsSubscriptions)
+{
+    FlightData data;
+    const auto flight = startFlight("FLIGHT.IFF");
+    const size_t subscribers = EventBus::instance()->subscriberCount();
+    flight->mission->registers[5] = 9;
+    OutputCapture quiet;
+    flight->setMission("FLIGHT.IFF");
+    quiet.stop();
+    EXPECT_EQ(flight->mission->registerValue(5), 0) << "a fresh mission";
+    EXPECT_EQ(EventBus::instance()->subscriberCount(), subscribers) << "nothing of the first mission listens";
+    EXPECT_EQ(EventBus::instance()->pendingCount(), 1u) << "only the new start camera request waits";
+    EXPECT_EQ(flight->playerPlane, flight->mission->player->plane);
+}
+
+TEST(TKVantorMissions, AFlightThatCannotBeFlownAsksOnceToStop)
+{
+    FlightData data;
+    auto stopper = std::make_unique<StopRecordingEngine>();
+    StopRecordingEngine* engine = stopper.get();
+    GameEngine::setCurrent(std::move(stopper));
+    const auto flight = startFlight("NOSUCH.IFF");
+    EXPECT_EQ(flight->engine, engine);
+    flight->runFrame();
+    flight->runFrame();
+    EXPECT_EQ(engine->stops, 1);
 }
