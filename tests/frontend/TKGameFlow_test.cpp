@@ -25,6 +25,7 @@
 #include "frontend/TKScene.h"
 #include "support/AnimWriter.h"
 #include "support/FontWriter.h"
+#include "support/GameFlowCampaign.h"
 #include "support/MenuMusic.h"
 #include "support/MountedData.h"
 #include "support/MusicBankWriter.h"
@@ -848,91 +849,6 @@ TEST_F(GameFlowMidgameTest, ADeathEndsTheScreenEvenWithoutItsAnimation)
 
 namespace {
 
-constexpr uint8_t kBackdropColour = 20;
-constexpr uint8_t kBackdropEntry = 1;
-constexpr uint8_t kSpriteEntry = 2;
-
-OptionsSpec::Sprite labelled(uint8_t id, std::array<uint16_t, 4> rect, const char* label)
-{
-    OptionsSpec::Sprite sprite;
-    sprite.id = id;
-    sprite.shapeEntry = kSpriteEntry;
-    sprite.rect = rect;
-    sprite.label = label;
-    return sprite;
-}
-
-OptionsSpec::Screen optionScreen(uint8_t id, std::vector<OptionsSpec::Sprite> sprites)
-{
-    OptionsSpec::Screen screen;
-    screen.id = id;
-    screen.background = OptionsSpec::Background{std::nullopt, {{kBackdropEntry, 0}}};
-    screen.foreground = OptionsSpec::Foreground{std::nullopt, std::move(sprites)};
-    return screen;
-}
-
-GameFlowSpec::Sprite acting(uint8_t id, GameFlowSpec::Pairs effects, GameFlowSpec::Pairs requirements = {})
-{
-    return GameFlowSpec::Sprite{id, 0, std::move(effects), std::move(requirements)};
-}
-
-// Mission 0 runs SETFLAG 10 and shows scene 40: a briefing sprite (flag 1), a
-// sprite that shows scene 41, one that opens the load dialog, one with a
-// tune, and one hidden by a flag never set. Scene 41 goes back to 40; scene
-// 29 holds a save sprite.
-void writeCampaign(TreWriter& tre)
-{
-    OptionsSpec options;
-    OptionsSpec::Sprite tuned = labelled(4, {200, 100, 250, 130}, "Tune");
-    tuned.tune = OptionsSpec::Pair{4, 0};
-    options.screens = {
-        optionScreen(40, {labelled(1, {50, 50, 100, 80}, "Briefing!!"), labelled(2, {150, 50, 200, 80}, "Scene"),
-                          labelled(3, {50, 100, 100, 130}, "Load"), tuned,
-                          labelled(5, {250, 10, 300, 40}, "Hidden"), labelled(8, {100, 150, 140, 170}, "Fly"),
-                          labelled(9, {150, 150, 190, 170}, "Ledger"), labelled(10, {200, 150, 240, 170}, "Kills"),
-                          labelled(11, {250, 150, 290, 170}, "Order")}),
-        optionScreen(41, {labelled(7, {10, 10, 60, 60}, "Back")}),
-        optionScreen(29, {labelled(6, {10, 10, 60, 60}, "Save")}),
-        // The special scenes: an exit with the opening scene's id, and the loadout's flight exit.
-        optionScreen(15, {labelled(40, {0, 0, 30, 30}, "Exit"), labelled(12, {280, 170, 319, 199}, "Take off")}),
-        optionScreen(30, {labelled(40, {0, 0, 30, 30}, "Exit")}),
-        optionScreen(128, {labelled(40, {0, 0, 30, 30}, "Exit")}),
-    };
-    GameFlowSpec flow;
-    GameFlowSpec::Mission mission;
-    mission.id = 0;
-    mission.effects = {{6, 10}};
-    mission.scenes = {
-        {40, 0, {acting(1, {{6, 1}}), acting(2, {{1, 41}}), acting(3, {{17, 0}}), acting(4, {{6, 4}}),
-                 acting(5, {{6, 5}}, {{1, 99}}), acting(8, {{13, 1}, {12, 0}}), acting(9, {{25, 0}}),
-                 acting(10, {{19, 0}}), acting(11, {{23, 0}})}},
-        {29, 0, {acting(6, {{16, 0}})}},
-        {41, 0, {acting(7, {{1, 40}})}},
-    };
-    GameFlowSpec::Mission next;
-    next.id = 1;
-    next.effects = {{6, 20}};
-    next.scenes = {{41, 0, {acting(7, {{6, 21}})}}};
-    flow.missions = {mission, next};
-    flow.missionFiles = {"template"};
-
-    tre.file("..\\..\\DATA\\GAMEFLOW\\GAMEFLOW.IFF", GameFlowWriter::write(flow))
-        .file("..\\..\\DATA\\GAMEFLOW\\OPTIONS.IFF", OptionsWriter::write(options))
-        .file("..\\..\\DATA\\GAMEFLOW\\OPTSHPS.PAK",
-              PakWriter::of({boxShapes({{0, 0, 1, 1, 255}}), boxShapes({{0, 0, 320, 200, kBackdropColour}}),
-                             boxShapes({{0, 0, 1, 1, 255}, {0, 0, 2, 2, 31}})}))
-        .file("..\\..\\DATA\\GAMEFLOW\\OPTPALS.PAK", PakWriter::of({paletteRange(64, {1, 2, 3})}))
-        .file("..\\..\\DATA\\FONTS\\OPTFONT.SHP", writeFontPak(128));
-    // Campaign music: three sets of three tunes.
-    std::vector<Bytes> sets;
-    for (uint8_t set = 0; set < 3; ++set) {
-        std::vector<Bytes> tunes;
-        for (uint8_t t = 0; t < 3; ++t) tunes.push_back(noteTune(static_cast<uint8_t>(40 + 10 * set + t), 60, true));
-        sets.push_back(MusicBankWriter::pak(tunes));
-    }
-    tre.file(HXMusic::kTimbreBankPath, sineTimbreBank()).file(HXMusic::kCampaignMusicPath, MusicBankWriter::pak(sets));
-}
-
 // The screen with its fades recorded (they present frames).
 class QuietGameFlow : public TKGameFlow {
 public:
@@ -959,13 +875,9 @@ protected:
         cursor = MouseCursor::instance();
         display = PalettedDisplay::instance();
         TreWriter tre;
-        writeCampaign(tre);
+        campaign::write(tre);
         data = std::make_unique<MountedData>(tre);
-        AssetManager* assets = AssetManager::instance();
-        assets->gameflowIffPath = "..\\..\\DATA\\GAMEFLOW\\GAMEFLOW.IFF";
-        assets->optionsIffPath = "..\\..\\DATA\\GAMEFLOW\\OPTIONS.IFF";
-        assets->optShapesPakPath = "..\\..\\DATA\\GAMEFLOW\\OPTSHPS.PAK";
-        assets->optPalettesPakPath = "..\\..\\DATA\\GAMEFLOW\\OPTPALS.PAK";
+        campaign::usePaths(AssetManager::instance());
         FontManager::instance()->loadFonts();
         prepareMountedMusic(mixer);
         mixer.selectBank(1);
@@ -1004,7 +916,7 @@ protected:
     {
         for (int x = 0; x < 320; ++x)
             for (int y = 160; y <= 180; ++y)
-                if (pixel(x, y) != kBackdropColour) return x;
+                if (pixel(x, y) != campaign::kBackdropColour) return x;
         return -1;
     }
     // Whether anything but the backdrop lies below the label's line.
@@ -1012,7 +924,7 @@ protected:
     {
         for (int y = 181; y < 200; ++y)
             for (int x = 0; x < 320; ++x)
-                if (pixel(x, y) != kBackdropColour) return true;
+                if (pixel(x, y) != campaign::kBackdropColour) return true;
         return false;
     }
 
@@ -1032,7 +944,7 @@ TEST_F(GameFlowScreenTest, InitRunsMissionZerosListAndShowsItsFirstScene)
     EXPECT_EQ(screen->spriteZones->size(), 9u);
     EXPECT_EQ(screen->sceneIndex, 0);
     frame();
-    EXPECT_EQ(pixel(5, 5), kBackdropColour);
+    EXPECT_EQ(pixel(5, 5), campaign::kBackdropColour);
     EXPECT_EQ(labelLeft(), -1) << "nothing hovered, no label";
 }
 
