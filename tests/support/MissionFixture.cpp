@@ -76,7 +76,7 @@ Bytes pilot(const std::string& radioName, bool withAi)
 } // namespace
 
 MissionWorld::MissionWorld(const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements,
-                           const std::vector<std::vector<uint8_t>>& meshes)
+                           const std::vector<std::vector<uint8_t>>& meshes, const std::string& areaName)
 {
     files = {
         {objectPath("JET"), objfile::realFile(objfile::polyAppr(objfile::cubePoly(20)),
@@ -89,7 +89,7 @@ MissionWorld::MissionWorld(const std::vector<std::tuple<std::string, int32_t, in
         {intelFilePath("ALLY"), pilot("ALLY", true)},
         {intelFilePath("BANDIT"), pilot("BANDIT", true)},
         {"..\\..\\DATA\\INTEL\\INTEL.IFF", intelFile(IntelNumbers{})},
-        {missionFilePath(kWorldName), WorldWriter().area(kAreaName).start("CHASE").build()},
+        {missionFilePath(kWorldName), WorldWriter().area(areaName).start("CHASE").build()},
     };
     std::vector<PlacementRecord> records;
     for (const auto& [object, x, y, altitude] : placements) {
@@ -103,7 +103,7 @@ MissionWorld::MissionWorld(const std::vector<std::tuple<std::string, int32_t, in
     AreaWriter area;
     area.placements({placementList(records)});
     if (!meshes.empty()) area.meshes(meshes);
-    looseFiles.push_back({std::string(kAreaName) + ".PAK", area.build()});
+    looseFiles.push_back({areaName + ".PAK", area.build()});
 }
 
 MissionWorld& MissionWorld::mission(const std::string& name, const std::vector<uint8_t>& bytes)

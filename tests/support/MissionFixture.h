@@ -4,6 +4,7 @@
 #include "engine/Timer.h"
 
 #include <cstdint>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,9 +50,12 @@ struct MissionWorld {
     static constexpr const char* kAreaName = "FLAT";
 
     // `placements`: (object name, x, y of the file, altitude); `meshes`: the
-    // area's overlay meshes (MeshWriter output).
+    // area's overlay meshes (MeshWriter output). The asset manager keeps a
+    // bare file it has read for the whole run: a process that mounts
+    // several areas names each one differently (`areaName`).
     explicit MissionWorld(const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements = {},
-                          const std::vector<std::vector<uint8_t>>& meshes = {});
+                          const std::vector<std::vector<uint8_t>>& meshes = {},
+                          const std::string& areaName = kAreaName);
     MissionWorld& mission(const std::string& name, const std::vector<uint8_t>& bytes);
     MissionWorld& profile(const std::string& name, const std::vector<uint8_t>& bytes);
 };
