@@ -62,11 +62,11 @@ int32_t MissionProgram::runOnce(TKMissionActors* actor, const std::vector<uint32
     return program.workFlag;
 }
 
-std::vector<uint32_t> MissionProgram::programWords(const TKMission* mission, size_t index)
+std::vector<uint32_t> MissionProgram::programWords(const HXMission* missionData, size_t index)
 {
     std::vector<uint32_t> result;
-    if (!mission || !mission->missionData || index >= mission->missionData->scripts.size()) return result;
-    const std::unique_ptr<MissionScript>& script = mission->missionData->scripts[index];
+    if (!missionData || index >= missionData->scripts.size()) return result;
+    const std::unique_ptr<MissionScript>& script = missionData->scripts[index];
     if (!script) return result;
     result.reserve(script->words.size());
     for (const MissionScriptWord& word : script->words)
@@ -263,7 +263,7 @@ void MissionProgram::runSubProgram(uint16_t index, int depth, Budget& budget)
 {
     if (depth + 1 >= kMaxDepth) return;
     if (!mission || !mission->missionData || index >= mission->missionData->scripts.size()) return;
-    std::vector<uint32_t> subWords = programWords(mission, index);
+    std::vector<uint32_t> subWords = programWords(mission->missionData.get(), index);
     // Copying the words is work of the run as well.
     if (subWords.size() > budget.wordsLeft) {
         budget.wordsLeft = 0;

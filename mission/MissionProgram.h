@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+class HXMission;
 class TKMission;
 class TKMissionActors;
 
@@ -30,9 +31,9 @@ public:
     static int32_t runOnce(TKMissionActors* actor, const std::vector<uint32_t>& words, TKMission* mission,
                            uint8_t programId, bool useSceneTimer = false);
 
-    // The words of program `index` of the mission; empty when the mission
-    // has no such program.
-    static std::vector<uint32_t> programWords(const TKMission* mission, size_t index);
+    // The words of program `index` of a mission file; empty when it has no
+    // such program.
+    static std::vector<uint32_t> programWords(const HXMission* missionData, size_t index);
 
     enum Opcode : uint8_t {
         kExit = 1,

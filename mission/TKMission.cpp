@@ -48,11 +48,8 @@ std::string fixedName(const char* field, size_t size)
 // the mission does not have.
 std::vector<uint32_t> programWords(const HXMission& mission, uint8_t id)
 {
-    std::vector<uint32_t> words;
-    if (id == 255 || id >= mission.scripts.size() || !mission.scripts[id]) return words;
-    for (const MissionScriptWord& word : mission.scripts[id]->words)
-        words.push_back(TKMissionActors::scriptWord(word.opcode, word.argument));
-    return words;
+    if (id == 255) return {};
+    return MissionProgram::programWords(&mission, id);
 }
 
 TKMissionActors* makeActor(const std::string& castName)

@@ -124,6 +124,6 @@ void TKMissionScene::runScript(int16_t index)
 {
     if (index < 0 || !mission || !mission->missionData) return;
     if (static_cast<size_t>(index) >= mission->missionData->scripts.size()) return;
-    MissionProgram::runOnce(mission->player, MissionProgram::programWords(mission, static_cast<size_t>(index)), mission,
+    MissionProgram::runOnce(mission->player, MissionProgram::programWords(mission->missionData.get(), static_cast<size_t>(index)), mission,
                             static_cast<uint8_t>(index & 0xFF), true);
 }

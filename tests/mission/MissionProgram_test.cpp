@@ -471,7 +471,7 @@ TEST(MissionProgramBounds, ScriptsThatBranchIntoThemselvesEndQuickly)
     quiet.stop();
 
     const auto start = std::chrono::steady_clock::now();
-    MissionProgram::runOnce(mission.player, MissionProgram::programWords(&mission, 0), &mission, 0);
+    MissionProgram::runOnce(mission.player, MissionProgram::programWords(mission.missionData.get(), 0), &mission, 0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 2.0);
     EXPECT_GT(mission.missionData->flags[1], 0) << "the deepest runs finish";
@@ -516,9 +516,9 @@ TEST(MissionProgramBounds, RandomProgramsRunWithoutHarm)
     for (int round = 0; round < 20; ++round) {
         for (size_t p = 0; p < programs.size(); ++p) {
             for (TKMissionActors* actor : mission.actors)
-                MissionProgram::runOnce(actor, MissionProgram::programWords(&mission, p), &mission,
+                MissionProgram::runOnce(actor, MissionProgram::programWords(mission.missionData.get(), p), &mission,
                                         static_cast<uint8_t>(p), round % 2 == 1);
-            MissionProgram::runOnce(nullptr, MissionProgram::programWords(&mission, p), &mission, 0);
+            MissionProgram::runOnce(nullptr, MissionProgram::programWords(mission.missionData.get(), p), &mission, 0);
         }
     }
     quiet.stop();
