@@ -11,6 +11,7 @@
 #include "engine/EventBus.h"
 #include "engine/GameEngine.h"
 #include "engine/events/CameraViewRequest.h"
+#include "flight/CockpitDisplay.h"
 #include "flight/TKPlane.h"
 #include "formats/HXArea.h"
 #include "formats/HXEntity.h"
@@ -146,6 +147,11 @@ void TKVantor::setMission(const std::string& name)
     playerPlane = player->plane;
     if (playerPlane) placePlayer();
     armPlayer();
+    cockpit = std::make_unique<CockpitDisplay>();
+    cockpit->playerPlane = playerPlane;
+    cockpit->init();
+    cockpit->mission = mission.get();
+    cockpit->navPointIndex = &navPointIndex;
     startMusic();
 
     cameraMode = kDirectorView;
@@ -258,6 +264,7 @@ void TKVantor::runFrame()
         camera->fov = largeHudView ? 30.0f : 45.0f;
         camera->updateProjection();
     }
+    if (cockpit) cockpit->updateHud();
     viewPosition = mission->player->currentPosition();
     mission->player->part->position = viewPosition;
     drawView();
@@ -460,4 +467,17 @@ void TKVantor::drawView()
                                Vector3(degToRad(part.heading), degToRad(part.roll), degToRad(part.pitch)));
     }
     renderer->endWorldFrame();
+    drawCockpit();
+}
+
+void TKVantor::drawCockpit()
+{
+    if (!cockpit) return;
+    switch (cameraMode) {
+    case 0: cockpit->render(largeHudView ? 4 : 0); break;
+    case 2: cockpit->render(1); break;
+    case 3: cockpit->render(2); break;
+    case 4: cockpit->render(3); break;
+    default: break;
+    }
 }

@@ -18,6 +18,7 @@ class TKMissionActors;
 class TKPlane;
 class TKSimulatedObject;
 class Camera;
+class CockpitDisplay;
 
 // The in-flight activity: one flight of the campaign. The gameflow screen
 // makes it, calls init, then setMission with the mission's file name, and
@@ -69,6 +70,7 @@ public:
 
     std::string missionName;
     std::unique_ptr<TKMission> mission;
+    std::unique_ptr<CockpitDisplay> cockpit;
     std::unique_ptr<IndexedSurface> panelSurface;
     TKPlane* playerPlane = nullptr;
     HXArea* area = nullptr;
@@ -108,6 +110,8 @@ private:
     void startMusic();
     void finishFlight();
     void drawView();
+    // The 2D cockpit over the world in the camera modes that show it.
+    void drawCockpit();
     bool playerCrashed() const;
     bool playerEjected() const;
 

@@ -1,0 +1,224 @@
+#pragma once
+#include "data/Vector3.h"
+#include "render/Camera.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class AssetManager;
+class FontManager;
+class HXCockpit;
+class HXHud;
+class HXMixer;
+class IndexedSurface;
+class MouseCursor;
+class PalettedDisplay;
+class ShapeFont;
+class ShapeSet;
+class TKMission;
+class TKMissionActors;
+class TKPlane;
+struct HudElement;
+struct HudLadder;
+struct HudLayoutSet;
+struct HudTextField;
+struct LoadedHardpoint;
+struct MissionPart;
+
+// A pixel position on a cockpit surface, x right and y down.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+
+// Everything the pilot sees of the cockpit while flying: the 2D art of the
+// five cockpit views, the head-up display and the MFD slots, drawn in 8-bit
+// palette indices into the 320x200 display (laid over the 3D view, colour 255
+// showing the world through) or into the small surfaces the 3D cockpit maps
+// onto its panels. The in-flight activity makes one per flight, sets the
+// player's plane, calls init, then hands it the mission and its nav-point
+// number; every frame it calls updateHud and then draws it by camera mode.
+//
+// Every drawing operation takes an optional target surface; without one it
+// draws into the display's own surface.
+class CockpitDisplay {
+public:
+    CockpitDisplay();
+    ~CockpitDisplay();
+    CockpitDisplay(const CockpitDisplay&) = delete;
+    CockpitDisplay& operator=(const CockpitDisplay&) = delete;
+
+    // Reads the palette, the ejection art, the cockpit of the player's plane
+    // and the HUD layouts, and makes the drawing surfaces.
+    void init();
+    // The flight values, HUD texts, shown target and HUD camera of this frame.
+    void updateHud();
+    // The 2D cockpit of a view (0 front, 1 left, 2 right, 3 back, 4 front with
+    // the large HUD) over the 3D view: composeFrame, then the display drawn.
+    void render(int view);
+    // The CPU half of render: the frame composed on the display's surface.
+    void composeFrame(int view);
+    // The HUD on hudSurface, for the 3D cockpit's panel.
+    void renderHudSurface();
+    // The empty MFD page with its top-left corner at `position`.
+    void drawMfdFrame(ScreenPoint position, IndexedSurface* surface = nullptr);
+
+    // ---- Head-up display ----
+    void drawHud(ScreenPoint centre, IndexedSurface* surface = nullptr);
+    void drawHudInstruments(ScreenPoint centre, IndexedSurface* surface, const HudLayoutSet& layout,
+                            const ShapeFont* font);
+    void drawHudText(ScreenPoint centre, const HudTextField& field, const std::string& tag,
+                     IndexedSurface* surface, const ShapeFont* font);
+    void drawAltitudeTape(ScreenPoint centre, IndexedSurface* surface, const HudElement& tape,
+                          const ShapeFont* font);
+    void drawSpeedTape(ScreenPoint centre, IndexedSurface* surface, const HudElement& tape,
+                       const ShapeFont* font);
+    void drawHeadingTape(ScreenPoint centre, IndexedSurface* surface, const HudElement& tape,
+                         const ShapeFont* font);
+    void drawPitchLadder(ScreenPoint centre, IndexedSurface* surface, const HudLadder& ladder,
+                         const ShapeFont* font);
+    // The ground-target cross of the IR mode.
+    void drawIrMarker(IndexedSurface* surface, const HudLayoutSet& layout, ScreenPoint topLeft,
+                      ScreenPoint bottomRight, ScreenPoint screenCentre);
+    // The HUD pixel of a world point: through the aircraft's own axes onto
+    // hudSurface in the 3D cockpit, through hudCamera onto the 320x200 frame
+    // otherwise. False when the point cannot be shown.
+    bool projectToHud(const Vector3& point, int& x, int& y) const;
+
+    // The HUD layout and font of a view: SMAL and shudFont for view 0, LARG
+    // and hudFont for view 4; no layout for the other views.
+    const HudLayoutSet* layoutForView(int view) const;
+    const ShapeFont* fontForView(int view) const;
+    // The radar page's range in metres for a range step (0 for a step
+    // outside 1..4).
+    static int radarRangeMetres(int step);
+    // The radar mode the selected weapon asks for (radarMode when it asks
+    // for none, or when the mode is SINGLE).
+    int radarModeForWeapon(int weaponId) const;
+    // Where each enabled MFD page goes this frame: the first page in order
+    // (radar, weapons, comm, damage, target camera) to the right slot, every
+    // later one to the left slot. Returns the number of pages.
+    enum class MfdPage { Radar, Weapons, Comm, Damage, TargetCamera };
+    struct MfdPlacement {
+        MfdPage page;
+        ScreenPoint position;
+    };
+    int placeMfdPages(MfdPlacement (&placements)[5]) const;
+
+    // The gun-flash frame counter and its time accumulator live for the
+    // whole program; tests start them afresh.
+    static void resetGunFlash();
+    static int gunFlashCounter();
+
+    static constexpr int kHudWidth = 150;
+    static constexpr int kHudHeight = 128;
+    static constexpr int kMfdWidth = 115;
+    static constexpr int kMfdHeight = 95;
+    static constexpr uint8_t kHudColour = 223;
+    static constexpr uint8_t kMfdBackground = 2;
+    static constexpr int kGunWeaponId = 12;
+
+    static constexpr const char* kPalettePath = "..\\..\\DATA\\PALETTE\\PALETTE.IFF";
+    static constexpr const char* kPaletteFile = "PALETTE.IFF";
+    static constexpr const char* kEjectPath = "..\\..\\DATA\\OBJECTS\\EJECT.PAK";
+    static constexpr const char* kHudPath = "..\\..\\DATA\\OBJECTS\\HUD.IFF";
+    static constexpr const char* kObjectsPath = "..\\..\\DATA\\OBJECTS\\";
+    static constexpr const char* kF16PlanePath = "..\\..\\DATA\\OBJECTS\\F-16DES.IFF";
+    static constexpr const char* kF22PlanePath = "..\\..\\DATA\\OBJECTS\\F-22.IFF";
+    static constexpr const char* kF22BPlanePath = "..\\..\\DATA\\OBJECTS\\F-22B.IFF";
+    static constexpr const char* kF16CockpitPath = "..\\..\\DATA\\OBJECTS\\F16-CKPT.IFF";
+    static constexpr const char* kF22CockpitPath = "..\\..\\DATA\\OBJECTS\\F22-CKPT.IFF";
+    static constexpr const char* kSmallHudFontPath = "..\\..\\DATA\\FONTS\\SHUDFONT.SHP";
+    static constexpr const char* kHudFontPath = "..\\..\\DATA\\FONTS\\HUDFONT.SHP";
+
+    // ---- Services ----
+    AssetManager* assets = nullptr;
+    FontManager* fonts = nullptr;
+    HXMixer* mixer = nullptr;
+    PalettedDisplay* display = nullptr;
+    MouseCursor* cursor = nullptr;
+    ShapeFont* shudFont = nullptr;
+    ShapeFont* hudFont = nullptr;
+
+    // ---- State ----
+    int messageTimer = 0;
+    std::unordered_map<std::string, std::string> hudTexts;
+    bool targetViewColourMapDirty = true;
+    int shownWeaponId = -1;
+    Camera hudCamera;
+    MissionPart* shownTarget = nullptr;
+    TKMissionActors* shownTargetActor = nullptr;
+    uint8_t palette[256 * 4] = {};
+    std::unique_ptr<HXCockpit> cockpit;
+    std::unique_ptr<HXHud> hud;
+    std::unique_ptr<IndexedSurface> hudSurface;
+    std::unique_ptr<IndexedSurface> leftMfdSurface;
+    std::unique_ptr<IndexedSurface> rightMfdSurface;
+    std::unique_ptr<IndexedSurface> scopeSurface;
+    std::unique_ptr<IndexedSurface> overlaySurface;
+    std::unique_ptr<IndexedSurface> altimeterSurface;
+    std::unique_ptr<IndexedSurface> airspeedSurface;
+    std::unique_ptr<IndexedSurface> messageSurface;
+    std::unique_ptr<IndexedSurface> debugSurface;
+    float pitch = 0.0f;
+    float roll = 0.0f;
+    float yaw = 0.0f;
+    float speed = 0.0f;     // knots
+    float mach = 0.0f;
+    float altitude = 0.0f;  // metres
+    float heading = 0.0f;   // degrees, 360 - yaw
+    float gForce = 0.0f;
+    bool gearDown = false;
+    bool flapsOut = false;
+    bool airBrakeOut = false;
+    bool cursorVisible = false;
+    bool radarPageOn = false;
+    bool weaponsPageOn = false;
+    bool damagePageOn = false;
+    bool commPageOn = false;
+    bool targetCameraPageOn = false;
+    bool targetInRange = false;
+    int radarMode = 0;  // 0 AIR, 1 GROUND, 2 SINGLE
+    int radarRangeStep = 1;
+    int commStep = 0;
+    TKMissionActors* commTarget = nullptr;
+    float waypointBearing = 0.0f;
+    MissionPart* designatedTarget = nullptr;
+    MissionPart* playerPart = nullptr;
+    Camera* sceneCamera = nullptr;
+    int view = 0;
+    float waypointX = 0.0f;
+    float waypointZ = 0.0f;
+    TKPlane* playerPlane = nullptr;
+    TKMission* mission = nullptr;
+    uint8_t* navPointIndex = nullptr;
+    int hudMode = 0;
+    bool debugOverlay = false;
+    bool cockpit3d = false;
+    bool f16Layout = true;
+    bool gunFiring = false;
+    std::unique_ptr<ShapeSet> ejectArt1;
+    std::unique_ptr<ShapeSet> ejectArt2;
+    std::unique_ptr<ShapeSet> ejectArt3;
+    Vector3 predictedImpact;
+    int ejectFrame = 0;
+
+private:
+    IndexedSurface& target(IndexedSurface* surface);
+    // The player plane's selected hardpoint; null when there is none.
+    const LoadedHardpoint* selectedHardpoint() const;
+    void loadPalette();
+    void loadEjectArt();
+    std::string chooseCockpitFile();
+    void loadCockpit(const std::string& path);
+    void updateNavPoint();
+    void updateShownTarget();
+    void updateWeapon();
+    void updateTexts(float radarAltitudeFeet);
+    void updateHudCamera();
+    void drawGunFlash(int view);
+    // The HUD of a view drawn on hudSurface and copied onto the display.
+    void composeHud(int view);
+};
