@@ -25,9 +25,13 @@
 #include "frontend/GameState.h"
 #include "frontend/MapShot.h"
 #include "frontend/TKConvPlayer.h"
+#include "frontend/TKGameFlow.h"
+#include "frontend/TKScene.h"
+#include "engine/AnimatedSprite.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 #include "support/ProcessRunner.h"
+#include "support/SyntheticCampaign.h"
 #include "support/SyntheticDataSet.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/TempDir.h"
@@ -252,6 +256,81 @@ TEST_F(SyntheticDataSetRead, TheConversationAsksSpokenOffersAChoiceAndAnswersEac
     EXPECT_EQ(player.queue[2]->text.value_or(""), "GOOD, WE FLY AT DAWN");
     EXPECT_EQ(player.queue[3]->text.value_or(""), "THEN STAY HOME");
     EXPECT_NE(assets->getEntryByName("F:HELLO.VOC"), nullptr) << "the question's voice";
+}
+
+// The gameflow screen without its fade, which presents frames.
+class UnfadedGameFlow : public TKGameFlow {
+protected:
+    void fadeDisplay() override {}
+};
+
+TEST_F(SyntheticDataSetRead, TheCampaignOpensInTheBriefingRoomWhoseBriefingAsksBeforeTheFlight)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());  // the engine writes its bindings file here
+    GameEngine::setCurrent(std::make_unique<GameEngine>());
+    GameEngine::current()->setupInputBindings();
+    const std::string gameflow = "..\\..\\DATA\\GAMEFLOW\\";
+    assets->gameflowIffPath = gameflow + "GAMEFLOW.IFF";
+    assets->optionsIffPath = gameflow + "OPTIONS.IFF";
+    GameState* career = GameState::instance();
+    career->resetState();
+    OutputCapture capture;
+    ConvAssetManager::instance()->init();
+    FontManager::instance()->loadFonts();
+    UnfadedGameFlow screen;
+    screen.init();
+    capture.stop();
+    for (const char* unexpected : {"not found", "not a PAK", "Unkown opcode"})
+        EXPECT_EQ(capture.out().find(unexpected), std::string::npos) << unexpected << "\n" << capture.out();
+
+    EXPECT_EQ(career->cash, 800000);
+    EXPECT_EQ(career->weaponStock[2], 8);
+    ASSERT_NE(screen.spriteZones, nullptr);
+    ASSERT_EQ(screen.spriteZones->size(), static_cast<size_t>(vftest::kSyntheticCampaignButtons));
+    std::vector<std::string> labels;
+    for (const AnimatedSprite* sprite : *screen.spriteZones) labels.push_back(sprite->label ? *sprite->label : "");
+    EXPECT_EQ(labels, (std::vector<std::string>{"BRIEFING", "LEDGER", "KILL BOARD", "CATALOGUE", "SAVE", "LOAD"}));
+
+    // The room: the sky, the hills and the buttons, in the scene's colours.
+    PalettedDisplay* display = PalettedDisplay::instance();
+    display->surface().fill(0);
+    screen.currentScene->render();
+    const uint8_t* pixels = display->surface().pixels();
+    EXPECT_EQ(pixels[20 * 320 + 200], vftest::kSyntheticMenuSkyColour);
+    EXPECT_EQ(pixels[180 * 320 + 200], vftest::kSyntheticMenuHillColour);
+    for (int row = 0; row < vftest::kSyntheticCampaignButtons; ++row) {
+        const int y = vftest::kSyntheticCampaignButtonTop + row * vftest::kSyntheticCampaignButtonStep + 9;
+        EXPECT_EQ(pixels[y * 320 + vftest::kSyntheticCampaignButtonLeft + 50], vftest::kSyntheticCampaignButtonColour)
+            << row;
+    }
+    EXPECT_EQ(display->palette()[vftest::kSyntheticCampaignButtonColour * 4 + 3], 255);
+
+    // The briefing plays the conversation and waits for its answer.
+    AnimatedSprite* briefing = (*screen.spriteZones)[0];
+    OutputCapture clicking;
+    briefing->click();
+    clicking.stop();
+    EXPECT_TRUE(screen.suspended);
+    ASSERT_FALSE(GameEngine::current()->activities().empty());
+    auto* conversation = dynamic_cast<TKConvPlayer*>(GameEngine::current()->activities().back());
+    ASSERT_NE(conversation, nullptr);
+    EXPECT_EQ(conversation->conversationNumber, vftest::kSyntheticConversation);
+    // A yes picks the data set's mission and opens the loadout.
+    career->missionAccepted = 1;
+    OutputCapture answering;
+    screen.runFrame();
+    answering.stop();
+    EXPECT_FALSE(screen.suspended);
+    EXPECT_EQ(screen.selectedMissionFile, std::string(vftest::kSyntheticMissionName) + ".IFF");
+    EXPECT_EQ(career->nextMission, 1);
+    ASSERT_NE(screen.currentScene, nullptr);
+    ASSERT_NE(screen.currentScene->optionScreen, nullptr);
+    EXPECT_EQ(screen.currentScene->optionScreen->id, 15);
+
+    auto& stack = GameEngine::current()->activities();
+    for (IActivity* activity : stack) delete activity;
+    stack.clear();
 }
 
 TEST_F(SyntheticDataSetRead, TheResultPageAndTheMissionMapFindTheirPicturesAndPalettes)

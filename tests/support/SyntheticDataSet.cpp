@@ -12,6 +12,7 @@
 #include "support/PaletteWriter.h"
 #include "support/RleWriter.h"
 #include "support/SmokeSetWriter.h"
+#include "support/SyntheticCampaign.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/TreWriter.h"
 #include "support/VocWriter.h"
@@ -115,7 +116,8 @@ std::vector<uint8_t> menuPalettes()
                                     {21, paletteRange(kSyntheticMenuCloudColour, {60, 60, 60})},
                                     {20, resultPageRange()},
                                     {19, tallyPageRange()},
-                                    {23, mapRange()}});
+                                    {23, mapRange()},
+                                    {kSyntheticCampaignPalette, syntheticCampaignPalette()}});
 }
 
 std::vector<uint8_t> optionShapes()
@@ -133,6 +135,7 @@ std::vector<uint8_t> optionShapes()
     // picture shows where each piece lies.
     for (size_t piece = 128; piece <= 134; ++piece)
         entries[piece] = mainmenu::nestedShape(shape(320, 200, piece % 2 ? kSyntheticMapSeaColour : kSyntheticMapLandColour));
+    entries.merge(syntheticCampaignShapes());
     return mainmenu::sparsePak(144, entries);
 }
 
@@ -300,6 +303,7 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
               objview::plainArt(kSyntheticViewerBackgroundColour, kSyntheticViewerFrameColour,
                                 kSyntheticViewerButtonColour, kSyntheticPressedColour));
     for (const auto& [path, bytes] : syntheticFlightFiles()) big.file(path, bytes);
+    for (const auto& [path, bytes] : syntheticCampaignFiles()) big.file(path, bytes);
     writeFile(folder / "BIGTRE.TRE", big.build());
     // The intro and the terrain area are files of their own, beside the archives.
     writeFile(folder / "MID_1.IFF", syntheticIntro(kSyntheticIntroShotTicks[0], kSyntheticIntroShotTicks[1]));
