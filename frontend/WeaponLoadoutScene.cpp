@@ -91,11 +91,11 @@ void WeaponLoadoutScene::buildEditor()
         const uint8_t weapon = career->loadout[static_cast<uint8_t>(station)];
         if (!isLoadoutWeapon(weapon)) continue;
         const std::string label = stringFormat(loadoutLabelFormat(weapon), career->loadout[weapon]);
-        const std::vector<uint8_t>& buttons = loadoutStations[static_cast<size_t>(station - 1)].count(weapon)
-                                                  ? loadoutStations[static_cast<size_t>(station - 1)].at(weapon).second
-                                                  : std::vector<uint8_t>{};
+        const LoadoutStation& table = loadoutStations[static_cast<size_t>(station - 1)];
+        const auto entry = table.find(weapon);
+        if (entry == table.end()) continue;
         for (const uint8_t picture : stationPictures(career->loadout, loadoutStations, station))
-            addStationSprites(weapon, label, picture, buttons);
+            addStationSprites(weapon, label, picture, entry->second.second);
     }
 }
 
