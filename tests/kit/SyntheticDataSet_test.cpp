@@ -157,6 +157,10 @@ TEST_F(SyntheticDataSetRead, TheMissionNamesTheWorldWhichNamesTheAreaWithItsObje
     EXPECT_EQ(mission->areas.size(), 1u);
     EXPECT_EQ(mission->spots.size(), 1u);
     EXPECT_EQ(mission->messages.size(), 2u);
+    const auto training = read<HXMission>(
+        std::string("..\\..\\DATA\\MISSIONS\\") + vftest::kSyntheticTrainingMissionName + ".IFF", &out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(training->worldFile, vftest::kSyntheticWorldName) << "the training menu's mission flies the same world";
 
     const auto world = read<HXWorld>("..\\..\\DATA\\MISSIONS\\" + mission->worldFile + ".IFF", &out);
     EXPECT_EQ(out, "");

@@ -228,6 +228,8 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {objectPath("F16CKPT"), plainCube(kSyntheticAircraftColour + 5)},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
+        // The training menu flies the game's training mission file.
+        {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticTrainingMissionName + ".IFF", mission()},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticProfileName + ".IFF", profile()},
         {"..\\..\\DATA\\INTEL\\PLAYER.IFF", playerProfile()},
         {kSyntheticIntelPath, intelligence()},

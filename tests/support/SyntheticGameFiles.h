@@ -32,6 +32,8 @@ inline constexpr const char* kSyntheticExplosionName = "SYNBOOM";
 inline constexpr const char* kSyntheticWorldName = "SYNWORLD";
 inline constexpr const char* kSyntheticAreaName = "SYNAREA";
 inline constexpr const char* kSyntheticMissionName = "SYNMISN";
+// The same mission under the name of the game's training mission.
+inline constexpr const char* kSyntheticTrainingMissionName = "TEMPLATE";
 inline constexpr const char* kSyntheticProfileName = "SYNPILOT";
 inline constexpr const char* kSyntheticCockpitPath = "..\\..\\DATA\\OBJECTS\\SYN-CKPT.IFF";
 inline constexpr const char* kSyntheticHudPath = "..\\..\\DATA\\OBJECTS\\HUD.IFF";
