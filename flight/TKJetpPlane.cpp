@@ -111,8 +111,10 @@ void TKJetpPlane::simulate()
     publishState();
     burnFuel(dt);
     moveGear();
+    simulateWeaponsInFlight();
 
     if (missionPart && missionPart->entity) missionPart->entity->worldPosition = position;
+    if (missionPart && !missionPart->alive) recordSmokeTrail();
 
     ++tickCount;
     lastYaw = yaw;

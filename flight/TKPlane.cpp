@@ -11,6 +11,7 @@
 #include "engine/events/PlaneFireEvent.h"
 #include "engine/events/PlaneKinematicEvent.h"
 #include "engine/events/PlaneWreckEvent.h"
+#include "flight/TKSimulatedObject.h"
 #include "formats/HXArea.h"
 #include "render/SceneRenderer.h"
 #include "render/SmokeTextureSet.h"
@@ -40,6 +41,7 @@ TKPlane::~TKPlane()
 {
     if (subscriptionId != -1) bus->unsubscribe(static_cast<uint64_t>(subscriptionId));
     if (smokeTextures) smokeTextures->clear();
+    for (TKSimulatedObject* object : weaponsInFlight) delete object;
 }
 
 void TKPlane::onWreck(const PlaneWreckEvent& event)

@@ -3,6 +3,7 @@
 #include "data/Vector3.h"
 #include "flight/LoadedHardpoint.h"
 #include "formats/EntityRecords.h"
+#include "render/AttachedModel.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@ class SceneRenderer;
 class SmokeTextureSet;
 class TKMission;
 class TKMissionActors;
+class TKSimulatedObject;
 class PlaneWreckEvent;
 struct MissionPart;
 
@@ -114,6 +116,29 @@ public:
     // degree; side: body x speed; forward: knots (not used); gear: setting.
     int touchdownQuality(int sink, float roll, int side, int forward, uint16_t gear) const;
 
+    // ---- Weapons in flight and drawing ----
+    // Steps every object released by this plane, then forgets and deletes
+    // the ones that have ended (the others keep their order).
+    void simulateWeaponsInFlight();
+    // While the plane is dead: the newest point of its smoke trail.
+    void recordSmokeTrail();
+    // Most points the smoke trail keeps: the smoke types of the plane's own
+    // set plus ten.
+    size_t smokeTrailLimit() const;
+    // Draws the plane with its gear, afterburner and stores, then its
+    // weapons in flight while it lives, else the smoke of its wreck.
+    void render();
+    void renderWeaponsInFlight();
+    void renderDamageSmoke();
+    // Stores of the hardpoints as drawn on the model: up to six per
+    // hardpoint, stacked at a wing tip (kind 4), spread below it elsewhere;
+    // the gun (kind 0) is not drawn.
+    static std::vector<AttachedModel> storeModels(const std::vector<std::unique_ptr<LoadedHardpoint>>& hardpoints);
+    // The smoke stage of trail slot c (from 5 on): 0..5, then 6 and 5 in turn.
+    static int smokeStage(int slot);
+    // The smoke type a stage draws with.
+    static int smokeSetOfStage(int stage);
+
     // The bus callback: takes the messages addressed to this plane.
     void onEvent(const EventMessage& message);
 
@@ -204,6 +229,8 @@ public:
     uint8_t unlimitedStores = 0;
     // One slot per hardpoint of the entity, null where empty.
     std::vector<std::unique_ptr<LoadedHardpoint>> hardpoints;
+    // Objects this plane released that are still flying.
+    std::vector<TKSimulatedObject*> weaponsInFlight;
     int32_t selectedHardpoint = 0;
     MissionPart* missionPart = nullptr;
     TKMissionActors* actor = nullptr;

@@ -10,7 +10,9 @@
 #include "engine/events/AIRefreshEvent.h"
 #include "engine/events/MissionEventSceneActivated.h"
 #include "engine/events/MissionUpdateEvent.h"
+#include "flight/Explosion.h"
 #include "flight/TKJetpPlane.h"
+#include "flight/TKSimulatedObject.h"
 #include "formats/HXArea.h"
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
@@ -366,6 +368,19 @@ uint8_t TKMission::playerAreaNow() const
     if (!player) return kNoArea;
     const Vector3 position = player->currentPosition();
     return areaAt(position.x, position.z);
+}
+
+void TKMission::noteWeaponLaunch(const TKSimulatedObject* object)
+{
+    if (object && object->weapon && object->weapon->weaponData && object->weapon->weaponData->byte7 == 1)
+        launchFlag = 1;
+}
+
+void TKMission::forgetSimulatedObject(const TKSimulatedObject* object)
+{
+    if (!object) return;
+    for (TKMissionActors* actor : actors)
+        if (actor->incomingMissile == object) actor->incomingMissile = nullptr;
 }
 
 bool TKMission::isPlayable() const

@@ -12,6 +12,7 @@
 class AssetManager;
 class EventBus;
 class EventMessage;
+class Explosion;
 class GameState;
 class HXArea;
 class HXEntity;
@@ -23,6 +24,7 @@ class SoundBank;
 class TKMissionActors;
 class TKMissionScene;
 class TKPlane;
+class TKSimulatedObject;
 struct HXProf;
 struct MissionAreaDef;
 struct MissionPart;
@@ -74,6 +76,11 @@ public:
     // Id of the smallest mission area whose square holds (x, z), borders
     // included; of equal sizes the later one; 255 when none holds it.
     uint8_t areaAt(float x, float z) const;
+    // Raises launchFlag for a weapon whose data marks a guided launch.
+    void noteWeaponLaunch(const TKSimulatedObject* object);
+    // Called before an object in flight is deleted: no actor keeps it as
+    // the missile homing on it.
+    void forgetSimulatedObject(const TKSimulatedObject* object);
     // Lays a runway actor's box and heading along the terrain mesh under it.
     void fitRunway(MissionPart& part) const;
 
@@ -121,6 +128,9 @@ public:
     SoundBank* soundBank = nullptr;
     uint8_t combatFlag = 0;
     std::vector<std::unique_ptr<RadioMessage>> radioMessages;
+    // Explosions in progress; the world pass animates them and drops the
+    // finished ones.
+    std::vector<std::unique_ptr<Explosion>> explosions;
     uint8_t baseRadioFlag = 0;
     uint8_t baseRadioFlag2 = 0;
     int32_t framesPerSecond = 0;

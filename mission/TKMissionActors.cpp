@@ -5,6 +5,7 @@
 #include "engine/EventBus.h"
 #include "engine/events/MissionUpdateEvent.h"
 #include "flight/TKPlane.h"
+#include "flight/TKSimulatedObject.h"
 #include "formats/HXArea.h"
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
@@ -52,6 +53,14 @@ TKMissionActors::TKMissionActors()
 TKMissionActors::~TKMissionActors()
 {
     if (busSubscription != -1) bus->unsubscribe(static_cast<uint64_t>(busSubscription));
+    // The shots of a ground weapon are the actor's own.
+    for (TKSimulatedObject* object : weaponsInFlight) delete object;
+}
+
+void TKMissionActors::takeHit(TKSimulatedObject*, TKMissionActors*)
+{
+    // The damage a hit does belongs to the damage rules; until they are in,
+    // a weapon that reaches an actor ends there and harms nothing.
 }
 
 void TKMissionActors::onEvent(const EventMessage& message)

@@ -44,6 +44,8 @@ public:
     virtual bool setOrder(int opcode, uint8_t argument);
     virtual uint32_t distanceToTarget(uint8_t id);
     virtual uint32_t distanceToSpot(uint8_t spot);
+    // A weapon in flight struck this actor; `shooter` fired it (may be null).
+    virtual void takeHit(TKSimulatedObject* object, TKMissionActors* shooter);
 
     void onEvent(const EventMessage& message);
     // The frame of the actor, from the mission's update message.
