@@ -6,6 +6,7 @@
 #include "mission/TKMissionActors.h"
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
+#include "support/ProfileWriter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -532,6 +533,101 @@ TEST(MissionProgramBounds, WithoutAMissionOrActorNothingIsTouched)
                               w(160, 3), w(162, 1), w(9, 2), w(170, 255), w(171, 1), w(182, 255), w(184, 255)};
     EXPECT_EQ(MissionProgram::runOnce(nullptr, everything, nullptr, 0), 1) << "the wait still counts as in progress";
     EXPECT_TRUE(MissionProgram::programWords(nullptr, 0).empty());
+}
+
+} // namespace
+
+namespace {
+
+// Who runs which program: the player at load, the home base every frame, a
+// scripted site (a cast member without an aircraft) while active, its init
+// program when activated and its on-destroy program at its death.
+class ProgramRunners : public ::testing::Test {
+protected:
+    static constexpr uint8_t kBase = 1, kSite = 2;
+
+    void SetUp() override
+    {
+        MissionPartRecord player = missionPart(kPlayer, "JET", 0, 0, 1000);
+        player.programs = {0, 255, 255, 1};
+        MissionPartRecord base = missionPart(kBase, "BOX");
+        base.programs = {255, 2, 255, 255};
+        MissionPartRecord scripted = missionPart(kSite, "TANK", 100, 100, 0, 255);
+        scripted.programs = {3, 4, 5, 255};
+        MissionWorld world;
+        world.profile("VANTBASE", ProfileWriter().version(1).info(0, "BASE", "Vantor Base").build());
+        world.profile("SITE", ProfileWriter().version(1).info(0, "SITE", "SITE").build());
+        world.mission("RUN", MissionWriter()
+                                 .world(MissionWorld::kWorldName)
+                                 .flags({0, 0, 0, 0, 0, 0, 0})
+                                 .cast({"PLAYER", "VANTBASE", "SITE"})
+                                 .parts({player, base, scripted})
+                                 // 0 player init, 1 player start, 2 base orders, 3 site init,
+                                 // 4 site orders, 5 site on-destroy
+                                 .programs({{{85, 1}}, {{85, 2}, {17, 1}, {80, 3}}, {{85, 4}}, {{85, 5}}, {{85, 6}},
+                                            {{85, 7}}})
+                                 .build());
+        data = std::make_unique<MountedMission>(world.files, world.looseFiles);
+        OutputCapture quiet;
+        mission = std::make_unique<TKMission>("RUN.IFF", nullptr);
+        quiet.stop();
+        ASSERT_EQ(mission->actors.size(), 3u);
+        ASSERT_EQ(site().plane, nullptr);
+    }
+
+    int16_t flag(size_t index) { return mission->missionData->flags[index]; }
+    TKMissionActors& site() { return *mission->actors[kSite]; }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) mission->update();
+    }
+
+    std::unique_ptr<MountedMission> data;
+    std::unique_ptr<TKMission> mission;
+};
+
+TEST_F(ProgramRunners, ThePlayersInitThenStartProgramRunOnceAtLoad)
+{
+    EXPECT_EQ(flag(1), 1);
+    EXPECT_EQ(flag(2), 1);
+    EXPECT_EQ(flag(3), 1) << "the start program ran after the init program";
+    EXPECT_EQ(mission->player->startDone, 1);
+    frames(3);
+    EXPECT_EQ(flag(1), 1);
+    EXPECT_EQ(flag(2), 1);
+}
+
+TEST_F(ProgramRunners, TheHomeBaseRunsItsOrdersEveryFrameEvenInactive)
+{
+    ASSERT_EQ(mission->actors[kBase]->active, 0);
+    frames(4);
+    EXPECT_EQ(flag(4), 3);
+    mission->actors[kBase]->pendingOrders = {TKMissionActors::scriptWord(161, 0)};
+    frames(1);
+    EXPECT_EQ(flag(4), 4) << "whatever its pending orders";
+}
+
+TEST_F(ProgramRunners, ACastMemberRunsItsOrdersWhileActiveAndItsInitAndOnDestroyProgramsOnce)
+{
+    frames(3);
+    EXPECT_EQ(flag(6), 0) << "inactive";
+
+    EXPECT_TRUE(mission->player->activate(kSite));
+    EXPECT_EQ(flag(5), 1) << "init program";
+    frames(3);
+    EXPECT_EQ(flag(6), 3) << "the frame posted before the activation is delivered after it";
+
+    site().pendingOrders = {TKMissionActors::scriptWord(161, 0)};
+    frames(1);
+    EXPECT_EQ(flag(6), 3) << "pending radio orders hold the orders program back";
+    site().pendingOrders.clear();
+
+    site().part->alive = false;
+    frames(3);
+    EXPECT_EQ(flag(7), 1) << "the on-destroy program runs once";
+    EXPECT_EQ(site().destroyed, 1);
+    EXPECT_EQ(site().active, 0) << "without an aircraft it stops at once";
+    EXPECT_EQ(flag(6), 3) << "the frame that saw the death ran nothing more";
 }
 
 } // namespace
