@@ -10,6 +10,10 @@
 #include "mission/TKMissionScene.h"
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
+#include "support/SyntheticDataSet.h"
+#include "support/SyntheticGameFiles.h"
+#include "support/TempDir.h"
+#include "data/AssetManager.h"
 
 #include <memory>
 #include <string>
@@ -289,4 +293,35 @@ TEST(TKMissionScene, AScriptedMissionDestroysItsTargetAndRecordsTheResult)
     EXPECT_LE(frame, 54);
     EXPECT_FALSE(banditActor.part->alive);
     EXPECT_EQ(banditActor.destroyed, 1) << "its frame carried out the death";
+}
+
+TEST(TKMissionScene, TheSyntheticMissionArmsItsSceneWhichBringsInTheTankAndWritesARegister)
+{
+    TempDir dir;
+    writeSyntheticDataSet(dir.path() / "assets");
+    AssetManager* assets = AssetManager::instance();
+    assets->setBaseFolder((dir.path() / "assets").string());
+    OutputCapture quiet;
+    assets->loadTreArchives({"BIGTRE.TRE"});
+    assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
+    assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
+    assets->intelFolder = "..\\..\\DATA\\INTEL\\";
+    TKMission mission(std::string(kSyntheticMissionName) + ".IFF", nullptr);
+    installSteppedTimer().nextDelta = 1.0f / 30.0f;
+    for (int frame = 0; frame < 3; ++frame) {
+        Timer::instance()->tick();
+        mission.update();
+    }
+    quiet.stop();
+
+    ASSERT_TRUE(mission.isPlayable());
+    ASSERT_GE(mission.actors.size(), 2u);
+    const TKMissionActors& tank = *mission.actors[1];
+    ASSERT_EQ(tank.name, "TANK1");
+    EXPECT_EQ(mission.missionData->scenes[0]->sceneByte, 0) << "armed at load, activated since";
+    EXPECT_EQ(tank.active, 1);
+    const float ground = mission.area->groundHeight(2000.0f, -3000.0f);
+    EXPECT_EQ(tank.part->position, Vector3(2000.0f, ground, -3000.0f)) << "a scene of every area moves nobody; on the ground";
+    EXPECT_EQ(mission.registerValue(2), 1);
+    EXPECT_EQ(mission.registerValue(0), 0);
 }

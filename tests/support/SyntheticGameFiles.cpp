@@ -78,6 +78,8 @@ Bytes world()
 
 // A mission in the world above: the player's aircraft and a tank on the
 // ground, an area round the tank, a waypoint, a scene that activates both.
+// The player's init program arms the scene; the scene's activation script
+// writes 1 into register 2 (neither the success nor the pay register).
 Bytes mission()
 {
     MissionAreaRecord zone;
@@ -103,7 +105,7 @@ Bytes mission()
     tank.x = 2000;
     tank.y = 3000;
     MissionSceneRecord scene;
-    scene.programs = {0, 0xFFFF, 0xFFFF};
+    scene.programs = {1, 0xFFFF, 0xFFFF};
     scene.parts = {0, 1};
     return MissionWriter()
         .version(5)
@@ -115,7 +117,7 @@ Bytes mission()
         .messages({"TARGET IN SIGHT", "MISSION COMPLETE"})
         .flags({0, 1})
         .cast({"PLAYER", "TANK1"})
-        .programs({{{1, 0}}})
+        .programs({{{128, 0}}, {{16, 1}, {20, 2}}})
         .parts({player, tank})
         .team({0})
         .scenes({scene})
