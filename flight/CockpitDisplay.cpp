@@ -157,13 +157,22 @@ void CockpitDisplay::loadPalette()
 
 void CockpitDisplay::loadEjectArt()
 {
+    const TreEntry* entry = assets->getEntryByName(kEjectPath);
+    if (entry) {
+        readEjectArt(entry->data, entry->size);
+    } else {
+        readEjectArt(nullptr, 0);
+    }
+}
+
+void CockpitDisplay::readEjectArt(const uint8_t* data, size_t size)
+{
     ejectArt1 = std::make_unique<ShapeSet>();
     ejectArt2 = std::make_unique<ShapeSet>();
     ejectArt3 = std::make_unique<ShapeSet>();
-    const TreEntry* entry = assets->getEntryByName(kEjectPath);
-    if (!entry) return;
+    if (!data) return;
     PakArchive eject;
-    eject.parse("EJECT", entry->data, entry->size);
+    eject.parse("EJECT", data, size);
 
     // A nested archive names its own size in its first word; it is taken no
     // further than its entry reaches.
@@ -172,8 +181,8 @@ void CockpitDisplay::loadEjectArt()
         if (!nested || !nested->data || nested->size < 4) return;
         const uint32_t named = uint32_t{nested->data[0]} | uint32_t{nested->data[1]} << 8 |
                                uint32_t{nested->data[2]} << 16 | uint32_t{nested->data[3]} << 24;
-        const size_t size = std::min<size_t>(named, nested->size);
-        auto bytes = std::make_shared<std::vector<uint8_t>>(nested->data, nested->data + size);
+        const size_t nestedSize = std::min<size_t>(named, nested->size);
+        auto bytes = std::make_shared<std::vector<uint8_t>>(nested->data, nested->data + nestedSize);
         PakArchive pak;
         pak.parse("EJECT", bytes->data(), bytes->size(), bytes);
         set.initFromPakAt(pak, 0);
@@ -181,7 +190,11 @@ void CockpitDisplay::loadEjectArt()
     for (size_t i = 0; i < kEjectFirstSet; ++i) addNested(i, *ejectArt1);
     for (size_t i = 0; i < kEjectSecondSet; ++i) addNested(kEjectFirstSet + i, *ejectArt2);
     if (const PakEntry* list = eject.getEntry(kEjectFirstSet + kEjectSecondSet)) {
-        if (list->data) ejectArt3->initFromShapeList(list->data, list->size);
+        // The list's shapes point into its bytes, kept as long as the display.
+        if (list->data) {
+            ejectListBytes_.assign(list->data, list->data + list->size);
+            ejectArt3->initFromShapeList(ejectListBytes_.data(), ejectListBytes_.size());
+        }
     }
 }
 

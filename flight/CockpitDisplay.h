@@ -2,10 +2,12 @@
 #include "data/Vector3.h"
 #include "render/Camera.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class AssetManager;
 class FontManager;
@@ -58,6 +60,9 @@ public:
     // The 2D cockpit of a view (0 front, 1 left, 2 right, 3 back, 4 front with
     // the large HUD) over the 3D view: composeFrame, then the display drawn.
     void render(int view);
+    // The three ejection animations from the bytes of the ejection art
+    // archive (none: three empty sets).
+    void readEjectArt(const uint8_t* data, size_t size);
     // The CPU half of render: the frame composed on the display's surface.
     void composeFrame(int view);
     // The HUD on hudSurface, for the 3D cockpit's panel.
@@ -221,4 +226,6 @@ private:
     void drawGunFlash(int view);
     // The HUD of a view drawn on hudSurface and copied onto the display.
     void composeHud(int view);
+
+    std::vector<uint8_t> ejectListBytes_;
 };
