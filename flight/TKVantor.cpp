@@ -51,6 +51,29 @@ constexpr int kActionPadY = 2056;
 constexpr int kActionWin = 2060;
 constexpr int kActionLose = 2061;
 constexpr int kActionRudderLeft = 2065;
+constexpr int kActionRightView = 2014;
+constexpr int kActionLeftView = 2015;
+constexpr int kActionBackView = 2016;
+constexpr int kActionFrontView = 2017;
+constexpr int kActionNextTarget = 2027;
+constexpr int kActionRadarPage = 2028;
+constexpr int kActionDamagePage = 2029;
+constexpr int kActionWeaponPage = 2030;
+constexpr int kActionRangeDown = 2034;
+constexpr int kActionRangeUp = 2035;
+constexpr int kActionRadioMenu = 2036;
+constexpr int kActionTargetCamera = 2042;
+constexpr int kActionChaseCamera = 2043;
+constexpr int kActionCockpit3d = 2044;
+constexpr int kActionWeaponCamera = 2045;
+constexpr int kActionTargetCameraPage = 2046;
+constexpr int kActionPadlock = 2048;
+constexpr int kActionLookX = 2057;
+constexpr int kActionLookY = 2058;
+constexpr int kActionRadarMode = 2059;
+constexpr int kActionAirToAirOnly = 2062;
+constexpr int kActionUnlimitedStores = 2063;
+constexpr int kActionSingleTarget = 2064;
 constexpr int kActionRudderRight = 2066;
 constexpr int kActionEject = 2067;
 
@@ -264,7 +287,13 @@ void TKVantor::runFrame()
         camera->fov = largeHudView ? 30.0f : 45.0f;
         camera->updateProjection();
     }
-    if (cockpit) cockpit->updateHud();
+    if (cockpit) {
+        cockpit->updateHud();
+        if (overlayTimer < 1) {
+            cockpit->commPageOn = false;
+            cockpit->weaponsPageOn = false;
+        }
+    }
     viewPosition = mission->player->currentPosition();
     mission->player->part->position = viewPosition;
     drawView();
@@ -309,12 +338,22 @@ void TKVantor::checkKeyboard()
 
     if (plane) flyPlane(*plane);
     if (keyboard->isActionPressed(kActionMouseFlight)) mouseFlight = !mouseFlight;
+    if (cockpit) cockpit->gunFiring = false;
+    if (keyboard->isActionPressed(kActionNextTarget)) cycleTarget();
+    if (cockpit) switchPages(*cockpit);
     if (keyboard->isActionPressed(kActionEject) && plane) {
+        if (cockpit) cockpit->ejectFrame = 0;
         cameraMode = kEjectView;
         plane->ejected = 1;
     }
+    switchViews();
     if (keyboard->isActionPressed(kActionPause)) paused = !paused;
     if (plane) holdStick(*plane);
+    if (keyboard->isActionPressed(kActionPadlock)) {
+        const bool leaving = cameraMode == kPadlockView;
+        cameraMode = leaving ? 0 : kPadlockView;
+        if (cockpit) cockpit->cockpit3d = !leaving;
+    }
     if (keyboard->isActionPressed(kActionWin)) {
         mission->registers[0] = 1;
         mission->registers[1] = 2;
@@ -325,6 +364,136 @@ void TKVantor::checkKeyboard()
         mission->finished = 1;
     }
     if (plane) padStick(*plane);
+    headLook();
+    if (cockpit) cockpit->cursorVisible = mouseFlight;
+}
+
+void TKVantor::switchPages(CockpitDisplay& display)
+{
+    if (keyboard->isActionPressed(kActionRadarPage)) display.radarPageOn = !display.radarPageOn;
+    if (keyboard->isActionPressed(kActionDamagePage)) display.damagePageOn = !display.damagePageOn;
+    if (keyboard->isActionPressed(kActionWeaponPage)) {
+        // The first press shows the page; choosing a weapon needs the
+        // aircraft's loaded stores.
+        display.weaponsPageOn = true;
+        overlayTimer = kOverlayFrames;
+    }
+    if (keyboard->isActionPressed(kActionRangeDown)) display.radarRangeStep = std::max(1, display.radarRangeStep - 1);
+    if (keyboard->isActionPressed(kActionRangeUp)) display.radarRangeStep = std::min(4, display.radarRangeStep + 1);
+    if (keyboard->isActionPressed(kActionRadioMenu)) {
+        display.commPageOn = !display.commPageOn;
+        overlayTimer = kOverlayFrames;
+    }
+    if (keyboard->isActionPressed(kActionRadarMode)) {
+        if (display.radarMode == 0) display.radarMode = 1;
+        else if (display.radarMode == 1) display.radarMode = 0;
+    }
+    if (keyboard->isActionPressed(kActionTargetCameraPage)) display.targetCameraPageOn = !display.targetCameraPageOn;
+    if (keyboard->isActionPressed(kActionAirToAirOnly)) airToAirOnly = !airToAirOnly;
+    if (keyboard->isActionPressed(kActionUnlimitedStores) && playerPlane)
+        playerPlane->unlimitedStores = playerPlane->unlimitedStores ? 0 : 1;
+    if (keyboard->isActionPressed(kActionSingleTarget)) display.radarMode = display.radarMode == 2 || !target ? 0 : 2;
+}
+
+void TKVantor::switchViews()
+{
+    TKMissionActors* player = mission->player;
+    if (keyboard->isActionPressed(kActionTargetCamera)) {
+        cameraMode = kDirectorView;
+        TKMissionActors* subject = player;
+        TKMissionActors* other = player ? player->target : nullptr;
+        EventBus::instance()->post(std::make_unique<CameraViewRequest>(0, std::string(), 9, subject, other));
+    }
+    if (keyboard->isActionPressed(kActionChaseCamera)) {
+        cameraMode = kDirectorView;
+        EventBus::instance()->post(std::make_unique<CameraViewRequest>(0, std::string(), 3, player, nullptr));
+    }
+    if (keyboard->isActionPressed(kActionCockpit3d)) {
+        cameraMode = kCockpit3dView;
+        mouseFlight = false;
+        largeHudView = false;
+        if (cockpit) cockpit->cockpit3d = true;
+    }
+    if (keyboard->isActionPressed(kActionWeaponCamera))
+        cameraMode = cameraMode == kWeaponView ? kCockpit3dView : kWeaponView;
+    if (keyboard->isActionPressed(kActionFrontView)) {
+        cameraMode = 0;
+        if (cockpit) cockpit->cockpit3d = false;
+        largeHudView = !largeHudView;
+        lookYaw = 0;
+    }
+    if (keyboard->isActionPressed(kActionRightView)) {
+        cameraMode = 3;
+        lookYaw = 270;
+    }
+    if (keyboard->isActionPressed(kActionLeftView)) {
+        cameraMode = 2;
+        lookYaw = 90;
+    }
+    if (keyboard->isActionPressed(kActionBackView)) {
+        cameraMode = 4;
+        lookYaw = 180;
+    }
+}
+
+void TKVantor::headLook()
+{
+    const float c = keyboard->actionValue(kActionLookX);
+    const float d = keyboard->actionValue(kActionLookY);
+    const float drawableWidth = screen ? static_cast<float>(screen->width()) : 0.0f;
+    const float drawableHeight = screen ? static_cast<float>(screen->height()) : 0.0f;
+    if (std::fabs(c) > 0.1f) {
+        lookYaw = static_cast<int32_t>(drawableWidth * c / 6.0f);
+        cameraMode = kHeadLookView;
+    }
+    if (std::fabs(d) > 0.1f) {
+        lookPitch = static_cast<int32_t>(drawableHeight * d / 6.0f);
+        cameraMode = kHeadLookView;
+    }
+    if (std::fabs(c) < 0.1f && std::fabs(d) < 0.1f && cameraMode == kHeadLookView) {
+        cameraMode = 0;
+        lookYaw = 0;
+        lookPitch = 0;
+    }
+}
+
+bool TKVantor::isNearer(size_t a, size_t b) const
+{
+    const Vector3 here = mission->player->currentPosition();
+    const auto distance = [&](size_t i) {
+        const Vector3 d = mission->otherActors[i]->part->position - here;
+        return d.dot(d);
+    };
+    return distance(a) < distance(b);
+}
+
+void TKVantor::cycleTarget()
+{
+    TKMissionActors* player = mission->player;
+    const Vector3 here = player->currentPosition();
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < mission->otherActors.size(); ++i) {
+        const TKMissionActors* actor = mission->otherActors[i];
+        if (actor->team == player->team || !actor->active || actor->destroyed || !actor->part) continue;
+        const Vector3 d = actor->part->position - here;
+        if (d.dot(d) <= kTargetRange * kTargetRange) candidates.push_back(i);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [this](size_t a, size_t b) { return isNearer(a, b); });
+    if (candidates.empty()) {
+        targetIndex = kNoTarget;
+        target = nullptr;
+        player->target = nullptr;
+        if (cockpit) cockpit->designatedTarget = nullptr;
+        return;
+    }
+    const auto current = std::find(candidates.begin(), candidates.end(), static_cast<size_t>(targetIndex));
+    const size_t next = current == candidates.end()
+                            ? candidates.front()
+                            : candidates[(static_cast<size_t>(current - candidates.begin()) + 1) % candidates.size()];
+    targetIndex = static_cast<uint8_t>(next);
+    target = mission->otherActors[next];
+    player->target = target;
+    if (cockpit) cockpit->designatedTarget = target->part;
 }
 
 void TKVantor::flyPlane(TKPlane& plane)

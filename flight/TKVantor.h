@@ -44,6 +44,11 @@ public:
 
     // The flight commands of this frame.
     void checkKeyboard();
+    // Makes the next hostile actor within reach the target, nearest first,
+    // wrapping after the farthest; none when nothing hostile is near.
+    void cycleTarget();
+    // Whether other actor a's part is nearer to the player than b's.
+    bool isNearer(size_t a, size_t b) const;
     // Writes the finished mission's results into the career.
     void tallyResults();
     // The tune the mission's state asks for this frame.
@@ -66,6 +71,11 @@ public:
     static constexpr uint8_t kJumpSweepView = 10;
     static constexpr uint8_t kCockpit3dView = 5;
     static constexpr uint8_t kEjectView = 15;
+    static constexpr uint8_t kPadlockView = 7;
+    static constexpr uint8_t kWeaponView = 8;
+    static constexpr uint8_t kHeadLookView = 11;
+    static constexpr int32_t kOverlayFrames = 400;
+    static constexpr float kTargetRange = 30000.0f;
     static constexpr uint8_t kNoTarget = 255;
 
     std::string missionName;
@@ -105,6 +115,9 @@ private:
     void flyPlane(TKPlane& plane);
     void holdStick(TKPlane& plane);
     void padStick(TKPlane& plane);
+    void switchPages(CockpitDisplay& display);
+    void switchViews();
+    void headLook();
     void playEffect(size_t effect, int32_t channel, int32_t loops);
     void armPlayer();
     void startMusic();

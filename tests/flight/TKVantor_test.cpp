@@ -3,6 +3,7 @@
 #include "display/IndexedSurface.h"
 #include "engine/EventBus.h"
 #include "engine/events/CameraViewRequest.h"
+#include "flight/CockpitDisplay.h"
 #include "flight/TKPlane.h"
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
@@ -55,6 +56,13 @@ struct FlightData {
         data = std::make_unique<MountedMission>(world.files, world.looseFiles);
     }
 };
+
+std::vector<std::string> names(const std::vector<TKMissionActors*>& actors)
+{
+    std::vector<std::string> result;
+    for (const TKMissionActors* actor : actors) result.push_back(actor->name);
+    return result;
+}
 
 std::unique_ptr<TKVantor> startFlight(const std::string& name, std::string* out = nullptr)
 {
@@ -492,4 +500,90 @@ TEST(TKVantorMissions, AFlightThatCannotBeFlownAsksOnceToStop)
     flight->runFrame();
     flight->runFrame();
     EXPECT_EQ(engine->stops, 1);
+}
+
+TEST_F(FlightCommands, TargetCommandCyclesHostilesWithinReachNearestFirst)
+{
+    bind(2027, SDL_BUTTON_LEFT);
+    TKMission& mission = *flight->mission;
+    ASSERT_EQ(names(mission.otherActors), (std::vector<std::string>{"BANDIT", "TANK"}));
+    TKMissionActors& bandit = *mission.otherActors[0];
+    TKMissionActors& tank = *mission.otherActors[1];
+    const auto press = [&] {
+        frame({{SDL_BUTTON_LEFT, true}});
+        frame({{SDL_BUTTON_LEFT, false}});
+    };
+    press();
+    EXPECT_EQ(flight->target, &tank) << "the inactive bandit is no candidate";
+    EXPECT_EQ(flight->targetIndex, 1);
+    EXPECT_EQ(mission.player->target, &tank);
+    ASSERT_NE(flight->cockpit, nullptr);
+    EXPECT_EQ(flight->cockpit->designatedTarget, tank.part);
+
+    bandit.active = 1;  // 7.1 km away, the tank 3.4 km
+    press();
+    EXPECT_EQ(flight->target, &bandit) << "the next one out";
+    EXPECT_EQ(flight->targetIndex, 0);
+    press();
+    EXPECT_EQ(flight->target, &tank) << "wraps to the nearest";
+
+    bandit.destroyed = 1;
+    tank.part->position = Vector3(40000.0f, 0.0f, 0.0f);
+    press();
+    EXPECT_EQ(flight->target, nullptr) << "nothing hostile within 30 km";
+    EXPECT_EQ(flight->targetIndex, TKVantor::kNoTarget);
+    EXPECT_EQ(mission.player->target, nullptr);
+    EXPECT_EQ(flight->cockpit->designatedTarget, nullptr);
+}
+
+TEST_F(FlightCommands, ViewCommandsChooseTheCockpitView)
+{
+    bind(2017, SDL_BUTTON_LEFT);
+    bind(2014, SDL_BUTTON_RIGHT);
+    bind(2048, SDL_BUTTON_MIDDLE);
+    const auto press = [&](int button) {
+        frame({{button, true}});
+        frame({{button, false}});
+    };
+    press(SDL_BUTTON_LEFT);
+    EXPECT_EQ(flight->cameraMode, 0);
+    EXPECT_TRUE(flight->largeHudView);
+    press(SDL_BUTTON_LEFT);
+    EXPECT_FALSE(flight->largeHudView) << "the front view toggles the large HUD";
+    press(SDL_BUTTON_RIGHT);
+    EXPECT_EQ(flight->cameraMode, 3);
+    EXPECT_EQ(flight->lookYaw, 270);
+    press(SDL_BUTTON_MIDDLE);
+    EXPECT_EQ(flight->cameraMode, TKVantor::kPadlockView);
+    EXPECT_TRUE(flight->cockpit->cockpit3d);
+    press(SDL_BUTTON_MIDDLE);
+    EXPECT_EQ(flight->cameraMode, 0) << "the padlock view goes back to the front";
+    EXPECT_FALSE(flight->cockpit->cockpit3d);
+}
+
+TEST_F(FlightCommands, PageCommandsAndTheOverlayTimer)
+{
+    bind(2028, SDL_BUTTON_LEFT);
+    bind(2035, SDL_BUTTON_RIGHT);
+    bind(2036, SDL_BUTTON_MIDDLE);
+    CockpitDisplay& cockpit = *flight->cockpit;
+    frame({{SDL_BUTTON_LEFT, true}, {SDL_BUTTON_RIGHT, true}, {SDL_BUTTON_MIDDLE, true}});
+    EXPECT_TRUE(cockpit.radarPageOn);
+    EXPECT_EQ(cockpit.radarRangeStep, 2);
+    EXPECT_TRUE(cockpit.commPageOn);
+    EXPECT_EQ(flight->overlayTimer, TKVantor::kOverlayFrames);
+    for (int i = 0; i < 4; ++i) {
+        frame({{SDL_BUTTON_RIGHT, false}});
+        frame({{SDL_BUTTON_RIGHT, true}});
+    }
+    EXPECT_EQ(cockpit.radarRangeStep, 4) << "not past the longest range";
+
+    // The radio menu closes once the overlay time has run out.
+    installSteppedTimer().nextDelta = 1.0f / 30.0f;
+    flight->keyboard = nullptr;
+    flight->overlayTimer = 2;
+    flight->runFrame();
+    EXPECT_TRUE(cockpit.commPageOn);
+    flight->runFrame();
+    EXPECT_FALSE(cockpit.commPageOn);
 }
