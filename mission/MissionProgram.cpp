@@ -1,6 +1,8 @@
 #include "mission/MissionProgram.h"
 
 #include "engine/Timer.h"
+#include "flight/Explosion.h"
+#include "formats/HXEntity.h"
 #include "formats/HXMission.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
@@ -201,6 +203,7 @@ bool MissionProgram::execute(uint8_t opcode, uint16_t a, RunState& state, int de
         if (TKMissionActors* target = actorWithId(a); target && target->part) {
             target->part->alive = false;
             target->destroyed = 0;
+            explodeAt(*target->part);
         }
         break;
     case kDistanceToTarget:
@@ -325,6 +328,13 @@ void MissionProgram::followAlly(uint16_t argument)
     };
     actor->formationOffset = Vector3(signedWord(5), signedWord(7), signedWord(9));
     actor->hasFormationOffset = 1;
+}
+
+void MissionProgram::explodeAt(const MissionPart& part) const
+{
+    const HXEntity* entity = part.entity;
+    if (!mission || !entity || !entity->explosion || !entity->explosion->entity) return;
+    mission->explosions.push_back(std::make_unique<Explosion>(entity->explosion->entity.get(), part.position));
 }
 
 int16_t* MissionProgram::flag(uint16_t index) const

@@ -4,6 +4,7 @@
 #include <vector>
 
 class HXMission;
+struct MissionPart;
 class TKMission;
 class TKMissionActors;
 
@@ -130,6 +131,9 @@ private:
     void giveOrder(int opcode, uint16_t argument, const RunState& state);
     void followAlly(uint16_t argument);
 
+    // An explosion of the part's object where the part is, when the object
+    // names one that was found.
+    void explodeAt(const MissionPart& part) const;
     int16_t* flag(uint16_t index) const;
     TKMissionActors* actorWithId(uint16_t id) const;
     // The actor with id `id`, or this program's own actor for 255.

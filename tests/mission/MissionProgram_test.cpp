@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "flight/Explosion.h"
+#include "formats/HXEntity.h"
 #include "formats/HXMission.h"
 #include "mission/MissionProgram.h"
 #include "mission/TKMission.h"
@@ -331,6 +333,9 @@ TEST_F(Programs, AliveAndActiveTestsAndTheInstantDestroy)
     EXPECT_FALSE(actor(kBandit).part->alive);
     EXPECT_EQ(actor(kBandit).destroyed, 0) << "its next frame carries out the death";
     EXPECT_EQ(mission->actors[kBandit]->score, 0);
+    ASSERT_EQ(mission->explosions.size(), 1u) << "the object's explosion";
+    EXPECT_EQ(mission->explosions[0]->position, actor(kBandit).part->position);
+    EXPECT_EQ(mission->explosions[0]->entity, actor(kBandit).part->entity->explosion->entity.get());
 
     flags()[1] = 0;
     run(aliveTest);
@@ -339,6 +344,7 @@ TEST_F(Programs, AliveAndActiveTestsAndTheInstantDestroy)
     run({w(16, 0), w(64, 1), w(147, 77), w(74, 2), w(82, 2), w(8, 2)});
     EXPECT_EQ(flags()[2], 0) << "no such actor: cond unchanged";
     run({w(148, 77)});
+    EXPECT_EQ(mission->explosions.size(), 1u);
 
     const Words activeTest = {w(152, kAlly), w(72, 1), w(82, 3), w(8, 1)};
     flags()[3] = 0;
