@@ -76,6 +76,11 @@ private:
 
 } // namespace
 
+size_t IffSaxLexer::bytesFromFile(const uint8_t* data, size_t size)
+{
+    return data ? bytesPresent(data, size) : 0;
+}
+
 void setAssetBaseFolder(const std::string& path)
 {
     std::string folder = path;

@@ -62,6 +62,13 @@ public:
     // short is padded with zeros; beyond it the body is cut to the bytes present.
     static constexpr uint64_t kMaxPaddedForm = 64u * 1024u * 1024u;
 
+    // For a buffer a handler was given: how many of its leading bytes came
+    // from the file. The rest are zeros the lexer added because a FORM was
+    // cut short. Readers of record lists stop there, so that a cut-short file
+    // costs time and memory in proportion to what it holds, not to the sizes
+    // it claims. Any other buffer is taken whole.
+    static size_t bytesFromFile(const uint8_t* data, size_t size);
+
 private:
     // Zero-filled blocks from calloc, freed with free.
     struct FreeBytes {

@@ -478,3 +478,43 @@ TEST(HXMission, UnknownTagsAreReportedIgnoredOnesAreNot)
     EXPECT_EQ(out, kCreate + "WRLD not handled\n");
     EXPECT_EQ(other->tune, 0);
 }
+
+// A file cut short inside its FORM is padded with zeros up to the size the
+// FORM claims; a list chunk that claims megabytes then ends with the bytes
+// the file holds, not with thousands of records made of the padding.
+TEST(HXMission, CutShortFileListsOnlyTheRecordsItHolds)
+{
+    MissionPartRecord r;
+    r.objectName = "sam";
+    const uint32_t claimed = 16u << 20;
+    struct Case {
+        const char* what;
+        std::string tag;
+        Bytes body;
+    };
+    const std::vector<Case> cases = {
+        {"parts", "PART", missionPartRecord(r)},
+        {"messages", "MSGS", ByteWriter().strz("a").strz("b").take()},
+        {"areas", "AREA", missionAreaRecord({'S', "north", 1, 2, 3, 100, 0, {7}, 0})},
+        {"team", "TEAM", ByteWriter().u8(5).u8(0).u8(6).u8(0).take()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = IffWriter()
+                               .form("MISN", IffWriter().chunk(c.tag, c.body, IffWriter::Options::sized(claimed)).take(),
+                                     IffWriter::Options::sized(claimed + 64))
+                               .take();
+        const auto m = load(file);
+        if (c.tag == "PART") {
+            ASSERT_EQ(m->parts.size(), 1u);
+            EXPECT_EQ(m->parts[0]->objectName, "SAM");
+        } else if (c.tag == "MSGS") {
+            EXPECT_EQ(m->messages, (std::vector<std::string>{"a", "b"}));
+        } else if (c.tag == "AREA") {
+            ASSERT_EQ(m->areas.size(), 1u);
+            EXPECT_EQ(m->areas[0]->name, "NORTH");
+        } else {
+            EXPECT_EQ(m->team, (std::vector<int16_t>{5, 6}));
+        }
+    }
+}
