@@ -87,7 +87,7 @@ void TKJetpPlane::simulate()
 
     if (chaffTimer > 0.0f) chaffTimer -= dt;
     if (flareTimer > 0.0f) flareTimer -= dt;
-    for (float& t : reloadTimers) t = std::max(0.0f, t - dt);
+    tickReloadTimers(dt);
 
     groundHeight = groundHeightAt(position.x, position.z);
 

@@ -3,6 +3,7 @@
 #include "flight/WholeNumbers.h"
 
 #include "audio/HXMixer.h"
+#include "flight/GunTrajectoryPredictor.h"
 #include "data/AngleHelpers.h"
 #include "engine/Clock.h"
 #include "engine/EventBus.h"
@@ -52,8 +53,6 @@ void TKPlane::onWreck(const PlaneWreckEvent& event)
     bodyVelocity.z /= 1.5f;
     bodyVelocity.y *= 1.05f;
 }
-
-void TKPlane::fireWeaponFromEvent(int32_t, TKMissionActors*, TKMission*) {}
 
 float TKPlane::zVelocityPerTick() const
 {

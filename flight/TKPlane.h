@@ -11,7 +11,9 @@
 
 class EventBus;
 class EventMessage;
+class GunTrajectoryPredictor;
 class HXArea;
+class HXEntity;
 class HXMixer;
 class SceneRenderer;
 class SmokeTextureSet;
@@ -79,8 +81,8 @@ public:
     // One whole tick.
     virtual void simulate() = 0;
     virtual Vector3 positionVector() const { return position; }
-    // Releases a store on a fire message. Stores are released by the weapons
-    // code; a plane without it fires nothing.
+    // Releases a store on a fire message (the AI's path): fireHardpoint
+    // without the key flag.
     virtual void fireWeaponFromEvent(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);
     // Body z velocity per tick (negative when flying forward); the body
     // value itself when ticksPerSecond is not positive.
@@ -139,6 +141,48 @@ public:
     // The smoke type a stage draws with.
     static int smokeSetOfStage(int stage);
 
+    // ---- Weapons ----
+    // Spreads the loadout of the mission part's entity over its hardpoints,
+    // in mirrored pairs (slot i and slot n - i), by weapon id.
+    void loadHardpoints();
+    // The player's fire key: fireHardpoint with the key flag.
+    void fireWeapon(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);
+    // Fires the station if its class's reload timer has run out: a salvo of
+    // one rocket per pod for pods, a pair for missiles of class 9 (but the
+    // GBU-15), one store otherwise; then restarts the class's timer.
+    void fireHardpoint(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission, int keyFlag);
+    // One release from the station, plain or aimed.
+    void chooseRelease(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission, int keyFlag);
+    // Plays the launch sound and, when the station (or its mirror) still has
+    // stores, uses one up and launches it.
+    void releaseStore(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);
+    // A release along the direction the trajectory predictor finds.
+    void releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);
+    // The unit launch direction that would bring the station's weapon
+    // nearest the target; (0, 0, 0) for an empty station.
+    Vector3 aimRelease(int32_t hardpointIndex, TKMissionActors* target);
+    // Counts every class's reload timer down, never below 0.
+    void tickReloadTimers(float dt);
+
+    // How strongly the weapon's seeker sees the target, 0..255.
+    uint8_t targetSignature(const HXEntity* weapon, const TKMissionActors* target, const Vector3& shooterVelocity) const;
+    // The target lies within the weapon's range and within its cone about
+    // the nose.
+    bool isTargetInSeekerCone(const HXEntity* weapon, const TKMissionActors* target) const;
+    // A rear-aspect seeker locks only on a plane flying the same way.
+    bool aspectAllowsLock(const HXEntity* weapon, const TKMissionActors* target) const;
+    bool canLockTarget(const HXEntity* weapon, const TKMissionActors* target) const;
+    // The target the weapon's seeker settles on: the current one, or the
+    // brightest in its cone when that one is bright enough to draw it away.
+    TKMissionActors* chooseWeaponTarget(const HXEntity* weapon, TKMissionActors* current, TKMission* mission) const;
+
+    // v turned by a random angle of at most `coneDegrees` (the gun's
+    // dispersion), keeping its length.
+    static Vector3 randomCone(const Vector3& v, float coneDegrees);
+    // A random value in [-n, n] from the aircraft's own generator (one
+    // process-wide state, starting at 1).
+    static int32_t randomSigned(int32_t n);
+
     // The bus callback: takes the messages addressed to this plane.
     void onEvent(const EventMessage& message);
 
@@ -175,6 +219,9 @@ public:
     float kinematicRoll = 0.0f;
     SceneRenderer* renderer = nullptr;
     HXMixer* mixer = nullptr;
+    // Made on the first aimed release.
+    std::unique_ptr<GunTrajectoryPredictor> predictor;
+    uint8_t predictionMade = 0;
     EventBus* bus = nullptr;
     int64_t subscriptionId = -1;
     // Current health of each damage system, by section and system name;

@@ -170,6 +170,7 @@ void TKVantor::setMission(const std::string& name)
     playerPlane = player->plane;
     if (playerPlane) placePlayer();
     armPlayer();
+    if (playerPlane) playerPlane->loadHardpoints();
     cockpit = std::make_unique<CockpitDisplay>();
     cockpit->playerPlane = playerPlane;
     cockpit->init();

@@ -159,10 +159,11 @@ void TKMission::loadCast()
         if (actor->profile && actor->profile->hasAi && !actor->profile->goals.empty() && part.entity) {
             TKPlane* plane = buildPlane(part, *actor);
             applyLoadout(part);
+            plane->loadHardpoints();
             placeAiPlane(part, *plane);
         }
         if (actor->profile && !actor->profile->hasAi && castName == kPlayerName) {
-            if (part.entity) buildPlane(part, *actor);
+            if (part.entity) buildPlane(part, *actor)->loadHardpoints();
             player = actor;
             actor->navMapVisible = 1;
         }

@@ -1,0 +1,113 @@
+#include "flight/GunTrajectoryPredictor.h"
+
+#include "flight/StoreLauncher.h"
+#include "formats/EntityRecords.h"
+#include "formats/HXEntity.h"
+#include "formats/MissionPart.h"
+#include "flight/TKPlane.h"
+#include "mission/TKMissionActors.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+Vector3 normalised(const Vector3& v)
+{
+    const float length = v.length();
+    return length > 0.0f ? v * (1.0f / length) : v;
+}
+
+} // namespace
+
+bool GunTrajectoryPredictor::targetPoint(const TKMissionActors* target, Vector3& out)
+{
+    if (!target) return false;
+    if (target->plane) {
+        out = target->plane->position;
+        return true;
+    }
+    if (target->part) {
+        out = target->part->position;
+        return true;
+    }
+    return false;
+}
+
+Vector3 GunTrajectoryPredictor::predict(HXEntity* weapon, TKMissionActors* shooter, TKMissionActors* target,
+                                        const Vector3& start, const Vector3& launchVelocity, TKMission* mission)
+{
+    const uint32_t kind = weapon ? weapon->kind : kEntityNone;
+    const bool bomb = kind == kEntityBomb;
+    const float hitRadius = weapon && weapon->weaponData ? static_cast<float>(weapon->weaponData->word2) : 0.0f;
+
+    StoreLaunch launch;
+    launch.flight = bomb || kind == kEntityTracer ? StoreLaunch::Flight::Ballistic : StoreLaunch::Flight::Missile;
+    launch.weapon = weapon;
+    launch.shooter = shooter;
+    launch.target = target;
+    launch.mission = mission;
+    launch.position = start;
+    launch.velocity = launchVelocity;
+    launch.mass = weapon ? static_cast<float>(weapon->mass) : 1.0f;
+    launch.prediction = true;
+    probe.reset();
+    probe = StoreLauncher::probe(launch);
+
+    const Vector3 u = normalised(launchVelocity);
+    path.assign(1, start);
+    // Nothing to fly the copy with: the launch direction as it is.
+    if (!probe) return u;
+    float closest = FLT_MAX;
+    Vector3 closestPoint;
+    Vector3 t;
+    const bool hasTarget = targetPoint(target, t);
+    bool ended = false;
+    bool hit = false;
+
+    for (int32_t i = 0; probe && i < maxSteps; ++i) {
+        probe->simulate(kTicksPerSecond);
+        const Vector3 p = probe->currentPosition();
+        path.push_back(p);
+        if (!probe->isActive()) {
+            ended = true;
+            break;
+        }
+        if (!hasTarget) continue;
+        const float h = (p - t).length();
+        if (h < closest) {
+            closest = h;
+            closestPoint = p;
+        }
+        if (h < hitRadius) {
+            hit = true;
+            break;
+        }
+    }
+
+    if (!hasTarget) return u;
+
+    if (bomb) {
+        if (ended) {
+            const float miss = (t - path.back()).length();
+            const float allowed = hitRadius * 1.5f;
+            // A weapon without a hit radius is on target only when it lands
+            // exactly there.
+            quality = allowed > 0.0f ? std::clamp(1.0f - miss / allowed, 0.0f, 1.0f) : (miss == 0.0f ? 1.0f : 0.0f);
+        }
+    } else {
+        quality = std::clamp(1.0f - closest / kCorrectionReach, 0.0f, 1.0f);
+        if (hit) {
+            quality = 0.9f;
+            return u;
+        }
+    }
+    if (hit || closest >= kCorrectionReach) return u;
+
+    const float factor = bomb ? 0.02f : kind == kEntityTracer ? 0.05f : 0.1f;
+    const Vector3 toTarget = t - closestPoint;
+    // Passing exactly through the target point leaves no way to turn.
+    if (toTarget.length() == 0.0f) return u;
+    return normalised(normalised(toTarget) * ((1.0f - closest / kCorrectionReach) * factor) + u);
+}
