@@ -17,6 +17,7 @@ class HXEntity;
 class HXMixer;
 class SceneRenderer;
 class SmokeTextureSet;
+struct StoreLaunch;
 class TKMission;
 class TKMissionActors;
 class TKSimulatedObject;
@@ -297,6 +298,8 @@ public:
     Matrix orientation;
 
 protected:
+    // Hands a released store to the objects in flight and keeps what flies.
+    void launchStore(const StoreLaunch& launch);
     // The terrain height under a point; flat 0 without an area.
     float groundHeightAt(float x, float z) const;
     // A body vector in world axes and a world vector in body axes, through

@@ -373,10 +373,16 @@ void TKPlane::releaseStore(int32_t hardpointIndex, TKMissionActors* target, TKMi
     launch.mass = static_cast<float>(launch.weapon->mass);
     launch.shooter = actor;
     launch.mission = mission;
-    TKSimulatedObject* object = StoreLauncher::launch(launch);
-    if (!object) return;
-    weaponsInFlight.push_back(object);
-    if (actor && actor->mission) actor->mission->noteWeaponLaunch(object);
+    launchStore(launch);
+}
+
+void TKPlane::launchStore(const StoreLaunch& launch)
+{
+    // A weapon whose data marks a guided launch warns the whole mission
+    // (the AI looks for the shooter), whether or not anything flies yet.
+    const WdatRecord* data = weaponData(launch.weapon);
+    if (data && data->byte7 == 1 && actor && actor->mission) actor->mission->launchFlag = 1;
+    if (TKSimulatedObject* object = StoreLauncher::launch(launch)) weaponsInFlight.push_back(object);
 }
 
 void TKPlane::releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission)
@@ -412,11 +418,7 @@ void TKPlane::releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMi
     playEffect(mixer, mission, id == kIdGun ? kNoSound : bomb ? kSoundBomb : kSoundMissile);
     --station.rounds;
 
-    if (!launch.weapon) return;
-    TKSimulatedObject* object = StoreLauncher::launch(launch);
-    if (!object) return;
-    weaponsInFlight.push_back(object);
-    if (actor && actor->mission) actor->mission->noteWeaponLaunch(object);
+    if (launch.weapon) launchStore(launch);
 }
 
 Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)

@@ -769,3 +769,21 @@ TEST_F(WeaponsTest, AimingLeadsAMovingTarget)
     p.aimRelease(0, crossing.actor.get());
     EXPECT_NEAR(a.launches.probes.back().velocity.x, 0.0f, 1e-4f);
 }
+
+TEST_F(WeaponsTest, GuidedLaunchWarnsTheMission)
+{
+    SeekerMission m;
+    auto marked = weaponEntity(aim9m());
+    marked->weaponData->byte7 = 1;
+    Armed a(entries(loadoutEntry("AIM9M", 2, std::move(marked)), loadoutEntry("MK82", 12, weaponEntity(mk82()))));
+    TKMissionActors pilot;
+    pilot.name = "PLAYER";
+    pilot.mission = &m.mission;
+    a.plane().actor = &pilot;
+
+    a.plane().fireWeapon(3, nullptr, &m.mission);
+    EXPECT_EQ(m.mission.launchFlag, 0) << "plain bombs warn nobody";
+    a.plane().fireWeapon(1, nullptr, &m.mission);
+    EXPECT_EQ(m.mission.launchFlag, 1);
+    EXPECT_EQ(a.plane().weaponsInFlight.size(), 3u);
+}
