@@ -1,6 +1,7 @@
 #include "flight/GunTrajectoryPredictor.h"
 
-#include "flight/StoreLauncher.h"
+#include "flight/GunSimulatedObject.h"
+#include "flight/TKSimulatedObject.h"
 #include "formats/EntityRecords.h"
 #include "formats/HXEntity.h"
 #include "formats/MissionPart.h"
@@ -20,6 +21,9 @@ Vector3 normalised(const Vector3& v)
 }
 
 } // namespace
+
+GunTrajectoryPredictor::GunTrajectoryPredictor() = default;
+GunTrajectoryPredictor::~GunTrajectoryPredictor() = default;
 
 bool GunTrajectoryPredictor::targetPoint(const TKMissionActors* target, Vector3& out)
 {
@@ -42,23 +46,21 @@ Vector3 GunTrajectoryPredictor::predict(HXEntity* weapon, TKMissionActors* shoot
     const bool bomb = kind == kEntityBomb;
     const float hitRadius = weapon && weapon->weaponData ? static_cast<float>(weapon->weaponData->word2) : 0.0f;
 
-    StoreLaunch launch;
-    launch.flight = bomb || kind == kEntityTracer ? StoreLaunch::Flight::Ballistic : StoreLaunch::Flight::Missile;
-    launch.weapon = weapon;
-    launch.shooter = shooter;
-    launch.target = target;
-    launch.mission = mission;
-    launch.position = start;
-    launch.velocity = launchVelocity;
-    launch.mass = weapon ? static_cast<float>(weapon->mass) : 1.0f;
-    launch.prediction = true;
     probe.reset();
-    probe = StoreLauncher::probe(launch);
+    probe.reset(bomb || kind == kEntityTracer ? new GunSimulatedObject() : new TKSimulatedObject());
+    // A copy only: it must leave the mission as it found it.
+    probe->prediction = true;
+    probe->weapon = weapon;
+    probe->shooter = shooter;
+    probe->target = target;
+    probe->mission = mission;
+    probe->position = start;
+    probe->previousPosition = start;
+    probe->velocity = launchVelocity;
+    probe->mass = weapon ? static_cast<float>(weapon->mass) : 1.0f;
 
     const Vector3 u = normalised(launchVelocity);
     path.assign(1, start);
-    // Nothing to fly the copy with: the launch direction as it is.
-    if (!probe) return u;
     float closest = FLT_MAX;
     Vector3 closestPoint;
     Vector3 t;
@@ -66,11 +68,11 @@ Vector3 GunTrajectoryPredictor::predict(HXEntity* weapon, TKMissionActors* shoot
     bool ended = false;
     bool hit = false;
 
-    for (int32_t i = 0; probe && i < maxSteps; ++i) {
+    for (int32_t i = 0; i < maxSteps; ++i) {
         probe->simulate(kTicksPerSecond);
         const Vector3 p = probe->currentPosition();
         path.push_back(p);
-        if (!probe->isActive()) {
+        if (!probe->active) {
             ended = true;
             break;
         }

@@ -1,6 +1,5 @@
 #pragma once
 #include "data/Vector3.h"
-#include "flight/TrajectoryProbe.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +8,7 @@
 class HXEntity;
 class TKMission;
 class TKMissionActors;
+class TKSimulatedObject;
 
 // Flies a throw-away copy of a weapon ahead of time, tick by tick, to see
 // how close it would pass its target, and turns the launch direction a
@@ -21,7 +21,8 @@ public:
     // Misses at or beyond this distance, in metres, are left uncorrected.
     static constexpr float kCorrectionReach = 50.0f;
 
-    GunTrajectoryPredictor() = default;
+    GunTrajectoryPredictor();
+    ~GunTrajectoryPredictor();
     GunTrajectoryPredictor(const GunTrajectoryPredictor&) = delete;
     GunTrajectoryPredictor& operator=(const GunTrajectoryPredictor&) = delete;
 
@@ -37,6 +38,6 @@ public:
 
     std::vector<Vector3> path;  // the start, then one point per tick flown
     int32_t maxSteps = kMaxSteps;
-    std::unique_ptr<TrajectoryProbe> probe;  // the copy of the last prediction
+    std::unique_ptr<TKSimulatedObject> probe;  // the copy of the last prediction
     float quality = 0.0f;                    // 0..1 confidence of the last prediction
 };

@@ -17,7 +17,6 @@ class HXEntity;
 class HXMixer;
 class SceneRenderer;
 class SmokeTextureSet;
-struct StoreLaunch;
 class TKMission;
 class TKMissionActors;
 class TKSimulatedObject;
@@ -298,8 +297,8 @@ public:
     Matrix orientation;
 
 protected:
-    // Hands a released store to the objects in flight and keeps what flies.
-    void launchStore(const StoreLaunch& launch);
+    // Keeps a released object in flight and tells the mission of it.
+    void launchStore(TKSimulatedObject* object);
     // The terrain height under a point; flat 0 without an area.
     float groundHeightAt(float x, float z) const;
     // A body vector in world axes and a world vector in body axes, through

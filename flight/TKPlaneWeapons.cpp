@@ -6,7 +6,8 @@
 #include "audio/HXMixer.h"
 #include "audio/SoundBank.h"
 #include "flight/GunTrajectoryPredictor.h"
-#include "flight/StoreLauncher.h"
+#include "flight/GunSimulatedObject.h"
+#include "flight/TKSimulatedObject.h"
 #include "formats/HXEntity.h"
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
@@ -312,45 +313,43 @@ void TKPlane::releaseStore(int32_t hardpointIndex, TKMissionActors* target, TKMi
     const float tps = ticksPerSecond > 0 ? static_cast<float>(ticksPerSecond) : 30.0f;
     const Vector3 u = (position - previousPosition) * tps;
 
-    StoreLaunch launch;
-    launch.weapon = weapon;
-    launch.target = target;
+    bool ballistic = false;
+    bool guided = true;
+    bool aimed = true;  // whether the object is given the target
+    HXEntity* flying = weapon;
+    Vector3 launchVelocity = (u + nose) * (1.0f / tps);
     int sound = kSoundMissile;
     switch (id) {
     case kIdGun:
-        launch.flight = StoreLaunch::Flight::Ballistic;
-        launch.velocity = randomCone(u + nose * kGunSpeed, kGunConeDegrees);
-        launch.target = nullptr;
+        ballistic = true;
+        aimed = false;
+        launchVelocity = randomCone(u + nose * kGunSpeed, kGunConeDegrees);
         sound = kNoSound;
         break;
     case kIdMk20:
     case kIdMk82:
     case kIdDurandal:
-        launch.flight = StoreLaunch::Flight::Ballistic;
-        launch.velocity = u + nose;
-        launch.target = nullptr;
+        ballistic = true;
+        aimed = false;
+        launchVelocity = u + nose;
         sound = kSoundBomb;
         break;
     case kIdPod:
-        launch.velocity = (u + nose) * (1.0f / tps);
-        launch.guided = false;
-        launch.target = nullptr;
+        guided = false;
+        aimed = false;
         // The pod itself stays on the plane: its rocket flies.
-        launch.weapon = !weapon->weapons.empty() && weapon->weapons.front() ? weapon->weapons.front()->entity.get()
-                                                                             : nullptr;
+        flying = !weapon->weapons.empty() && weapon->weapons.front() ? weapon->weapons.front()->entity.get() : nullptr;
         sound = kSoundRockets;
         break;
     case kIdGbu15:
-        launch.velocity = (u + nose) * (1.0f / tps);
-        launch.guided = true;
         sound = kSoundBomb;
         break;
     default:
-        launch.velocity = (u + nose) * (1.0f / tps);
         break;
     }
     playEffect(mixer, mission, sound);
 
+    // The object is made only once a store is sure to leave.
     const int32_t from = stationWithStores(hardpoints, hardpointIndex);
     if (from < 0) return;
     LoadedHardpoint& station = *hardpoints[from];
@@ -366,23 +365,27 @@ void TKPlane::releaseStore(int32_t hardpointIndex, TKMissionActors* target, TKMi
         }
     }
 
-    if (!launch.weapon) return;
-    launch.position = position;
-    launch.heading = yaw;
-    launch.pitch = pitch;
-    launch.mass = static_cast<float>(launch.weapon->mass);
-    launch.shooter = actor;
-    launch.mission = mission;
-    launchStore(launch);
+    if (!flying) return;
+    TKSimulatedObject* object = ballistic ? new GunSimulatedObject() : new TKSimulatedObject();
+    object->weapon = flying;
+    object->position = position;
+    object->previousPosition = position;
+    // The plane's own attitude, in tenths of a degree, until the first step.
+    object->heading = yaw;
+    object->pitch = pitch;
+    object->velocity = launchVelocity;
+    object->mass = static_cast<float>(flying->mass);
+    object->guided = guided;
+    object->target = aimed ? target : nullptr;
+    object->mission = mission;
+    object->shooter = actor;
+    launchStore(object);
 }
 
-void TKPlane::launchStore(const StoreLaunch& launch)
+void TKPlane::launchStore(TKSimulatedObject* object)
 {
-    // A weapon whose data marks a guided launch warns the whole mission
-    // (the AI looks for the shooter), whether or not anything flies yet.
-    const WdatRecord* data = weaponData(launch.weapon);
-    if (data && data->byte7 == 1 && actor && actor->mission) actor->mission->launchFlag = 1;
-    if (TKSimulatedObject* object = StoreLauncher::launch(launch)) weaponsInFlight.push_back(object);
+    weaponsInFlight.push_back(object);
+    if (actor && actor->mission) actor->mission->noteWeaponLaunch(object);
 }
 
 void TKPlane::releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission)
@@ -400,25 +403,25 @@ void TKPlane::releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMi
     const float factor = id == kIdMk20 || id == kIdMk82 ? 50.0f : id == kIdGun ? 250.0f : 100.0f;
     const float tps = ticksPerSecond > 0 ? static_cast<float>(ticksPerSecond) : 30.0f;
     const float lastStep = (position - previousPosition).length();
+    const Vector3 launchVelocity = direction * (tps / 60.0f * lastStep * factor);
 
-    StoreLaunch launch;
-    launch.flight = bomb || id == kIdGun ? StoreLaunch::Flight::Ballistic : StoreLaunch::Flight::Missile;
-    launch.weapon = station.weapon;
-    launch.velocity = direction * (tps / 60.0f * lastStep * factor);
-    const float speed = launch.velocity.length();
-    if (speed > 0.0f) {
-        launch.heading = std::atan2(launch.velocity.x, launch.velocity.z) - std::numbers::pi_v<float> / 2.0f;
-        launch.pitch = std::numbers::pi_v<float> / 2.0f - std::acos(std::clamp(launch.velocity.y / speed, -1.0f, 1.0f));
-    }
-    launch.position = position;
-    launch.mass = station.weapon ? static_cast<float>(station.weapon->mass) : 1.0f;
-    launch.target = target;
-    launch.shooter = actor;
-    launch.mission = mission;
     playEffect(mixer, mission, id == kIdGun ? kNoSound : bomb ? kSoundBomb : kSoundMissile);
     --station.rounds;
+    if (!station.weapon) return;
 
-    if (launch.weapon) launchStore(launch);
+    TKSimulatedObject* object = bomb || id == kIdGun ? new GunSimulatedObject() : new TKSimulatedObject();
+    object->weapon = station.weapon;
+    object->position = position;
+    object->previousPosition = position;
+    object->velocity = launchVelocity;
+    const Vector3 angles = TKSimulatedObject::directionToAngles(launchVelocity);
+    object->heading = angles.x - std::numbers::pi_v<float> / 2.0f;
+    object->pitch = std::numbers::pi_v<float> / 2.0f - angles.y;
+    object->mass = static_cast<float>(station.weapon->mass);
+    object->target = target;
+    object->mission = mission;
+    object->shooter = actor;
+    launchStore(object);
 }
 
 Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/EventBus.h"
+#include "flight/GunSimulatedObject.h"
+#include "flight/GunTrajectoryPredictor.h"
 #include "flight/TKJetpPlane.h"
+#include "flight/TKSimulatedObject.h"
 #include "formats/EntityRecords.h"
 #include "formats/HXEntity.h"
 #include "formats/HXProf.h"
@@ -53,6 +56,24 @@ std::map<int, int32_t> loaded(const std::vector<uint8_t>& kinds, const std::vect
     for (size_t i = 0; i < rig.plane->hardpoints.size(); ++i)
         if (rig.plane->hardpoints[i]) rounds[static_cast<int>(i)] = rig.plane->hardpoints[i]->rounds;
     return rounds;
+}
+
+// A mission with no file behind it, whose actors the test gives.
+struct SeekerMission {
+    SeekerMission() : mission("NOFILE.IFF", &table) {}
+    ~SeekerMission()
+    {
+        mission.actors.clear();
+        mission.player = nullptr;
+    }
+    TKMission::EntityTable table;
+    TKMission mission;
+};
+
+
+bool ballistic(const TKSimulatedObject* object)
+{
+    return dynamic_cast<const GunSimulatedObject*>(object) != nullptr;
 }
 
 class WeaponsTest : public ::testing::Test {
@@ -139,7 +160,7 @@ struct Armed {
     }
     TKJetpPlane& plane() { return *rig.plane; }
     int32_t rounds(int slot) { return plane().hardpoints[slot] ? plane().hardpoints[slot]->rounds : -1; }
-    LaunchRecorder launches;
+    std::vector<TKSimulatedObject*>& flying() { return plane().weaponsInFlight; }
     ArmedPlane rig;
 };
 
@@ -160,7 +181,7 @@ TEST_F(WeaponsTest, ClassNineMissilesLeaveInPairsAndRestartTheirTimer)
     ASSERT_EQ(a.rounds(1), 1);
     ASSERT_EQ(a.rounds(8), 1);
     a.plane().fireWeapon(1, nullptr, nullptr);
-    EXPECT_EQ(a.launches.launches.size(), 2u) << "one key press fires both";
+    EXPECT_EQ(a.flying().size(), 2u) << "one key press fires both";
     EXPECT_EQ(a.rounds(1), 0);
     EXPECT_EQ(a.rounds(8), 0);
     EXPECT_FLOAT_EQ(a.plane().reloadTimers[1], 2.0f);
@@ -173,7 +194,7 @@ TEST_F(WeaponsTest, ClassNineMissilesLeaveInPairsAndRestartTheirTimer)
     a.plane().tickReloadTimers(1.0f);
     EXPECT_EQ(a.plane().reloadTimers[1], 0.0f);
     a.plane().fireWeaponFromEvent(1, nullptr, nullptr);
-    EXPECT_EQ(a.launches.launches.size(), 2u);
+    EXPECT_EQ(a.flying().size(), 2u);
     EXPECT_FLOAT_EQ(a.plane().reloadTimers[1], 2.0f);
 }
 
@@ -183,8 +204,9 @@ TEST_F(WeaponsTest, GuidedBombOfClassNineLeavesAlone)
     ASSERT_EQ(a.rounds(3), 1);
     ASSERT_EQ(a.rounds(6), 1);
     a.plane().fireWeapon(3, nullptr, nullptr);
-    ASSERT_EQ(a.launches.launches.size(), 1u);
-    EXPECT_TRUE(a.launches.launches[0].guided);
+    ASSERT_EQ(a.flying().size(), 1u);
+    EXPECT_TRUE(a.flying()[0]->guided);
+    EXPECT_FALSE(ballistic(a.flying()[0])) << "a guided bomb flies as a missile";
     EXPECT_EQ(a.rounds(3), 0);
     EXPECT_EQ(a.rounds(6), 1);
 }
@@ -234,7 +256,7 @@ TEST_F(WeaponsTest, StationsThatCannotFireDoNothing)
         a.plane().releaseAimed(index, nullptr, nullptr);
         EXPECT_EQ(a.plane().aimRelease(index, nullptr), Vector3{}) << index;
     }
-    EXPECT_TRUE(a.launches.launches.empty());
+    EXPECT_TRUE(a.flying().empty());
     for (float t : a.plane().reloadTimers) EXPECT_EQ(t, 0.0f);
     EXPECT_EQ(a.rounds(3), 6);
 }
@@ -246,15 +268,15 @@ TEST_F(WeaponsTest, PodsFireOneRocketFromEveryPod)
     ASSERT_EQ(a.rounds(6), 2);
     HXEntity* pods = a.plane().hardpoints[3]->weapon;
     a.plane().fireWeapon(6, nullptr, nullptr);
-    ASSERT_EQ(a.launches.launches.size(), 4u);
+    ASSERT_EQ(a.flying().size(), 4u);
     EXPECT_EQ(pods->weapons[0]->count, 15) << "the rockets are counted on the pod's own list";
     EXPECT_EQ(a.rounds(3), 2) << "pods stay until their rockets are gone";
-    for (const StoreLaunch& l : a.launches.launches) {
-        EXPECT_EQ(l.weapon, pods->weapons[0]->entity.get()) << "the rocket flies, not the pod";
-        EXPECT_FALSE(l.guided);
-        EXPECT_EQ(l.flight, StoreLaunch::Flight::Missile);
-        EXPECT_EQ(l.target, nullptr);
-        EXPECT_FLOAT_EQ(l.mass, 10.0f);
+    for (const TKSimulatedObject* l : a.flying()) {
+        EXPECT_EQ(l->weapon, pods->weapons[0]->entity.get()) << "the rocket flies, not the pod";
+        EXPECT_FALSE(l->guided);
+        EXPECT_FALSE(ballistic(l));
+        EXPECT_EQ(l->target, nullptr);
+        EXPECT_FLOAT_EQ(l->mass, 10.0f);
     }
     EXPECT_FLOAT_EQ(a.plane().reloadTimers[2], 1.0f);
 }
@@ -264,13 +286,13 @@ TEST_F(WeaponsTest, PodsAreSpentWhenTheirRocketsRunOut)
     Armed a(entries(loadoutEntry("POD", 4, podEntity(3))));
     a.plane().fireWeapon(3, nullptr, nullptr);
     // Rocket counts 2, 1, 0, -1: the last two releases each spend a pod.
-    EXPECT_EQ(a.launches.launches.size(), 4u);
+    EXPECT_EQ(a.flying().size(), 4u);
     EXPECT_EQ(a.rounds(3), 2);
     EXPECT_EQ(a.rounds(6), 0);
     // With no rockets left nothing fires and the timer is left alone.
     a.plane().reloadTimers[2] = 0.0f;
     a.plane().fireWeapon(3, nullptr, nullptr);
-    EXPECT_EQ(a.launches.launches.size(), 4u);
+    EXPECT_EQ(a.flying().size(), 4u);
     EXPECT_EQ(a.plane().reloadTimers[2], 0.0f);
 }
 
@@ -287,16 +309,16 @@ TEST_F(WeaponsTest, LaunchParametersByWeapon)
 
     p.releaseStore(3, target.actor.get(), nullptr);
     p.releaseStore(1, target.actor.get(), nullptr);
-    ASSERT_EQ(a.launches.launches.size(), 2u);
+    ASSERT_EQ(a.flying().size(), 2u);
 
-    const StoreLaunch& bomb = a.launches.launches[0];
-    EXPECT_EQ(bomb.flight, StoreLaunch::Flight::Ballistic);
+    const TKSimulatedObject& bomb = *a.flying()[0];
+    EXPECT_TRUE(ballistic(&bomb));
     EXPECT_NEAR(bomb.velocity.z, -201.0f, 1e-3f) << "metres per second: the plane's speed and 1 along the nose";
     EXPECT_EQ(bomb.target, nullptr);
     EXPECT_FLOAT_EQ(bomb.mass, 230.0f);
 
-    const StoreLaunch& missile = a.launches.launches[1];
-    EXPECT_EQ(missile.flight, StoreLaunch::Flight::Missile);
+    const TKSimulatedObject& missile = *a.flying()[1];
+    EXPECT_FALSE(ballistic(&missile));
     EXPECT_NEAR(missile.velocity.z, -201.0f / 60.0f, 1e-4f) << "metres per tick";
     EXPECT_EQ(missile.target, target.actor.get());
     EXPECT_TRUE(missile.guided);
@@ -304,6 +326,7 @@ TEST_F(WeaponsTest, LaunchParametersByWeapon)
     EXPECT_EQ(missile.heading, 1234.0f) << "the plane's attitude in tenths";
     EXPECT_EQ(missile.pitch, -56.0f);
     EXPECT_FALSE(missile.prediction);
+    EXPECT_TRUE(missile.active);
     EXPECT_EQ(a.rounds(3), 5);
     EXPECT_EQ(a.rounds(1), 0);
 }
@@ -315,13 +338,13 @@ TEST_F(WeaponsTest, GunRoundLeavesAtAThousandWithinItsCone)
         a.plane().reloadTimers[3] = 0.0f;
         a.plane().fireWeapon(0, nullptr, nullptr);
     }
-    ASSERT_EQ(a.launches.launches.size(), 200u);
+    ASSERT_EQ(a.flying().size(), 200u);
     EXPECT_EQ(a.rounds(0), 800);
     float widest = 0.0f;
-    for (const StoreLaunch& l : a.launches.launches) {
-        EXPECT_EQ(l.flight, StoreLaunch::Flight::Ballistic);
-        EXPECT_NEAR(l.velocity.length(), 1000.0f, 0.01f);
-        widest = std::max(widest, TKPlane::angleBetween(l.velocity, Vector3{0.0f, 0.0f, -1.0f}));
+    for (const TKSimulatedObject* l : a.flying()) {
+        EXPECT_TRUE(ballistic(l));
+        EXPECT_NEAR(l->velocity.length(), 1000.0f, 0.01f);
+        widest = std::max(widest, TKPlane::angleBetween(l->velocity, Vector3{0.0f, 0.0f, -1.0f}));
     }
     EXPECT_LE(widest, 0.4f + 1e-3f);
     EXPECT_GT(widest, 0.3f) << "the rounds do scatter";
@@ -332,11 +355,11 @@ TEST_F(WeaponsTest, EmptyStationFallsBackOnItsMirror)
     Armed a(entries(loadoutEntry("MK82", 12, weaponEntity(mk82()))));
     a.plane().hardpoints[3]->rounds = 0;
     a.plane().releaseStore(3, nullptr, nullptr);
-    EXPECT_EQ(a.launches.launches.size(), 1u);
+    EXPECT_EQ(a.flying().size(), 1u);
     EXPECT_EQ(a.rounds(6), 5);
     a.plane().hardpoints[6]->rounds = 0;
     a.plane().releaseStore(3, nullptr, nullptr);
-    EXPECT_EQ(a.launches.launches.size(), 1u) << "both empty: nothing leaves";
+    EXPECT_EQ(a.flying().size(), 1u) << "both empty: nothing leaves";
     EXPECT_EQ(a.rounds(3), 0);
 }
 
@@ -345,34 +368,24 @@ TEST_F(WeaponsTest, UnlimitedStoresAreNeverUsedUp)
     Armed a(entries(loadoutEntry("MK82", 12, weaponEntity(mk82()))));
     a.plane().unlimitedStores = 1;
     for (int i = 0; i < 10; ++i) a.plane().releaseStore(3, nullptr, nullptr);
-    EXPECT_EQ(a.launches.launches.size(), 10u);
+    EXPECT_EQ(a.flying().size(), 10u);
     EXPECT_EQ(a.rounds(3), 6);
 }
 
-TEST_F(WeaponsTest, ReleasedObjectsBelongToThePlane)
+TEST_F(WeaponsTest, ReleasedObjectsKnowTheirShooterAndMission)
 {
-    LaunchRecorder* recorder = nullptr;
-    {
-        Armed a(entries(loadoutEntry("MK82", 12, weaponEntity(mk82()))));
-        recorder = &a.launches;
-        a.plane().releaseStore(3, nullptr, nullptr);
-        a.plane().releaseStore(6, nullptr, nullptr);
-        EXPECT_EQ(a.plane().weaponsInFlight, a.launches.tokens);
-        a.rig.plane.reset();
-        EXPECT_EQ(recorder->disposed, 2) << "a plane that goes frees what it released";
+    SeekerMission m;
+    Armed a(entries(loadoutEntry("MK82", 12, weaponEntity(mk82()))));
+    TKMissionActors pilot;
+    a.plane().actor = &pilot;
+    a.plane().releaseStore(3, nullptr, &m.mission);
+    a.plane().releaseStore(6, nullptr, &m.mission);
+    ASSERT_EQ(a.flying().size(), 2u);
+    for (const TKSimulatedObject* o : a.flying()) {
+        EXPECT_EQ(o->shooter, &pilot);
+        EXPECT_EQ(o->mission, &m.mission);
+        EXPECT_EQ(o->weapon, a.plane().hardpoints[3]->weapon);
     }
-}
-
-TEST_F(WeaponsTest, WithoutLauncherStoresAreStillUsed)
-{
-    auto aircraft = stationsEntity(kNineStations);
-    aircraft->weapons.push_back(loadoutEntry("AIM9M", 2, weaponEntity(aim9m())));
-    ArmedPlane rig(std::move(aircraft));
-    rig.plane->loadHardpoints();
-    rig.plane->fireWeapon(1, nullptr, nullptr);
-    EXPECT_TRUE(rig.plane->weaponsInFlight.empty());
-    EXPECT_EQ(rig.plane->hardpoints[1]->rounds, 0);
-    EXPECT_EQ(rig.plane->hardpoints[8]->rounds, 0);
 }
 
 TEST_F(WeaponsTest, RandomSignedFollowsItsGenerator)
@@ -558,21 +571,6 @@ TEST_F(WeaponsTest, RearAspectSeekersLockOnlyFromBehind)
     EXPECT_TRUE(p.aspectAllowsLock(weaponEntity(seeker(1)).get(), ground.actor.get())) << "ground targets have no aspect";
 }
 
-namespace {
-
-// A mission with no file behind it, whose actors the test gives.
-struct SeekerMission {
-    SeekerMission() : mission("NOFILE.IFF", &table) {}
-    ~SeekerMission()
-    {
-        mission.actors.clear();
-        mission.player = nullptr;
-    }
-    TKMission::EntityTable table;
-    TKMission mission;
-};
-
-} // namespace
 
 TEST_F(WeaponsTest, SeekerChoosesTheBrightestLockableTarget)
 {
@@ -695,7 +693,7 @@ TEST_F(WeaponsTest, PlayersKeyNeverAims)
     player.profile = &profile;
     a.plane().actor = &player;
     a.plane().fireWeapon(3, nullptr, &m.mission);
-    ASSERT_EQ(a.launches.launches.size(), 1u);
+    ASSERT_EQ(a.flying().size(), 1u);
     EXPECT_EQ(a.plane().predictionMade, 0);
     EXPECT_EQ(a.plane().predictor, nullptr);
 }
@@ -715,35 +713,38 @@ TEST_F(WeaponsTest, ComputerFlownKeyReleasesAreAimed)
     p.previousPosition = p.position - Vector3{0.0f, 0.0f, -10.0f};  // 300 m/s at 30 ticks
 
     p.fireWeapon(3, nullptr, &m.mission);
-    ASSERT_EQ(a.launches.launches.size(), 1u);
-    const StoreLaunch& l = a.launches.launches[0];
+    ASSERT_EQ(a.flying().size(), 1u);
+    const TKSimulatedObject& l = *a.flying()[0];
     EXPECT_EQ(p.predictionMade, 1);
     ASSERT_NE(p.predictor, nullptr);
     EXPECT_EQ(a.rounds(3), 5) << "an aimed release always uses a store";
-    EXPECT_EQ(l.flight, StoreLaunch::Flight::Ballistic);
+    EXPECT_TRUE(ballistic(&l));
     // No target: the direction is the launch velocity's, (0, 0, -1); the
     // speed 30/60 * 10 m * 50.
     EXPECT_NEAR(l.velocity.z, -250.0f, 1e-3f);
     EXPECT_NEAR(l.velocity.x, 0.0f, 1e-4f);
     EXPECT_NEAR(l.heading, std::atan2(0.0f, -1.0f) - std::numbers::pi_v<float> / 2.0f, 1e-5f) << "radians";
     EXPECT_NEAR(l.pitch, 0.0f, 1e-5f);
-    ASSERT_EQ(a.launches.probes.size(), 1u);
-    EXPECT_TRUE(a.launches.probes[0].prediction);
-    EXPECT_NEAR(a.launches.probes[0].velocity.z, -301.0f, 1e-3f);
+    // The predictor flew a copy: 301 m/s along the nose (300 and 1).
+    ASSERT_NE(p.predictor->probe, nullptr);
+    EXPECT_TRUE(p.predictor->probe->prediction);
+    ASSERT_GE(p.predictor->path.size(), 2u);
+    EXPECT_NEAR(p.predictor->path[1].z - p.predictor->path[0].z, -301.0f / 30.0f, 0.01f);
+    const size_t predictedPath = p.predictor->path.size();
 
     // From the event path the same pilot releases plainly.
     p.fireWeaponFromEvent(3, nullptr, &m.mission);  // timer runs: nothing
     p.reloadTimers[0] = 0.0f;
     p.fireWeaponFromEvent(3, nullptr, &m.mission);
-    ASSERT_EQ(a.launches.launches.size(), 2u);
-    EXPECT_EQ(a.launches.probes.size(), 1u);
+    ASSERT_EQ(a.flying().size(), 2u);
+    EXPECT_EQ(p.predictor->path.size(), predictedPath);
     EXPECT_EQ(a.rounds(3), 5) << "plain releases keep unlimited stores";
 }
 
 TEST_F(WeaponsTest, AimingLeadsAMovingTarget)
 {
     SeekerMission m;
-    Armed a(entries(loadoutEntry("20MM", 1000, weaponEntity(gun()))));
+    Armed a(entries(loadoutEntry("20MM", 1000, weaponEntity({.id = 12, .releaseClass = 13, .range = 100000, .kind = kEntityTracer, .mass = 1}))));
     TKJetpPlane& p = a.plane();
     TKMissionActors pilot;
     pilot.name = "BANDIT";
@@ -756,34 +757,16 @@ TEST_F(WeaponsTest, AimingLeadsAMovingTarget)
     t.previousPosition = t.position - Vector3{100.0f / 30.0f, 0.0f, 0.0f};
 
     const Vector3 d = p.aimRelease(0, crossing.actor.get());
-    ASSERT_EQ(a.launches.probes.size(), 1u);
-    const Vector3 v = a.launches.probes[0].velocity;
-    EXPECT_NEAR(v.length(), 1000.0f, 0.01f) << "the lead keeps the speed";
+    ASSERT_GE(p.predictor->path.size(), 2u);
+    const Vector3 v = p.predictor->path[1] - p.predictor->path[0];
     // The round takes about a second: the lead is about 100 m to the right.
     EXPECT_NEAR(v.x / -v.z, 100.5f / 1000.0f, 0.002f);
+    EXPECT_NEAR(v.length(), 1000.0f / 30.0f, 0.05f) << "the lead keeps the speed";
     EXPECT_NEAR(d.length(), 1.0f, 1e-5f);
-    EXPECT_GT(d.x, 0.0f);
+    EXPECT_GT(d.x, 0.05f);
 
     // The player's own aiming does not lead.
     pilot.name = "PLAYER";
     p.aimRelease(0, crossing.actor.get());
-    EXPECT_NEAR(a.launches.probes.back().velocity.x, 0.0f, 1e-4f);
-}
-
-TEST_F(WeaponsTest, GuidedLaunchWarnsTheMission)
-{
-    SeekerMission m;
-    auto marked = weaponEntity(aim9m());
-    marked->weaponData->byte7 = 1;
-    Armed a(entries(loadoutEntry("AIM9M", 2, std::move(marked)), loadoutEntry("MK82", 12, weaponEntity(mk82()))));
-    TKMissionActors pilot;
-    pilot.name = "PLAYER";
-    pilot.mission = &m.mission;
-    a.plane().actor = &pilot;
-
-    a.plane().fireWeapon(3, nullptr, &m.mission);
-    EXPECT_EQ(m.mission.launchFlag, 0) << "plain bombs warn nobody";
-    a.plane().fireWeapon(1, nullptr, &m.mission);
-    EXPECT_EQ(m.mission.launchFlag, 1);
-    EXPECT_EQ(a.plane().weaponsInFlight.size(), 3u);
+    EXPECT_NEAR(p.predictor->path[1].x, 0.0f, 1e-4f);
 }

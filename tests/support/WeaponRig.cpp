@@ -1,6 +1,5 @@
 #include "support/WeaponRig.h"
 
-#include "flight/StoreLauncher.h"
 #include "flight/TKJetpPlane.h"
 #include "formats/EntityRecords.h"
 #include "formats/HXEntity.h"
@@ -62,40 +61,6 @@ ArmedPlane::ArmedPlane(std::unique_ptr<HXEntity> aircraft, const Vector3& at) : 
 }
 
 ArmedPlane::~ArmedPlane() = default;
-
-LaunchRecorder::LaunchRecorder()
-{
-    StoreLauncher::install(
-        [this](const StoreLaunch& launch) {
-            launches.push_back(launch);
-            storage_.push_back(std::make_unique<int>(0));
-            // A token only: the plane keeps the pointer and hands it back.
-            auto* token = reinterpret_cast<TKSimulatedObject*>(storage_.back().get());
-            tokens.push_back(token);
-            return token;
-        },
-        [this](TKSimulatedObject*) { ++disposed; },
-        [this](const StoreLaunch& launch) -> std::unique_ptr<TrajectoryProbe> {
-            probes.push_back(launch);
-            return std::make_unique<StraightProbe>(launch.position, launch.velocity, -1.0e9f);
-        });
-}
-
-LaunchRecorder::~LaunchRecorder()
-{
-    StoreLauncher::install({}, {}, {});
-}
-
-StraightProbe::StraightProbe(const Vector3& start, const Vector3& velocity, float groundY)
-    : position_(start), velocity_(velocity), groundY_(groundY)
-{
-}
-
-void StraightProbe::simulate(int ticksPerSecond)
-{
-    position_ += velocity_ * (1.0f / static_cast<float>(ticksPerSecond));
-    if (position_.y < groundY_) active_ = false;
-}
 
 TargetActor::TargetActor(const Vector3& at, uint8_t targetType)
     : entity(std::make_unique<HXEntity>()), actor(std::make_unique<TKMissionActors>())

@@ -1,7 +1,5 @@
 #pragma once
 #include "data/Vector3.h"
-#include "flight/StoreLaunch.h"
-#include "flight/TrajectoryProbe.h"
 #include "formats/MissionPart.h"
 
 #include <cstdint>
@@ -12,7 +10,6 @@
 class HXEntity;
 class TKJetpPlane;
 class TKMissionActors;
-class TKSimulatedObject;
 struct EntityWeapon;
 
 namespace vftest {
@@ -48,41 +45,6 @@ struct ArmedPlane {
     std::unique_ptr<HXEntity> entity;
     MissionPart part;
     std::unique_ptr<TKJetpPlane> plane;
-};
-
-// Installs launch and probe makers that record what they are given. Every
-// launch returns a token object (never looked into) that the dispose maker
-// counts back; uninstalled again on destruction.
-class LaunchRecorder {
-public:
-    LaunchRecorder();
-    ~LaunchRecorder();
-    LaunchRecorder(const LaunchRecorder&) = delete;
-    LaunchRecorder& operator=(const LaunchRecorder&) = delete;
-
-    std::vector<StoreLaunch> launches;
-    std::vector<TKSimulatedObject*> tokens;
-    int disposed = 0;
-    std::vector<StoreLaunch> probes;  // the launches the predictor asked to fly
-
-private:
-    std::vector<std::unique_ptr<int>> storage_;
-};
-
-// A probe that flies straight at its launch velocity (metres per second)
-// and ends when it goes below `groundY`: paths a test can work out by hand.
-class StraightProbe : public TrajectoryProbe {
-public:
-    StraightProbe(const Vector3& start, const Vector3& velocity, float groundY);
-    void simulate(int ticksPerSecond) override;
-    Vector3 currentPosition() const override { return position_; }
-    bool isActive() const override { return active_; }
-
-private:
-    Vector3 position_;
-    Vector3 velocity_;
-    float groundY_;
-    bool active_ = true;
 };
 
 // An actor standing for a target: at a part's place, or flying a plane.
