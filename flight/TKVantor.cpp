@@ -18,6 +18,8 @@
 #include "formats/HXMission.h"
 #include "frontend/GameState.h"
 #include "input/Keyboard.h"
+#include "mission/CameraProgramPlayer.h"
+#include "mission/TKCameraDirector.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "render/SceneRenderer.h"
@@ -177,6 +179,7 @@ void TKVantor::setMission(const std::string& name)
     cockpit->mission = mission.get();
     cockpit->navPointIndex = &navPointIndex;
     startMusic();
+    CameraProgramPlayer::traceEnabled = false;
 
     cameraMode = kDirectorView;
     lastViewId = kDirectorView;
@@ -271,6 +274,15 @@ void TKVantor::runFrame()
     }
     if (mixer) mixer->setVolume(kEngineChannel, 5);
     checkKeyboard();
+    // The camera director's view (a camera program handing back, a view
+    // request) becomes the activity's when it changed.
+    if (const TKCameraDirector* director = mission->cameraDirector.get()) {
+        const int32_t view = director->viewId();
+        if (view != lastViewId) {
+            cameraMode = static_cast<uint8_t>(view);
+            lastViewId = view;
+        }
+    }
     if (renderer) renderer->setLightPosition(lightPosition);
 
     if (!paused && cameraMode != kJumpSweepView) {
@@ -285,7 +297,11 @@ void TKVantor::runFrame()
     }
 
     if (camera) {
-        camera->fov = largeHudView ? 30.0f : 45.0f;
+        const TKCameraDirector* director = mission->cameraDirector.get();
+        if (cameraMode == kDirectorView && director)
+            camera->fov = director->fov();
+        else
+            camera->fov = largeHudView ? 30.0f : 45.0f;
         camera->updateProjection();
     }
     if (cockpit) {
@@ -627,6 +643,12 @@ void TKVantor::drawView()
         camera->rotate(0.0f, degToRad(heading), 0.0f);
     }
     camera->updateViewMatrix();
+    // In the director's view its current camera places the eye instead.
+    if (TKCameraDirector* director = mission->cameraDirector.get(); director && cameraMode == kDirectorView) {
+        camera->setPosition(director->eyePosition());
+        camera->lookAt(director->aimPoint(), director->upVector());
+        camera->updateViewMatrix();
+    }
     renderer->setupView(renderer->viewportWidth, renderer->viewportHeight, stereoShift);
     renderer->drawWorld(*area, worldDetail);
     for (TKMissionActors* actor : mission->actors) {

@@ -2,6 +2,8 @@
 
 #include "data/ByteStream.h"
 
+#include <cstdio>
+
 CompProgram CompProgram::read(const uint8_t* data, size_t size)
 {
     CompProgram program;
@@ -27,4 +29,22 @@ CompProgram CompProgram::read(const uint8_t* data, size_t size)
         if (end) break;
     }
     return program;
+}
+
+void CompProgram::dump() const
+{
+    std::printf("[COMP program] %s  (%zu instr, handoff='%s')\n", name.c_str(), instructions.size(),
+                handoffName.c_str());
+    for (size_t i = 0; i < instructions.size(); ++i) {
+        const CompInstruction& ins = instructions[i];
+        const auto& a = ins.arguments;
+        std::printf("    %2zu: %-26s argc=%d  fichier[%.3f, %.3f, %.3f, %.3f]  name='%s'\n", i,
+                    compOpcodeName(ins.opcode).c_str(), ins.argumentCount, a[0], a[1], a[2], a[3], ins.name.c_str());
+        if (ins.argumentCount == 3)
+            std::printf("        -> helionyx vec (x=%.1f, y_alt=%.1f, z=%.1f)   ou angles (pitch=%.1f, yaw=%.1f, "
+                        "roll=%.1f)\n",
+                        a[0], a[2], -a[1], a[0], a[2], -a[1]);
+        else if (ins.argumentCount == 4)
+            std::printf("        -> scalaire=%.1f  helionyx vec (x=%.1f, y_alt=%.1f, z=%.1f)\n", a[0], a[1], a[3], -a[2]);
+    }
 }

@@ -26,4 +26,9 @@ struct CompProgram {
     // including the end instruction (bytes after it are not read) or to the
     // end of the chunk.
     static CompProgram read(const uint8_t* data, size_t size);
+
+    // Prints the program's listing on standard output: its header, then one
+    // line per instruction with its arguments as read, and for three or four
+    // arguments the same numbers in the camera's world axes.
+    void dump() const;
 };

@@ -21,6 +21,7 @@
 #include "formats/UpperCased.h"
 #include "data/AngleHelpers.h"
 #include "frontend/GameState.h"
+#include "mission/TKCameraDirector.h"
 #include "mission/TKMissionActors.h"
 #include "mission/TKMissionActorsPlayer.h"
 #include "mission/TKMissionActorsVantorBase.h"
@@ -72,8 +73,7 @@ TKMission::TKMission(const std::string& missionName, EntityTable* table)
       bus(EventBus::instance()),
       soundBank(SoundBank::instance())
 {
-    // The camera director, when there is one, subscribes here, before
-    // everything the load makes.
+    cameraDirector = std::make_unique<TKCameraDirector>();
     entityTable = table;
     startTicks = static_cast<uint32_t>(Clock::ticks());
     updateCount = 0;
@@ -126,6 +126,7 @@ void TKMission::load()
     applyDifficulty();
     runPlayerPrograms();
     placeSpots();
+    if (player && player->plane) cameraDirector->buildCameras(world.get(), player);
 }
 
 void TKMission::loadCast()
@@ -449,6 +450,9 @@ void TKMission::onEvent(const EventMessage& message)
 
 void TKMission::unload()
 {
+    // The director first: it stops listening before what its cameras follow
+    // goes away.
+    cameraDirector.reset();
     // The aircraft first: they hold the area and the parts.
     ownedPlanes_.clear();
     // The scenes point into the mission data.

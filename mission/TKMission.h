@@ -21,6 +21,7 @@ class HXMixer;
 class HXWorld;
 class SceneRenderer;
 class SoundBank;
+class TKCameraDirector;
 class TKMissionActors;
 class TKMissionScene;
 class TKPlane;
@@ -98,6 +99,10 @@ public:
 
     int64_t busSubscription = -1;
     std::string name;
+    // Made before the load so that it is the bus's first subscriber; its
+    // cameras are built once the actors exist (when the player flies a
+    // plane). Destroyed first by the unload.
+    std::unique_ptr<TKCameraDirector> cameraDirector;
     EntityTable* entityTable = nullptr;
     uint32_t startTicks = 0;
     int32_t updateCount = 0;

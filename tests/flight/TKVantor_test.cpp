@@ -12,6 +12,8 @@
 #include "input/Keyboard.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "render/Camera.h"
+#include "support/CameraRig.h"
 #include "support/MissionFixture.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
@@ -586,4 +588,42 @@ TEST_F(FlightCommands, PageCommandsAndTheOverlayTimer)
     EXPECT_TRUE(cockpit.commPageOn);
     flight->runFrame();
     EXPECT_FALSE(cockpit.commPageOn);
+}
+
+TEST(TKVantorCameras, TheFlightTakesTheDirectorsViewAndFieldOfView)
+{
+    FlightData data;
+    for (auto& [path, bytes] : data.world.files)
+        if (path == missionFilePath(MissionWorld::kWorldName)) bytes = cameraWorldFile(MissionWorld::kAreaName);
+    data.data = std::make_unique<MountedMission>(data.world.files, data.world.looseFiles);
+    SteppedFrameTimer& timer = installSteppedTimer();
+    timer.nextDelta = 0.5f;
+    const auto flight = startFlight("FLIGHT.IFF");
+    ASSERT_NE(flight->mission, nullptr);
+    ASSERT_NE(flight->camera, nullptr);
+    std::vector<int> modes;
+    std::vector<float> fovs;
+    OutputCapture quiet;
+    for (int frame = 0; frame < 8; ++frame) {
+        timer.tick();
+        flight->runFrame();
+        modes.push_back(flight->cameraMode);
+        fovs.push_back(flight->camera->fov);
+    }
+    quiet.stop();
+    // Each frame reads the director before the mission's dispatch: the
+    // first one before the opening program has started, the last before
+    // the program's hand-off to the chase view was delivered.
+    EXPECT_EQ(modes, (std::vector<int>{0, 18, 18, 18, 18, 18, 18, 1}));
+    EXPECT_EQ(fovs[1], 45.0f);
+
+    // A named request for the chase camera: its record's field of view.
+    EventBus::instance()->post(
+        std::make_unique<CameraViewRequest>(18, "CHASE1", 0, flight->mission->player, nullptr));
+    timer.tick();
+    flight->runFrame();
+    timer.tick();
+    flight->runFrame();
+    EXPECT_EQ(flight->cameraMode, 18);
+    EXPECT_EQ(flight->camera->fov, 50.0f);
 }

@@ -341,8 +341,8 @@ TEST(TKMission, ActorsRunTheirFrameAtTheNextUpdatesDispatch)
     size_t planes = 0;
     for (const TKMissionActors* actor : mission->actors) planes += actor->plane ? 1 : 0;
     EXPECT_EQ(planes, 3u);
-    EXPECT_EQ(EventBus::instance()->subscriberCount(), mission->actors.size() + planes + 1)
-        << "every actor, every aircraft and the mission itself";
+    EXPECT_EQ(EventBus::instance()->subscriberCount(), mission->actors.size() + planes + 2)
+        << "the camera director, every actor, every aircraft and the mission itself";
 
     TKMissionActors& tank = *mission->actors.back();
     HXEntity* alive = tank.part->entity;

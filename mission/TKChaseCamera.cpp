@@ -1,0 +1,3 @@
+#include "mission/TKChaseCamera.h"
+
+bool TKChaseCamera::traceEnabled = false;

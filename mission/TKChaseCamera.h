@@ -1,0 +1,14 @@
+#pragma once
+#include "mission/TKOrbitCamera.h"
+
+// A chase camera of the world (its record kind 3): it follows its subject from behind, along the subject's nose.
+class TKChaseCamera : public TKOrbitCamera {
+public:
+    using TKOrbitCamera::TKOrbitCamera;
+
+    const char* logTag() const override { return "[CHASE]"; }
+    bool debugEnabled() const override { return traceEnabled; }
+
+    // The class's trace switch; nothing in the game turns it on.
+    static bool traceEnabled;
+};

@@ -1,0 +1,50 @@
+#pragma once
+#include "data/Matrix.h"
+#include "mission/TKProceduralCamera.h"
+
+struct CameraRecord;
+
+// A camera of the world's records that circles its subject: the eye eases
+// toward a point on the subject's view axis, at a distance set by the
+// subject's size, and looks at the aim point. The chase, rotating and target
+// cameras differ in their view axis and aim point.
+class TKOrbitCamera : public TKProceduralCamera {
+public:
+    // The record lives in the mission's world, which outlives the camera.
+    explicit TKOrbitCamera(const CameraRecord* record);
+
+    uint8_t kind() const override;
+    const std::string& name() const override;
+    const std::string& subjectName() const override;
+    float fov() const override;
+    void activate(TKMissionActors* subject, TKMissionActors* target) override;
+    void tick(float dt, Vector3& eye, Vector3& aim, Vector3& up) override;
+
+    // The class tag of trace lines.
+    virtual const char* logTag() const = 0;
+    // The class's trace switch.
+    virtual bool debugEnabled() const = 0;
+    // The point the camera looks at.
+    virtual Vector3 aimPoint(const Vector3& subjectPosition) const;
+    // Unit direction along which the eye is placed: eye = subject -
+    // distance x axis.
+    virtual Vector3 viewAxis(const Vector3& subjectPosition) const;
+
+    // The eye eases this fraction of the way per second (times dt, at most
+    // all of it).
+    static constexpr float kEaseRate = 25.0f * 0.25f;
+    static constexpr float kAimDistance = 10000.0f;
+    // Size of a subject whose object has no box.
+    static constexpr float kDefaultSubjectSize = 30.0f;
+
+    // The subject's size: the diagonal of its object's box.
+    static float subjectSize(const TKMissionActors* actor);
+    // Tests start the tick-trace numbering afresh.
+    static void resetTraceCounter();
+
+    const CameraRecord* record = nullptr;
+    TKMissionActors* subject = nullptr;
+    Matrix localRotation;
+    float orbitDistance = 0.0f;
+    Vector3 eyePosition;
+};

@@ -1,0 +1,3 @@
+#include "mission/TKRotaCamera.h"
+
+bool TKRotaCamera::traceEnabled = false;
