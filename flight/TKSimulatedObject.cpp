@@ -116,7 +116,8 @@ TKSimulatedObject::Trajectory TKSimulatedObject::computeTrajectory(int tps)
     float topSpeed = kDefaultTopSpeed;
     float thrust = 0.0f;
     if (missile) {
-        topSpeed = static_cast<float>(missile->firstValue);
+        // A negative top speed would turn the capped velocity round.
+        topSpeed = static_cast<float>(std::max(missile->firstValue, 0));
         // A weapon without a range would have endless thrust: none instead.
         if (data->long9 > 0)
             thrust = topSpeed * topSpeed * 0.5f * static_cast<float>(weapon->mass) / static_cast<float>(data->long9);

@@ -1019,3 +1019,82 @@ TEST_F(ObjectsInFlight, TheMissionForgetsAnObjectAndNotesGuidedLaunches)
     EXPECT_EQ(mission->launchFlag, 1);
     mission->noteWeaponLaunch(nullptr);
 }
+
+// ---- Bad data --------------------------------------------------------------
+
+// Weapon records at the ends of their ranges fly, hit and draw without a
+// crash, and what still flies stays finite.
+TEST_F(ObjectsInFlight, ExtremeWeaponRecordsNeverBreakTheFlight)
+{
+    const int32_t ints[] = {INT32_MIN, -1, 0, 1, INT32_MAX};
+    const int16_t shorts[] = {INT16_MIN, 0, 6, INT16_MAX};
+    const uint32_t kinds[] = {kEntityNone, kEntityMissile, kEntityBomb, kEntityTracer, 255};
+    TargetActor& shooter = addActor(1, {0, 500, 100});
+    addActor(2, {0, 500, -300});
+    addActor(2, {0, 0, -600});
+    RecordedScene scene;
+    int flown = 0;
+    for (int32_t speed : ints)
+        for (int32_t range : ints)
+            for (int32_t mass : ints)
+                for (uint32_t kind : kinds) {
+                    auto weapon = missileEntity(speed, range, mass, static_cast<uint8_t>(kind % 3));
+                    weapon->kind = kind;
+                    weapon->weaponData->word2 = shorts[static_cast<size_t>(flown) % 4];
+                    if (flown % 3 == 0) giveExplosion(*weapon, static_cast<size_t>(flown % 2));
+                    if (flown % 5 == 0) weapon->weaponData.reset();
+                    std::vector<std::unique_ptr<TKSimulatedObject>> objects;
+                    objects.push_back(launch(weapon.get(), {0, 500, 0}, {0, 0, -10}, &shooter));
+                    objects.push_back(launch<GunSimulatedObject>(weapon.get(), {0, 500, 0}, {0, 0, -300}, &shooter));
+                    for (auto& o : objects) {
+                        o->mass = static_cast<float>(mass);
+                        o->target = mission->actors[1];
+                        for (int step = 0; step < 60 && o->active; ++step) {
+                            o->simulate(kRate);
+                            o->render();
+                            if (!o->active) break;
+                            ASSERT_TRUE(std::isfinite(o->position.x) && std::isfinite(o->position.y) &&
+                                        std::isfinite(o->position.z))
+                                << speed << " " << range << " " << mass << " " << kind;
+                        }
+                    }
+                    for (auto& e : mission->explosions) e->animate();
+                    mission->explosions.clear();
+                    for (TKMissionActors* a : mission->actors) a->incomingMissile = nullptr;
+                    ++flown;
+                }
+    EXPECT_EQ(flown, 5 * 5 * 5 * 5);
+}
+
+TEST_F(ObjectsInFlight, ANegativeTopSpeedStopsTheMissileRatherThanTurningIt)
+{
+    auto missile = missileEntity(-900, 1000, 80);
+    auto o = launch(missile.get(), {0, 500, 0}, {0, 0, -10}, nullptr);
+    const auto next = o->computeTrajectory(kRate);
+    EXPECT_EQ(next.velocity, Vector3{});
+}
+
+// Damaged ejection object files give what the reader makes of them.
+TEST_F(ObjectsInFlight, DamagedEjectionFilesAreReadWithoutHarm)
+{
+    const auto cube = objfile::realFile(objfile::polyAppr(objfile::cubePoly(3)));
+    for (size_t cut : {size_t{0}, size_t{5}, cube.size() / 2, cube.size() - 1}) {
+        TempDir dir;
+        TreWriter tre;
+        const std::vector<uint8_t> part(cube.begin(), cube.begin() + static_cast<std::ptrdiff_t>(cut));
+        tre.file(EjectionSeatSimulatedObject::kSeatPath, part)
+            .file(EjectionSeatSimulatedObject::kPilotPath, part)
+            .file(EjectedPilotSimulatedObject::kChutePath, part);
+        objfile::mountObjectArchive(dir, tre);
+        RecordedScene scene;
+        EjectionSeatSimulatedObject seat;
+        EjectedPilotSimulatedObject pilot;
+        seat.position = pilot.position = {0, 100, 0};
+        seat.velocity.y = 1.0f;
+        seat.render();
+        pilot.render();
+        seat.simulate(kRate);
+        pilot.simulate(kRate);
+        EXPECT_TRUE(seat.active && pilot.active) << cut;
+    }
+}
