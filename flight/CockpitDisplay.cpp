@@ -14,6 +14,7 @@
 #include "display/PalettedDisplay.h"
 #include "engine/MouseCursor.h"
 #include "engine/Timer.h"
+#include "flight/GunSimulatedObject.h"
 #include "flight/TKPlane.h"
 #include "formats/HXCockpit.h"
 #include "formats/HXEntity.h"
@@ -41,6 +42,13 @@ constexpr size_t kEjectSecondSet = 3;
 // The gun flash runs on for the whole program, from flight to flight.
 int gunFlashFrame = 0;
 float gunFlashTime = 0.0f;
+
+// So does the wandering seeker: placed on the HUD centre at its first use.
+bool seekerPlaced = false;
+float seekerPosX = 0.0f;
+float seekerPosY = 0.0f;
+float seekerStepX = 0.5f;
+float seekerStepY = 0.1f;
 
 float tenthsToRadians(float tenths)
 {
@@ -562,9 +570,19 @@ void CockpitDisplay::drawHud(ScreenPoint centre, IndexedSurface* surface)
     const ScreenPoint topLeft{centre.x + layout->hinf->pointB.x, centre.y + layout->hinf->pointB.y};
     const ScreenPoint bottomRight{centre.x + layout->hinf->pointC.x, centre.y + layout->hinf->pointC.y};
     const ScreenPoint screenCentre{layout->hinf->pointA.x, layout->hinf->pointA.y};
-    // The gun, strafe, seeker and bomb sights come with the weapons' own
-    // prediction; the IR mode's cross needs only the target.
-    if (hudMode == 6) drawIrMarker(&s, *layout, topLeft, bottomRight, screenCentre);
+    switch (hudMode) {
+    case 0:
+        if (layout->lcos) drawDogfightGunSight(&s, *layout->lcos, topLeft, bottomRight, screenCentre);
+        break;
+    case 1:
+        if (layout->strf) drawStrafeSight(&s, *layout->strf, topLeft, bottomRight, screenCentre);
+        break;
+    case 2:
+    case 5: drawMissileSight(centre, &s, *layout, topLeft, bottomRight, screenCentre); break;
+    case 3: drawCcipSight(&s, topLeft, bottomRight, screenCentre); break;
+    case 6: drawIrMarker(&s, *layout, topLeft, bottomRight, screenCentre); break;
+    default: break;
+    }
 }
 
 void CockpitDisplay::drawHudInstruments(ScreenPoint centre, IndexedSurface* surface, const HudLayoutSet& layout,
@@ -772,4 +790,270 @@ bool CockpitDisplay::projectToHud(const Vector3& point, int& x, int& y) const
     x = static_cast<int>(fx);
     y = -static_cast<int>(fy) - 1;
     return true;
+}
+
+// ---- Weapon sights ----------------------------------------------------------
+
+void CockpitDisplay::resetSeeker()
+{
+    seekerPlaced = false;
+    seekerPosX = seekerPosY = 0.0f;
+    seekerStepX = 0.5f;
+    seekerStepY = 0.1f;
+}
+
+float CockpitDisplay::seekerX()
+{
+    return seekerPosX;
+}
+
+float CockpitDisplay::seekerY()
+{
+    return seekerPosY;
+}
+
+int CockpitDisplay::rangeMarkShape(int key)
+{
+    static constexpr int kFirstOrder[13] = {-1, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 9};
+    static constexpr int kSecondOrder[13] = {-1, 1, 2, 3, 6, 4, 5, 7, 9, 12, 10, 11, 8};
+    if (key >= 0 && key <= 12) return kFirstOrder[key];
+    if (key >= 20 && key <= 32) return kSecondOrder[key - 20];
+    return -1;
+}
+
+bool CockpitDisplay::hudPoint(const Vector3& point, ScreenPoint topLeft, ScreenPoint bottomRight,
+                              ScreenPoint screenCentre, int& x, int& y) const
+{
+    if (!projectToHud(point, x, y)) return false;
+    if (!cockpit3d) {
+        x += (bottomRight.x - topLeft.x) / 2 - screenCentre.x + topLeft.x;
+        y += (bottomRight.y - topLeft.y) / 2 - screenCentre.y + topLeft.y;
+    }
+    return true;
+}
+
+Vector3 CockpitDisplay::flySightRound(HXEntity* weapon, float roundSpeed, int steps, float* speedAfterFirst)
+{
+    TKPlane& p = *playerPlane;
+    GunSimulatedObject round;
+    round.prediction = true;
+    round.weapon = weapon;
+    round.position = p.position;
+    round.velocity = p.muzzleVelocity(roundSpeed);
+    round.heading = tenthsToRadians(p.lastYaw);
+    round.pitch = tenthsToRadians(p.lastPitch);
+    round.mass = static_cast<float>(weapon ? weapon->mass : 0);
+    round.mission = mission;
+    const int tps = p.ticksPerSecond > 0 ? p.ticksPerSecond : 30;
+
+    // The plane's own turn, in world axes: where the plane itself will be
+    // when the round gets there.
+    const Matrix& m = p.orientation;
+    const Vector3& w = p.angularSmoothing;
+    const Vector3 omega(m.e[0] * w.x + m.e[4] * w.y + m.e[8] * w.z, m.e[1] * w.x + m.e[5] * w.y + m.e[9] * w.z,
+                        m.e[2] * w.x + m.e[6] * w.y + m.e[10] * w.z);
+    Vector3 d = p.position - p.previousPosition;
+    Vector3 drift;
+    for (int i = 0; i < steps; ++i) {
+        drift = drift + d;
+        d.rotateByRotationVector(omega);
+        const TKSimulatedObject::Trajectory next = round.computeTrajectory(tps);
+        round.position = next.position;
+        round.velocity = next.velocity;
+        if (i == 0 && speedAfterFirst) *speedAfterFirst = round.velocity.length();
+    }
+    return round.position + drift;
+}
+
+void CockpitDisplay::drawDogfightGunSight(IndexedSurface* surface, const HudElement& lcos, ScreenPoint topLeft,
+                                          ScreenPoint bottomRight, ScreenPoint screenCentre)
+{
+    if (!playerPlane || !lcos.shapeSet || lcos.shapeSet->count() == 0) return;
+    TKPlane& p = *playerPlane;
+    // The round is the gun's, on the first station; without one there is no sight.
+    if (p.hardpoints.empty() || !p.hardpoints[0] || !p.hardpoints[0]->weapon) return;
+    IndexedSurface& s = target(surface);
+    const Vector3 start = p.position;
+    const float muzzleSpeed = p.muzzleVelocity(1000.0f).length();
+    const float range = shownTarget ? distance(shownTarget->position, start) : 0.0f;
+    float flight = shownTarget ? (muzzleSpeed > 0.0f ? range / muzzleSpeed : 0.0f) : 0.5f;
+    if (!(flight <= kLongestSightFlight)) flight = kLongestSightFlight;
+    const int tps = p.ticksPerSecond > 0 ? p.ticksPerSecond : 30;
+    const int steps = static_cast<int>(static_cast<float>(tps) * flight);
+    float speedAfterFirst = 0.0f;
+    predictedImpact = steps > 0 ? flySightRound(p.hardpoints[0]->weapon, 1000.0f, steps, &speedAfterFirst) : start;
+
+    int x = 0, y = 0;
+    const ShapeSet& marks = *lcos.shapeSet;
+    if (hudPoint(predictedImpact, topLeft, bottomRight, screenCentre, x, y)) {
+        RLEShape* pipper = marks.getShape(0);
+        const int ph = pipper->height();
+        drawShapeAt(s, pipper, x - pipper->width() / 2 - 1, y - ph / 2 + 1, topLeft.x, bottomRight.x, topLeft.y,
+                    bottomRight.y);
+        const float feet = range * kFeetPerMetre / 1000.0f;
+        int key = std::min(feet < 12.0f ? static_cast<int>(feet) : 12, 12);
+        if (marks.count() > 9 && marks.getShape(9)->width() == 13) key += 20;
+        const int number = rangeMarkShape(key);
+        if (number >= 0 && static_cast<size_t>(number) < marks.count()) {
+            RLEShape* mark = marks.getShape(static_cast<size_t>(number));
+            const int h9 = marks.count() > 9 ? marks.getShape(9)->height() : 0;
+            drawShapeAt(s, mark, x - mark->left - 1, y - (ph / 2 - (ph - h9) / 2) + 1, topLeft.x, bottomRight.x,
+                        topLeft.y, bottomRight.y);
+        }
+    }
+
+    if (shownTarget && hudPoint(shownTarget->position, topLeft, bottomRight, screenCentre, x, y)) {
+        const int diamond = view == 4 ? 6 : 4;
+        const auto clipped = [&s](int x0, int y0, int x1, int y1) {
+            s.drawLineClipped(x0, y0, x1, y1, kHudColour, 0, 320, 0, 200);
+        };
+        clipped(x, y - diamond, x + diamond, y);
+        clipped(x + diamond, y, x, y + diamond);
+        clipped(x, y + diamond, x - diamond, y);
+        clipped(x - diamond, y, x, y - diamond);
+        const int square = view == 4 ? 5 : 3;
+        clipped(x - square, y - square, x + square, y - square);
+        clipped(x + square, y - square, x + square, y + square);
+        clipped(x + square, y + square, x - square, y + square);
+        clipped(x - square, y + square, x - square, y - square);
+    }
+
+    if (debugOverlay && debugSurface) {
+        const Vector3& w = p.angularSmoothing;
+        const std::string texts[5] = {
+            "Angular speed: " + std::to_string(w.x) + ", " + std::to_string(w.y) + ", " + std::to_string(w.z),
+            "TOF: " + std::to_string(flight) + "s nbsteps: " + std::to_string(steps),
+            "Dist: " + std::to_string(static_cast<int64_t>(range)) + "m predict: " +
+                std::to_string(static_cast<int64_t>(range)) + "m",
+            "Debug TOF: " + std::to_string(muzzleSpeed > 0.0f ? range / muzzleSpeed : 0.0f) + "s",
+            "Predicted Impact Dist: " + std::to_string(static_cast<int64_t>(distance(predictedImpact, start))) +
+                "m bullet speed: " + std::to_string(static_cast<int64_t>(muzzleSpeed)) +
+                " m/s after shot: " + std::to_string(static_cast<int64_t>(speedAfterFirst)) + " m/s"};
+        for (int i = 0; i < 5; ++i) debugSurface->printString(hudFont, {5, 10 + 8 * i}, texts[i].c_str(), 0);
+    }
+}
+
+void CockpitDisplay::drawStrafeSight(IndexedSurface* surface, const HudElement& strf, ScreenPoint topLeft,
+                                     ScreenPoint bottomRight, ScreenPoint screenCentre)
+{
+    if (!playerPlane || !strf.shape) return;
+    TKPlane& p = *playerPlane;
+    if (p.hardpoints.empty() || !p.hardpoints[0] || !p.hardpoints[0]->weapon) return;
+    const int tps = p.ticksPerSecond > 0 ? p.ticksPerSecond : 30;
+    const int steps = static_cast<int>(static_cast<float>(tps) * 0.5f);
+    predictedImpact = flySightRound(p.hardpoints[0]->weapon, 1000.0f / static_cast<float>(tps), steps, nullptr);
+    int x = 0, y = 0;
+    if (!hudPoint(predictedImpact, topLeft, bottomRight, screenCentre, x, y)) return;
+    RLEShape* pipper = strf.shape.get();
+    drawShapeAt(target(surface), pipper, x - pipper->width() / 2 - 1, y - pipper->height() / 2 + 1, topLeft.x,
+                bottomRight.x, topLeft.y, bottomRight.y);
+}
+
+void CockpitDisplay::drawCcipSight(IndexedSurface* surface, ScreenPoint topLeft, ScreenPoint bottomRight,
+                                   ScreenPoint screenCentre)
+{
+    const LoadedHardpoint* selected = selectedHardpoint();
+    if (!selected || !selected->weapon) return;
+    IndexedSurface& s = surface ? *surface : (hudSurface ? *hudSurface : display->surface());
+    TKPlane& p = *playerPlane;
+    GunSimulatedObject bomb;
+    bomb.prediction = true;
+    bomb.weapon = selected->weapon;
+    bomb.position = p.position;
+    bomb.velocity = p.muzzleVelocity(1.0f);
+    bomb.heading = tenthsToRadians(p.yaw);
+    bomb.pitch = tenthsToRadians(p.pitch);
+    bomb.mass = static_cast<float>(selected->weapon->mass);
+    bomb.mission = mission;
+    predictedImpact = bomb.predictGroundImpact(p.ticksPerSecond > 0 ? p.ticksPerSecond : 30).position;
+
+    int x = 0, y = 0;
+    if (!hudPoint(predictedImpact, topLeft, bottomRight, screenCentre, x, y)) return;
+    const int cx = s.width() / 2, cy = s.height() / 2;
+    s.setPixel(cx, cy, kHudColour);
+    s.drawLineClipped(cx, cy, x, y, kHudColour, cx - 25, cx + 25, cy - 30, cy + 30);
+    s.setPixel(x, y, kHudColour);
+    s.drawCircle(x, y, 6, 90);
+}
+
+void CockpitDisplay::drawMissileSight(ScreenPoint centre, IndexedSurface* surface, const HudLayoutSet& layout,
+                                      ScreenPoint topLeft, ScreenPoint bottomRight, ScreenPoint screenCentre)
+{
+    IndexedSurface& s = target(surface);
+    const int r = layout.circ ? layout.circ->circleA : 0;
+    s.drawCircle(centre.x, centre.y, r, kHudColour);
+    RLEShape* seeker = layout.misd ? layout.misd->shape.get() : nullptr;
+    // A lock needs the seeker's own test of the weapon against the target,
+    // which the weapons bring; until then the seeker searches.
+    const bool locked = false;
+
+    if (!locked) {
+        if (!seekerPlaced) {
+            seekerPlaced = true;
+            seekerPosX = static_cast<float>(centre.x);
+            seekerPosY = static_cast<float>(centre.y);
+        }
+        const float cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y);
+        const float radius = static_cast<float>(r);
+        seekerPosX += seekerStepX;
+        if (seekerStepX == 0.5f && seekerPosX > cx + radius) {
+            seekerStepX = -0.5f;
+        } else if (seekerStepX == -0.5f && seekerPosX < cx - radius) {
+            seekerStepX = 0.5f;
+        }
+        if (seekerStepY == 0.1f && seekerPosY > cy + radius) {
+            seekerStepY = -0.1f;
+        } else if (seekerStepY == -0.1f && seekerPosY < cy - radius) {
+            seekerStepY = 0.1f;
+        }
+        seekerPosY += seekerStepY;
+        if (seeker) {
+            seeker->x = static_cast<int>(seekerPosX);
+            seeker->y = static_cast<int>(seekerPosY);
+            s.drawShape(seeker);
+        }
+    }
+
+    if (shownTarget) {
+        const float h = static_cast<float>(shownTarget->heading);
+        const float a = (180.0f - (h - heading)) * kPi / 180.0f;
+        const float radius = static_cast<float>(r);
+        const int ax = static_cast<int>(radius * std::sin(a) + static_cast<float>(centre.x));
+        const int ay = static_cast<int>(-radius * std::cos(a) + static_cast<float>(centre.y));
+        const float u = 4.0f * std::sin(a), w = 4.0f * std::cos(a);
+        const int bx = ax + static_cast<int>(w + u), by = ay + static_cast<int>(u - w);
+        const int cx = ax + static_cast<int>(u - w), cy = ay + static_cast<int>(-w - u);
+        s.drawLine(ax, ay, bx, by, kHudColour);
+        s.drawLine(ax, ay, cx, cy, kHudColour);
+        s.drawLine(bx, by, cx, cy, kHudColour);
+
+        int x = 0, y = 0;
+        if (hudPoint(shownTarget->position, topLeft, bottomRight, screenCentre, x, y)) {
+            if (layout.targ && layout.targ->shapeSet && layout.targ->shapeSet->count() > 1) {
+                RLEShape* box = layout.targ->shapeSet->getShape(1);
+                drawShapeAt(s, box, x - box->width() / 2, y - box->height() / 2, 0, s.width() - 1, 0, s.height() - 1);
+            }
+            if (locked && seeker)
+                drawShapeAt(s, seeker, x - seeker->width() / 2, y - seeker->height() / 2, 0, s.width() - 1, 0,
+                            s.height() - 1);
+        }
+    }
+}
+
+void CockpitDisplay::drawTargetMarker(ScreenPoint origin, IndexedSurface* surface)
+{
+    if (!playerPlane || !shownTarget || !hud || !hud->smallSet) return;
+    IndexedSurface& s = target(surface);
+    int x = 0, y = 0;
+    if (!projectToHud(shownTarget->position, x, y)) return;
+    if (x - origin.x < 0 || x - origin.x >= s.width() || y - origin.y >= s.height()) return;
+    const HudLayoutSet& small = *hud->smallSet;
+    if (small.targ && small.targ->shapeSet && small.targ->shapeSet->count() > 1) {
+        RLEShape* box = small.targ->shapeSet->getShape(1);
+        drawShapeAt(s, box, x - box->width() / 2, y - box->height() / 2, 0, s.width() - 1, 0, s.height() - 1);
+    }
+    if (targetInRange && shownWeaponId != kGunWeaponId && small.misd && small.misd->shape) {
+        RLEShape* lock = small.misd->shape.get();
+        drawShapeAt(s, lock, x - lock->width() / 2, y - lock->height() / 2, 0, s.width() - 1, 0, s.height() - 1);
+    }
 }

@@ -12,6 +12,7 @@
 class AssetManager;
 class FontManager;
 class HXCockpit;
+class HXEntity;
 class HXHud;
 class HXMixer;
 class IndexedSurface;
@@ -84,6 +85,29 @@ public:
                          const ShapeFont* font);
     void drawPitchLadder(ScreenPoint centre, IndexedSurface* surface, const HudLadder& ladder,
                          const ShapeFont* font);
+    // ---- Weapon sights ----
+    void drawDogfightGunSight(IndexedSurface* surface, const HudElement& lcos, ScreenPoint topLeft,
+                              ScreenPoint bottomRight, ScreenPoint screenCentre);
+    void drawStrafeSight(IndexedSurface* surface, const HudElement& strf, ScreenPoint topLeft,
+                         ScreenPoint bottomRight, ScreenPoint screenCentre);
+    void drawMissileSight(ScreenPoint centre, IndexedSurface* surface, const HudLayoutSet& layout,
+                          ScreenPoint topLeft, ScreenPoint bottomRight, ScreenPoint screenCentre);
+    void drawCcipSight(IndexedSurface* surface, ScreenPoint topLeft, ScreenPoint bottomRight,
+                       ScreenPoint screenCentre);
+    // The 3D cockpit's target designator on the overlay surface.
+    void drawTargetMarker(ScreenPoint origin, IndexedSurface* surface);
+    // The LCOS shape of the gun sight's range mark for a key (thousands of
+    // feet, plus 20 for the second order of the art); -1 for no mark.
+    static int rangeMarkShape(int key);
+    // The seeker's wander lives for the whole program; tests start it afresh.
+    static void resetSeeker();
+    // Where the seeker symbol is (its top-left corner).
+    static float seekerX();
+    static float seekerY();
+    // The sights fly their projectile at most this many seconds ahead: a
+    // target farther than that is far beyond any gun's reach.
+    static constexpr float kLongestSightFlight = 10.0f;
+
     // The ground-target cross of the IR mode.
     void drawIrMarker(IndexedSurface* surface, const HudLayoutSet& layout, ScreenPoint topLeft,
                       ScreenPoint bottomRight, ScreenPoint screenCentre);
@@ -226,6 +250,13 @@ private:
     void drawGunFlash(int view);
     // The HUD of a view drawn on hudSurface and copied onto the display.
     void composeHud(int view);
+    // A HUD point from projectToHud in the surface's own pixels; false when
+    // the point does not project.
+    bool hudPoint(const Vector3& point, ScreenPoint topLeft, ScreenPoint bottomRight, ScreenPoint screenCentre,
+                  int& x, int& y) const;
+    // A sight's projectile flown from the plane for `steps` steps with the
+    // plane's own turn added (the gun and strafe sights).
+    Vector3 flySightRound(HXEntity* weapon, float speed, int steps, float* speedAfterFirst);
 
     std::vector<uint8_t> ejectListBytes_;
 };
