@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "audio/HXMixer.h"
+#include "audio/SoundBank.h"
 #include "engine/EventBus.h"
 #include "flight/GunSimulatedObject.h"
 #include "flight/GunTrajectoryPredictor.h"
@@ -10,6 +12,9 @@
 #include "formats/HXProf.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "support/OutputCapture.h"
+#include "support/ScopedEnv.h"
+#include "support/VocWriter.h"
 #include "support/WeaponRig.h"
 
 #include <cmath>
@@ -769,4 +774,114 @@ TEST_F(WeaponsTest, AimingLeadsAMovingTarget)
     pilot.name = "PLAYER";
     p.aimRelease(0, crossing.actor.get());
     EXPECT_NEAR(p.predictor->path[1].x, 0.0f, 1e-4f);
+}
+
+// ---- Launch sounds, on SDL's dummy audio driver ----
+
+namespace {
+
+class LaunchSoundTest : public WeaponsTest {
+protected:
+    void SetUp() override
+    {
+        vftest::OutputCapture quiet;  // no music data is mounted
+        mixer.init();
+        quiet.stop();
+        ASSERT_TRUE(mixer.isOpen());
+        m.mission.soundBank = &bank;
+    }
+    void TearDown() override
+    {
+        mixer.stopAllSounds();
+        WeaponsTest::TearDown();
+    }
+    bool anyPlaying()
+    {
+        for (int c = 0; c < 8; ++c)
+            if (mixer.isChannelPlaying(c)) return true;
+        return false;
+    }
+    // The effect list holds a clip at `entry` only, or everywhere but there.
+    void effectsOnlyAt(int entry, bool only)
+    {
+        bank.effects.assign(10, nullptr);
+        for (int i = 0; i < 10; ++i)
+            if ((i == entry) == only) bank.effects[i] = &clipRecord;
+    }
+
+    vftest::ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+    HXMixer mixer;
+    SoundBank bank;
+    SeekerMission m;
+    // Two seconds of a square wave: still playing when the test looks.
+    const std::vector<uint8_t> clip = vftest::vocFile(vftest::squareWave(20000, 20));
+    SoundClip clipRecord{clip.data(), clip.size(), 0};
+};
+
+} // namespace
+
+TEST_F(LaunchSoundTest, EachWeaponPlaysItsOwnEffect)
+{
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<EntityWeapon>()> entry;
+        int slot;
+        int effect;  // -1: silent
+    };
+    const std::vector<Case> cases = {
+        {"bomb", [] { return loadoutEntry("MK82", 12, weaponEntity(mk82())); }, 3, 0},
+        {"guided bomb", [] { return loadoutEntry("GBU15", 2, weaponEntity(gbu15())); }, 3, 0},
+        {"missile", [] { return loadoutEntry("AIM9M", 2, weaponEntity(aim9m())); }, 1, 6},
+        {"rockets", [] { return loadoutEntry("POD", 2, podEntity(19)); }, 3, 8},
+        {"gun", [] { return loadoutEntry("20MM", 100, weaponEntity(gun())); }, 0, -1},
+    };
+    for (const Case& c : cases) {
+        for (bool only : {true, false}) {
+            Armed a(entries(c.entry()));
+            a.plane().mixer = &mixer;
+            effectsOnlyAt(c.effect, only);
+            a.plane().fireWeapon(c.slot, nullptr, &m.mission);
+            EXPECT_FALSE(a.flying().empty()) << c.what;
+            const bool expected = only && c.effect >= 0;
+            EXPECT_EQ(anyPlaying(), expected) << c.what << (only ? ": its effect alone" : ": every effect but its own");
+            mixer.stopAllSounds();
+        }
+    }
+}
+
+TEST_F(LaunchSoundTest, EmptyPairStillSoundsAndRestartsItsTimer)
+{
+    Armed a(entries(loadoutEntry("AIM9M", 2, weaponEntity(aim9m()))));
+    a.plane().mixer = &mixer;
+    a.plane().hardpoints[1]->rounds = 0;
+    a.plane().hardpoints[8]->rounds = 0;
+    effectsOnlyAt(6, true);
+    a.plane().fireWeapon(1, nullptr, &m.mission);
+    EXPECT_TRUE(a.flying().empty());
+    EXPECT_TRUE(anyPlaying()) << "the launch sound comes before the stores are counted";
+    EXPECT_FLOAT_EQ(a.plane().reloadTimers[1], 2.0f);
+}
+
+TEST_F(WeaponsTest, PodsWithBadRocketRecordsFireNothingAndDoNotCrash)
+{
+    {
+        // No rocket list at all.
+        Armed a(entries(loadoutEntry("POD", 4, weaponEntity(pod()))));
+        a.plane().fireWeapon(3, nullptr, nullptr);
+        EXPECT_TRUE(a.flying().empty());
+        EXPECT_EQ(a.plane().reloadTimers[2], 0.0f);
+        a.plane().releaseStore(3, nullptr, nullptr);
+        EXPECT_TRUE(a.flying().empty());
+        EXPECT_EQ(a.rounds(3), 1) << "a pod without rockets is used up as a store";
+    }
+    {
+        // Rockets counted, but their object file missing.
+        auto p = weaponEntity(pod());
+        p->weapons.push_back(loadoutEntry("HYDRA", 5, nullptr));
+        Armed a(entries(loadoutEntry("POD", 4, std::move(p))));
+        a.plane().fireWeapon(3, nullptr, nullptr);
+        EXPECT_TRUE(a.flying().empty()) << "nothing to fly";
+        EXPECT_EQ(a.plane().hardpoints[3]->weapon->weapons[0]->count, 1) << "the rockets are still counted";
+        EXPECT_FLOAT_EQ(a.plane().reloadTimers[2], 1.0f);
+    }
 }
