@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/EventMessage.h"
 
-class MissionSceneDef;
+struct MissionSceneDef;
 class TKMission;
 
 // Posted by the mission for each armed scene of the player's area (or of no
