@@ -13,6 +13,7 @@
 #include "engine/events/CameraViewRequest.h"
 #include "flight/CockpitDisplay.h"
 #include "flight/TKPlane.h"
+#include "formats/CameraRecord.h"
 #include "formats/HXArea.h"
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
@@ -419,6 +420,10 @@ void TKVantor::switchViews()
         cameraMode = kDirectorView;
         TKMissionActors* subject = player;
         TKMissionActors* other = player ? player->target : nullptr;
+        // A second press turns the target camera around.
+        const TKCameraDirector* director = mission->cameraDirector.get();
+        if (director && director->currentKind() == kCameraTarget && director->subject() == player)
+            std::swap(subject, other);
         EventBus::instance()->post(std::make_unique<CameraViewRequest>(0, std::string(), 9, subject, other));
     }
     if (keyboard->isActionPressed(kActionChaseCamera)) {

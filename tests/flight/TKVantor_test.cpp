@@ -5,11 +5,13 @@
 #include "engine/events/CameraViewRequest.h"
 #include "flight/CockpitDisplay.h"
 #include "flight/TKPlane.h"
+#include "formats/CameraRecord.h"
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
 #include "flight/TKVantor.h"
 #include "frontend/GameState.h"
 #include "input/Keyboard.h"
+#include "mission/TKCameraDirector.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "render/Camera.h"
@@ -626,4 +628,46 @@ TEST(TKVantorCameras, TheFlightTakesTheDirectorsViewAndFieldOfView)
     flight->runFrame();
     EXPECT_EQ(flight->cameraMode, 18);
     EXPECT_EQ(flight->camera->fov, 50.0f);
+}
+
+namespace {
+
+// The flight commands over a world with the cameras of the camera rig.
+class DirectorFlightCommands : public FlightCommands {
+protected:
+    void SetUp() override
+    {
+        for (auto& [path, bytes] : data.world.files)
+            if (path == missionFilePath(MissionWorld::kWorldName)) bytes = cameraWorldFile(MissionWorld::kAreaName);
+        data.data = std::make_unique<MountedMission>(data.world.files, data.world.looseFiles);
+        FlightCommands::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(DirectorFlightCommands, SecondTargetCameraPressTurnsTheViewAround)
+{
+    bind(2042, SDL_BUTTON_LEFT);
+    TKMission& mission = *flight->mission;
+    TKCameraDirector& director = *mission.cameraDirector;
+    TKMissionActors* player = mission.player;
+    TKMissionActors* bandit = mission.otherActors.front();
+    player->target = bandit;
+    const auto press = [&] {
+        frame({{SDL_BUTTON_LEFT, true}});
+        frame({{SDL_BUTTON_LEFT, false}});
+        EventBus::instance()->dispatch();
+    };
+    press();
+    EXPECT_EQ(flight->cameraMode, 18);
+    ASSERT_EQ(director.currentKind(), kCameraTarget);
+    EXPECT_EQ(director.subject(), player);
+    EXPECT_EQ(director.target(), bandit);
+    press();
+    EXPECT_EQ(director.subject(), bandit);
+    EXPECT_EQ(director.target(), player);
+    press();
+    EXPECT_EQ(director.subject(), player) << "seen from the bandit, the next press turns back to the player";
+    EXPECT_EQ(director.target(), bandit);
 }

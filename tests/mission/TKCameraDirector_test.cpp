@@ -363,10 +363,11 @@ TEST(TKCameraDirectorInMission, MissionMakesItFirstAndBuildsTheWorldsCameras)
     ASSERT_TRUE(mission->isPlayable());
     TKCameraDirector* director = mission->cameraDirector.get();
     ASSERT_NE(director, nullptr);
-    ASSERT_EQ(director->cameras().size(), 2u);
+    ASSERT_EQ(director->cameras().size(), 3u);
     EXPECT_EQ(director->cameras()[0]->name(), "CHASE1");
     EXPECT_EQ(director->cameras()[0]->fov(), 50.0f);
-    EXPECT_EQ(director->cameras()[1]->name(), "STARTCAM");
+    EXPECT_EQ(director->cameras()[1]->kind(), kCameraTarget);
+    EXPECT_EQ(director->cameras()[2]->name(), "STARTCAM");
 
     // The flight's opening request, played by the mission's updates.
     EventBus::instance()->post(

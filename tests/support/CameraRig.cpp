@@ -58,10 +58,13 @@ std::vector<uint8_t> cameraWorldFile(const std::string& areaName)
     program.u8(kCompOpcodeEnd).fixed("CHASE", 8);
     CameraFields chase = CameraFields::named("CHASE1", "PLAYER");
     chase.fov = 50 * 256;
+    CameraFields target = CameraFields::named("TGT1", "PLAYER");
+    target.fov = 40 * 256;
     return WorldWriter()
         .area(areaName)
         .start("STARTCAM")
         .chase(chase)
+        .camera("TARG", cameraBody(target, false))
         .program(compBody(CompHeader::named("STARTCAM"), program.take()))
         .build();
 }

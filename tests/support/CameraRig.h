@@ -27,7 +27,8 @@ std::unique_ptr<TKJetpPlane> cameraPlane(const Vector3& position, float pitchTen
                                          float yawTenths = 0.0f, float rollTenths = 0.0f);
 
 // A world file over the area `areaName` with a chase camera "CHASE1" on
-// the player (field of view 50) and the program "STARTCAM": the eye at x 0,
+// the player (field of view 50), a target camera "TGT1" on the player
+// (field of view 40) and the program "STARTCAM": the eye at x 0,
 // y 200, altitude 1000 of the file (world (0, 1000, -200)), a hold of 2 s,
 // then the hand-off to "CHASE".
 std::vector<uint8_t> cameraWorldFile(const std::string& areaName);
