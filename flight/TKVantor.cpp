@@ -24,6 +24,7 @@
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "render/SceneRenderer.h"
+#include "render/TKNavMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,7 @@ constexpr int kActionWeaponPage = 2030;
 constexpr int kActionRangeDown = 2034;
 constexpr int kActionRangeUp = 2035;
 constexpr int kActionRadioMenu = 2036;
+constexpr int kActionNavMap = 2031;
 constexpr int kActionTargetCamera = 2042;
 constexpr int kActionChaseCamera = 2043;
 constexpr int kActionCockpit3d = 2044;
@@ -359,6 +361,7 @@ void TKVantor::checkKeyboard()
     if (cockpit) cockpit->gunFiring = false;
     if (keyboard->isActionPressed(kActionNextTarget)) cycleTarget();
     if (cockpit) switchPages(*cockpit);
+    if (keyboard->isActionPressed(kActionNavMap)) openNavMap();
     if (keyboard->isActionPressed(kActionEject) && plane) {
         if (cockpit) cockpit->ejectFrame = 0;
         cameraMode = kEjectView;
@@ -384,6 +387,18 @@ void TKVantor::checkKeyboard()
     if (plane) padStick(*plane);
     headLook();
     if (cockpit) cockpit->cursorVisible = mouseFlight;
+}
+
+void TKVantor::openNavMap()
+{
+    if (!mission || !engine) return;
+    auto* map = new TKNavMap();
+    map->init();
+    map->setMissionName(mission->name.c_str());
+    map->missionData = mission->missionData.get();
+    map->mission = mission.get();
+    map->navPointIndex = &navPointIndex;
+    engine->addActivity(map);
 }
 
 void TKVantor::switchPages(CockpitDisplay& display)

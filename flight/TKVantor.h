@@ -49,6 +49,8 @@ public:
     void cycleTarget();
     // Whether other actor a's part is nearer to the player than b's.
     bool isNearer(size_t a, size_t b) const;
+    // Pushes the navigation map over the flight; it changes navPointIndex.
+    void openNavMap();
     // Writes the finished mission's results into the career.
     void tallyResults();
     // The tune the mission's state asks for this frame.
