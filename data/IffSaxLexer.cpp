@@ -81,6 +81,13 @@ size_t IffSaxLexer::bytesFromFile(const uint8_t* data, size_t size)
     return data ? bytesPresent(data, size) : 0;
 }
 
+size_t IffSaxLexer::recordBytesFromFile(const uint8_t* data, size_t size, size_t recordSize)
+{
+    if (recordSize == 0) return size;
+    const size_t records = (bytesFromFile(data, size) + recordSize - 1) / recordSize;
+    return std::min(size, records * recordSize);
+}
+
 void setAssetBaseFolder(const std::string& path)
 {
     std::string folder = path;

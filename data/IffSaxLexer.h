@@ -69,6 +69,11 @@ public:
     // it claims. Any other buffer is taken whole.
     static size_t bytesFromFile(const uint8_t* data, size_t size);
 
+    // The part of a handler's buffer that a reader of fixed-size records
+    // reads: whole records up to the last one that has at least one byte
+    // from the file (records made only of the padding say nothing).
+    static size_t recordBytesFromFile(const uint8_t* data, size_t size, size_t recordSize);
+
 private:
     // Zero-filled blocks from calloc, freed with free.
     struct FreeBytes {

@@ -6,7 +6,6 @@
 #include "formats/RecordStream.h"
 #include "formats/UpperCased.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -26,18 +25,6 @@ std::string nameField(RecordStream& stream)
 Vector3 worldPosition(int32_t x, int32_t y, int32_t altitude)
 {
     return {static_cast<float>(x), static_cast<float>(altitude), -static_cast<float>(y)};
-}
-
-// The part of a record list that the file holds: whole records up to the
-// last one that has at least one byte from the file. A file cut short inside
-// a FORM is padded with zeros up to the size it claims (up to 64 MB); records
-// made only of that padding say nothing, and reading them would cost
-// seconds and hundreds of megabytes.
-size_t listedBytes(const uint8_t* data, size_t size, size_t recordSize)
-{
-    const size_t present = IffSaxLexer::bytesFromFile(data, size);
-    const size_t records = (present + recordSize - 1) / recordSize;
-    return std::min(size, records * recordSize);
 }
 
 } // namespace
@@ -62,15 +49,15 @@ void HXMission::parseMissionForm(const uint8_t* data, size_t size)
     handlers["TUNE"] = [this](const uint8_t* d, size_t n) { readTune(d, n); };
     handlers["NAME"] = [this](const uint8_t* d, size_t n) { readName(d, n); };
     handlers["WRLD"] = [this](const uint8_t* d, size_t n) { parseWorldForm(d, n); };
-    handlers["AREA"] = [this](const uint8_t* d, size_t n) { readAreas(d, listedBytes(d, n, 1)); };
-    handlers["SPOT"] = [this](const uint8_t* d, size_t n) { readSpots(d, listedBytes(d, n, kSpotSize)); };
-    handlers["NUMS"] = [this](const uint8_t* d, size_t n) { readNumbers(d, listedBytes(d, n, 1)); };
-    handlers["MSGS"] = [this](const uint8_t* d, size_t n) { readMessages(d, listedBytes(d, n, 1)); };
-    handlers["FLAG"] = [this](const uint8_t* d, size_t n) { readFlags(d, listedBytes(d, n, 2)); };
-    handlers["CAST"] = [this](const uint8_t* d, size_t n) { readCast(d, listedBytes(d, n, kCastSize)); };
-    handlers["PROG"] = [this](const uint8_t* d, size_t n) { parseProg(d, listedBytes(d, n, 2)); };
-    handlers["PART"] = [this](const uint8_t* d, size_t n) { readParts(d, listedBytes(d, n, kPartSize)); };
-    handlers["TEAM"] = [this](const uint8_t* d, size_t n) { readTeam(d, listedBytes(d, n, 2)); };
+    handlers["AREA"] = [this](const uint8_t* d, size_t n) { readAreas(d, IffSaxLexer::recordBytesFromFile(d, n, 1)); };
+    handlers["SPOT"] = [this](const uint8_t* d, size_t n) { readSpots(d, IffSaxLexer::recordBytesFromFile(d, n, kSpotSize)); };
+    handlers["NUMS"] = [this](const uint8_t* d, size_t n) { readNumbers(d, IffSaxLexer::recordBytesFromFile(d, n, 1)); };
+    handlers["MSGS"] = [this](const uint8_t* d, size_t n) { readMessages(d, IffSaxLexer::recordBytesFromFile(d, n, 1)); };
+    handlers["FLAG"] = [this](const uint8_t* d, size_t n) { readFlags(d, IffSaxLexer::recordBytesFromFile(d, n, 2)); };
+    handlers["CAST"] = [this](const uint8_t* d, size_t n) { readCast(d, IffSaxLexer::recordBytesFromFile(d, n, kCastSize)); };
+    handlers["PROG"] = [this](const uint8_t* d, size_t n) { parseProg(d, IffSaxLexer::recordBytesFromFile(d, n, 2)); };
+    handlers["PART"] = [this](const uint8_t* d, size_t n) { readParts(d, IffSaxLexer::recordBytesFromFile(d, n, kPartSize)); };
+    handlers["TEAM"] = [this](const uint8_t* d, size_t n) { readTeam(d, IffSaxLexer::recordBytesFromFile(d, n, 2)); };
     handlers["PLAY"] = [this](const uint8_t* d, size_t n) { parsePlayForm(d, n); };
     handlers["LOAD"] = ignoreChunk;
     handlers["CACH"] = ignoreChunk;

@@ -26,7 +26,7 @@ void HXProf::parseRadioForm(const uint8_t* data, size_t size)
     handlers["SPCH"] = [this](const uint8_t* d, size_t n) { readSpeech(d, n); };
     handlers["OPTS"] = [this](const uint8_t* d, size_t n) { readOptions(d, n); };
     handlers["MSGS"] = [this](const uint8_t* d, size_t n) { readMessages(d, n); };
-    handlers["ASKS"] = [this](const uint8_t* d, size_t n) { readAsks(d, n); };
+    handlers["ASKS"] = [this](const uint8_t* d, size_t n) { readAsks(d, IffSaxLexer::recordBytesFromFile(d, n, 1)); };
     IffSaxLexer().parseMemory(data, size, std::move(handlers));
 }
 
@@ -35,7 +35,7 @@ void HXProf::parseAiForm(const uint8_t* data, size_t size)
     IffHandlerMap handlers;
     // Its contents do not matter: having the chunk is what gives the pilot an AI.
     handlers["AI"] = [this](const uint8_t*, size_t) { hasAi = true; };
-    handlers["MVRS"] = [this](const uint8_t* d, size_t n) { readManeuvers(d, n); };
+    handlers["MVRS"] = [this](const uint8_t* d, size_t n) { readManeuvers(d, IffSaxLexer::recordBytesFromFile(d, n, 2)); };
     handlers["GOAL"] = [this](const uint8_t* d, size_t n) { readGoals(d, n); };
     handlers["ATRB"] = [this](const uint8_t* d, size_t n) { readAttributes(d, n); };
     IffSaxLexer().parseMemory(data, size, std::move(handlers));

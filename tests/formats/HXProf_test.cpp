@@ -159,3 +159,25 @@ TEST(HXProf, VersionChunkOfOneByte)
     parse(p, two);
     EXPECT_EQ(p.version, 0x0105);
 }
+
+// A profile cut short inside its FORM is padded with zeros up to the size it
+// claims; lists that claim megabytes end with the bytes the file holds.
+TEST(HXProf, CutShortFileListsOnlyWhatItHolds)
+{
+    const uint32_t claimed = 16u << 20;
+    const auto sized = [](uint32_t size) { return IffWriter::Options::sized(size); };
+    {
+        const Bytes ai = IffWriter().chunk("AI", Bytes{}).chunk("MVRS", Bytes{1, 2, 3, 4}, sized(claimed)).take();
+        const Bytes file = IffWriter().form("PROF", IffWriter().form("_AI_", ai, sized(claimed + 32)).take(), sized(claimed + 64)).take();
+        HXProf prof;
+        parse(prof, file);
+        EXPECT_EQ(prof.maneuvers, (std::vector<uint16_t>{0x0201, 0x0403}));
+    }
+    {
+        const Bytes radio = IffWriter().chunk("ASKS", Bytes{'K', 0, 'v', 0}, sized(claimed)).take();
+        const Bytes file = IffWriter().form("PROF", IffWriter().form("RADI", radio, sized(claimed + 32)).take(), sized(claimed + 64)).take();
+        HXProf prof;
+        parse(prof, file);
+        EXPECT_EQ(prof.askValues, (std::vector<std::string>{"v"}));
+    }
+}
