@@ -1,9 +1,11 @@
 #include "mission/TKMissionActors.h"
 
+#include "audio/HXMixer.h"
 #include "audio/SoundBank.h"
 #include "data/AssetManager.h"
 #include "engine/EventBus.h"
 #include "engine/events/MissionUpdateEvent.h"
+#include "flight/Explosion.h"
 #include "flight/TKPlane.h"
 #include "flight/TKSimulatedObject.h"
 #include "formats/HXArea.h"
@@ -14,6 +16,8 @@
 #include "mission/TKMission.h"
 
 #include <cmath>
+#include <ctime>
+#include <iterator>
 #include <cstdlib>
 
 namespace {
@@ -57,10 +61,67 @@ TKMissionActors::~TKMissionActors()
     for (TKSimulatedObject* object : weaponsInFlight) delete object;
 }
 
-void TKMissionActors::takeHit(TKSimulatedObject*, TKMissionActors*)
+time_t (*TKMissionActors::killClock)() = [] { return std::time(nullptr); };
+
+void TKMissionActors::takeHit(TKSimulatedObject* object, TKMissionActors* shooter)
 {
-    // The damage a hit does belongs to the damage rules; until they are in,
-    // a weapon that reaches an actor ends there and harms nothing.
+    const uint16_t damage = weaponDamage(object);
+    damageSystems(damage);
+    hitPoints -= damage;
+    if (!part || !part->alive || hitPoints > 0) return;
+    if (profile && !profile->radioMessages.empty()) {
+        std::srand(static_cast<unsigned>(killClock()));
+        if (std::rand() % 16 <= profile->attributes[kRadioReluctance])
+            showMessage(static_cast<uint8_t>(kFirstDeathCall + std::rand() % kDeathCalls));
+    }
+    die(object, shooter);
+}
+
+uint16_t TKMissionActors::weaponDamage(const TKSimulatedObject* object)
+{
+    if (!object || !object->weapon || !object->weapon->weaponData) return 0;
+    return static_cast<uint16_t>(object->weapon->weaponData->damage);
+}
+
+void TKMissionActors::damageSystems(uint16_t damage)
+{
+    // The systems are taken in the table's own order, as the random draws
+    // count them.
+    if (!plane || plane->damageState.empty()) return;
+    auto section = plane->damageState.begin();
+    std::advance(section, std::rand() % static_cast<int>(plane->damageState.size()));
+    auto& systems = section->second;
+    if (systems.empty()) return;
+    auto system = systems.begin();
+    std::advance(system, std::rand() % static_cast<int>(systems.size()));
+    system->second = damage < system->second ? static_cast<uint16_t>(system->second - damage) : uint16_t{0};
+}
+
+void TKMissionActors::die(const TKSimulatedObject* object, TKMissionActors* shooter)
+{
+    part->alive = false;
+    const HXEntity* entity = part->entity;
+    if (mission && entity && entity->explosion) {
+        mission->explosions.push_back(std::make_unique<Explosion>(entity->explosion->entity.get(), part->position));
+        if (mission->soundBank && !mission->soundBank->effects.empty()) {
+            const bool tracer = object && object->weapon && object->weapon->kind == kEntityTracer;
+            const size_t effect = tracer ? kTracerKillEffect : kKillEffect;
+            const std::vector<SoundClip*>& effects = mission->soundBank->effects;
+            if (effect < effects.size() && effects[effect]) playEffect(effect);
+        }
+    }
+    if (!shooter) return;
+    shooter->score += 100;
+    if (plane) ++shooter->airKills;
+    else ++shooter->groundKills;
+}
+
+void TKMissionActors::playEffect(size_t index)
+{
+    HXMixer* mixer = mission ? mission->mixer : nullptr;
+    if (!mixer) return;
+    const SoundClip* clip = mission->soundBank->effects[index];
+    mixer->playSound(clip->data, clip->size);
 }
 
 void TKMissionActors::onEvent(const EventMessage& message)

@@ -2,6 +2,7 @@
 #include "data/Vector3.h"
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     virtual uint32_t distanceToTarget(uint8_t id);
     virtual uint32_t distanceToSpot(uint8_t spot);
     // A weapon in flight struck this actor; `shooter` fired it (may be null).
+    // The weapon's damage comes off the hit points and off one system of the
+    // aircraft; the hit that takes the last point kills the actor and credits
+    // the shooter. A dead actor still takes damage but is not killed again.
     virtual void takeHit(TKSimulatedObject* object, TKMissionActors* shooter);
 
     void onEvent(const EventMessage& message);
@@ -70,6 +74,18 @@ public:
     static constexpr int kOrderDestroyTarget = 167;
     static constexpr int kOrderDefendTarget = 168;
     static constexpr int kOrderDefendArea = 169;
+
+    // Sound effects of a kill: a tracer shell's, any other weapon's.
+    static constexpr size_t kTracerKillEffect = 10;
+    static constexpr size_t kKillEffect = 2;
+    // Death calls are radio messages 23 to 26.
+    static constexpr uint8_t kFirstDeathCall = 23;
+    static constexpr int kDeathCalls = 4;
+    static constexpr size_t kRadioReluctance = 2;  // the profile's third attribute byte
+
+    // The clock a kill reseeds the random generator from; replaceable so
+    // that a run can be repeated.
+    static time_t (*killClock)();
 
     uint8_t radioOn = 1;
     int32_t score = 0;
@@ -113,6 +129,20 @@ public:
     AssetManager* assets = nullptr;
     EventBus* bus = nullptr;
     int64_t busSubscription = -1;
+
+protected:
+    // The damage the hitting object's weapon does; 0 when it has no weapon
+    // record.
+    static uint16_t weaponDamage(const TKSimulatedObject* object);
+    // Takes `damage` off one system of the aircraft, chosen at random, down
+    // to 0; nothing for an actor without an aircraft or with no system.
+    void damageSystems(uint16_t damage);
+    // The kill: the part dies, its explosion goes off with the weapon's
+    // sound and the shooter gets the score and the kill.
+    void die(const TKSimulatedObject* object, TKMissionActors* shooter);
+    // Plays effect `index` of the mission's sound list; only called with an
+    // index the list holds.
+    virtual void playEffect(size_t index);
 
 private:
     // Runs one of the part's programs once; `slot` picks its program id

@@ -1,6 +1,7 @@
 #include "mission/TKMissionActorsPlayer.h"
 
 #include "formats/HXMission.h"
+#include "formats/MissionPart.h"
 #include "mission/TKMission.h"
 
 #include <memory>
@@ -43,4 +44,14 @@ bool TKMissionActorsPlayer::setOrder(int opcode, uint8_t argument)
     order = opcode;
     orderArg = argument;
     return orderFinished == 0;
+}
+
+void TKMissionActorsPlayer::takeHit(TKSimulatedObject* object, TKMissionActors* shooter)
+{
+    if (!part || !part->alive) return;
+    const uint16_t damage = weaponDamage(object);
+    damageSystems(damage);
+    hitPoints -= damage;
+    if (hitPoints > 0) return;
+    die(object, shooter);
 }

@@ -7,6 +7,9 @@ class TKMissionActorsPlayer : public TKMissionActors {
 public:
     bool showMessage(uint8_t number) override;
     bool setOrder(int opcode, uint8_t argument) override;
+    // As any actor's hit, but a dead player takes no more hits, and the
+    // player sends no death call.
+    void takeHit(TKSimulatedObject* object, TKMissionActors* shooter) override;
 
     static constexpr const char* kTakeOffLabel = "take off";
     static constexpr const char* kLandingLabel = "landing";

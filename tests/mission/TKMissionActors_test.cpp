@@ -1,16 +1,26 @@
 #include <gtest/gtest.h>
 
+#include "audio/SoundBank.h"
+#include "engine/EventBus.h"
+#include "flight/Explosion.h"
+#include "flight/TKJetpPlane.h"
 #include "flight/TKPlane.h"
+#include "flight/TKSimulatedObject.h"
+#include "formats/HXEntity.h"
+#include "formats/MissionPart.h"
 #include "formats/HXArea.h"
 #include "formats/HXMission.h"
 #include "formats/HXProf.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "mission/TKMissionActorsPlayer.h"
+#include "mission/TKMissionActorsVantorBase.h"
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
 #include "support/ProfileWriter.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -439,4 +449,346 @@ TEST_F(Actors, CombatFlagMarksAFrameInWhichAnActorOnThePlayerRanItsOrders)
     mission->update();
     mission->update();
     EXPECT_EQ(mission->combatFlag, 0);
+}
+
+// ---- Hits, kills and the calls that go with them ----------------------
+//
+// Actors made by hand over a mission without a file: a part placed at a
+// known point, an object with an explosion, weapons of a chosen damage and
+// kind. The kill sounds are recorded where the actor would play them.
+
+namespace {
+
+time_t gKillSeed = 0;
+time_t fixedKillClock() { return gKillSeed; }
+
+template <class Base>
+class Recording : public Base {
+public:
+    void playEffect(size_t index) override { effects.push_back(index); }
+    std::vector<size_t> effects;
+    MissionPart ownPart;
+};
+
+class Hits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        {
+            OutputCapture quiet;
+            mission = std::make_unique<TKMission>("NOSUCH.IFF", nullptr);
+        }
+        object.explosion = std::make_unique<ExplosionRef>();
+        object.explosion->entity = std::make_unique<HXEntity>();
+        for (int i = 0; i < 11; ++i) clips.push_back(std::make_unique<SoundClip>());
+        for (auto& clip : clips) bank.effects.push_back(clip.get());
+        mission->soundBank = &bank;
+        savedClock = TKMissionActors::killClock;
+        TKMissionActors::killClock = fixedKillClock;
+    }
+    void TearDown() override
+    {
+        TKMissionActors::killClock = savedClock;
+        for (TKMissionActors* actor : owned) delete actor;
+        mission.reset();
+        EventBus::instance()->clear();
+    }
+
+    template <class Base = TKMissionActors>
+    Recording<Base>& addActor(int32_t hitPoints)
+    {
+        auto* actor = new Recording<Base>;
+        actor->ownPart.position = Vector3(100.0f, 20.0f, -300.0f);
+        actor->ownPart.entity = &object;
+        actor->part = &actor->ownPart;
+        actor->mission = mission.get();
+        actor->hitPoints = hitPoints;
+        owned.push_back(actor);
+        return *actor;
+    }
+
+    // A weapon object of `damage` and `kind`, kept by the fixture.
+    TKSimulatedObject& weapon(int16_t damage, uint32_t kind = kEntityMissile)
+    {
+        auto entity = std::make_unique<HXEntity>();
+        entity->kind = kind;
+        entity->weaponData = std::make_unique<WdatRecord>();
+        entity->weaponData->damage = damage;
+        auto shot = std::make_unique<TKSimulatedObject>();
+        shot->weapon = entity.get();
+        weaponEntities.push_back(std::move(entity));
+        shots.push_back(std::move(shot));
+        return *shots.back();
+    }
+
+    std::unique_ptr<TKJetpPlane> planeFor(TKMissionActors& actor)
+    {
+        OutputCapture quiet;  // the plane's smoke looks for a palette the mission has not got
+        auto plane = std::make_unique<TKJetpPlane>(nullptr, 9000.0f, 0.0f, 0.0f, actor.part->position);
+        actor.plane = plane.get();
+        return plane;
+    }
+
+    std::unique_ptr<TKMission> mission;
+    HXEntity object;
+    SoundBank bank;
+    std::vector<std::unique_ptr<SoundClip>> clips;
+    std::vector<std::unique_ptr<HXEntity>> weaponEntities;
+    std::vector<std::unique_ptr<TKSimulatedObject>> shots;
+    std::vector<TKMissionActors*> owned;
+    time_t (*savedClock)() = nullptr;
+};
+
+} // namespace
+
+TEST_F(Hits, TheHitThatTakesTheLastPointKillsOnceAndCreditsTheShooter)
+{
+    struct Case {
+        bool player;
+        bool flies;
+        int32_t airKills, groundKills;
+        int32_t hitPointsAfterThird;  // a dead player takes no more hits
+    };
+    const Case cases[] = {
+        {false, false, 0, 1, -35},
+        {false, true, 1, 0, -35},
+        {true, true, 1, 0, -10},
+        {true, false, 0, 1, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.player ? "player" : "actor") + (c.flies ? " flying" : " on the ground"));
+        mission->explosions.clear();
+        TKMissionActors& target = c.player ? static_cast<TKMissionActors&>(addActor<TKMissionActorsPlayer>(40))
+                                           : addActor(40);
+        auto plane = c.flies ? planeFor(target) : nullptr;
+        TKMissionActors& shooter = addActor(40);
+        shooter.score = 7;
+        TKSimulatedObject& shot = weapon(25);
+
+        target.takeHit(&shot, &shooter);
+        EXPECT_EQ(target.hitPoints, 15);
+        EXPECT_TRUE(target.part->alive);
+        EXPECT_TRUE(mission->explosions.empty());
+        EXPECT_EQ(shooter.score, 7);
+
+        target.takeHit(&shot, &shooter);
+        EXPECT_EQ(target.hitPoints, -10);
+        EXPECT_FALSE(target.part->alive);
+        ASSERT_EQ(mission->explosions.size(), 1u);
+        EXPECT_EQ(mission->explosions[0]->entity, object.explosion->entity.get());
+        EXPECT_EQ(mission->explosions[0]->position, target.part->position);
+        EXPECT_EQ(shooter.score, 107);
+        EXPECT_EQ(shooter.airKills, c.airKills);
+        EXPECT_EQ(shooter.groundKills, c.groundKills);
+        EXPECT_EQ(target.destroyed, 0) << "the actor's next frame makes it destroyed";
+
+        target.takeHit(&shot, &shooter);
+        EXPECT_EQ(target.hitPoints, c.hitPointsAfterThird);
+        EXPECT_EQ(mission->explosions.size(), 1u) << "killed once";
+        EXPECT_EQ(shooter.score, 107);
+        EXPECT_EQ(shooter.airKills + shooter.groundKills, 1);
+        target.plane = nullptr;
+    }
+}
+
+TEST_F(Hits, AKillWithoutAShooterOrAWeaponStillKills)
+{
+    TKMissionActors& target = addActor(0);
+    target.takeHit(nullptr, nullptr);
+    EXPECT_EQ(target.hitPoints, 0) << "no weapon record: no damage";
+    EXPECT_FALSE(target.part->alive) << "no hit points left";
+    EXPECT_EQ(mission->explosions.size(), 1u);
+
+    TKMissionActors& unplaced = addActor(10);
+    unplaced.part = nullptr;
+    unplaced.takeHit(&weapon(25), nullptr);
+    EXPECT_EQ(unplaced.hitPoints, -15) << "an actor without a part only loses points";
+}
+
+TEST_F(Hits, ASystemLosesTheDamageDownToZero)
+{
+    struct Case {
+        uint16_t health;
+        int16_t damage;
+        uint16_t after;
+    };
+    const Case cases[] = {{30, 50, 0}, {30, 30, 0}, {30, 10, 20}, {65535, 1, 65534}, {0, 5, 0}};
+    for (const Case& c : cases) {
+        Recording<TKMissionActors>& target = addActor(1000);
+        auto plane = planeFor(target);
+        plane->damageState = {{"ENGINE", {{"TURBINE", c.health}}}};
+        target.takeHit(&weapon(c.damage), nullptr);
+        EXPECT_EQ(plane->damageState["ENGINE"]["TURBINE"], c.after) << c.health << " - " << c.damage;
+        target.plane = nullptr;
+    }
+}
+
+TEST_F(Hits, EachHitDamagesOneSystemOfTheAircraft)
+{
+    Recording<TKMissionActors>& target = addActor(1000);
+    auto plane = planeFor(target);
+    plane->damageState = {{"ENGINE", {{"TURBINE", 500}, {"FUEL", 500}}},
+                          {"WING", {{"FLAPS", 500}, {"AILERON", 500}, {"SLATS", 500}}},
+                          {"EMPTY", {}}};
+    std::srand(3);
+    int damaged = 0;
+    for (int hit = 1; hit <= 40; ++hit) {
+        target.takeHit(&weapon(3), nullptr);
+        int lost = 0;
+        for (const auto& section : plane->damageState)
+            for (const auto& system : section.second) lost += 500 - system.second;
+        // A hit that falls on the section without systems harms none.
+        EXPECT_TRUE(lost == damaged || lost == damaged + 3) << "hit " << hit;
+        damaged = lost;
+    }
+    EXPECT_GT(damaged, 0);
+    int systemsHit = 0;
+    for (const auto& section : plane->damageState)
+        for (const auto& system : section.second) systemsHit += system.second < 500;
+    EXPECT_GT(systemsHit, 1) << "the system is drawn at random";
+    EXPECT_EQ(target.hitPoints, 1000 - 40 * 3);
+
+    plane->damageState.clear();
+    target.takeHit(&weapon(3), nullptr);
+    EXPECT_EQ(target.hitPoints, 1000 - 41 * 3) << "no systems at all: only the hit points";
+    target.plane = nullptr;
+}
+
+TEST_F(Hits, TheKillSoundFollowsTheWeaponAndTheSoundList)
+{
+    struct Case {
+        uint32_t kind;
+        size_t effectCount;
+        bool explosion;
+        std::vector<size_t> played;
+    };
+    const Case cases[] = {
+        {kEntityTracer, 11, true, {10}},
+        {kEntityMissile, 11, true, {2}},
+        {kEntityBomb, 11, true, {2}},
+        {kEntityTracer, 5, true, {}},  // the list has no effect 10
+        {kEntityMissile, 3, true, {2}},
+        {kEntityMissile, 0, true, {}},
+        {kEntityMissile, 11, false, {}},  // no explosion, no sound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << ", " << c.effectCount << " effects");
+        bank.effects.clear();
+        for (size_t i = 0; i < c.effectCount; ++i) bank.effects.push_back(clips[i].get());
+        HXEntity bare;
+        Recording<TKMissionActors>& target = addActor(10);
+        if (!c.explosion) target.ownPart.entity = &bare;
+        mission->explosions.clear();
+        target.takeHit(&weapon(10, c.kind), nullptr);
+        EXPECT_FALSE(target.part->alive);
+        EXPECT_EQ(target.effects, c.played);
+        EXPECT_EQ(mission->explosions.size(), c.explosion ? 1u : 0u);
+    }
+}
+
+TEST_F(Hits, TheKilledPilotMaySayALastWordDependingOnHisReluctance)
+{
+    HXProf pilot;
+    pilot.radioName = "RED 2";
+    pilot.radioMessages = {{1, "ROGER"}, {23, "I'M HIT"}, {24, "MAYDAY"}, {25, "GOING DOWN"}, {26, "EJECTING"}};
+    struct Case {
+        uint8_t reluctance;
+        uint8_t radioOn;
+        int fewestCalls, mostCalls;  // of 64 kills
+    };
+    const Case cases[] = {{15, 1, 64, 64}, {0, 1, 1, 15}, {7, 1, 16, 48}, {15, 0, 0, 0}};
+    for (const Case& c : cases) {
+        pilot.attributes[TKMissionActors::kRadioReluctance] = c.reluctance;
+        int calls = 0;
+        for (time_t seed = 0; seed < 64; ++seed) {
+            // What the C library's generator gives after the reseed.
+            std::srand(static_cast<unsigned>(seed));
+            const bool talks = std::rand() % 16 <= c.reluctance && c.radioOn;
+            const uint8_t number = static_cast<uint8_t>(23 + std::rand() % 4);
+
+            gKillSeed = seed;
+            mission->radioMessages.clear();
+            TKMissionActors& target = addActor(5);
+            target.profile = &pilot;
+            target.radioOn = c.radioOn;
+            target.takeHit(&weapon(5), nullptr);
+            ASSERT_FALSE(target.part->alive);
+            ASSERT_EQ(mission->radioMessages.size(), talks ? 1u : 0u) << "seed " << seed;
+            if (talks) {
+                EXPECT_EQ(mission->radioMessages[0]->text, "RED 2: " + pilot.radioMessages[number]) << "seed " << seed;
+                ++calls;
+            }
+        }
+        EXPECT_GE(calls, c.fewestCalls) << "reluctance " << int(c.reluctance);
+        EXPECT_LE(calls, c.mostCalls) << "reluctance " << int(c.reluctance);
+    }
+
+    // No last word from a pilot without messages, nor from the player.
+    HXProf mute;
+    mute.attributes[TKMissionActors::kRadioReluctance] = 15;
+    TKMissionActors& silent = addActor(5);
+    silent.profile = &mute;
+    mission->radioMessages.clear();
+    silent.takeHit(&weapon(5), nullptr);
+    EXPECT_FALSE(silent.part->alive);
+    EXPECT_TRUE(mission->radioMessages.empty());
+    pilot.attributes[TKMissionActors::kRadioReluctance] = 15;
+    TKMissionActors& player = addActor<TKMissionActorsPlayer>(5);
+    player.profile = &pilot;
+    mission->radioMessages.clear();
+    player.takeHit(&weapon(5), nullptr);
+    EXPECT_FALSE(player.part->alive);
+    EXPECT_TRUE(mission->radioMessages.empty());
+}
+
+TEST_F(Hits, RadioCallsCarryTheVoiceOfTheSpeakersSet)
+{
+    SoundClip roger, base20;
+    VoiceSet pilotVoice, baseVoice;
+    pilotVoice.clips = {{1, &roger}};
+    baseVoice.clips = {{20, &base20}};
+    bank.voiceSets = {{4, &pilotVoice}, {9, &baseVoice}};
+
+    HXProf pilot;
+    pilot.radioName = "RED 2";
+    pilot.speechId = 4;
+    pilot.radioMessages = {{1, "ROGER"}, {2, "NEGATIVE"}};
+    TKMissionActors& wingman = addActor(5);
+    wingman.profile = &pilot;
+    EXPECT_TRUE(wingman.showMessage(1));
+    EXPECT_TRUE(wingman.showMessage(2));
+    pilot.speechId = 5;
+    EXPECT_TRUE(wingman.showMessage(1));
+    ASSERT_EQ(mission->radioMessages.size(), 3u);
+    EXPECT_EQ(mission->radioMessages[0]->text, "RED 2: ROGER");
+    EXPECT_EQ(mission->radioMessages[0]->voice, &roger);
+    EXPECT_EQ(mission->radioMessages[1]->voice, nullptr) << "the set has no clip for it";
+    EXPECT_EQ(mission->radioMessages[2]->voice, nullptr) << "no such voice set";
+
+    HXProf baseProfile;
+    baseProfile.radioMessages = {{20, "RETURN TO BASE"}};
+    auto& base = addActor<TKMissionActorsVantorBase>(5);
+    base.profile = &baseProfile;
+    struct Case {
+        uint16_t speech;
+        uint8_t number;
+        SoundClip* voice;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {9, 20, &base20, ""},
+        {9, 21, nullptr, "No message found for 21\n"},
+        {3, 20, nullptr, "No voice found for 3\n"},
+    };
+    for (const Case& c : cases) {
+        baseProfile.speechId = c.speech;
+        OutputCapture out;
+        EXPECT_TRUE(base.showMessage(c.number));
+        out.stop();
+        EXPECT_EQ(out.out(), c.printed);
+        EXPECT_EQ(mission->radioMessages.back()->voice, c.voice);
+    }
+    EXPECT_EQ(mission->radioMessages[3]->text, "RETURN TO BASE");
+    EXPECT_EQ(mission->radioMessages[4]->text, "") << "the base's text alone, empty when it has none";
+    bank.voiceSets.clear();
 }
