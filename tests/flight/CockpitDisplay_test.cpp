@@ -14,7 +14,7 @@
 #include "support/CodePointFont.h"
 #include "support/OutputCapture.h"
 #include "support/PlaneRig.h"
-#include "support/RleWriter.h"
+#include "support/ShapeMaker.h"
 
 #include <functional>
 #include <map>
@@ -25,13 +25,6 @@
 using namespace vftest;
 
 namespace {
-
-// A shape made from a test picture, with the bytes it points into.
-struct TestShape {
-    std::vector<uint8_t> bytes;
-    std::unique_ptr<RLEShape> shape = std::make_unique<RLEShape>();
-    explicit TestShape(const RleImage& image) : bytes(encodeRleShape(image)) { shape->init(bytes.data(), bytes.size()); }
-};
 
 // A flight for the cockpit display: the player's plane at 1000 m, level,
 // heading north, over an empty mission, and the display bound to both.
@@ -381,8 +374,8 @@ TEST(CockpitDisplay, MfdPagesFirstToTheRightSlot)
 {
     CockpitDisplay cockpit;
     cockpit.cockpit = std::make_unique<HXCockpit>();
-    TestShape frame(RleImage::filled(40, 30, 7));
-    cockpit.cockpit->monitor.shape = *frame.shape;
+    ShapeMaker shapes;
+    cockpit.cockpit->monitor.shape = *shapes.make(RleImage::filled(40, 30, 7));
 
     using Page = CockpitDisplay::MfdPage;
     CockpitDisplay::MfdPlacement placed[5];

@@ -10,7 +10,7 @@
 #include "support/CodePointFont.h"
 #include "support/MissionFixture.h"
 #include "support/PlaneRig.h"
-#include "support/RleWriter.h"
+#include "support/ShapeMaker.h"
 
 #include <memory>
 #include <string>
@@ -22,25 +22,11 @@ namespace {
 
 constexpr uint8_t kLine = CockpitDisplay::kHudColour;
 
-struct TestShape {
-    std::vector<uint8_t> bytes;
-    std::unique_ptr<RLEShape> shape = std::make_unique<RLEShape>();
-    explicit TestShape(const RleImage& image) : bytes(encodeRleShape(image)) { shape->init(bytes.data(), bytes.size()); }
-};
-
-std::unique_ptr<RLEShape> shapeOf(const RleImage& image, std::vector<std::vector<uint8_t>>& keep)
-{
-    keep.push_back(encodeRleShape(image));
-    auto shape = std::make_unique<RLEShape>();
-    shape->init(keep.back().data(), keep.back().size());
-    return shape;
-}
-
 // A cockpit display with a small HUD layout built in memory and the
 // code-point font for both layouts, drawing on a HUD-sized surface.
 struct Hud {
     CodePointFont font;
-    std::vector<std::vector<uint8_t>> shapeBytes;
+    ShapeMaker shapes;
     CockpitDisplay cockpit;
     IndexedSurface surface{CockpitDisplay::kHudWidth, CockpitDisplay::kHudHeight};
     const ScreenPoint centre{75, 64};
@@ -72,7 +58,7 @@ struct Hud {
         tape->width = 20;
         tape->height = 40;
         tape->markSpacing = 10;
-        tape->shape = shapeOf(RleImage::filled(3, 1, 50), shapeBytes);
+        tape->shape = shapes.makeOwned(RleImage::filled(3, 1, 50));
         layout().alti = std::move(tape);
     }
     void addSpeedTape()
@@ -83,7 +69,7 @@ struct Hud {
         tape->width = 30;
         tape->height = 40;
         tape->markSpacing = 10;
-        tape->shape = shapeOf(RleImage::filled(3, 1, 51), shapeBytes);
+        tape->shape = shapes.makeOwned(RleImage::filled(3, 1, 51));
         layout().aspd = std::move(tape);
     }
     void addHeadingTape()
@@ -93,8 +79,8 @@ struct Hud {
         tape->width = 60;
         tape->height = 10;
         tape->markSpacing = 10;
-        tape->shape = shapeOf(RleImage::filled(1, 3, 60), shapeBytes);
-        tape->shape2 = shapeOf(RleImage::filled(3, 3, 70), shapeBytes);
+        tape->shape = shapes.makeOwned(RleImage::filled(1, 3, 60));
+        tape->shape2 = shapes.makeOwned(RleImage::filled(3, 3, 70));
         layout().head = std::move(tape);
     }
     void addLadder(int tickLength = 0)
@@ -314,7 +300,7 @@ TEST(CockpitHud, IrMarkerCentredOnTheTarget)
     hud.cockpit.hudMode = 6;
     hud.layout().hinf = std::make_unique<HudInfoBlock>();
     hud.layout().cros = std::make_unique<HudElement>();
-    hud.layout().cros->shape = shapeOf(RleImage::filled(5, 5, 90), hud.shapeBytes);
+    hud.layout().cros->shape = hud.shapes.makeOwned(RleImage::filled(5, 5, 90));
     MissionPart target;
     target.position = Vector3(0.0f, 1000.0f, -500.0f);
     hud.cockpit.shownTarget = &target;
@@ -326,7 +312,7 @@ TEST(CockpitHud, IrMarkerCentredOnTheTarget)
 
     Hud otherMode;
     otherMode.layout().cros = std::make_unique<HudElement>();
-    otherMode.layout().cros->shape = shapeOf(RleImage::filled(5, 5, 90), otherMode.shapeBytes);
+    otherMode.layout().cros->shape = otherMode.shapes.makeOwned(RleImage::filled(5, 5, 90));
     otherMode.layout().hinf = std::make_unique<HudInfoBlock>();
     otherMode.cockpit.playerPlane = &plane;
     otherMode.cockpit.cockpit3d = true;
@@ -350,7 +336,7 @@ struct Frame : Hud {
     {
         cockpit.cockpit = std::make_unique<HXCockpit>();
         for (int v = 0; v < 5; ++v) {
-            art.push_back(shapeOf(RleImage::filled(10, 10, static_cast<uint8_t>(100 + v)), shapeBytes));
+            art.push_back(shapes.makeOwned(RleImage::filled(10, 10, static_cast<uint8_t>(100 + v))));
             art.back()->x = 20 * v;
             art.back()->y = 0;
             cockpit.cockpit->art.addShape(art.back().get());
@@ -416,7 +402,7 @@ TEST(CockpitFrame, GunFlashAdvancesTwelveTimesASecond)
     frame.cockpit.playerPlane = rig.plane.get();
     frame.cockpit.gunFiring = true;
     for (int i = 0; i < 3; ++i) {
-        frame.flashes.push_back(shapeOf(RleImage::filled(4, 4, static_cast<uint8_t>(150 + i)), frame.shapeBytes));
+        frame.flashes.push_back(frame.shapes.makeOwned(RleImage::filled(4, 4, static_cast<uint8_t>(150 + i))));
         frame.flashes.back()->x = 200;
         frame.flashes.back()->y = 100;
         frame.cockpit.cockpit->gunArt.addShape(frame.flashes.back().get());

@@ -8,7 +8,7 @@
 #include "formats/HXHud.h"
 #include "formats/MissionPart.h"
 #include "support/PlaneRig.h"
-#include "support/RleWriter.h"
+#include "support/ShapeMaker.h"
 
 #include <memory>
 #include <string>
@@ -27,8 +27,7 @@ constexpr uint8_t kLine = CockpitDisplay::kHudColour;
 struct Sights {
     PlaneRig rig{AircraftSpec{}, Vector3(0.0f, 1000.0f, 0.0f)};
     HXEntity gun;
-    std::vector<std::vector<uint8_t>> bytes;
-    std::vector<std::unique_ptr<RLEShape>> owned;
+    ShapeMaker shapes;
     CockpitDisplay cockpit;
     IndexedSurface surface{CockpitDisplay::kHudWidth, CockpitDisplay::kHudHeight};
     HXEntity bandit;
@@ -59,12 +58,10 @@ struct Sights {
         cockpit.updateHud();
         surface.clear();
     }
-    RLEShape* shape(int w, int h, uint8_t colour)
+    RLEShape* shape(int w, int h, uint8_t colour) { return shapes.make(RleImage::filled(w, h, colour)); }
+    std::unique_ptr<RLEShape> ownedShape(int w, int h, uint8_t colour)
     {
-        bytes.push_back(encodeRleShape(RleImage::filled(w, h, colour)));
-        owned.push_back(std::make_unique<RLEShape>());
-        owned.back()->init(bytes.back().data(), bytes.back().size());
-        return owned.back().get();
+        return shapes.makeOwned(RleImage::filled(w, h, colour));
     }
     HudLayoutSet& layout() { return *cockpit.hud->smallSet; }
     // LCOS: the pipper (colour 100) and twelve range marks, shape i of colour 100 + i.
@@ -149,7 +146,7 @@ TEST(CockpitSights, StrafeSightAndAMissingGun)
     Sights sights;
     sights.cockpit.hudMode = 1;
     sights.layout().strf = std::make_unique<HudElement>();
-    sights.layout().strf->shape.reset(new RLEShape(*sights.shape(5, 5, 140)));
+    sights.layout().strf->shape = sights.ownedShape(5, 5, 140);
     sights.draw();
     EXPECT_EQ(sights.count(140), 25);
 
@@ -193,7 +190,7 @@ TEST(CockpitSights, SeekerWandersAcrossTheCircle)
     sights.layout().circ = std::make_unique<HudCircle>();
     sights.layout().circ->circleA = 2;
     sights.layout().misd = std::make_unique<HudElement>();
-    sights.layout().misd->shape.reset(new RLEShape(*sights.shape(3, 3, 150)));
+    sights.layout().misd->shape = sights.ownedShape(3, 3, 150);
     const std::pair<int, float> expected[] = {{1, 75.5f}, {4, 77.0f}, {5, 77.5f}, {6, 77.0f}, {15, 72.5f}, {16, 73.0f}};
     int call = 0;
     for (const auto& [n, x] : expected) {
@@ -219,7 +216,7 @@ TEST(CockpitSights, TargetMarkerOfThe3dCockpit)
     sights.layout().targ->shapeSet->addShape(sights.shape(3, 3, 160));
     sights.layout().targ->shapeSet->addShape(sights.shape(5, 5, 161));
     sights.layout().misd = std::make_unique<HudElement>();
-    sights.layout().misd->shape.reset(new RLEShape(*sights.shape(3, 3, 162)));
+    sights.layout().misd->shape = sights.ownedShape(3, 3, 162);
     sights.target.position = Vector3(0.0f, 1000.0f, -500.0f);
     sights.cockpit.shownTarget = &sights.target;
 
