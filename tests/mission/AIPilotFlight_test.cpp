@@ -134,3 +134,47 @@ TEST_F(AIPilotFlight, FlyToPointTurnsOntoTheVector)
         TearDown();
     }
 }
+
+// A scripted approach carries the plane round its turning circle onto the
+// line through the point, whichever side the plane starts on, until it is
+// aligned with the line close to the point; then it is handed back.
+TEST_F(AIPilotFlight, ApproachJoinsTheLineThroughThePoint)
+{
+    struct Case {
+        Vector3 point;
+        Vector3 lineVelocity;
+    };
+    const Case cases[] = {
+        {{4000.0f, 2000.0f, -6000.0f}, {0.0f, 0.0f, 150.0f}},     // come back head-on, to the right
+        {{-5000.0f, 1500.0f, -2000.0f}, {-150.0f, 0.0f, 0.0f}},   // a left turn onto a westerly line
+        {{0.0f, 2000.0f, -8000.0f}, {0.0f, 0.0f, -150.0f}},       // straight ahead
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        pilot.startApproach(c.point, c.lineVelocity);
+        int frames = 0;
+        {
+            OutputCapture quiet;
+            while (!pilot.approachAligned && frames < 120 * 30) {
+                EventBus::instance()->dispatch();
+                rig->plane->simulate();
+                pilot.update();
+                ++frames;
+            }
+        }
+        ASSERT_TRUE(pilot.approachAligned) << c.point.x;
+        EXPECT_GT(pilot.approachSide, 0);
+        const Vector3 toPoint = c.point - plane().position;
+        // Close to the point and on the line's heading, give or take the
+        // one frame of turn (20 deg/s) the plane has not flown yet.
+        EXPECT_LT(toPoint.length(), 150.0f * 20.0f * 0.2f + 1.0f) << c.point.x;
+        const float lineHeading = radToDeg(std::atan2(c.lineVelocity.x, -c.lineVelocity.z));
+        EXPECT_NEAR(wrapDegreesTo180(noseHeading() - lineHeading), 0.0f, 5.0f + 20.0f * kDt) << c.point.x;
+        EXPECT_EQ(plane().kinematicMode, 1);
+        pilot.cancelApproach();
+        fly(1);
+        EXPECT_EQ(plane().kinematicMode, 0);
+        EXPECT_EQ(pilot.approachSide, -1);
+        TearDown();
+    }
+}
