@@ -21,6 +21,7 @@ void readInfo(const uint8_t* data, size_t size, uint8_t& id, uint8_t& second)
 // reading as NUL.
 void readNames(const uint8_t* data, size_t size, size_t width, std::vector<std::string>& names)
 {
+    size = IffSaxLexer::recordBytesFromFile(data, size, width);
     if (size < width) return;
     for (size_t start = 0; start < size; start += width) {
         const uint8_t* entry = data + start;
@@ -73,6 +74,9 @@ void HXGameFlow::parseEffectChunk(GameFlowMission* mission, const uint8_t* data,
 
 EffectList* HXGameFlow::parseEffects(const uint8_t* data, size_t size)
 {
+    // Entries made only of the zeros that pad a cut-short file are not read:
+    // a file of a few hundred bytes could otherwise claim millions of them.
+    size = IffSaxLexer::recordBytesFromFile(data, size, 2);
     if (size < 2) return nullptr;
     const size_t count = size / 2;
     EFCT* effects = store_.makeBlock<EFCT>(count);
@@ -128,6 +132,7 @@ void HXGameFlow::parseMap(const uint8_t* data, size_t size)
              {"INFO", [map](const uint8_t* d, size_t n) { readInfo(d, n, map->id, map->secondInfoByte); }},
              {"SPED",
               [this, map](const uint8_t* d, size_t n) {
+                  n = IffSaxLexer::recordBytesFromFile(d, n, 1);
                   if (n > 0) map->speeds = byteList(d, n);
               }},
              {"DATA", [this, map](const uint8_t* d, size_t n) { parseMapPath(map, d, n); }},
@@ -137,6 +142,7 @@ void HXGameFlow::parseMap(const uint8_t* data, size_t size)
 
 void HXGameFlow::parseMapPath(GameFlowMap* map, const uint8_t* data, size_t size)
 {
+    size = IffSaxLexer::recordBytesFromFile(data, size, 1);
     if (size == 0) return;
     GameFlowMapPath* path = store_.make<GameFlowMapPath>();
     path->bytes.assign(data, data + size);
@@ -157,6 +163,7 @@ void HXGameFlow::parseMapPath(GameFlowMap* map, const uint8_t* data, size_t size
 void HXGameFlow::parseLoad(const uint8_t* data, size_t size)
 {
     walk(data, size, {{"LOAD", [this](const uint8_t* d, size_t n) {
+                           n = IffSaxLexer::recordBytesFromFile(d, n, 1);
                            if (n > 0) loadLists.push_back(byteList(d, n));
                        }}});
 }
@@ -183,7 +190,7 @@ void HXGameFlow::parseWing(const uint8_t* data, size_t size)
     walk(data, size,
          {
              {"INFO", [wing](const uint8_t* d, size_t n) { readInfo(d, n, wing->id, wing->secondInfoByte); }},
-             {"PILT", [wing](const uint8_t* d, size_t n) { wing->pilots.assign(d, d + n); }},
+             {"PILT", [wing](const uint8_t* d, size_t n) { wing->pilots.assign(d, d + IffSaxLexer::recordBytesFromFile(d, n, 1)); }},
          });
     wings.push_back(wing);
 }
@@ -216,6 +223,7 @@ void HXGameFlow::parseChange(const uint8_t* data, size_t size)
 
 void HXGameFlow::parsePilotChanges(GameFlowChange* change, const uint8_t* data, size_t size)
 {
+    size = IffSaxLexer::recordBytesFromFile(data, size, 5);
     if (size < 5) return;
     const size_t count = size / 5;
     GameFlowPilotChange* entries = store_.makeBlock<GameFlowPilotChange>(count);
@@ -236,6 +244,7 @@ void HXGameFlow::parsePilotChanges(GameFlowChange* change, const uint8_t* data, 
 
 void HXGameFlow::parseWeaponChanges(GameFlowChange* change, const uint8_t* data, size_t size)
 {
+    size = IffSaxLexer::recordBytesFromFile(data, size, 4);
     if (size < 4) return;
     const size_t count = size / 4;
     GameFlowWeaponChange* entries = store_.makeBlock<GameFlowWeaponChange>(count);

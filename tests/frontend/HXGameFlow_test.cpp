@@ -377,3 +377,19 @@ TEST(HXGameFlow, AnEmptyOrMissingFileGivesNothing)
 }
 
 } // namespace
+
+// A file cut short inside its FORM is padded with zeros up to the size it
+// claims; an effect list that claims megabytes ends with the pairs the file
+// holds instead of millions of "play conversation 0" entries.
+TEST(HXGameFlow, CutShortFileListsOnlyTheEffectsItHolds)
+{
+    const uint32_t claimed = 16u << 20;
+    const auto sized = [](uint32_t size) { return IffWriter::Options::sized(size); };
+    const Bytes mission = IffWriter().chunk("INFO", Bytes{0, 0}).chunk("EFCT", Bytes{6, 1, 10, 5}, sized(claimed)).take();
+    const Bytes game = IffWriter().form("MISS", mission, sized(claimed + 32)).take();
+    const Bytes file = IffWriter().form("GAME", game, sized(claimed + 64)).take();
+    HXGameFlow g;
+    parse(g, file);
+    ASSERT_EQ(g.missions.count(0), 1u);
+    EXPECT_EQ(pairsOf(g.missions.at(0)->effects), (Pairs{{6, 1}, {10, 5}}));
+}
