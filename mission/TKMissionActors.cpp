@@ -4,6 +4,7 @@
 #include "audio/SoundBank.h"
 #include "data/AssetManager.h"
 #include "engine/EventBus.h"
+#include "engine/events/MissionEventActorHit.h"
 #include "engine/events/MissionUpdateEvent.h"
 #include "flight/Explosion.h"
 #include "flight/TKPlane.h"
@@ -126,9 +127,27 @@ void TKMissionActors::playEffect(size_t index)
 
 void TKMissionActors::onEvent(const EventMessage& message)
 {
-    // Hits and AI steps need the objects in flight and the AI, which act
-    // through their own classes; the frame is the actor's own.
+    // AI steps need the AI, which acts through its own class; the frame and
+    // the hits are the actor's own.
     if (const auto* frame = dynamic_cast<const MissionUpdateEvent*>(&message)) update(*frame);
+    else if (const auto* hit = dynamic_cast<const MissionEventActorHit*>(&message)) onHit(*hit);
+}
+
+void TKMissionActors::onHit(const MissionEventActorHit& hit)
+{
+    // A weapon that already spent itself on this actor (a second report
+    // before the first was delivered) hits nothing more.
+    if (!hit.shooter || hit.target != this || !hit.object || !hit.object->active) return;
+    TKSimulatedObject* object = hit.object;
+    object->active = false;
+    takeHit(object, hit.shooter);
+    incomingMissile = nullptr;
+    if (!part || !part->alive || !mission) return;
+    const HXEntity* weapon = object->weapon;
+    if (!weapon || !weapon->explosion) return;
+    mission->explosions.push_back(std::make_unique<Explosion>(weapon->explosion->entity.get(), weapon->worldPosition));
+    if (mission->soundBank && kKillEffect < mission->soundBank->effects.size() && mission->soundBank->effects[kKillEffect])
+        playEffect(kKillEffect);
 }
 
 TKMissionActors* TKMissionActors::findActor(uint8_t id) const

@@ -11,6 +11,7 @@ class AIPilot;
 class AssetManager;
 class EventBus;
 class EventMessage;
+class MissionEventActorHit;
 class MissionUpdateEvent;
 class TKMission;
 class TKPlane;
@@ -52,6 +53,10 @@ public:
     virtual void takeHit(TKSimulatedObject* object, TKMissionActors* shooter);
 
     void onEvent(const EventMessage& message);
+    // A weapon in flight reports that it struck `target`: the actor it names
+    // takes the hit, and a hit that does not kill shows the weapon's
+    // explosion where the weapon is.
+    void onHit(const MissionEventActorHit& hit);
     // The frame of the actor, from the mission's update message.
     void update(const MissionUpdateEvent& event);
 

@@ -2,6 +2,7 @@
 
 #include "audio/SoundBank.h"
 #include "engine/EventBus.h"
+#include "engine/events/MissionEventActorHit.h"
 #include "flight/Explosion.h"
 #include "flight/TKJetpPlane.h"
 #include "flight/TKPlane.h"
@@ -791,4 +792,60 @@ TEST_F(Hits, RadioCallsCarryTheVoiceOfTheSpeakersSet)
     EXPECT_EQ(mission->radioMessages[3]->text, "RETURN TO BASE");
     EXPECT_EQ(mission->radioMessages[4]->text, "") << "the base's text alone, empty when it has none";
     bank.voiceSets.clear();
+}
+
+TEST_F(Hits, AReportedHitReachesOnlyTheActorItNamesAndOnlyOnce)
+{
+    HXEntity weaponBlast;
+    struct Case {
+        bool shooter;
+        bool named;       // the report names this actor
+        bool spent;       // the weapon already spent itself
+        int32_t hitPoints;
+        int32_t after;
+        int32_t otherAfter;  // the other actor, who has 40
+        size_t explosions;
+        const HXEntity* blast;  // whose explosion goes off
+        std::vector<size_t> played;
+    };
+    const Case cases[] = {
+        {true, true, false, 40, 15, 40, 1, &weaponBlast, {2}},  // hurt: the weapon's blast where it is
+        {true, true, false, 20, -5, 40, 1, nullptr, {2}},       // killed: the actor's own explosion
+        {false, true, false, 40, 40, 40, 0, nullptr, {}},       // nobody fired it
+        {true, false, false, 40, 40, 15, 1, &weaponBlast, {}},  // meant for the other actor
+        {true, true, true, 40, 40, 40, 0, nullptr, {}},         // reported twice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.shooter << c.named << c.spent << " " << c.hitPoints);
+        mission->explosions.clear();
+        Recording<TKMissionActors>& target = addActor(c.hitPoints);
+        TKMissionActors& other = addActor(40);
+        TKMissionActors& shooter = addActor(40);
+        TKSimulatedObject& shot = weapon(25);
+        HXEntity& weaponEntity = *weaponEntities.back();
+        weaponEntity.explosion = std::make_unique<ExplosionRef>();
+        weaponEntity.explosion->entity.reset(&weaponBlast);
+        weaponEntity.worldPosition = Vector3(5.0f, 6.0f, 7.0f);
+        shot.active = !c.spent;
+        target.incomingMissile = &shot;
+
+        EventBus::instance()->post(std::make_unique<MissionEventActorHit>(
+            c.shooter ? &shooter : nullptr, c.named ? &target : &other, &shot, mission.get()));
+        EventBus::instance()->dispatch();
+        weaponEntity.explosion->entity.release();
+
+        EXPECT_EQ(target.hitPoints, c.after);
+        EXPECT_EQ(other.hitPoints, c.otherAfter);
+        const bool taken = c.after != c.hitPoints;
+        EXPECT_EQ(shot.active, !taken && c.otherAfter == 40 && !c.spent);
+        EXPECT_EQ(target.incomingMissile, taken ? nullptr : &shot);
+        ASSERT_EQ(mission->explosions.size(), c.explosions);
+        if (c.blast) {
+            EXPECT_EQ(mission->explosions[0]->entity, c.blast);
+            EXPECT_EQ(mission->explosions[0]->position, Vector3(5.0f, 6.0f, 7.0f));
+        } else if (c.explosions) {
+            EXPECT_EQ(mission->explosions[0]->entity, object.explosion->entity.get());
+        }
+        EXPECT_EQ(target.effects, c.played);
+    }
 }
