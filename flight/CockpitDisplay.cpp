@@ -983,9 +983,9 @@ void CockpitDisplay::drawMissileSight(ScreenPoint centre, IndexedSurface* surfac
     const int r = layout.circ ? layout.circ->circleA : 0;
     s.drawCircle(centre.x, centre.y, r, kHudColour);
     RLEShape* seeker = layout.misd ? layout.misd->shape.get() : nullptr;
-    // A lock needs the seeker's own test of the weapon against the target,
-    // which the weapons bring; until then the seeker searches.
-    const bool locked = false;
+    const LoadedHardpoint* selected = selectedHardpoint();
+    const bool locked = shownTarget && shownTargetActor && playerPlane && selected && selected->weapon &&
+                        playerPlane->canLockTarget(selected->weapon, shownTargetActor);
 
     if (!locked) {
         if (!seekerPlaced) {
