@@ -14,6 +14,8 @@
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "render/SceneRenderer.h"
+#include "render/TKNavMap.h"
+#include "formats/UpperCased.h"
 #include "support/GlWindow.h"
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
@@ -114,6 +116,30 @@ TEST_F(FlightGl, FlightRunsTheMissionDrawsTheWorldAndEndsWithTheCareerWritten)
     flight.reset();
     EXPECT_FALSE(engine->absoluteMouse);
     EXPECT_EQ(EventBus::instance()->subscriberCount(), 0u) << "the mission left nothing on the bus";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FlightGl, NavMapOpensOverTheFlightOnItsNavPoint)
+{
+    OutputCapture quiet;
+    auto flight = std::make_unique<TKVantor>();
+    flight->init();
+    flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
+    quiet.stop();
+    ASSERT_NE(flight->mission, nullptr);
+    const size_t below = engine->activities().size();
+    flight->openNavMap();
+    ASSERT_EQ(engine->activities().size(), below + 1);
+    auto* map = dynamic_cast<TKNavMap*>(engine->activities().back());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->navPointIndex, &flight->navPointIndex) << "the map moves the flight's own nav point";
+    EXPECT_EQ(map->mission, flight->mission.get());
+    EXPECT_EQ(map->missionData, flight->mission->missionData.get());
+    ASSERT_FALSE(flight->mission->name.empty());
+    EXPECT_EQ(map->missionName, upperCased(flight->mission->name));
 }
 
 } // namespace
