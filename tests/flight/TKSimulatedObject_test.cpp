@@ -407,14 +407,19 @@ TEST_F(ObjectsInFlight, AGuidedHitIsPostedToTheTarget)
     EXPECT_TRUE(bystander.hits.empty()) << "a guided missile with a live target hits nothing else";
     EXPECT_EQ(enemy.incomingMissile, o.get());
     EXPECT_EQ(o->position, (Vector3{0, 1000, 0})) << "within 50 m of the target: the step ends at the hit";
+    EXPECT_TRUE(o->active) << "the target's handler ends it";
+    EXPECT_TRUE(enemy.hits.empty()) << "the hit waits for the delivery";
     EventBus::instance()->dispatch();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].shooter, &shooter);
     EXPECT_EQ(posted[0].target, &enemy);
     EXPECT_EQ(posted[0].object, o.get());
     EXPECT_EQ(posted[0].mission, mission.get());
-    EXPECT_TRUE(o->active) << "the target's handler ends it";
-    EXPECT_TRUE(enemy.hits.empty());
+    ASSERT_EQ(enemy.hits.size(), 1u) << "delivered to the target alone";
+    EXPECT_EQ(enemy.hits[0].object, o.get());
+    EXPECT_EQ(enemy.hits[0].shooter, &shooter);
+    EXPECT_TRUE(bystander.hits.empty());
+    EXPECT_FALSE(o->active);
 }
 
 // Without a target the first actor it meets takes the hit: the object ends,
