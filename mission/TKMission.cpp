@@ -21,6 +21,7 @@
 #include "formats/UpperCased.h"
 #include "data/AngleHelpers.h"
 #include "frontend/GameState.h"
+#include "mission/AIPilot.h"
 #include "mission/TKCameraDirector.h"
 #include "mission/TKMissionActors.h"
 #include "mission/TKMissionActorsPlayer.h"
@@ -162,6 +163,16 @@ void TKMission::loadCast()
             applyLoadout(part);
             plane->loadHardpoints();
             placeAiPlane(part, *plane);
+            auto pilot = std::make_unique<AIPilot>();
+            pilot->actor = actor;
+            if (!plane->onGround) {
+                pilot->cruiseAltitude = static_cast<int32_t>(part.position.y);
+                pilot->throttleThreshold = -20;
+            }
+            pilot->cruiseHeading = plane->lastYaw / 10.0f;
+            pilot->plane = plane;
+            actor->pilot = pilot.get();
+            ownedPilots_.push_back(std::move(pilot));
         }
         if (actor->profile && !actor->profile->hasAi && castName == kPlayerName) {
             if (part.entity) buildPlane(part, *actor)->loadHardpoints();
@@ -455,6 +466,7 @@ void TKMission::unload()
     cameraDirector.reset();
     // The aircraft first: they hold the area and the parts.
     ownedPlanes_.clear();
+    ownedPilots_.clear();
     // The scenes point into the mission data.
     scenes.clear();
     missionData.reset();

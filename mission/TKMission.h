@@ -24,6 +24,7 @@ class SoundBank;
 class TKCameraDirector;
 class TKMissionActors;
 class TKMissionScene;
+class AIPilot;
 class TKPlane;
 class TKSimulatedObject;
 struct HXProf;
@@ -167,4 +168,5 @@ private:
     std::vector<std::unique_ptr<HXProf>> ownedProfiles_;
     std::vector<std::unique_ptr<MissionPart>> groundParts_;
     std::vector<std::unique_ptr<TKPlane>> ownedPlanes_;
+    std::vector<std::unique_ptr<AIPilot>> ownedPilots_;
 };

@@ -13,6 +13,7 @@
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
 #include "formats/HXProf.h"
+#include "mission/AIPilot.h"
 #include "mission/MissionProgram.h"
 #include "mission/TKMission.h"
 
@@ -336,7 +337,14 @@ bool TKMissionActors::activate(uint8_t id)
 
     const float ground = mission->area ? mission->area->groundHeight(placed.position.x, placed.position.z) : 0.0f;
     if (placed.position.y < ground) placed.position.y = ground;
-    else if (actor->plane) actor->plane->bodyVelocity.z = -20.0f;
+    else if (actor->plane) {
+        actor->plane->bodyVelocity.z = -20.0f;
+        // The player's plane has no autopilot.
+        if (actor->pilot) {
+            actor->pilot->cruiseAltitude = static_cast<int32_t>(placed.position.y);
+            actor->pilot->throttleThreshold = -20;
+        }
+    }
     if (TKPlane* plane = actor->plane) {
         if (ground >= placed.position.y) {
             placed.position.y = ground + 10.0f;

@@ -2,6 +2,7 @@
 
 #include "engine/Config.h"
 #include "engine/EventBus.h"
+#include "mission/AIPilot.h"
 #include "flight/TKPlane.h"
 #include "engine/events/AIRefreshEvent.h"
 #include "engine/events/MissionEventSceneActivated.h"
@@ -536,6 +537,19 @@ TEST(TKMission, ComputerFlownCastMembersGetAnAircraftPlacedForTheirStart)
     EXPECT_EQ(playerActor.plane->throttle, 0) << "the flight places the player's aircraft";
     EXPECT_EQ(playerActor.part->entity->weapons.size(), 1u);
     EXPECT_EQ(mission->actors[3]->plane, nullptr) << "ground objects do not fly";
+
+    // Each computer-flown plane gets its autopilot: cruising at its start
+    // height when airborne, waiting for an order on the ground.
+    ASSERT_NE(banditActor.pilot, nullptr);
+    EXPECT_EQ(banditActor.pilot->plane, banditActor.plane);
+    EXPECT_EQ(banditActor.pilot->actor, &banditActor);
+    EXPECT_EQ(banditActor.pilot->cruiseAltitude, static_cast<int32_t>(banditActor.part->position.y));
+    EXPECT_GT(banditActor.pilot->cruiseAltitude, 0);
+    EXPECT_EQ(banditActor.pilot->throttleThreshold, -20);
+    ASSERT_NE(allyActor.pilot, nullptr);
+    EXPECT_EQ(allyActor.pilot->cruiseAltitude, 0);
+    EXPECT_EQ(allyActor.pilot->throttleThreshold, 0);
+    EXPECT_EQ(playerActor.pilot, nullptr) << "the player flies without one";
 }
 
 TEST(TKMission, DifficultyScalesTheEnemysSkillsOnly)
