@@ -74,21 +74,11 @@ TEST_F(CampaignRoad, ANewCareerRegistersThePilotOpensTheBriefingRoomAndItsBriefi
     // First name, last name and call sign, Tab between them, Return last.
     const std::vector<unsigned long> keys = {XK_a, XK_n, XK_n, XK_Tab, XK_l, XK_e, XK_e, XK_Tab, XK_a, XK_c, XK_e, XK_Return};
 
-    // A click at frame point (fx, fy): the cursor follows the mouse's motion
-    // and stops at the frame's edges, so a move far right and down puts it
-    // in the corner, and a move back by (320 - fx, 200 - fy) on the point.
+    // A click at frame point (fx, fy), one step every 250 ms; true once done.
     const auto clickAt = [&](int fx, int fy, SteadyClock::time_point now) {
         if (now - lastAction < milliseconds(250)) return false;
         lastAction = now;
-        const int startX = 500, startY = 300, cornerX = startX + 500, cornerY = startY + 400;
-        switch (action++) {
-        case 0: input.moveTo(startX, startY); return false;
-        case 1: input.moveTo(cornerX, cornerY); return false;
-        case 2: input.moveTo(cornerX - (320 - fx), cornerY - (200 - fy)); return false;
-        case 3: input.button(1, true); return false;
-        case 4: input.button(1, false); return false;
-        default: action = 0; return true;
-        }
+        return input.clickFramePointStep(action, fx, fy);
     };
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());

@@ -137,24 +137,11 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
         return true;
     };
 
-    // A click at frame point (fx, fy), in actions 250 ms apart. The game's
-    // cursor follows the mouse's motion, not its place, and stops at the
-    // frame's edges: moving right and down by more than the frame puts it in
-    // the corner (320, 200), and moving back from there by (320 - fx,
-    // 200 - fy) puts it on the point. Then press, then release. True once
-    // all are done.
+    // A click at frame point (fx, fy), one step every 250 ms; true once done.
     const auto clickAt = [&](int fx, int fy, SteadyClock::time_point now) {
         if (now - lastAction < milliseconds(250)) return false;
         lastAction = now;
-        const int startX = 500, startY = 300, cornerX = startX + 500, cornerY = startY + 400;
-        switch (action++) {
-        case 0: input.moveTo(startX, startY); return false;
-        case 1: input.moveTo(cornerX, cornerY); return false;
-        case 2: input.moveTo(cornerX - (320 - fx), cornerY - (200 - fy)); return false;
-        case 3: input.button(1, true); return false;
-        case 4: input.button(1, false); return false;
-        default: action = 0; return true;
-        }
+        return input.clickFramePointStep(action, fx, fy);
     };
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());

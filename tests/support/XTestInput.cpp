@@ -51,4 +51,17 @@ void XTestInput::button(int number, bool down)
     XSync(asDisplay(display_), False);
 }
 
+bool XTestInput::clickFramePointStep(int& step, int fx, int fy)
+{
+    const int startX = 500, startY = 300, cornerX = startX + 500, cornerY = startY + 400;
+    switch (step++) {
+    case 0: moveTo(startX, startY); return false;
+    case 1: moveTo(cornerX, cornerY); return false;
+    case 2: moveTo(cornerX - (320 - fx), cornerY - (200 - fy)); return false;
+    case 3: button(1, true); return false;
+    case 4: button(1, false); return false;
+    default: step = 0; return true;
+    }
+}
+
 } // namespace vftest
