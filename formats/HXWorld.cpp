@@ -21,6 +21,16 @@ float scaledParameter(int32_t value)
     return (value & 0xFF) == 0 ? static_cast<float>(value) / 256.0f : static_cast<float>(value);
 }
 
+// Where a camera record's parameter list ends: at the chunk's end, or, in a
+// file cut short, after the last parameter that has a byte from the file. The
+// zeros padding such a file up to the size it claims (up to 64 MB) are not
+// parameters, and reading them as such would cost seconds.
+size_t parameterEnd(const uint8_t* data, size_t size)
+{
+    const size_t present = IffSaxLexer::bytesFromFile(data, size);
+    return present + 3 < size ? present + 3 : size;
+}
+
 } // namespace
 
 void HXWorld::parse(const uint8_t* data, size_t size)
@@ -47,7 +57,7 @@ void HXWorld::parseCameraForm(const uint8_t* data, size_t size)
     const auto common = [this](bool longSkip, uint8_t kind) {
         return [this, longSkip, kind](const uint8_t* d, size_t n) {
             RecordStream stream(d, n);
-            readCameraRecord(stream, n, longSkip, kind);
+            readCameraRecord(stream, parameterEnd(d, n), longSkip, kind);
         };
     };
     handlers["CHAS"] = common(true, kCameraChase);
@@ -101,7 +111,8 @@ void HXWorld::readCockpitCamera(const uint8_t* data, size_t size)
     record.fov = stream.readFixed8_8();
     // Short cockpit records end after the field of view.
     if (stream.remaining() >= 4) record.valueB = stream.readFixed24_8();
-    while (stream.remaining() >= 4) record.parameters.push_back(static_cast<float>(stream.readInt32()));
+    const size_t end = parameterEnd(data, size);
+    while (stream.position() + 4 <= end) record.parameters.push_back(static_cast<float>(stream.readInt32()));
     cameras.push_back(std::move(record));
 }
 

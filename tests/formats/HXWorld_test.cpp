@@ -362,3 +362,34 @@ TEST(HXWorld, ParsingAgainAppendsRecordsAndReplacesNames)
     EXPECT_EQ(world.cameras[1].name, "B");
     EXPECT_EQ(world.programs.size(), 1u);
 }
+
+// A file cut short inside its FORM is padded with zeros up to the size it
+// claims; a camera record that claims megabytes ends its parameters with the
+// bytes the file holds instead of millions of zero parameters.
+TEST(HXWorld, CutShortFileListsOnlyTheParametersItHolds)
+{
+    const uint32_t claimed = 16u << 20;
+    const auto sized = [](uint32_t size) { return IffWriter::Options::sized(size); };
+    CameraFields common = CameraFields::named("C", "S");
+    common.parameters = {2560, -256};
+    CockpitFields cockpit = CockpitFields::named("K", "S", "E");
+    cockpit.parameters = {7, 8, 9};
+    const struct {
+        const char* tag;
+        Bytes body;
+        std::vector<float> parameters;
+    } cases[] = {
+        {"CHAS", cameraBody(common, true), {10.0f, -1.0f}},
+        {"CKPT", cockpitBody(cockpit), {7.0f, 8.0f, 9.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const Bytes cameras = IffWriter().chunk(c.tag, c.body, sized(claimed)).take();
+        const Bytes world = IffWriter().form("CAMR", cameras, sized(claimed + 32)).take();
+        const Bytes file = IffWriter().form("WRLD", world, sized(claimed + 64)).take();
+        HXWorld w;
+        parse(w, file);
+        ASSERT_EQ(w.cameras.size(), 1u);
+        EXPECT_EQ(w.cameras[0].parameters, c.parameters);
+    }
+}
