@@ -1,6 +1,7 @@
 #include "formats/CompProgram.h"
 
 #include "data/ByteStream.h"
+#include "data/IffSaxLexer.h"
 
 #include <cstdio>
 
@@ -21,7 +22,11 @@ CompProgram CompProgram::read(const uint8_t* data, size_t size)
     // left of it are header bytes, not opcodes.
     if (stream.getSize() < kHeaderSize) return program;
 
-    while (stream.getPosition() < stream.getSize()) {
+    // In a file cut short, the chunk ends in zeros that pad it up to the size
+    // it claims (up to 64 MB); each would read as an instruction of opcode 0.
+    // Instructions end with the last one that begins in the file's own bytes.
+    const size_t fromFile = IffSaxLexer::bytesFromFile(data, stream.getSize());
+    while (stream.getPosition() < stream.getSize() && stream.getPosition() < fromFile) {
         CompInstruction ins = CompInstruction::decode(stream);
         const bool end = ins.opcode == kCompOpcodeEnd;
         if (end) program.handoffName = ins.name;

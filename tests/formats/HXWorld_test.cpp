@@ -364,9 +364,9 @@ TEST(HXWorld, ParsingAgainAppendsRecordsAndReplacesNames)
 }
 
 // A file cut short inside its FORM is padded with zeros up to the size it
-// claims; a camera record that claims megabytes ends its parameters with the
-// bytes the file holds instead of millions of zero parameters.
-TEST(HXWorld, CutShortFileListsOnlyTheParametersItHolds)
+// claims; camera records and programs that claim megabytes end with the
+// bytes the file holds instead of millions of zero parameters or instructions.
+TEST(HXWorld, CutShortFileListsOnlyWhatItHolds)
 {
     const uint32_t claimed = 16u << 20;
     const auto sized = [](uint32_t size) { return IffWriter::Options::sized(size); };
@@ -392,4 +392,16 @@ TEST(HXWorld, CutShortFileListsOnlyTheParametersItHolds)
         ASSERT_EQ(w.cameras.size(), 1u);
         EXPECT_EQ(w.cameras[0].parameters, c.parameters);
     }
+
+    // A camera program's instructions end with the last one that begins in
+    // the file (each zero of the padding would read as one of opcode 0).
+    const Bytes program = compBody(CompHeader::named("P"), ByteWriter().u8(3).u8(16).take());
+    const Bytes cameras = IffWriter().chunk("COMP", program, sized(claimed)).take();
+    const Bytes world = IffWriter().form("CAMR", cameras, sized(claimed + 32)).take();
+    HXWorld w;
+    parse(w, IffWriter().form("WRLD", world, sized(claimed + 64)).take());
+    ASSERT_EQ(w.programs.size(), 1u);
+    ASSERT_EQ(w.programs[0].instructions.size(), 2u);
+    EXPECT_EQ(w.programs[0].instructions[0].opcode, 3);
+    EXPECT_EQ(w.programs[0].instructions[1].opcode, 16);
 }
