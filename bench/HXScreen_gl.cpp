@@ -3,7 +3,7 @@
 // under Xvfb this is Mesa's software renderer.
 #include <benchmark/benchmark.h>
 
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "display/HXScreen.h"
 #include "engine/Loader.h"
 #include "support/OutputCapture.h"

@@ -3,9 +3,9 @@
 // subscribers do.
 #include <benchmark/benchmark.h>
 
-#include "engine/events/AIRefreshEvent.h"
+#include "mission/AIRefreshEvent.h"
 #include "engine/EventBus.h"
-#include "engine/events/MissionUpdateEvent.h"
+#include "mission/MissionUpdateEvent.h"
 
 #include <memory>
 

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "display/PalettedDisplay.h"
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "engine/GameEngine.h"
-#include "frontend/GameFlowRecords.h"
+#include "formats/GameFlowRecords.h"
 #include "frontend/MapShot.h"
 #include "support/OutputCapture.h"
 #include "support/ShotAssets.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "render/GeometryEmitter.h"
 #include "render/SceneRenderer.h"
 #include "support/CountingEmitter.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "formats/HXArea.h"
 #include "render/Frustum.h"
 #include "render/SceneRenderer.h"

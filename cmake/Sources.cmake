@@ -7,7 +7,7 @@
 #  - vantorfall_desktopcore: desktop/ without its main.
 # Program entry points (vr/main.cpp, desktop/main.cpp) are never in a library.
 
-set(VF_SHARED_DIRS platform data engine display input formats audio render flight mission frontend game)
+set(VF_SHARED_DIRS platform data engine display input formats audio career render flight mission cockpit sortie frontend game)
 set(VF_CORE_SOURCES "")
 foreach(dir IN LISTS VF_SHARED_DIRS)
   file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")

@@ -1,7 +1,7 @@
 #include "desktop/DesktopStartup.h"
 
 #include "desktop/DesktopTimer.h"
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "display/HXScreen.h"
 #include "engine/Loader.h"
 #include "game/Startup.h"

@@ -1,6 +1,6 @@
 #include "desktop/DesktopTimer.h"
 
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 
 namespace {
 

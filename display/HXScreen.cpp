@@ -1,6 +1,6 @@
 #include "display/HXScreen.h"
 
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "display/GlShaderFunctions.h"
 
 #include <SDL_opengl.h>

@@ -10,8 +10,8 @@
 #include "data/AssetManager.h"
 #include "data/HXPalette.h"
 #include "data/TreArchive.h"
-#include "engine/Clock.h"
-#include "engine/Config.h"
+#include "platform/Clock.h"
+#include "data/Config.h"
 #include "display/HXScreen.h"
 
 namespace {

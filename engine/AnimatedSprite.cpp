@@ -2,7 +2,7 @@
 
 #include "data/RLEShape.h"
 #include "data/ShapeSet.h"
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
 #include "engine/EFCT.h"

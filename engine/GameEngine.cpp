@@ -4,7 +4,7 @@
 #include "data/FontManager.h"
 #include "display/HXScreen.h"
 #include "display/PalettedDisplay.h"
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "engine/IActivity.h"
 #include "engine/MouseCursor.h"
 #include "engine/ServiceHooks.h"

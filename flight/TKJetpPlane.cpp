@@ -5,7 +5,7 @@
 #include "data/TreArchive.h"
 #include "display/HXScreen.h"
 #include "engine/Timer.h"
-#include "engine/events/PlaneWreckEvent.h"
+#include "flight/PlaneWreckEvent.h"
 #include "flight/WholeNumbers.h"
 #include "formats/HXEntity.h"
 #include "formats/MissionPart.h"

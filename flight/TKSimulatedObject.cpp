@@ -4,7 +4,7 @@
 #include "audio/SoundBank.h"
 #include "data/AssetManager.h"
 #include "engine/EventBus.h"
-#include "engine/events/MissionEventActorHit.h"
+#include "flight/MissionEventActorHit.h"
 #include "flight/Explosion.h"
 #include "flight/TKPlane.h"
 #include "formats/HXArea.h"

@@ -1,6 +1,6 @@
 #include "frontend/CatalogueOrder.h"
 
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 
 #include <algorithm>
 #include <limits>

@@ -7,9 +7,9 @@
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
 #include "engine/Timer.h"
-#include "frontend/GameFlowRecords.h"
-#include "frontend/GameState.h"
-#include "frontend/OptionRecords.h"
+#include "formats/GameFlowRecords.h"
+#include "career/GameState.h"
+#include "formats/OptionRecords.h"
 
 #include <algorithm>
 #include <cinttypes>

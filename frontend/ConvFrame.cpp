@@ -1,7 +1,7 @@
 #include "frontend/ConvFrame.h"
 
-#include "frontend/ConvAssetManager.h"
-#include "frontend/GameState.h"
+#include "formats/ConvAssetManager.h"
+#include "career/GameState.h"
 #include "frontend/TKConvPlayer.h"
 
 namespace {

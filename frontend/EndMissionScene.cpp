@@ -8,7 +8,7 @@
 #include "display/TextureImage.h"
 #include "data/ByteStream.h"
 #include "engine/MouseCursor.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "data/PakArchive.h"
 #include "data/ShapeSet.h"
 #include "display/PalettedDisplay.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 
 #include <algorithm>
 #include <map>

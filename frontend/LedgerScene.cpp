@@ -4,9 +4,9 @@
 #include "data/ShapeSet.h"
 #include "display/PalettedDisplay.h"
 #include "engine/Timer.h"
-#include "frontend/GameFlowRecords.h"
-#include "frontend/GameState.h"
-#include "frontend/OptionRecords.h"
+#include "formats/GameFlowRecords.h"
+#include "career/GameState.h"
+#include "formats/OptionRecords.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "display/PalettedDisplay.h"
 #include "engine/MouseCursor.h"
 #include "engine/Timer.h"
-#include "frontend/GameFlowRecords.h"
+#include "formats/GameFlowRecords.h"
 
 #include <algorithm>
 #include <cmath>

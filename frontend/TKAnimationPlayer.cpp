@@ -11,11 +11,11 @@
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
 #include "display/TextureImage.h"
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "engine/GameEngine.h"
-#include "frontend/ConvAssetManager.h"
-#include "frontend/HXMidgame.h"
-#include "frontend/TKAnimationArchive.h"
+#include "formats/ConvAssetManager.h"
+#include "formats/HXMidgame.h"
+#include "formats/TKAnimationArchive.h"
 
 #include <algorithm>
 #include <cstring>

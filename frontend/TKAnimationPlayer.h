@@ -1,7 +1,7 @@
 #pragma once
 #include "data/PakArchive.h"
 #include "engine/IActivity.h"
-#include "frontend/AnimationShot.h"
+#include "formats/AnimationShot.h"
 
 #include <cstdint>
 #include <memory>

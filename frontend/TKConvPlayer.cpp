@@ -11,12 +11,12 @@
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
 #include "display/TextureImage.h"
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "engine/GameEngine.h"
 #include "engine/MouseCursor.h"
 #include "engine/PointInPolygon.h"
-#include "frontend/ConvAssetManager.h"
-#include "frontend/GameState.h"
+#include "formats/ConvAssetManager.h"
+#include "career/GameState.h"
 #include "input/Keyboard.h"
 
 #include <algorithm>

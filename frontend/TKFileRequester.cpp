@@ -11,7 +11,7 @@
 #include "engine/AnimatedSprite.h"
 #include "engine/ClickZone.h"
 #include "engine/MouseCursor.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 #include "input/InputDevices.h"
 
 #include <SDL2/SDL.h>

@@ -1,9 +1,9 @@
 #pragma once
 #include "data/PakArchive.h"
 #include "engine/IActivity.h"
-#include "frontend/GameFlowRecords.h"
-#include "frontend/HXGameFlow.h"
-#include "frontend/HXOption.h"
+#include "formats/GameFlowRecords.h"
+#include "formats/HXGameFlow.h"
+#include "formats/HXOption.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "display/IndexedSurface.h"
 #include "engine/MouseCursor.h"
 #include "display/PalettedDisplay.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 #include "frontend/ActivityMusic.h"
 #include "frontend/TKAnimationPlayer.h"
 #include "frontend/TKFileRequester.h"

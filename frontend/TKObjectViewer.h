@@ -2,7 +2,7 @@
 #include "data/RLEShape.h"
 #include "engine/IActivity.h"
 #include "frontend/ArtBlocks.h"
-#include "frontend/HXObjViewer.h"
+#include "formats/HXObjViewer.h"
 
 #include <cstdint>
 #include <memory>

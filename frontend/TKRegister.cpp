@@ -11,7 +11,7 @@
 #include "engine/AnimatedSprite.h"
 #include "engine/GameEngine.h"
 #include "engine/MouseCursor.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 #include "input/InputMap.h"
 
 #include <algorithm>

@@ -11,10 +11,10 @@
 #include "data/TreArchive.h"
 #include "display/PalettedDisplay.h"
 #include "display/TextureImage.h"
-#include "engine/Clock.h"
-#include "frontend/GameFlowRecords.h"
-#include "frontend/GameState.h"
-#include "frontend/OptionRecords.h"
+#include "platform/Clock.h"
+#include "formats/GameFlowRecords.h"
+#include "career/GameState.h"
+#include "formats/OptionRecords.h"
 
 #include <algorithm>
 #include <cstdio>

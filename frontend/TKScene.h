@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/AnimatedSprite.h"
-#include "frontend/OwnedShapeSet.h"
+#include "formats/OwnedShapeSet.h"
 
 #include <array>
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
 #include "display/TextureImage.h"
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "engine/GameEngine.h"
 #include "engine/MouseCursor.h"
 #include "input/Keyboard.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include "data/PakArchive.h"
 #include "engine/IActivity.h"
-#include "frontend/HXOption.h"
-#include "frontend/OwnedShapeSet.h"
+#include "formats/HXOption.h"
+#include "formats/OwnedShapeSet.h"
 
 #include <cstdint>
 #include <vector>

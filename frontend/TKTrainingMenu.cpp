@@ -10,7 +10,7 @@
 #include "engine/ClickZone.h"
 #include "engine/GameEngine.h"
 #include "engine/MouseCursor.h"
-#include "flight/TKVantor.h"
+#include "sortie/TKVantor.h"
 #include "frontend/ActivityMusic.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "audio/HXMixer.h"
 #include "data/NameTables.h"
 #include "display/PalettedDisplay.h"
-#include "frontend/GameFlowRecords.h"
-#include "frontend/GameState.h"
-#include "frontend/OptionRecords.h"
+#include "formats/GameFlowRecords.h"
+#include "career/GameState.h"
+#include "formats/OptionRecords.h"
 
 #include <map>
 #include <utility>

@@ -3,7 +3,7 @@
 // must be read inside their bytes.
 #include "data/PakArchive.h"
 #include "data/ShapeSet.h"
-#include "frontend/TKAnimationArchive.h"
+#include "formats/TKAnimationArchive.h"
 
 #include <cstdint>
 #include <cstdio>

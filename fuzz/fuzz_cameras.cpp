@@ -2,8 +2,8 @@
 // every camera the director builds from them must activate and tick without
 // a crash or a hang, around a flying plane and a parked actor alike.
 #include "engine/EventBus.h"
-#include "engine/events/CameraViewRequest.h"
-#include "engine/events/MissionUpdateEvent.h"
+#include "mission/CameraViewRequest.h"
+#include "mission/MissionUpdateEvent.h"
 #include "flight/TKJetpPlane.h"
 #include "formats/HXEntity.h"
 #include "formats/HXWorld.h"

@@ -11,7 +11,7 @@
 // knots; altitude in tens of metres; the nav-point bearing in degrees), the
 // HUD file, then the ejection art archive.
 #include "display/IndexedSurface.h"
-#include "flight/CockpitDisplay.h"
+#include "cockpit/CockpitDisplay.h"
 #include "formats/HXCockpit.h"
 #include "formats/HXHud.h"
 

@@ -1,7 +1,7 @@
 // Settings text of any shape: parsing and every reader must neither crash,
 // hang nor read out of bounds, and the in-memory setter must still work on
 // whatever the text left in the document.
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "tests/support/SettingsKeys.h"
 
 #include <climits>

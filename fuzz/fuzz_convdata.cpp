@@ -3,7 +3,7 @@
 // every shapes and palette archive, then the CONVDATA bytes.
 #include "data/RLEShape.h"
 #include "data/ShapeSet.h"
-#include "frontend/ConvAssetManager.h"
+#include "formats/ConvAssetManager.h"
 
 #include <cstdint>
 #include <cstdio>

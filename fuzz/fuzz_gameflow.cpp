@@ -1,7 +1,7 @@
 // Arbitrary bytes as a gameflow file, then a walk over every record the way
 // the gameflow screen, its scenes and map shots use them.
-#include "frontend/HXGameFlow.h"
-#include "frontend/SaveBounds.h"
+#include "formats/HXGameFlow.h"
+#include "career/SaveBounds.h"
 
 #include <cstddef>
 #include <cstdint>

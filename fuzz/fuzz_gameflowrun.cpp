@@ -4,7 +4,7 @@
 // data: no nesting, value or order of opcodes may crash or hang the screen.
 #include "engine/GameEngine.h"
 #include "engine/IActivity.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 #include "frontend/TKGameFlow.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The midgame texts come from the game data.
-#include "frontend/HXMidgame.h"
+#include "formats/HXMidgame.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // end, and stay inside the mission's flags, scenes, parts, programs and
 // actors, whatever the opcodes, arguments, labels and sub-program calls say.
 #include "engine/EventBus.h"
-#include "engine/events/MissionEventSceneActivated.h"
-#include "engine/events/MissionUpdateEvent.h"
+#include "mission/MissionEventSceneActivated.h"
+#include "mission/MissionUpdateEvent.h"
 #include "flight/Explosion.h"
 #include "formats/HXMission.h"
 #include "mission/MissionProgram.h"

@@ -1,6 +1,6 @@
 // The object viewer's list comes from the game data.
 #include "data/AssetManager.h"
-#include "frontend/HXObjViewer.h"
+#include "formats/HXObjViewer.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Arbitrary bytes as an option screens file, then a walk over every record the
 // way the scenes and shots use them.
-#include "frontend/HXOption.h"
+#include "formats/HXOption.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a save file. A refused file must leave the career as it
 // was; an accepted one must save to a record that loads back to the very same
 // record.
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,9 +7,9 @@
 // Input: the options file's size and the shapes archive's size (32-bit, little
 // endian), the options file, the shapes archive, then the palettes archive.
 #include "data/PakArchive.h"
-#include "engine/Clock.h"
-#include "frontend/GameFlowRecords.h"
-#include "frontend/HXOption.h"
+#include "platform/Clock.h"
+#include "formats/GameFlowRecords.h"
+#include "formats/HXOption.h"
 #include "frontend/KillBoardScene.h"
 #include "frontend/LedgerScene.h"
 #include "frontend/TKScene.h"

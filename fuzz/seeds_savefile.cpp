@@ -1,5 +1,5 @@
 // Writes the seed corpus of fuzz_savefile into the folder given as argument.
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 #include "support/SeedCorpus.h"
 
 #include <vector>

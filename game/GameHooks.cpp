@@ -7,8 +7,8 @@
 #include "display/RendererHooks.h"
 #include "engine/Loader.h"
 #include "engine/ServiceHooks.h"
-#include "frontend/ConvAssetManager.h"
-#include "frontend/GameState.h"
+#include "formats/ConvAssetManager.h"
+#include "career/GameState.h"
 #include "render/SceneRenderer.h"
 
 void GameHooks::install()

@@ -1,6 +1,6 @@
 #include "input/DefaultBindings.h"
 
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "input/Keyboard.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "mission/TKCameraDirector.h"
 
 #include "engine/EventBus.h"
-#include "engine/events/CameraViewChanged.h"
-#include "engine/events/CameraViewRequest.h"
-#include "engine/events/MissionUpdateEvent.h"
+#include "mission/CameraViewChanged.h"
+#include "mission/CameraViewRequest.h"
+#include "mission/MissionUpdateEvent.h"
 #include "formats/HXWorld.h"
 #include "mission/CameraProgramPlayer.h"
 #include "mission/TKChaseCamera.h"

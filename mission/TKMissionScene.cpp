@@ -1,8 +1,8 @@
 #include "mission/TKMissionScene.h"
 
 #include "engine/EventBus.h"
-#include "engine/events/MissionEventSceneActivated.h"
-#include "engine/events/MissionUpdateEvent.h"
+#include "mission/MissionEventSceneActivated.h"
+#include "mission/MissionUpdateEvent.h"
 #include "flight/TKPlane.h"
 #include "formats/HXArea.h"
 #include "formats/HXMission.h"

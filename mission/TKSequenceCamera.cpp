@@ -1,7 +1,7 @@
 #include "mission/TKSequenceCamera.h"
 
 #include "engine/EventBus.h"
-#include "engine/events/CameraViewRequest.h"
+#include "mission/CameraViewRequest.h"
 #include "formats/CompProgram.h"
 #include "mission/TKMissionActors.h"
 

@@ -9,7 +9,7 @@
 #include "data/AssetManager.h"
 #include "data/HXPalette.h"
 #include "data/TreArchive.h"
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "display/GlTexture.h"
 #include "formats/HXArea.h"
 #include "formats/HXEntity.h"

@@ -1,6 +1,6 @@
 #include "vr/VRTimer.h"
 
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "desktop/DesktopStartup.h"
 #include "desktop/DesktopTimer.h"
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "display/HXScreen.h"
 #include "support/OutputCapture.h"
 #include "support/PrivateXServer.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/DesktopTimer.h"
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <gtest/gtest.h>
 
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "display/GlShaderFunctions.h"
 #include "display/HXScreen.h"
 #include "platform/GlProcLookup.h"

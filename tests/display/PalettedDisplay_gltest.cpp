@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/AssetManager.h"
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "display/HXScreen.h"
 #include "display/PalettedDisplay.h"
 #include "render/SceneRenderer.h"

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "engine/events/AIRefreshEvent.h"
-#include "engine/events/CameraViewChanged.h"
-#include "engine/events/CameraViewRequest.h"
+#include "mission/AIRefreshEvent.h"
+#include "mission/CameraViewChanged.h"
+#include "mission/CameraViewRequest.h"
 #include "engine/EventBus.h"
-#include "engine/events/MissionEventActorHit.h"
-#include "engine/events/MissionEventSceneActivated.h"
-#include "engine/events/MissionUpdateEvent.h"
-#include "engine/events/PlaneAttitudeEvent.h"
-#include "engine/events/PlaneControlEvent.h"
-#include "engine/events/PlaneFireEvent.h"
-#include "engine/events/PlaneKinematicEvent.h"
-#include "engine/events/PlaneWreckEvent.h"
+#include "flight/MissionEventActorHit.h"
+#include "mission/MissionEventSceneActivated.h"
+#include "mission/MissionUpdateEvent.h"
+#include "flight/PlaneAttitudeEvent.h"
+#include "mission/PlaneControlEvent.h"
+#include "mission/PlaneFireEvent.h"
+#include "flight/PlaneKinematicEvent.h"
+#include "flight/PlaneWreckEvent.h"
 
 #include <atomic>
 #include <memory>

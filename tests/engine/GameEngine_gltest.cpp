@@ -1,6 +1,6 @@
 #include "engine/GameEngine.h"
 
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "display/HXScreen.h"
 #include "engine/IActivity.h"
 #include "display/PalettedDisplay.h"

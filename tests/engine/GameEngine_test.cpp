@@ -1,6 +1,6 @@
 #include "engine/GameEngine.h"
 
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "input/InputMap.h"
 #include "input/Keyboard.h"
 #include "support/TempDir.h"
@@ -11,8 +11,8 @@
 #include "engine/ServiceHooks.h"
 #include "engine/Timer.h"
 #include "audio/SoundBank.h"
-#include "frontend/ConvAssetManager.h"
-#include "frontend/GameState.h"
+#include "formats/ConvAssetManager.h"
+#include "career/GameState.h"
 #include "render/SceneRenderer.h"
 #include "support/OutputCapture.h"
 #include "support/SdlEventPush.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/EventBus.h"
-#include "engine/events/PlaneAttitudeEvent.h"
-#include "engine/events/PlaneControlEvent.h"
-#include "engine/events/PlaneFireEvent.h"
-#include "engine/events/PlaneKinematicEvent.h"
-#include "engine/events/PlaneWreckEvent.h"
+#include "flight/PlaneAttitudeEvent.h"
+#include "mission/PlaneControlEvent.h"
+#include "mission/PlaneFireEvent.h"
+#include "flight/PlaneKinematicEvent.h"
+#include "flight/PlaneWreckEvent.h"
 #include "flight/TKJetpPlane.h"
 #include "render/SmokeTextureSet.h"
 #include "support/PlaneRig.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/EventBus.h"
-#include "engine/events/MissionEventActorHit.h"
+#include "flight/MissionEventActorHit.h"
 #include "flight/DumbSimulatedObject.h"
 #include "flight/EjectedPilotSimulatedObject.h"
 #include "flight/EjectionSeatSimulatedObject.h"

@@ -4,8 +4,8 @@
 #include "frontend/CatalogueScene.h"
 
 #include "data/FontManager.h"
-#include "engine/Clock.h"
-#include "frontend/GameState.h"
+#include "platform/Clock.h"
+#include "career/GameState.h"
 #include "support/AnimWriter.h"
 #include "support/FontWriter.h"
 #include "support/MountedData.h"

@@ -4,7 +4,7 @@
 #include "data/ShapeSet.h"
 #include "display/PalettedDisplay.h"
 #include "engine/MouseCursor.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 #include "support/MenuMusic.h"
 #include "support/OutputCapture.h"
 #include "support/ShotAssets.h"

@@ -3,8 +3,8 @@
 #include "frontend/KillBoardScene.h"
 
 #include "display/PalettedDisplay.h"
-#include "engine/Clock.h"
-#include "frontend/GameState.h"
+#include "platform/Clock.h"
+#include "career/GameState.h"
 #include "support/GlWindow.h"
 #include "support/OutputCapture.h"
 #include "support/PaletteWriter.h"

@@ -3,7 +3,7 @@
 #include "data/ShapeSet.h"
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
-#include "frontend/GameFlowRecords.h"
+#include "formats/GameFlowRecords.h"
 #include "support/OutputCapture.h"
 #include "support/ShotAssets.h"
 #include "support/ShotHarness.h"

@@ -6,7 +6,7 @@
 #include "data/AssetManager.h"
 #include "display/HXScreen.h"
 #include "display/PalettedDisplay.h"
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "engine/GameEngine.h"
 #include "engine/Loader.h"
 #include "frontend/TKMainMenu.h"

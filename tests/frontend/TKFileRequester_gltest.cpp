@@ -11,7 +11,7 @@
 #include "engine/ClickZone.h"
 #include "engine/IActivity.h"
 #include "engine/MouseCursor.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 #include "display/HXScreen.h"
 #include "engine/GameEngine.h"
 #include "support/EngineWindow.h"

@@ -5,7 +5,7 @@
 #include "engine/AnimatedSprite.h"
 #include "engine/ClickZone.h"
 #include "engine/MouseCursor.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 #include "input/InputDevices.h"
 #include "support/MountedData.h"
 #include "support/OutputCapture.h"

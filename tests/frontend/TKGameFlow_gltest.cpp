@@ -10,7 +10,7 @@
 #include "display/PalettedDisplay.h"
 #include "engine/GameEngine.h"
 #include "engine/MouseCursor.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 #include "support/EngineWindow.h"
 #include "support/GameFlowCampaign.h"
 #include "support/GlWindow.h"

@@ -2,7 +2,7 @@
 
 #include "data/AssetManager.h"
 #include "display/HXScreen.h"
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "engine/GameEngine.h"
 #include "engine/IActivity.h"
 #include "engine/Loader.h"

@@ -5,7 +5,7 @@
 
 #include "data/AssetManager.h"
 #include "display/PalettedDisplay.h"
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "engine/MouseCursor.h"
 #include "render/SceneRenderer.h"
 #include "support/GlWindow.h"

@@ -6,7 +6,7 @@
 
 #include "data/AssetManager.h"
 #include "data/FontManager.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 #include "engine/GameEngine.h"
 #include "support/EngineWindow.h"
 #include "support/MountedData.h"

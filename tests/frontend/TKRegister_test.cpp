@@ -6,7 +6,7 @@
 #include "display/PalettedDisplay.h"
 #include "engine/AnimatedSprite.h"
 #include "engine/MouseCursor.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 #include "input/InputMap.h"
 #include "support/MountedData.h"
 #include "support/OutputCapture.h"

@@ -3,7 +3,7 @@
 #include "frontend/TKScene.h"
 
 #include "display/PalettedDisplay.h"
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "support/AnimWriter.h"
 #include "support/GlWindow.h"
 #include "support/OutputCapture.h"

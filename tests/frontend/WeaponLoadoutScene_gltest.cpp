@@ -3,8 +3,8 @@
 // foreground ranges make together.
 #include "frontend/WeaponLoadoutScene.h"
 
-#include "engine/Clock.h"
-#include "frontend/GameState.h"
+#include "platform/Clock.h"
+#include "career/GameState.h"
 #include "support/AnimWriter.h"
 #include "support/SceneSource.h"
 #include "support/SceneWindow.h"

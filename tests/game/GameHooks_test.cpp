@@ -9,8 +9,8 @@
 #include "engine/GameEngine.h"
 #include "engine/IActivity.h"
 #include "engine/Loader.h"
-#include "frontend/ConvAssetManager.h"
-#include "frontend/GameState.h"
+#include "formats/ConvAssetManager.h"
+#include "career/GameState.h"
 #include "render/SceneRenderer.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #include "audio/HXMixer.h"
 
 #include "data/AssetManager.h"
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "engine/GameEngine.h"
 #include "display/HXScreen.h"
 #include "engine/Loader.h"
-#include "frontend/GameState.h"
+#include "career/GameState.h"
 
 #include "support/OutputCapture.h"
 #include "support/ScopedEnv.h"

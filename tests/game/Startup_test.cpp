@@ -3,7 +3,7 @@
 #include "audio/HXMixer.h"
 #include "audio/SoundBank.h"
 #include "data/AssetManager.h"
-#include "frontend/ConvAssetManager.h"
+#include "formats/ConvAssetManager.h"
 #include "game/GameHooks.h"
 #include "support/OutputCapture.h"
 #include "support/SyntheticDataSet.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "input/BindingsFile.h"
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "input/DefaultBindings.h"
 #include "input/InputMap.h"
 #include "input/Keyboard.h"

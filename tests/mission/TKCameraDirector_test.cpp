@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/EventBus.h"
-#include "engine/events/CameraViewChanged.h"
-#include "engine/events/CameraViewRequest.h"
-#include "engine/events/MissionUpdateEvent.h"
+#include "mission/CameraViewChanged.h"
+#include "mission/CameraViewRequest.h"
+#include "mission/MissionUpdateEvent.h"
 #include "flight/TKJetpPlane.h"
 #include "formats/HXEntity.h"
 #include "formats/HXWorld.h"

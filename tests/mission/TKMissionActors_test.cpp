@@ -2,7 +2,7 @@
 
 #include "audio/SoundBank.h"
 #include "engine/EventBus.h"
-#include "engine/events/MissionEventActorHit.h"
+#include "flight/MissionEventActorHit.h"
 #include "flight/Explosion.h"
 #include "flight/TKJetpPlane.h"
 #include "flight/TKPlane.h"

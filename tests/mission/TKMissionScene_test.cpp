@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/EventBus.h"
-#include "engine/events/MissionEventSceneActivated.h"
+#include "mission/MissionEventSceneActivated.h"
 #include "flight/TKPlane.h"
 #include "formats/HXArea.h"
 #include "formats/HXMission.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "formats/HXArea.h"
 #include "game/GameHooks.h"
 #include "render/SceneRenderer.h"

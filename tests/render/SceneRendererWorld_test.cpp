@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "formats/HXArea.h"
 #include "render/SceneRenderer.h"
 #include "support/GlState.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "display/GlTexture.h"
 #include "render/SceneRenderer.h"
 #include "render/GeometryEmitter.h"

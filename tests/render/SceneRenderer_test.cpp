@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/GlTexture.h"
-#include "engine/Config.h"
+#include "data/Config.h"
 #include "render/SceneRenderer.h"
 #include "support/RecordingEmitter.h"
 

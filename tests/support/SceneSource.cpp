@@ -1,6 +1,6 @@
 #include "support/SceneSource.h"
 
-#include "frontend/GameFlowRecords.h"
+#include "formats/GameFlowRecords.h"
 #include "support/MainMenuWriter.h"
 #include "support/PakWriter.h"
 #include "support/RleWriter.h"

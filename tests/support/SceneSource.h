@@ -1,7 +1,7 @@
 #pragma once
 #include "data/PakArchive.h"
-#include "frontend/HXGameFlow.h"
-#include "frontend/HXOption.h"
+#include "formats/HXGameFlow.h"
+#include "formats/HXOption.h"
 #include "support/GameFlowWriter.h"
 #include "support/OptionsWriter.h"
 

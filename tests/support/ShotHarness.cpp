@@ -1,7 +1,7 @@
 #include "support/ShotHarness.h"
 
 #include "display/PalettedDisplay.h"
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "engine/IActivity.h"
 #include "engine/MouseCursor.h"
 #include "engine/Timer.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Clock.h"
+#include "platform/Clock.h"
 #include "vr/VRTimer.h"
 
 #include <chrono>

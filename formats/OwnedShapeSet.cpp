@@ -1,0 +1,8 @@
+#include "formats/OwnedShapeSet.h"
+
+#include "data/ShapeSet.h"
+
+void ShapeSetRelease::operator()(ShapeSet* set) const
+{
+    delete set;
+}

@@ -1,7 +1,0 @@
-#include "frontend/AnimationShot.h"
-
-#include "data/PakArchive.h"
-
-// Out of line, where PakArchive is complete.
-AnimationShot::AnimationShot() = default;
-AnimationShot::~AnimationShot() = default;

@@ -1,7 +1,0 @@
-#include "frontend/AnimationSprite.h"
-
-#include "data/PakArchive.h"
-
-// Out of line, where PakArchive is complete.
-AnimationSprite::AnimationSprite() = default;
-AnimationSprite::~AnimationSprite() = default;

@@ -1,8 +1,0 @@
-#include "frontend/OwnedShapeSet.h"
-
-#include "data/ShapeSet.h"
-
-void ShapeSetRelease::operator()(ShapeSet* set) const
-{
-    delete set;
-}

@@ -1,0 +1,145 @@
+// The in-flight activity run for real over the synthetic data set: the
+// mission loads from the game's folders, the frames update it and draw the
+// world, and the end of the mission writes the career and stops the flight.
+#include "sortie/TKVantor.h"
+
+#include "data/AssetManager.h"
+#include "display/PalettedDisplay.h"
+#include "platform/Clock.h"
+#include "engine/EventBus.h"
+#include "flight/TKPlane.h"
+#include "formats/MissionPart.h"
+#include "career/GameState.h"
+#include "game/GameHooks.h"
+#include "mission/TKMission.h"
+#include "mission/TKMissionActors.h"
+#include "render/SceneRenderer.h"
+#include "cockpit/TKNavMap.h"
+#include "formats/UpperCased.h"
+#include "support/GlWindow.h"
+#include "support/MissionFixture.h"
+#include "support/OutputCapture.h"
+#include "support/StopRecordingEngine.h"
+#include "support/SyntheticDataSet.h"
+#include "support/SyntheticGameFiles.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace vftest;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 400;
+
+class FlightGl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.ok()) << window.error();
+        Clock::setManual(true);
+        GameHooks::install();  // as start-up does: the area finds the renderer's palette
+        auto stopper = std::make_unique<StopRecordingEngine>();
+        engine = stopper.get();
+        GameEngine::setCurrent(std::move(stopper));
+        writeSyntheticDataSet(dir / "assets");
+        AssetManager* assets = AssetManager::instance();
+        assets->setBaseFolder((dir / "assets").string());
+        OutputCapture quiet;
+        assets->loadTreArchives({"BIGTRE.TRE"});
+        assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
+        assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
+        assets->intelFolder = "..\\..\\DATA\\INTEL\\";
+        assets->txmPackPath = "..\\..\\DATA\\TXM\\TXMPACK.PAK";
+        assets->accPackPath = "..\\..\\DATA\\TXM\\ACCPACK.PAK";
+        PalettedDisplay::instance()->init(kWidth, kHeight);
+        SceneRenderer::instance()->init(kWidth, kHeight);
+        installSteppedTimer().nextDelta = 1.0f / 30.0f;
+    }
+
+    GlWindow window{kWidth, kHeight};
+    TempDir dir;
+    StopRecordingEngine* engine = nullptr;
+};
+
+TEST_F(FlightGl, FlightRunsTheMissionDrawsTheWorldAndEndsWithTheCareerWritten)
+{
+    GameState& career = *GameState::instance();
+    career.lastMission = 2;
+    career.cash = 100;
+    OutputCapture quiet;
+    auto flight = std::make_unique<TKVantor>();
+    flight->init();
+    flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
+    flight->start();
+    quiet.stop();
+    ASSERT_NE(flight->mission, nullptr);
+    ASSERT_TRUE(flight->mission->isPlayable()) << quiet.out() << quiet.err();
+    EXPECT_TRUE(engine->absoluteMouse);
+
+    ASSERT_NE(flight->playerPlane, nullptr);
+    const Vector3 start = flight->playerPlane->position;
+    for (int frame = 0; frame < 30; ++frame) {
+        Timer::instance()->tick();
+        flight->runFrame();
+    }
+    EXPECT_EQ(flight->mission->updateCount, 30);
+    EXPECT_EQ(flight->mission->aiAccumulator < TKMission::kAiStep, true);
+    EXPECT_EQ(engine->stops, 0);
+    const Vector3 travelled = flight->playerPlane->position - start;
+    EXPECT_GT(travelled.length(), 20.0f) << "the player's aircraft flies";
+    EXPECT_EQ(flight->viewPosition, flight->playerPlane->position);
+    EXPECT_EQ(flight->mission->player->part->position, flight->playerPlane->position);
+
+    const Image picture = window.readBack();
+    saveScreenshot(picture, "flight_start");
+    const Image::Pixel sky = picture.at(kWidth / 2, kHeight / 10);
+    const Image::Pixel ground = picture.at(kWidth / 2, kHeight * 9 / 10);
+    EXPECT_FALSE(black(sky)) << describe(sky);
+    EXPECT_FALSE(black(ground)) << describe(ground);
+    EXPECT_NE(describe(sky), describe(ground)) << "the sky above the ground";
+
+    // The mission is won and paid; the next running frame ends the flight.
+    flight->mission->registers[0] = 1;
+    flight->mission->registers[1] = 4;
+    flight->mission->finished = 1;
+    Timer::instance()->tick();
+    flight->runFrame();
+    EXPECT_EQ(engine->stops, 1);
+    EXPECT_TRUE(career.missionSuccess[2]);
+    EXPECT_EQ(career.cash, 4100);
+
+    flight.reset();
+    EXPECT_FALSE(engine->absoluteMouse);
+    EXPECT_EQ(EventBus::instance()->subscriberCount(), 0u) << "the mission left nothing on the bus";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FlightGl, NavMapOpensOverTheFlightOnItsNavPoint)
+{
+    OutputCapture quiet;
+    auto flight = std::make_unique<TKVantor>();
+    flight->init();
+    flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
+    quiet.stop();
+    ASSERT_NE(flight->mission, nullptr);
+    const size_t below = engine->activities().size();
+    flight->openNavMap();
+    ASSERT_EQ(engine->activities().size(), below + 1);
+    auto* map = dynamic_cast<TKNavMap*>(engine->activities().back());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->navPointIndex, &flight->navPointIndex) << "the map moves the flight's own nav point";
+    EXPECT_EQ(map->mission, flight->mission.get());
+    EXPECT_EQ(map->missionData, flight->mission->missionData.get());
+    ASSERT_FALSE(flight->mission->name.empty());
+    EXPECT_EQ(map->missionName, upperCased(flight->mission->name));
+}
+
+} // namespace
