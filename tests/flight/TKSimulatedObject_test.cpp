@@ -34,7 +34,6 @@ using namespace vftest;
 
 namespace {
 
-constexpr float kSlugToKg = 515.379f;
 constexpr int kRate = 30;
 
 // An actor that keeps the hits it takes; `killOnHit` ends its part.
@@ -225,44 +224,54 @@ TEST(MissileAir, DirectionToAngles)
 
 // ---- Missile model ---------------------------------------------------------
 
-// The next velocity for known states, each force worked out on its own:
-// thrust along the flight, drag against it, lift holding a burning missile
-// up, 2% of its weight missing once the motor is out, none for a bomb.
+// The next velocity for known states, each force worked out by hand from
+// the model's rules (v in metres a step, 30 steps a second, mass 100 kg):
+//   speed 10 m a step = 300 m/s; drag = rho x 0.5 x 515.379 x 300^2 x 0.001
+//     at sea level (row 0, 0.0023081 slug/ft^3): 53.5296 N,
+//     at 6000 m (6000 x 3.28084 / 1000 = 19.69, row 19, 0.0012673): 29.3913 N;
+//   thrust of top speed 900, dynamics 80, range 6000: 900^2 x 0.5 x 80 / 6000 = 5400 N;
+//   lift holds a burning missile up (0 net), a burnt-out one sinks with
+//     2% of 980 N = 19.6 N, a bomb falls with all 980 N.
+// Each force changes the velocity by F / 100 / 30 m a step.
 TEST_F(ObjectsInFlight, MissileModelForces)
 {
-    const float rho0 = TKSimulatedObject::airDensity(0);
-    const float dt = 1.0f / kRate;
-    const Vector3 v{0.0f, 0.0f, -10.0f};  // 300 m/s along -z
-    const float dragForce = rho0 * 0.5f * kSlugToKg * 300.0f * 300.0f * 0.01f * 0.1f;
+    const Vector3 v{0.0f, 0.0f, -10.0f};
 
     auto noData = std::make_unique<HXEntity>();
     auto missile = missileEntity(900, 6000, 80);
     auto bomb = ballisticEntity(kEntityBomb);
     auto noRange = missileEntity(900, 0, 80);
-    const float thrust = 900.0f * 900.0f * 0.5f * 80.0f / 6000.0f;
 
     const struct {
         const char* what;
         HXEntity* weapon;
+        float altitude;
         bool motorOut;
-        float forward;  // force along the flight, newtons
-        float up;       // vertical force, newtons
+        float nextZ;  // metres a step
+        float nextY;
     } cases[] = {
-        {"no missile data: no thrust", noData.get(), false, -dragForce, 0.0f},
-        {"burning missile", missile.get(), false, thrust - dragForce, 0.0f},
-        {"burnt out: sinks at 2% of its weight", missile.get(), true, -dragForce, -0.02f * 100.0f * 9.8f},
-        {"bomb: no lift", bomb.get(), false, -dragForce, -100.0f * 9.8f},
-        {"range 0: no thrust rather than endless", noRange.get(), false, -dragForce, 0.0f},
+        // -10 + 53.5296 / 3000
+        {"no missile data: no thrust", noData.get(), 0.0f, false, -9.982157f, 0.0f},
+        // -10 - (5400 - 53.5296) / 3000
+        {"burning missile", missile.get(), 0.0f, false, -11.782157f, 0.0f},
+        // -10 - (5400 - 29.3913) / 3000: thinner air, less drag
+        {"burning missile at 6000 m", missile.get(), 6000.0f, false, -11.790203f, 0.0f},
+        // y: -19.6 / 3000
+        {"burnt out: sinks at 2% of its weight", missile.get(), 0.0f, true, -9.982157f, -0.0065333f},
+        // y: -980 / 3000
+        {"bomb: no lift", bomb.get(), 0.0f, false, -9.982157f, -0.3266667f},
+        {"range 0: no thrust rather than endless", noRange.get(), 0.0f, false, -9.982157f, 0.0f},
     };
     for (const auto& c : cases) {
-        auto o = launch(c.weapon, {0, 0, 0}, v, nullptr);
+        auto o = launch(c.weapon, {0, c.altitude, 0}, v, nullptr);
         o->mass = 100.0f;
         o->motorOut = c.motorOut;
         const auto next = o->computeTrajectory(kRate);
-        EXPECT_NEAR(next.velocity.z, -10.0f - c.forward / 100.0f * dt, 1e-4f) << c.what;
-        EXPECT_NEAR(next.velocity.y, c.up / 100.0f * dt, 1e-4f) << c.what;
+        EXPECT_NEAR(next.velocity.z, c.nextZ, 2e-5f) << c.what;
+        EXPECT_NEAR(next.velocity.y, c.nextY, 2e-6f) << c.what;
         EXPECT_FLOAT_EQ(next.velocity.x, 0.0f) << c.what;
-        EXPECT_EQ(next.position, o->position + next.velocity) << c.what << ": one step's move";
+        EXPECT_NEAR(next.position.z, c.nextZ, 2e-5f) << c.what << ": one step's move";
+        EXPECT_NEAR(next.position.y, c.altitude + c.nextY, 1e-3f) << c.what << ": one step's move";
         EXPECT_EQ(o->velocity, v) << c.what << ": the state is left alone";
         EXPECT_EQ(o->stepCount, 1) << c.what;
         EXPECT_EQ(o->ticksPerSecond, kRate) << c.what;
@@ -287,7 +296,11 @@ TEST_F(ObjectsInFlight, MissileSpeedIsCappedAtItsTopSpeedPerStep)
 }
 
 // Steering across the flight: the aerodynamic force at the turn-limit row,
-// never more than 50 g; a bomb steers with 10 g.
+// never more than 50 g; a bomb steers with 10 g. By hand, for 100 kg at
+// 2 m a step = 60 m/s: F = rho' x 0.5 x 515.379 x 60^2 x 15 x 0.1, that is
+//   at sea level (row 0, 0.0023081): 3211.77 N = 3.27732 g,
+//   at 9500 m (9500 / 1024 = 9.3, row 9, 0.0017556): 2442.97 N = 2.49281 g;
+// at 20 m a step = 600 m/s it would be 321177 N, over the 50 g of 49000 N.
 TEST_F(ObjectsInFlight, GuidanceTurnLimits)
 {
     auto missile = missileEntity(3000, 1000000, 100);
@@ -302,11 +315,9 @@ TEST_F(ObjectsInFlight, GuidanceTurnLimits)
         float stepSpeed;  // metres per step
         float lateralG;   // expected sideways acceleration in g
     } cases[] = {
-        {"slow at sea level: the air limits the turn", missile.get(), 0.0f, 2.0f,
-         TKSimulatedObject::airDensity(0) * 0.5f * kSlugToKg * 60.0f * 60.0f * 1.5f / 100.0f / 9.8f},
+        {"slow at sea level: the air limits the turn", missile.get(), 0.0f, 2.0f, 3.27732f},
         {"fast: at most 50 g", missile.get(), 0.0f, 20.0f, 50.0f},
-        {"high and slow: thinner air", missile.get(), 15000.0f, 2.0f,
-         TKSimulatedObject::airDensity(14) * 0.5f * kSlugToKg * 60.0f * 60.0f * 1.5f / 100.0f / 9.8f},
+        {"high and slow: thinner air", missile.get(), 9500.0f, 2.0f, 2.49281f},
         {"bomb: 10 g", bomb.get(), 0.0f, 20.0f, 10.0f},
     };
     for (const auto& c : cases) {
@@ -465,17 +476,40 @@ TEST_F(ObjectsInFlight, AnUntargetedRocketFarFromEveryoneFliesOn)
     EXPECT_LT(o->position.z, -40.0f);
 }
 
+// One burning step at 6000 m of a 100 kg missile (thrust 900^2 x 0.5 x 80 /
+// 100000 = 324 N) flying 5 m a step = 150 m/s: drag 0.0012673 x 257.6895 x
+// 150^2 x 0.001 = 7.3478 N, lift cancels the weight, so it keeps its
+// direction and gains (324 - 7.3478) / 100 / 30 = 0.105551 m a step.
 TEST_F(ObjectsInFlight, MissileStepMovesAndTurnsTheObject)
 {
-    auto missile = missileEntity(900, 100000, 80);
-    auto o = launch(missile.get(), {0, 1000, 0}, {3.0f, 4.0f, 0.0f}, nullptr);
-    o->simulate(kRate);
-    const Vector3 v = o->velocity;
-    EXPECT_NEAR(o->heading, std::atan2(v.x, v.z) - std::numbers::pi_v<float> / 2, 1e-6f);
-    EXPECT_NEAR(o->pitch, std::numbers::pi_v<float> / 2 - std::acos(v.y / v.length()), 1e-6f);
-    EXPECT_EQ(o->previousPosition, (Vector3{0, 1000, 0}));
-    EXPECT_NEAR(o->distance, v.length(), 1e-4f);
-    EXPECT_EQ(missile->worldPosition, o->position) << "the entity knows where its object is";
+    const float pi = std::numbers::pi_v<float>;
+    const struct {
+        Vector3 direction;
+        float heading;  // atan2(x, z) - pi/2
+        float pitch;    // pi/2 - acos(y)
+    } cases[] = {
+        {{0.6f, 0.8f, 0.0f}, 0.0f, 0.9272952f},       // 53.13 degrees up
+        {{0.0f, 0.0f, 1.0f}, -pi / 2, 0.0f},          // level, along +z
+        {{-0.8f, 0.0f, 0.6f}, -2.4980915f, 0.0f},     // atan2(-0.8, 0.6) - pi/2
+        {{0.0f, -0.6f, -0.8f}, pi / 2, -0.6435011f},  // diving 36.87 degrees along -z
+    };
+    for (const auto& c : cases) {
+        auto missile = missileEntity(900, 100000, 80);
+        const Vector3 start{0, 6000, 0};
+        auto o = launch(missile.get(), start, c.direction * 5.0f, nullptr);
+        o->mass = 100.0f;
+        o->simulate(kRate);
+        const float speed = 5.105551f;
+        EXPECT_NEAR(o->velocity.x, c.direction.x * speed, 1e-4f);
+        EXPECT_NEAR(o->velocity.y, c.direction.y * speed, 1e-4f);
+        EXPECT_NEAR(o->velocity.z, c.direction.z * speed, 1e-4f);
+        EXPECT_NEAR(std::remainder(o->heading - c.heading, 2 * pi), 0.0f, 1e-5f) << c.direction.x;
+        EXPECT_NEAR(o->pitch, c.pitch, 1e-5f) << c.direction.x;
+        EXPECT_EQ(o->previousPosition, start);
+        EXPECT_NEAR((o->position - start).length(), speed, 1e-4f);
+        EXPECT_NEAR(o->distance, speed, 1e-4f);
+        EXPECT_EQ(missile->worldPosition, o->position) << "the entity knows where its object is";
+    }
 }
 
 // Past its range the motor is out: no thrust, no new trail, none drawn, and
@@ -606,27 +640,38 @@ TEST_F(ObjectsInFlight, HitTestTable)
 
 // ---- Ballistic objects -----------------------------------------------------
 
+// Velocity in metres a second, 30 steps a second; drag 0.006125 x s^2 x
+// 0.001 N against the motion, gravity 9.8 m/s^2, each divided by the mass and
+// by 30 for one step:
+//   at rest, 1 kg: only gravity, -9.8 / 30 = -0.326667;
+//   1000 m/s, 0.1 kg: drag 6.125 N, +6.125 / 0.1 / 30 = +2.041667;
+//   (300, 400, 0) = 500 m/s, 250 kg: drag 1.53125 N along -(0.6, 0.8, 0),
+//     x: -0.91875 / 7500, y: (-1.225 - 2450) / 7500 = -0.326830;
+//   100 m/s, no mass (so 0.2 kg): drag 0.06125 N, +0.06125 / 0.2 / 30 = +0.010208.
 TEST_F(ObjectsInFlight, BallisticModel)
 {
     auto round = ballisticEntity(kEntityTracer);
-    const float dt = 1.0f / kRate;
     const struct {
         Vector3 v;
         float mass;
-    } cases[] = {{{0, 0, 0}, 1.0f}, {{0, 0, -1000}, 0.1f}, {{300, 400, 0}, 250.0f}, {{0, 0, -100}, 0.0f}};
+        Vector3 next;
+    } cases[] = {
+        {{0, 0, 0}, 1.0f, {0.0f, -0.326667f, 0.0f}},
+        {{0, 0, -1000}, 0.1f, {0.0f, -0.326667f, -997.958333f}},
+        {{300, 400, 0}, 250.0f, {299.9998775f, 399.673170f, 0.0f}},
+        {{0, 0, -100}, 0.0f, {0.0f, -0.326667f, -99.989792f}},
+    };
     for (const auto& c : cases) {
         auto o = launch<GunSimulatedObject>(round.get(), {0, 500, 0}, c.v, nullptr);
         o->mass = c.mass;
         const auto next = o->computeTrajectory(kRate);
-        const float m = c.mass == 0.0f ? 0.2f : c.mass;
-        EXPECT_EQ(o->mass, m) << "a massless round weighs 0.2 kg";
-        const float s = c.v.length();
-        const Vector3 drag = s > 0.0f ? c.v * (-(0.006125f * s * s * 0.001f) / s) : Vector3{};
-        const Vector3 expected = c.v + (drag + Vector3{0, -m * 9.8f, 0}) * (dt / m);
-        EXPECT_NEAR(next.velocity.x, expected.x, 1e-3f);
-        EXPECT_NEAR(next.velocity.y, expected.y, 1e-3f);
-        EXPECT_NEAR(next.velocity.z, expected.z, 1e-3f);
-        EXPECT_NEAR(next.position.y, 500.0f + next.velocity.y * dt, 1e-3f) << "metres per second";
+        EXPECT_EQ(o->mass, c.mass == 0.0f ? 0.2f : c.mass) << "a massless round weighs 0.2 kg";
+        EXPECT_NEAR(next.velocity.x, c.next.x, 1e-4f) << c.v.z;
+        EXPECT_NEAR(next.velocity.y, c.next.y, 1e-4f) << c.v.z;
+        EXPECT_NEAR(next.velocity.z, c.next.z, 1e-3f) << c.v.z;
+        // Metres a second: the step moves a thirtieth of the new velocity.
+        EXPECT_NEAR(next.position.y, 500.0f + c.next.y / 30.0f, 1e-3f) << c.v.z;
+        EXPECT_NEAR(next.position.z, c.next.z / 30.0f, 1e-3f) << c.v.z;
     }
 }
 
