@@ -12,6 +12,8 @@
 #include "support/PlaneRig.h"
 #include "support/RecordingEmitter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +68,13 @@ struct RecordedScene {
         return found;
     }
 };
+
+Vector3 centreOf(const RecordedBatch& b)
+{
+    Vector3 sum;
+    for (const RecordedVertex& v : b.vertices) sum += Vector3{v.x, v.y, v.z};
+    return sum * (1.0f / static_cast<float>(b.vertices.size()));
+}
 
 // Gives the plane's own smoke set `sets` smoke types of `frames` frames each
 // (frames of type s coloured 10 s + f, so a drawn frame tells which it is).
@@ -148,12 +157,52 @@ TEST_F(PlaneDrawing, StoresHangInTheirPatternUpToSixAHardpoint)
     EXPECT_EQ(TKPlane::storeModels(stations).size(), 2u) << "a negative count shows nothing";
 }
 
-TEST_F(PlaneDrawing, SmokeStagesAndTheirTypes)
+// With 8 smoke types the trail keeps 8 + 10 = 18 points, so the walk reaches
+// past the stages 0 to 6 that a five-type trail shows. Point c (from 5 on)
+// has stage c - 5 up to 5, then 6 when c is even and 5 when odd; the stage
+// map 0>0 1>1 2>3 3>2 4>4 5>2 6>4 gives its type, and it fades with
+// (18 - c) / 13.
+TEST_F(PlaneDrawing, LongTrailsAlternateTheLastTwoStages)
 {
-    const int stages[] = {-5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 5, 6, 5, 6};
-    for (int c = 5; c < 15; ++c) EXPECT_EQ(TKPlane::smokeStage(c), stages[c]) << c;
-    const int sets[] = {0, 1, 3, 2, 4, 2, 4};
-    for (int stage = 0; stage <= 6; ++stage) EXPECT_EQ(TKPlane::smokeSetOfStage(stage), sets[stage]) << stage;
+    auto plane = std::make_unique<TKJetpPlane>(nullptr, 9000.0f, 0.0f, 0.0f, Vector3{0, 0, -500});
+    giveSmokeTypes(*plane, 8, 1);
+    for (int i = 0; i < 30; ++i) {
+        plane->position = {0, 0, -500.0f - static_cast<float>(i)};
+        plane->recordSmokeTrail();
+    }
+    ASSERT_EQ(plane->smokeTrail.size(), 18u);
+    RecordedScene scene;
+    plane->ticksPerSecond = 30;
+    plane->renderDamageSmoke();
+    const auto squares = scene.billboards();
+    const struct {
+        int type;
+        float fade;
+    } expected[] = {
+        {0, 13 / 13.0f},  // c 5, stage 0
+        {1, 12 / 13.0f},  // c 6, stage 1
+        {3, 11 / 13.0f},  // c 7, stage 2
+        {2, 10 / 13.0f},  // c 8, stage 3
+        {4, 9 / 13.0f},   // c 9, stage 4
+        {2, 8 / 13.0f},   // c 10, stage 5
+        {2, 7 / 13.0f},   // c 11, odd: stage 5
+        {4, 6 / 13.0f},   // c 12, even: stage 6
+        {2, 5 / 13.0f},   // c 13
+        {4, 4 / 13.0f},   // c 14
+        {2, 3 / 13.0f},   // c 15
+        {4, 2 / 13.0f},   // c 16
+        {2, 1 / 13.0f},   // c 17
+    };
+    ASSERT_EQ(squares.size(), std::size(expected));
+    for (size_t k = 0; k < squares.size(); ++k) {
+        EXPECT_EQ(shownTexel(scene.recorder, *squares[k]) / 10, expected[k].type) << "c " << k + 5;
+        EXPECT_NEAR(squares[k]->vertices[0].a, expected[k].fade, 1e-6f) << "c " << k + 5;
+        // Point c is the trail's c-th: laid 29 - c ticks after the first.
+        EXPECT_NEAR(centreOf(*squares[k]).z, -500.0f - static_cast<float>(29 - 5 - k), 1e-3f) << "c " << k + 5;
+    }
+    EXPECT_TRUE(std::none_of(squares.begin(), squares.end(),
+                             [&](const RecordedBatch* b) { return shownTexel(scene.recorder, *b) / 10 >= 5; }))
+        << "types 5 to 7 have no stage";
 }
 
 TEST_F(PlaneDrawing, TheTrailKeepsSmokeTypesPlusTenPoints)
@@ -197,37 +246,45 @@ TEST_F(PlaneDrawing, DamageSmokeDrawsItsStagesFading)
     plane->renderDamageSmoke();
     const auto squares = scene.billboards();
     ASSERT_EQ(squares.size(), 10u);
+    // Points 5 to 14: stages 0 1 2 3 4 5, then 5 (c 11 odd), 6, 5, 6; through
+    // the stage map the types below; fades (15 - c) / 10.
     const int expectedSets[] = {0, 1, 3, 2, 4, 2, 2, 4, 2, 4};
+    const float fades[] = {1.0f, 0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f};
     for (size_t k = 0; k < squares.size(); ++k) {
-        const int c = static_cast<int>(k) + 5;
-        EXPECT_EQ(shownTexel(scene.recorder, *squares[k]) / 10, expectedSets[k]) << c;
-        EXPECT_FLOAT_EQ(squares[k]->vertices[0].a, static_cast<float>(15 - c) / 10.0f) << c;
+        EXPECT_EQ(shownTexel(scene.recorder, *squares[k]) / 10, expectedSets[k]) << k + 5;
+        EXPECT_NEAR(squares[k]->vertices[0].a, fades[k], 1e-6f) << k + 5;
     }
     EXPECT_EQ(plane->renderFrameCount, 1);
 }
 
 TEST_F(PlaneDrawing, PuffsChangeFrameAboutTwelveTimesASecond)
 {
+    // period = max(1, rate / 12); draw k (the k-th count) steps the frame
+    // when k is a multiple of the period, before showing it; 3 frames.
     const struct {
         int rate;
-        int period;
-    } cases[] = {{60, 5}, {30, 2}, {5, 1}, {0, 1}};
+        const char* frames;  // shown on draws 1 to 12
+    } cases[] = {
+        {60, "000011111222"},  // period 5: steps on draws 5 and 10
+        {30, "011220011220"},  // period 2: steps on every even draw
+        {5, "120120120120"},   // 5 / 12 = 0, at least 1: every draw
+        {0, "120120120120"},
+    };
     for (const auto& c : cases) {
         auto plane = std::make_unique<TKJetpPlane>(nullptr, 9000.0f, 0.0f, 0.0f, Vector3{0, 0, -500});
         giveSmokeTypes(*plane, 1, 3);
         for (int i = 0; i < 6; ++i) plane->recordSmokeTrail();
         plane->ticksPerSecond = c.rate;
         RecordedScene scene;
-        std::vector<int> shown;
+        std::string shown;
         for (int draw = 1; draw <= 12; ++draw) {
             scene.recorder.clearRecording();
             plane->renderDamageSmoke();
             const auto squares = scene.billboards();
             ASSERT_EQ(squares.size(), 1u);
-            shown.push_back(shownTexel(scene.recorder, *squares[0]));
+            shown += static_cast<char>('0' + shownTexel(scene.recorder, *squares[0]));
         }
-        for (int draw = 1; draw <= 12; ++draw)
-            EXPECT_EQ(shown[static_cast<size_t>(draw - 1)], (draw / c.period) % 3) << c.rate << " draw " << draw;
+        EXPECT_EQ(shown, c.frames) << c.rate;
     }
 }
 
