@@ -279,16 +279,41 @@ TEST_F(AIPilotTest, SteerTowardWithNoErrorOnlyLevelsTheWings)
     EXPECT_FALSE(pilot.steerToward(0.0f, -0.5f, 0.0f, 0.04f));
 }
 
+// The aircraft's flight record gives a roll acceleration c of 90 deg/s^2, a
+// turn rate of 30 deg/s, stall at 20 degrees and full roll from 100 m/s.
+// The roll-rate limit w is 30, cut by the speed below 100 m/s and divided
+// by (d - 15 + 1) once the angle d of the airflow passes 15 degrees. With
+// dt 0.04 (c dt = 3.6) the rate that still stops within e is
+// q = sqrt(180 e + 12.96) - 3.6, and the command is min(w, q) x 16 / w:
+//   e 1: q = sqrt(192.96) - 3.6 = 10.2910;  e 5: sqrt(912.96) - 3.6 = 26.6152;
+//   e 0.25: sqrt(57.96) - 3.6 = 4.01315;    e 170: 171.4, beyond any w.
 TEST_F(AIPilotTest, RollRateCommandStopsWithinTheErrorAndHasTheErrorsSign)
 {
-    const float w = plane().rateLimit();
-    ASSERT_GT(w, 0.0f);
-    const float c = rig->entity->jetDynamics->rate_limit_dps;
-    // Far off: full command; close: the rate that still stops in time.
-    EXPECT_FLOAT_EQ(pilot.rollRateCommand(170.0f, 0.04f), 16.0f);
-    EXPECT_FLOAT_EQ(pilot.rollRateCommand(-170.0f, 0.04f), -16.0f);
-    const float q = std::sqrt(2.0f * c * 1.0f + (c * 0.04f) * (c * 0.04f)) - c * 0.04f;
-    EXPECT_NEAR(pilot.rollRateCommand(1.0f, 0.04f), std::min(w, q) * 16.0f / w, 1e-4f);
+    struct Case {
+        const char* what;
+        float speed, alpha, beta;
+        float error;
+        float command;
+    };
+    const Case cases[] = {
+        {"far off: full command", 180.0f, 0.0f, 0.0f, 170.0f, 16.0f},
+        {"far off the other way", 180.0f, 0.0f, 0.0f, -170.0f, -16.0f},
+        {"1 degree: 10.2910 x 16 / 30", 180.0f, 0.0f, 0.0f, 1.0f, 5.488536f},
+        {"-1 degree", 180.0f, 0.0f, 0.0f, -1.0f, -5.488536f},
+        {"5 degrees: 26.6152 x 16 / 30", 180.0f, 0.0f, 0.0f, 5.0f, 14.194788f},
+        {"slow, w = 30 x 50 / 100 = 15: 10.2910 x 16 / 15", 50.0f, 0.0f, 0.0f, 1.0f, 10.977071f},
+        {"slow, 5 degrees: q above w", 50.0f, 0.0f, 0.0f, 5.0f, 16.0f},
+        {"alpha 18, w = 30 / 4 = 7.5: 4.01315 x 16 / 7.5", 180.0f, 18.0f, 0.0f, 0.25f, 8.561379f},
+        {"alpha 18, 1 degree: q above w", 180.0f, 18.0f, 0.0f, 1.0f, 16.0f},
+        {"alpha 12 and beta 16 make 20, w = 30 / 6 = 5", 180.0f, 12.0f, 16.0f, -0.25f, -12.842069f},
+        {"standing still: no roll authority", 0.0f, 0.0f, 0.0f, 30.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        plane().bodyVelocity = {0.0f, 0.0f, -c.speed};
+        plane().alpha = c.alpha;
+        plane().beta = c.beta;
+        EXPECT_NEAR(pilot.rollRateCommand(c.error, 0.04f), c.command, 1e-4f) << c.what;
+    }
 }
 
 // The steering log goes out on every 25th steering step only.
