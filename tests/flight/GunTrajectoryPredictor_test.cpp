@@ -45,12 +45,20 @@ protected:
 
 } // namespace
 
-TEST_F(PredictorTest, StartsEmpty)
+// A new predictor has no confidence yet: a bomb still falling after the 120
+// ticks (1000 m up, it drops some 80 m in those 4 s) does not rate, so the
+// quality stays where a new predictor holds it, at 0. Its probe stays until
+// the next prediction.
+TEST_F(PredictorTest, ANewPredictorHasNoConfidenceUntilABombLands)
 {
-    EXPECT_TRUE(predictor.path.empty());
-    EXPECT_EQ(predictor.maxSteps, 120);
-    EXPECT_EQ(predictor.probe, nullptr);
+    auto bomb = weaponOfKind(kEntityBomb);
+    TargetActor target({0.0f, 0.0f, -1200.0f}, 2);
+    const Vector3 d = predictor.predict(bomb.get(), nullptr, target.actor.get(), start, launch, nullptr);
+    expectNear(d, {0.0f, 0.0f, -1.0f}, "a wide miss: the launch direction");
+    EXPECT_EQ(predictor.path.size(), 121u) << "the start and 120 ticks";
     EXPECT_EQ(predictor.quality, 0.0f);
+    ASSERT_NE(predictor.probe, nullptr);
+    EXPECT_TRUE(predictor.probe->active) << "still in the air";
 }
 
 TEST_F(PredictorTest, WithoutTargetTheLaunchDirectionAfterAFullFlight)
