@@ -54,22 +54,31 @@ bool sameState(const P& a, const P& b)
 
 } // namespace
 
+// A new player is in the state a reset leaves behind: one that has run part
+// of a program and is reset matches it in everything but program, plane and
+// status, which the reset keeps.
 TEST_F(CameraProgramPlayerTest, ConstructionIsTheResetState)
 {
-    const P p;
-    EXPECT_EQ(p.program, nullptr);
-    EXPECT_EQ(p.plane, nullptr);
-    EXPECT_EQ(p.status, P::kStatusIdle);
-    EXPECT_EQ(p.mode, P::kModeReady);
-    EXPECT_EQ(p.nextInstruction, 0u);
-    EXPECT_EQ(p.aim, Vector3(0.0f, 0.0f, -1.0f));
-    EXPECT_EQ(p.up, Vector3(0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(p.eye, Vector3());
-    EXPECT_TRUE(p.handoff.empty());
+    const P fresh;
+    EXPECT_EQ(fresh.program, nullptr);
+    EXPECT_EQ(fresh.plane, nullptr);
+
+    const CompProgram program =
+        compProgram("P", {op(2, {1, 2, 3}), op(5, {1, 2, 3}), op(17, {10, 20, 30}), op(6, {1, 2, 3}), op(8, {5})});
+    auto plane = cameraPlane({100, 200, 300});
+    P used;
+    used.start(&program, plane.get());
+    used.tick(0.1f);
+    used.tick(0.1f);
+    ASSERT_FALSE(sameState(used, fresh)) << "the run changed the player";
+    used.reset();
+    used.status = fresh.status;
+    EXPECT_TRUE(sameState(used, fresh));
+
     // A player never started ticks without doing anything.
     P idle;
     EXPECT_EQ(idle.tick(0.5f), P::kStatusIdle);
-    EXPECT_TRUE(sameState(idle, p));
+    EXPECT_TRUE(sameState(idle, fresh));
 }
 
 TEST_F(CameraProgramPlayerTest, ResetKeepsProgramPlaneAndStatus)
