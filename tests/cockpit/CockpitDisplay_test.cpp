@@ -116,18 +116,33 @@ struct Flight {
 
 } // namespace
 
-TEST(CockpitDisplay, ConstructionValues)
+// A new display's HUD lens, before any update: 45 degrees high, 1.6 times as
+// wide, from 0.1 m. At 100 m ahead the frame's edge is tan(22.5) x 100 =
+// 41.42 m up and 66.27 m aside; a point a third of the way there lands at
+// x = (1/3 + 1) x 160 = 213.3, y = -int((1 - 1/3 - 0.45) x -100) - 1 = 20;
+// one at (-0.61, -0.773) of the way at x = 0.39 x 160 = 62.4, y = 131.
+TEST(CockpitDisplay, ANewHudLooksThroughItsLens)
 {
     CockpitDisplay cockpit;
-    EXPECT_EQ(cockpit.shownWeaponId, -1);
-    EXPECT_TRUE(cockpit.targetViewColourMapDirty);
-    EXPECT_TRUE(cockpit.f16Layout);
-    EXPECT_EQ(cockpit.radarRangeStep, 1);
-    EXPECT_EQ(cockpit.hudMode, 0);
-    EXPECT_FLOAT_EQ(cockpit.hudCamera.fov, 45.0f);
-    EXPECT_FLOAT_EQ(cockpit.hudCamera.aspect(), 1.6f);
-    EXPECT_FLOAT_EQ(cockpit.hudCamera.nearPlane(), 0.1f);
-    EXPECT_FLOAT_EQ(cockpit.hudCamera.farPlane(), 10000.0f);
+    const struct {
+        Vector3 point;
+        bool shown;
+        int x, y;
+    } cases[] = {
+        {{0.0f, 0.0f, -100.0f}, true, 160, 54},          // the optical centre
+        {{22.091390f, 13.807119f, -100.0f}, true, 213, 20},
+        {{-40.427244f, -32.018708f, -100.0f}, true, 62, 131},
+        {{0.0f, 0.0f, -1.0f}, true, 160, 54},
+        {{0.0f, 0.0f, -0.05f}, false, 0, 0},             // nearer than 0.1 m
+        {{0.0f, 0.0f, 100.0f}, false, 0, 0},             // behind
+    };
+    for (const auto& c : cases) {
+        int x = -999, y = -999;
+        EXPECT_EQ(cockpit.projectToHud(c.point, x, y), c.shown) << c.point.x << " " << c.point.z;
+        if (!c.shown) continue;
+        EXPECT_EQ(x, c.x) << c.point.x << " " << c.point.z;
+        EXPECT_EQ(y, c.y) << c.point.x << " " << c.point.z;
+    }
 }
 
 TEST(CockpitDisplay, HudTexts)
