@@ -15,11 +15,13 @@
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "render/Camera.h"
+#include "render/SceneRenderer.h"
 #include "support/CameraRig.h"
 #include "support/MissionFixture.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 #include "support/ProfileWriter.h"
+#include "support/RecordingEmitter.h"
 #include "support/SdlEventPush.h"
 #include "support/StopRecordingEngine.h"
 
@@ -85,14 +87,50 @@ TEST(TKVantor, InitResetsTheReplacementCost)
 {
     GameState::instance()->replacementCost = 1234;
     TKVantor flight;
-    EXPECT_EQ(flight.cameraMode, 0);
-    EXPECT_EQ(flight.eyeHeight, 3);
-    EXPECT_EQ(flight.lightPosition, Vector3(4.0f, 4.0f, 4.0f));
-    EXPECT_FLOAT_EQ(flight.stereoShift, 0.45f);
     flight.init();
     EXPECT_EQ(GameState::instance()->replacementCost, 0);
     ASSERT_NE(flight.panelSurface, nullptr);
     EXPECT_EQ(flight.panelSurface->width(), 320);
+}
+
+// A new flight's frame: the world is lit from the flight's own light at
+// (4, 4, 4), the eye sits 3 m above the player's position, and the desktop
+// image is shifted up so that the point straight ahead lands 0.45 of the
+// half-height above the middle of the frame.
+TEST(TKVantor, AFrameLightsTheWorldAndPlacesTheEyeAboveThePlayer)
+{
+    FlightData data;
+    SteppedFrameTimer& timer = installSteppedTimer();
+    timer.nextDelta = 1.0f / 30.0f;
+    const auto flight = startFlight("FLIGHT.IFF");
+    ASSERT_NE(flight->mission, nullptr);
+    ASSERT_NE(flight->camera, nullptr);
+    RecordingEmitter recorder;
+    SceneRenderer& renderer = *SceneRenderer::instance();
+    renderer.setEmitter(&recorder);
+    renderer.init(320, 200);
+    renderer.setLightPosition(Vector3(300.0f, 300.0f, 300.0f));
+    recorder.clearRecording();
+    {
+        OutputCapture quiet;
+        timer.tick();
+        flight->runFrame();
+    }
+    renderer.setEmitter(nullptr);
+    ASSERT_EQ(flight->cameraMode, 0);
+    EXPECT_EQ(renderer.lightPosition, Vector3(4.0f, 4.0f, 4.0f));
+    const Vector3 eye = flight->viewPosition + Vector3(0.0f, 3.0f, 0.0f);
+    EXPECT_NEAR(flight->camera->position().x, eye.x, 1e-3f);
+    EXPECT_NEAR(flight->camera->position().y, eye.y, 1e-3f);
+    EXPECT_NEAR(flight->camera->position().z, eye.z, 1e-3f);
+
+    ASSERT_GE(recorder.find("loadProjection"), 0) << "the world view was drawn";
+    const float ahead[4] = {0.0f, 0.0f, -100.0f, 1.0f};
+    float clip[4];
+    recorder.projection().transformVec4(clip, ahead);
+    ASSERT_GT(clip[3], 0.0f);
+    EXPECT_NEAR(clip[0] / clip[3], 0.0f, 1e-5f);
+    EXPECT_NEAR(clip[1] / clip[3], 0.45f, 1e-5f);
 }
 
 TEST(TKVantor, SetMissionPlacesTheViewAndAsksForTheStartCamera)
