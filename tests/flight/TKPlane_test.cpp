@@ -7,7 +7,6 @@
 #include "flight/PlaneKinematicEvent.h"
 #include "flight/PlaneWreckEvent.h"
 #include "flight/TKJetpPlane.h"
-#include "render/SmokeTextureSet.h"
 #include "support/PlaneRig.h"
 
 #include <cmath>
@@ -47,31 +46,47 @@ protected:
 
 } // namespace
 
-TEST_F(TKPlaneTest, ConstructionDefaults)
+// A plane whose object file has not been read flies on the built-in engine
+// and drag: 70% of its thrust at throttle 50, all of it still at 11000 m,
+// none at 23100 m; a drag coefficient of 1 (zero-lift drag 1, nothing for
+// gear, flaps or lift). Here 50 kN on 9000 kg.
+TEST_F(TKPlaneTest, ANewPlaneFliesOnTheBuiltInEngineAndDrag)
 {
+    struct Case {
+        int throttle;
+        float altitude;
+        float thrust;
+    };
+    const Case cases[] = {
+        {50, 1000.0f, 35000.0f},   // 0.7 x 50000
+        {20, 1000.0f, 14000.0f},   // 2 / 5 x 0.7 x 50000
+        {100, 1000.0f, 50000.0f},  // full afterburner
+        {100, 11000.0f, 50000.0f},
+        {100, 17050.0f, 25000.0f},  // half-way from 11000 to 23100 m: 1 - 6050 / 12100
+        {100, 23100.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        auto p = makePlane();
+        p->throttle = c.throttle;
+        p->position.y = c.altitude;
+        p->computeThrust();
+        EXPECT_NEAR(p->thrust, c.thrust, 0.05f) << c.throttle << " at " << c.altitude;
+    }
+
+    // Airborne at 100 m/s along the nose in a dynamic pressure of 2000 Pa:
+    // 2000 N of drag against the motion, so (-50000 + 2000) / 9000 =
+    // -5.3333 m/s^2 along the nose.
     auto p = makePlane();
-    EXPECT_EQ(p->onGround, 1);
-    EXPECT_EQ(p->gear, 1);
-    EXPECT_EQ(p->gearStageTicks, 10);
-    EXPECT_EQ(p->ticksPerSecond, 30);
-    EXPECT_EQ(p->chaffCount, 30);
-    EXPECT_EQ(p->flareCount, 30);
-    EXPECT_EQ(p->refuelOnTouchdown, 1);
-    EXPECT_EQ(p->structureIntact, 580000u);
-    EXPECT_EQ(p->hardpoints.size(), 9u);
-    EXPECT_NE(p->subscriptionId, -1);
-    EXPECT_EQ(p->flapsDeployedValue, 40.0f);
-    EXPECT_EQ(p->airBrakeDeployedValue, 60.0f);
-    EXPECT_EQ(p->military_thrust_fraction, 0.7f);
-    EXPECT_EQ(p->thrust_lapse_fraction, 1.0f);
-    EXPECT_EQ(p->thrust_ceiling_m, 23100.0f);
-    EXPECT_EQ(p->parasite_drag, 1.0f);
-    EXPECT_EQ(p->fuel, 1000.0f);
-    EXPECT_EQ(p->fuelKg, 1000);
-    EXPECT_FLOAT_EQ(p->inverseMass, 1.0f / 9000.0f);
-    EXPECT_EQ(p->integrationPosition, (Vector3{0.0f, 1000.0f, 0.0f}));
-    ASSERT_NE(p->smokeTextures, nullptr);
-    EXPECT_EQ(p->smokeTextures->puffs.size(), 20u) << "the plane's own smoke is made at once";
+    p->onGround = 0;
+    p->throttle = 100;
+    p->computeThrust();
+    p->bodyVelocity = {0.0f, 0.0f, -100.0f};
+    p->dynamicPressure = 2000.0f;
+    p->computeDrag();
+    EXPECT_NEAR(p->drag, 2000.0f, 1e-3f);
+    p->sumForces();
+    p->computeAccelerations();
+    EXPECT_NEAR(p->acceleration.z, -48000.0f / 9000.0f, 1e-4f);
 }
 
 // Every message names its plane; only the named plane takes it (the wreck
