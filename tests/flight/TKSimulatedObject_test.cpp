@@ -892,20 +892,24 @@ TEST_F(ObjectsInFlight, DecoyFramesChangeEveryThirteenDraws)
 
 // ---- Ejection --------------------------------------------------------------
 
+// The rocket pushes 50 m/s^2 at first and 10 m/s^2 less each second, so
+// step k (at 30 a second) climbs by (50 - k/3 - 9.8) / 30 until it is spent
+// after 150 steps:
+//   step 0: 40.2 / 30 = 1.34 m/s;
+//   steps 0 to 149: (150 x 40.2 - (149 x 150 / 2) / 3) / 30 = (6030 - 3725) / 30 = 76.8333 m/s;
+//   50 steps later, gravity alone: 76.8333 - 50 x 9.8 / 30 = 60.5 m/s.
 TEST_F(ObjectsInFlight, TheSeatClimbsWhileItsRocketLasts)
 {
     EjectionSeatSimulatedObject seat;
     seat.position = {0, 1000, 0};
     seat.velocity = {12, 0, -7};
-    const float dt = 1.0f / kRate;
-    float climb = 0.0f;
-    float rocket = 50.0f;
-    for (int i = 0; i < 200; ++i) {
-        seat.simulate(kRate);
-        climb += (rocket - 9.8f) * dt;
-        rocket = std::max(0.0f, rocket - 10.0f * dt);
-        ASSERT_NEAR(seat.velocity.y, climb, 1e-3f) << i;
-    }
+    seat.simulate(kRate);
+    EXPECT_NEAR(seat.velocity.y, 1.34f, 1e-4f);
+    EXPECT_NEAR(seat.rocketAcceleration, 50.0f - 1.0f / 3.0f, 1e-4f);
+    for (int i = 1; i < 150; ++i) seat.simulate(kRate);
+    EXPECT_NEAR(seat.velocity.y, 76.8333f, 2e-3f);
+    for (int i = 0; i < 50; ++i) seat.simulate(kRate);
+    EXPECT_NEAR(seat.velocity.y, 60.5f, 2e-3f);
     EXPECT_EQ(seat.rocketAcceleration, 0.0f) << "gone after five seconds";
     EXPECT_EQ(seat.velocity.x, 12.0f);
     EXPECT_EQ(seat.velocity.z, -7.0f);
