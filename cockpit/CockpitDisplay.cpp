@@ -155,11 +155,7 @@ void CockpitDisplay::init()
 void CockpitDisplay::loadPalette()
 {
     HXPalette local;
-    if (const TreEntry* entry = assets->getEntryByName(kPalettePath)) {
-        local.parse(entry->data, entry->size, -4);
-    } else if (const FileData* file = assets->loadFile(kPaletteFile)) {
-        local.parseFileData(file);
-    }
+    local.loadGamePalette(*assets);
     std::memcpy(palette, local.colors(), sizeof(palette));
 }
 

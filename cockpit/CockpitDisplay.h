@@ -149,8 +149,6 @@ public:
     static constexpr uint8_t kMfdBackground = 2;
     static constexpr int kGunWeaponId = 12;
 
-    static constexpr const char* kPalettePath = "..\\..\\DATA\\PALETTE\\PALETTE.IFF";
-    static constexpr const char* kPaletteFile = "PALETTE.IFF";
     static constexpr const char* kEjectPath = "..\\..\\DATA\\OBJECTS\\EJECT.PAK";
     static constexpr const char* kHudPath = "..\\..\\DATA\\OBJECTS\\HUD.IFF";
     static constexpr const char* kObjectsPath = "..\\..\\DATA\\OBJECTS\\";

@@ -80,12 +80,8 @@ void TKNavMap::init()
 {
     HXPalette palette;
     if (assets) {
-        if (const TreEntry* entry = assets->getEntryByName("..\\..\\DATA\\PALETTE\\PALETTE.IFF")) {
-            palette.parse(entry->data, entry->size, -4);
-        } else {
-            // A missing file leaves the palette black rather than failing.
-            palette.parseFileData(assets->loadFile("PALETTE.IFF"));
-        }
+        // A missing file leaves the palette black rather than failing.
+        palette.loadGamePalette(*assets);
         std::memcpy(mapPalette, palette.colors(), sizeof mapPalette);
         if (const TreEntry* entry = assets->getEntryByName(assets->navMapIffPath)) {
             mapData = std::make_unique<HXNavMap>();
