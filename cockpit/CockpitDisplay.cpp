@@ -39,17 +39,6 @@ constexpr float kGunFlashPeriod = 1.0f / 12.0f;
 constexpr size_t kEjectFirstSet = 5;
 constexpr size_t kEjectSecondSet = 3;
 
-// The gun flash runs on for the whole program, from flight to flight.
-int gunFlashFrame = 0;
-float gunFlashTime = 0.0f;
-
-// So does the wandering seeker: placed on the HUD centre at its first use.
-bool seekerPlaced = false;
-float seekerPosX = 0.0f;
-float seekerPosY = 0.0f;
-float seekerStepX = 0.5f;
-float seekerStepY = 0.1f;
-
 float tenthsToRadians(float tenths)
 {
     return tenths / 10.0f * kPi / 180.0f;
@@ -116,17 +105,6 @@ CockpitDisplay::CockpitDisplay()
 }
 
 CockpitDisplay::~CockpitDisplay() = default;
-
-void CockpitDisplay::resetGunFlash()
-{
-    gunFlashFrame = 0;
-    gunFlashTime = 0.0f;
-}
-
-int CockpitDisplay::gunFlashCounter()
-{
-    return gunFlashFrame;
-}
 
 const LoadedHardpoint* CockpitDisplay::selectedHardpoint() const
 {
@@ -486,14 +464,14 @@ void CockpitDisplay::drawGunFlash(int flashView)
     if (flashView != 0 && flashView != 4) return;
     if (!gunFiring || weaponIdOf(selectedHardpoint()) != kGunWeaponId) return;
     const std::unique_ptr<Timer>& timer = Timer::instance();
-    gunFlashTime += timer ? timer->frameDelta() : 0.0f;
-    if (gunFlashTime >= kGunFlashPeriod) {
-        ++gunFlashFrame;
-        gunFlashTime = 0.0f;
+    gunFlash_.time += timer ? timer->frameDelta() : 0.0f;
+    if (gunFlash_.time >= kGunFlashPeriod) {
+        ++gunFlash_.frame;
+        gunFlash_.time = 0.0f;
     }
     ShapeSet& flash = flashView == 0 ? cockpit->gunArt : cockpit->hudArt;
     if (flash.count() == 0) return;
-    display->surface().drawShape(flash.getShape(static_cast<size_t>(gunFlashFrame) % flash.count()));
+    display->surface().drawShape(flash.getShape(static_cast<size_t>(gunFlash_.frame) % flash.count()));
 }
 
 void CockpitDisplay::composeFrame(int frameView)
@@ -790,24 +768,6 @@ bool CockpitDisplay::projectToHud(const Vector3& point, int& x, int& y) const
 
 // ---- Weapon sights ----------------------------------------------------------
 
-void CockpitDisplay::resetSeeker()
-{
-    seekerPlaced = false;
-    seekerPosX = seekerPosY = 0.0f;
-    seekerStepX = 0.5f;
-    seekerStepY = 0.1f;
-}
-
-float CockpitDisplay::seekerX()
-{
-    return seekerPosX;
-}
-
-float CockpitDisplay::seekerY()
-{
-    return seekerPosY;
-}
-
 int CockpitDisplay::rangeMarkShape(int key)
 {
     static constexpr int kFirstOrder[13] = {-1, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 9};
@@ -984,28 +944,29 @@ void CockpitDisplay::drawMissileSight(ScreenPoint centre, IndexedSurface* surfac
                         playerPlane->canLockTarget(selected->weapon, shownTargetActor);
 
     if (!locked) {
-        if (!seekerPlaced) {
-            seekerPlaced = true;
-            seekerPosX = static_cast<float>(centre.x);
-            seekerPosY = static_cast<float>(centre.y);
+        SeekerWander& w = seeker_;
+        if (!w.placed) {
+            w.placed = true;
+            w.x = static_cast<float>(centre.x);
+            w.y = static_cast<float>(centre.y);
         }
         const float cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y);
         const float radius = static_cast<float>(r);
-        seekerPosX += seekerStepX;
-        if (seekerStepX == 0.5f && seekerPosX > cx + radius) {
-            seekerStepX = -0.5f;
-        } else if (seekerStepX == -0.5f && seekerPosX < cx - radius) {
-            seekerStepX = 0.5f;
+        w.x += w.stepX;
+        if (w.stepX == 0.5f && w.x > cx + radius) {
+            w.stepX = -0.5f;
+        } else if (w.stepX == -0.5f && w.x < cx - radius) {
+            w.stepX = 0.5f;
         }
-        if (seekerStepY == 0.1f && seekerPosY > cy + radius) {
-            seekerStepY = -0.1f;
-        } else if (seekerStepY == -0.1f && seekerPosY < cy - radius) {
-            seekerStepY = 0.1f;
+        if (w.stepY == 0.1f && w.y > cy + radius) {
+            w.stepY = -0.1f;
+        } else if (w.stepY == -0.1f && w.y < cy - radius) {
+            w.stepY = 0.1f;
         }
-        seekerPosY += seekerStepY;
+        w.y += w.stepY;
         if (seeker) {
-            seeker->x = static_cast<int>(seekerPosX);
-            seeker->y = static_cast<int>(seekerPosY);
+            seeker->x = static_cast<int>(w.x);
+            seeker->y = static_cast<int>(w.y);
             s.drawShape(seeker);
         }
     }
