@@ -75,6 +75,37 @@ void drawShapeAt(IndexedSurface& surface, RLEShape* shape, int x, int y, int x0,
     surface.drawShapeClipped(shape, x0, x1, y0, y1);
 }
 
+// Where a vertical tape draws: its ticks' column, its labels' column, and
+// the columns the centre mark runs between.
+struct TapeColumns {
+    int tick = 0;
+    int label = 0;
+    int centreFrom = 0;
+    int centreTo = 0;
+};
+
+// A vertical HUD tape with its top-left at `at`: each mark's tick standing
+// on the mark's row, kept within the tape's window moved up by one spacing;
+// the mark's label when it has one; the centre mark when the tape has a
+// spacing at all.
+template <class Label>
+void drawVerticalTape(IndexedSurface& s, const HudElement& tape, ScreenPoint at,
+                      const std::vector<HudScale::Mark>& marks, const TapeColumns& columns, const ShapeFont* font,
+                      Label label)
+{
+    const int k = tape.markSpacing;
+    const int bottom = at.y + tape.height;
+    RLEShape* tick = tape.shape.get();
+    for (const HudScale::Mark& mark : marks) {
+        if (tick)
+            drawShapeAt(s, tick, columns.tick, mark.pixel - tick->height(), at.x, at.x + tape.width, at.y - k,
+                        bottom - k);
+        if (mark.labelled) printHudText(s, font, columns.label, mark.pixel, label(mark.value));
+    }
+    const int mid = at.y + tape.height / 2;
+    if (k > 0) s.drawLine(columns.centreFrom, mid, columns.centreTo, mid, CockpitDisplay::kHudColour);
+}
+
 float distance(const Vector3& a, const Vector3& b)
 {
     return (a - b).length();
@@ -585,37 +616,23 @@ void CockpitDisplay::drawHudText(ScreenPoint centre, const HudTextField& field, 
 void CockpitDisplay::drawAltitudeTape(ScreenPoint centre, IndexedSurface* surface, const HudElement& tape,
                                       const ShapeFont* font)
 {
-    IndexedSurface& s = target(surface);
-    const int ax = centre.x + tape.x;
-    const int ay = centre.y + tape.y;
-    const int k = tape.markSpacing;
-    const int bottom = ay + tape.height;
-    const int mid = ay + tape.height / 2;
-    RLEShape* tick = tape.shape.get();
-    for (const HudScale::Mark& mark : HudScale::altitudeMarks(altitude * kFeetPerMetre, ay, tape.height, k)) {
-        if (tick) drawShapeAt(s, tick, ax, mark.pixel - tick->height(), ax, ax + tape.width, ay - k, bottom - k);
-        if (mark.labelled)
-            printHudText(s, font, ax + 6, mark.pixel, HudScale::fixed(static_cast<double>(mark.value) / 1000.0, 1));
-    }
-    if (k > 0) s.drawLine(ax - 4, mid, ax - 1, mid, kHudColour);
+    const ScreenPoint at{centre.x + tape.x, centre.y + tape.y};
+    const auto marks = HudScale::altitudeMarks(altitude * kFeetPerMetre, at.y, tape.height, tape.markSpacing);
+    const TapeColumns columns{at.x, at.x + 6, at.x - 4, at.x - 1};
+    drawVerticalTape(target(surface), tape, at, marks, columns, font,
+                     [](int64_t feet) { return HudScale::fixed(static_cast<double>(feet) / 1000.0, 1); });
 }
 
 void CockpitDisplay::drawSpeedTape(ScreenPoint centre, IndexedSurface* surface, const HudElement& tape,
                                    const ShapeFont* font)
 {
-    IndexedSurface& s = target(surface);
-    const int ax = centre.x + tape.x;
-    const int ay = centre.y + tape.y;
-    const int k = tape.markSpacing;
-    const int bottom = ay + tape.height;
-    const int mid = ay + tape.height / 2;
+    const ScreenPoint at{centre.x + tape.x, centre.y + tape.y};
+    const auto marks = HudScale::speedMarks(speed, at.y, tape.height, tape.markSpacing);
+    // The labels take the two digits left of the ticks.
     const int g = 2 * glyphZeroWidth(font) + 4;
-    RLEShape* tick = tape.shape.get();
-    for (const HudScale::Mark& mark : HudScale::speedMarks(speed, ay, tape.height, k)) {
-        if (tick) drawShapeAt(s, tick, ax + g, mark.pixel - tick->height(), ax, ax + tape.width, ay - k, bottom - k);
-        if (mark.labelled) printHudText(s, font, ax, mark.pixel, std::to_string(mark.value / 10));
-    }
-    if (k > 0) s.drawLine(ax + 2 + g, mid, ax + 2 + g + g / 2, mid, kHudColour);
+    const TapeColumns columns{at.x + g, at.x, at.x + 2 + g, at.x + 2 + g + g / 2};
+    drawVerticalTape(target(surface), tape, at, marks, columns, font,
+                     [](int64_t knots) { return std::to_string(knots / 10); });
 }
 
 void CockpitDisplay::drawHeadingTape(ScreenPoint centre, IndexedSurface* surface, const HudElement& tape,
