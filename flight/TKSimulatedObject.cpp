@@ -262,6 +262,21 @@ bool TKSimulatedObject::hitTest(const TKMissionActors* actor) const
     return (position - part.position).length() < kHitDistance;
 }
 
+float TKSimulatedObject::stepSeconds(int tps)
+{
+    return 1.0f / static_cast<float>(std::max(tps, 1));
+}
+
+void TKSimulatedObject::verticalStep(int tps, float verticalAcceleration)
+{
+    ticksPerSecond = tps;
+    const float dt = stepSeconds(tps);
+    velocity.y += verticalAcceleration * dt;
+    previousPosition = position;
+    position += velocity * dt;
+    if (groundHeightAt(position.x, position.z) > position.y) active = false;
+}
+
 float TKSimulatedObject::groundHeightAt(float x, float z) const
 {
     return mission && mission->area ? mission->area->groundHeight(x, z) : 0.0f;
