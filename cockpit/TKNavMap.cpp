@@ -316,7 +316,7 @@ void TKNavMap::drawActors(IndexedSurface& surface)
     const bool hasText = textMetrics(w, h);
     for (const TKMissionActors* actor : mission->actors) {
         if (!actor || !actor->part || !actor->navMapVisible) continue;
-        if (!actor->active && actor->name != "PLAYER") continue;
+        if (!actor->active && !actor->isPlayer()) continue;
         const MapPoint at = project(actor->part->position.x, actor->part->position.z);
         if (!drawable(at)) continue;
         if (hasText) {
@@ -325,7 +325,7 @@ void TKNavMap::drawActors(IndexedSurface& surface)
             const MapPoint placed = placeMapLabel(placedLabels, at.x - width, at.y + h, width, h);
             text(surface, label, placed.x, placed.y, kActorLabelColour, true);
         }
-        const uint8_t colour = actor == mission->player ? kPlayerColour
+        const uint8_t colour = actor->isPlayer() ? kPlayerColour
                                : actor->team == kEnemyTeam ? kEnemyColour
                                                            : kFriendColour;
         surface.setPixel(at.x, at.y, colour);

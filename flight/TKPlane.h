@@ -3,6 +3,7 @@
 #include "data/Vector3.h"
 #include "flight/LoadedHardpoint.h"
 #include "formats/EntityRecords.h"
+#include "mission/SimulationRandom.h"
 #include "render/AttachedModel.h"
 
 #include <cstdint>
@@ -178,10 +179,14 @@ public:
 
     // v turned by a random angle of at most `coneDegrees` (the gun's
     // dispersion), keeping its length.
-    static Vector3 randomCone(const Vector3& v, float coneDegrees);
-    // A random value in [-n, n] from the aircraft's own generator (one
-    // process-wide state, starting at 1).
-    static int32_t randomSigned(int32_t n);
+    Vector3 randomCone(const Vector3& v, float coneDegrees);
+    // A random value in [-n, n] from the gun's stream of the plane's
+    // generator.
+    int32_t randomSigned(int32_t n);
+    // The generator the plane's draws come from: the running mission's (the
+    // one given, else its actor's), or, for a plane outside any mission,
+    // one of its own.
+    SimulationRandom& randomSource(TKMission* mission = nullptr) const;
 
     // The bus callback: takes the messages addressed to this plane.
     void onEvent(const EventMessage& message);
@@ -297,6 +302,9 @@ public:
     Matrix orientation;
 
 protected:
+    // Drawing from it changes no state of the plane itself.
+    mutable SimulationRandom ownRandom_{1};
+
     // Keeps a released object in flight and tells the mission of it.
     void launchStore(TKSimulatedObject* object);
     // The terrain height under a point; flat 0 without an area.

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char* kPlayerName = "PLAYER";
-
 // Placement words of a part brought in by a scene.
 constexpr uint16_t kAtSceneArea = 0;
 constexpr uint16_t kByPlayer = 1;
@@ -78,7 +76,7 @@ void TKMissionScene::bringIn(uint8_t partIndex)
     if (partIndex >= parts.size()) return;
     const uint8_t castIndex = parts[partIndex]->castIndex;
     for (TKMissionActors* actor : mission->actors) {
-        if (actor->name == kPlayerName || actor->actorId != castIndex || actor->active) continue;
+        if (actor->isPlayer() || actor->actorId != castIndex || actor->active) continue;
         // Destroyed actors are not skipped: the scene brings them back.
         actor->active = 1;
         place(*actor);
