@@ -360,7 +360,7 @@ void CockpitDisplay::updateTexts(float radarAltitudeFeet)
     }
 
     if (shownTarget) {
-        const float km = distance(p.integrationPosition, shownTarget->position) / 1000.0f;
+        const float km = distance(p.positionVector(), shownTarget->position) / 1000.0f;
         const bool moving = actor && !actor->destroyed && actor->plane;
         const float knots = moving ? static_cast<float>(actor->plane->speedKnots) : 0.0f;
         hudTexts["TARG"] = "R " + HudScale::fixed(km, 2, 3, '0');

@@ -81,7 +81,13 @@ public:
     virtual Vector3 velocityVector() const { return velocity; }
     // One whole tick.
     virtual void simulate() = 0;
+    // Where the plane is: the one answer every reader asks.
     virtual Vector3 positionVector() const { return position; }
+    // Puts the plane at `where` (a placement, not a step): position, the
+    // integrator's own position and the previous position all become it,
+    // so the next integration step moves on from there and the last step's
+    // motion reads as none.
+    void placeAt(const Vector3& where);
     // Releases a store on a fire message (the AI's path): fireHardpoint
     // without the key flag.
     virtual void fireWeaponFromEvent(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);

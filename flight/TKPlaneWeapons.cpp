@@ -400,8 +400,8 @@ Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)
     Vector3 v = (position - previousPosition) * tps + nose * (gun ? kGunSpeed : 1.0f);
     const float speed = v.length();
 
-    Vector3 targetAt;
-    if (actor && !isPlayer(actor) && GunTrajectoryPredictor::targetPoint(target, targetAt) && speed > 0.0f) {
+    if (actor && !actor->isPlayer() && target && target->hasPosition() && speed > 0.0f) {
+        const Vector3 targetAt = target->currentPosition();
         // Lead a moving target: aim where it will be when a store flying
         // at this speed gets there, refined three times.
         Vector3 lead = targetAt;

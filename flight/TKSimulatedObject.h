@@ -110,8 +110,6 @@ protected:
     // An explosion of the weapon's explosion object at `where`, added to the
     // mission's list; nothing when the weapon names none.
     void explodeAt(const Vector3& where) const;
-    // Where the shooter is: its plane's integration point, else its part.
-    bool shooterPosition(Vector3& out) const;
     // Whether the mission can be touched (not a prediction, a mission given).
     bool affectsMission() const { return mission && !prediction; }
 

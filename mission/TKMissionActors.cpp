@@ -165,7 +165,7 @@ TKMissionActors* TKMissionActors::findActor(uint8_t id) const
 
 Vector3 TKMissionActors::currentPosition() const
 {
-    if (plane) return plane->position;
+    if (plane) return plane->positionVector();
     return part ? part->position : Vector3();
 }
 
@@ -356,9 +356,7 @@ bool TKMissionActors::activate(uint8_t id)
         } else {
             plane->onGround = 0;
         }
-        // The integrator advances its own copy of the position: both move.
-        plane->position = placed.position;
-        plane->integrationPosition = placed.position;
+        plane->placeAt(placed.position);
     }
     if (!actor->plane && placed.position.y != ground) placed.position.y = ground + 2.0f;
     actor->waitTimer = 0.0f;

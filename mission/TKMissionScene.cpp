@@ -104,12 +104,14 @@ void TKMissionScene::place(TKMissionActors& actor)
     const float ground = mission->area ? mission->area->groundHeight(part.position.x, part.position.z) : 0.0f;
     if (TKPlane* plane = actor.plane) {
         plane->onGround = 0;
-        plane->position = part.position;
         if (std::fabs(ground - part.position.y) <= kGroundSnap) {
             part.position.y = ground;
             plane->onGround = 1;
         }
-        if (ground > part.position.y) plane->integrationPosition.y += ground;
+        // A part still under the ground gives its height above it.
+        Vector3 at = part.position;
+        if (ground > at.y) at.y += ground;
+        plane->placeAt(at);
     } else if (part.position.y < ground) {
         part.position.y = ground;
     }

@@ -567,9 +567,9 @@ TEST_F(WeaponsTest, SeekerConeAndRange)
         air.fly({});
         EXPECT_EQ(p.isTargetInSeekerCone(w.get(), air.actor.get()), c.inCone) << c.what << " (plane)";
     }
-    // A plane is seen where its integration put it, not at its part.
+    // A plane is seen where it was placed, not where its part started.
     TargetActor moved({0.0f, 1000.0f, 1000.0f});
-    moved.fly({}).integrationPosition = {0.0f, 1000.0f, -1000.0f};
+    moved.fly({}).placeAt({0.0f, 1000.0f, -1000.0f});
     EXPECT_TRUE(p.isTargetInSeekerCone(w.get(), moved.actor.get()));
 
     WeaponSpec noData = seeker(2);
@@ -723,14 +723,35 @@ TEST_F(WeaponsTest, DesignatedSeekersHoldTheirTarget)
     }
 }
 
+// The seekers and the trajectory predictor see a target where it was last
+// placed, not where its part started.
+TEST_F(WeaponsTest, SeekerAndPredictorSeeTheTargetInTheSamePlace)
+{
+    ArmedPlane shooter(stationsEntity(kNineStations), {0.0f, 1000.0f, 0.0f});
+    TKPlane& p = *shooter.plane;
+    TargetActor target({0.0f, 1000.0f, 3000.0f});  // its part: behind the shooter
+    target.fly({}).placeAt({0.0f, 1000.0f, -1000.0f});
+    EXPECT_EQ(target.actor->currentPosition(), (Vector3{0.0f, 1000.0f, -1000.0f}));
+
+    const auto missile = weaponEntity(seeker(2, 5000, 30));
+    EXPECT_TRUE(p.isTargetInSeekerCone(missile.get(), target.actor.get()));
+
+    // A round flown straight at the placed plane passes through it.
+    const auto round = weaponEntity({.id = 12, .releaseClass = 13, .hitRadius = 30, .kind = kEntityTracer, .mass = 1});
+    GunTrajectoryPredictor predictor;
+    const Vector3 d =
+        predictor.predict(round.get(), nullptr, target.actor.get(), p.position, {0.0f, 0.0f, -1000.0f}, nullptr);
+    EXPECT_FLOAT_EQ(predictor.quality, 0.9f) << "a hit";
+    EXPECT_EQ(d, (Vector3{0.0f, 0.0f, -1.0f}));
+}
+
 // ---- Aimed releases ----
 
 TEST_F(WeaponsTest, PlayersKeyNeverAims)
 {
     SeekerMission m;
     Armed a(entries(loadoutEntry("MK82", 12, weaponEntity(mk82()))));
-    TKMissionActors player;
-    player.name = "PLAYER";
+    TKMissionActorsPlayer player;
     HXProf profile;
     profile.attributes[4] = 15;
     player.profile = &profile;
