@@ -39,17 +39,6 @@ constexpr float kGunFlashPeriod = 1.0f / 12.0f;
 constexpr size_t kEjectFirstSet = 5;
 constexpr size_t kEjectSecondSet = 3;
 
-// The gun flash runs on for the whole program, from flight to flight.
-int gunFlashFrame = 0;
-float gunFlashTime = 0.0f;
-
-// So does the wandering seeker: placed on the HUD centre at its first use.
-bool seekerPlaced = false;
-float seekerPosX = 0.0f;
-float seekerPosY = 0.0f;
-float seekerStepX = 0.5f;
-float seekerStepY = 0.1f;
-
 float tenthsToRadians(float tenths)
 {
     return tenths / 10.0f * kPi / 180.0f;
@@ -86,6 +75,37 @@ void drawShapeAt(IndexedSurface& surface, RLEShape* shape, int x, int y, int x0,
     surface.drawShapeClipped(shape, x0, x1, y0, y1);
 }
 
+// Where a vertical tape draws: its ticks' column, its labels' column, and
+// the columns the centre mark runs between.
+struct TapeColumns {
+    int tick = 0;
+    int label = 0;
+    int centreFrom = 0;
+    int centreTo = 0;
+};
+
+// A vertical HUD tape with its top-left at `at`: each mark's tick standing
+// on the mark's row, kept within the tape's window moved up by one spacing;
+// the mark's label when it has one; the centre mark when the tape has a
+// spacing at all.
+template <class Label>
+void drawVerticalTape(IndexedSurface& s, const HudElement& tape, ScreenPoint at,
+                      const std::vector<HudScale::Mark>& marks, const TapeColumns& columns, const ShapeFont* font,
+                      Label label)
+{
+    const int k = tape.markSpacing;
+    const int bottom = at.y + tape.height;
+    RLEShape* tick = tape.shape.get();
+    for (const HudScale::Mark& mark : marks) {
+        if (tick)
+            drawShapeAt(s, tick, columns.tick, mark.pixel - tick->height(), at.x, at.x + tape.width, at.y - k,
+                        bottom - k);
+        if (mark.labelled) printHudText(s, font, columns.label, mark.pixel, label(mark.value));
+    }
+    const int mid = at.y + tape.height / 2;
+    if (k > 0) s.drawLine(columns.centreFrom, mid, columns.centreTo, mid, CockpitDisplay::kHudColour);
+}
+
 float distance(const Vector3& a, const Vector3& b)
 {
     return (a - b).length();
@@ -117,17 +137,6 @@ CockpitDisplay::CockpitDisplay()
 
 CockpitDisplay::~CockpitDisplay() = default;
 
-void CockpitDisplay::resetGunFlash()
-{
-    gunFlashFrame = 0;
-    gunFlashTime = 0.0f;
-}
-
-int CockpitDisplay::gunFlashCounter()
-{
-    return gunFlashFrame;
-}
-
 const LoadedHardpoint* CockpitDisplay::selectedHardpoint() const
 {
     if (!playerPlane) return nullptr;
@@ -155,11 +164,7 @@ void CockpitDisplay::init()
 void CockpitDisplay::loadPalette()
 {
     HXPalette local;
-    if (const TreEntry* entry = assets->getEntryByName(kPalettePath)) {
-        local.parse(entry->data, entry->size, -4);
-    } else if (const FileData* file = assets->loadFile(kPaletteFile)) {
-        local.parseFileData(file);
-    }
+    local.loadGamePalette(*assets);
     std::memcpy(palette, local.colors(), sizeof(palette));
 }
 
@@ -355,7 +360,7 @@ void CockpitDisplay::updateTexts(float radarAltitudeFeet)
     }
 
     if (shownTarget) {
-        const float km = distance(p.integrationPosition, shownTarget->position) / 1000.0f;
+        const float km = distance(p.positionVector(), shownTarget->position) / 1000.0f;
         const bool moving = actor && !actor->destroyed && actor->plane;
         const float knots = moving ? static_cast<float>(actor->plane->speedKnots) : 0.0f;
         hudTexts["TARG"] = "R " + HudScale::fixed(km, 2, 3, '0');
@@ -490,14 +495,14 @@ void CockpitDisplay::drawGunFlash(int flashView)
     if (flashView != 0 && flashView != 4) return;
     if (!gunFiring || weaponIdOf(selectedHardpoint()) != kGunWeaponId) return;
     const std::unique_ptr<Timer>& timer = Timer::instance();
-    gunFlashTime += timer ? timer->frameDelta() : 0.0f;
-    if (gunFlashTime >= kGunFlashPeriod) {
-        ++gunFlashFrame;
-        gunFlashTime = 0.0f;
+    gunFlash_.time += timer ? timer->frameDelta() : 0.0f;
+    if (gunFlash_.time >= kGunFlashPeriod) {
+        ++gunFlash_.frame;
+        gunFlash_.time = 0.0f;
     }
     ShapeSet& flash = flashView == 0 ? cockpit->gunArt : cockpit->hudArt;
     if (flash.count() == 0) return;
-    display->surface().drawShape(flash.getShape(static_cast<size_t>(gunFlashFrame) % flash.count()));
+    display->surface().drawShape(flash.getShape(static_cast<size_t>(gunFlash_.frame) % flash.count()));
 }
 
 void CockpitDisplay::composeFrame(int frameView)
@@ -611,37 +616,23 @@ void CockpitDisplay::drawHudText(ScreenPoint centre, const HudTextField& field, 
 void CockpitDisplay::drawAltitudeTape(ScreenPoint centre, IndexedSurface* surface, const HudElement& tape,
                                       const ShapeFont* font)
 {
-    IndexedSurface& s = target(surface);
-    const int ax = centre.x + tape.x;
-    const int ay = centre.y + tape.y;
-    const int k = tape.markSpacing;
-    const int bottom = ay + tape.height;
-    const int mid = ay + tape.height / 2;
-    RLEShape* tick = tape.shape.get();
-    for (const HudScale::Mark& mark : HudScale::altitudeMarks(altitude * kFeetPerMetre, ay, tape.height, k)) {
-        if (tick) drawShapeAt(s, tick, ax, mark.pixel - tick->height(), ax, ax + tape.width, ay - k, bottom - k);
-        if (mark.labelled)
-            printHudText(s, font, ax + 6, mark.pixel, HudScale::fixed(static_cast<double>(mark.value) / 1000.0, 1));
-    }
-    if (k > 0) s.drawLine(ax - 4, mid, ax - 1, mid, kHudColour);
+    const ScreenPoint at{centre.x + tape.x, centre.y + tape.y};
+    const auto marks = HudScale::altitudeMarks(altitude * kFeetPerMetre, at.y, tape.height, tape.markSpacing);
+    const TapeColumns columns{at.x, at.x + 6, at.x - 4, at.x - 1};
+    drawVerticalTape(target(surface), tape, at, marks, columns, font,
+                     [](int64_t feet) { return HudScale::fixed(static_cast<double>(feet) / 1000.0, 1); });
 }
 
 void CockpitDisplay::drawSpeedTape(ScreenPoint centre, IndexedSurface* surface, const HudElement& tape,
                                    const ShapeFont* font)
 {
-    IndexedSurface& s = target(surface);
-    const int ax = centre.x + tape.x;
-    const int ay = centre.y + tape.y;
-    const int k = tape.markSpacing;
-    const int bottom = ay + tape.height;
-    const int mid = ay + tape.height / 2;
+    const ScreenPoint at{centre.x + tape.x, centre.y + tape.y};
+    const auto marks = HudScale::speedMarks(speed, at.y, tape.height, tape.markSpacing);
+    // The labels take the two digits left of the ticks.
     const int g = 2 * glyphZeroWidth(font) + 4;
-    RLEShape* tick = tape.shape.get();
-    for (const HudScale::Mark& mark : HudScale::speedMarks(speed, ay, tape.height, k)) {
-        if (tick) drawShapeAt(s, tick, ax + g, mark.pixel - tick->height(), ax, ax + tape.width, ay - k, bottom - k);
-        if (mark.labelled) printHudText(s, font, ax, mark.pixel, std::to_string(mark.value / 10));
-    }
-    if (k > 0) s.drawLine(ax + 2 + g, mid, ax + 2 + g + g / 2, mid, kHudColour);
+    const TapeColumns columns{at.x + g, at.x, at.x + 2 + g, at.x + 2 + g + g / 2};
+    drawVerticalTape(target(surface), tape, at, marks, columns, font,
+                     [](int64_t knots) { return std::to_string(knots / 10); });
 }
 
 void CockpitDisplay::drawHeadingTape(ScreenPoint centre, IndexedSurface* surface, const HudElement& tape,
@@ -793,24 +784,6 @@ bool CockpitDisplay::projectToHud(const Vector3& point, int& x, int& y) const
 }
 
 // ---- Weapon sights ----------------------------------------------------------
-
-void CockpitDisplay::resetSeeker()
-{
-    seekerPlaced = false;
-    seekerPosX = seekerPosY = 0.0f;
-    seekerStepX = 0.5f;
-    seekerStepY = 0.1f;
-}
-
-float CockpitDisplay::seekerX()
-{
-    return seekerPosX;
-}
-
-float CockpitDisplay::seekerY()
-{
-    return seekerPosY;
-}
 
 int CockpitDisplay::rangeMarkShape(int key)
 {
@@ -988,28 +961,29 @@ void CockpitDisplay::drawMissileSight(ScreenPoint centre, IndexedSurface* surfac
                         playerPlane->canLockTarget(selected->weapon, shownTargetActor);
 
     if (!locked) {
-        if (!seekerPlaced) {
-            seekerPlaced = true;
-            seekerPosX = static_cast<float>(centre.x);
-            seekerPosY = static_cast<float>(centre.y);
+        SeekerWander& w = seeker_;
+        if (!w.placed) {
+            w.placed = true;
+            w.x = static_cast<float>(centre.x);
+            w.y = static_cast<float>(centre.y);
         }
         const float cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y);
         const float radius = static_cast<float>(r);
-        seekerPosX += seekerStepX;
-        if (seekerStepX == 0.5f && seekerPosX > cx + radius) {
-            seekerStepX = -0.5f;
-        } else if (seekerStepX == -0.5f && seekerPosX < cx - radius) {
-            seekerStepX = 0.5f;
+        w.x += w.stepX;
+        if (w.stepX == 0.5f && w.x > cx + radius) {
+            w.stepX = -0.5f;
+        } else if (w.stepX == -0.5f && w.x < cx - radius) {
+            w.stepX = 0.5f;
         }
-        if (seekerStepY == 0.1f && seekerPosY > cy + radius) {
-            seekerStepY = -0.1f;
-        } else if (seekerStepY == -0.1f && seekerPosY < cy - radius) {
-            seekerStepY = 0.1f;
+        if (w.stepY == 0.1f && w.y > cy + radius) {
+            w.stepY = -0.1f;
+        } else if (w.stepY == -0.1f && w.y < cy - radius) {
+            w.stepY = 0.1f;
         }
-        seekerPosY += seekerStepY;
+        w.y += w.stepY;
         if (seeker) {
-            seeker->x = static_cast<int>(seekerPosX);
-            seeker->y = static_cast<int>(seekerPosY);
+            seeker->x = static_cast<int>(w.x);
+            seeker->y = static_cast<int>(w.y);
             s.drawShape(seeker);
         }
     }

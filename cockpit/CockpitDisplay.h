@@ -99,11 +99,9 @@ public:
     // The LCOS shape of the gun sight's range mark for a key (thousands of
     // feet, plus 20 for the second order of the art); -1 for no mark.
     static int rangeMarkShape(int key);
-    // The seeker's wander lives for the whole program; tests start it afresh.
-    static void resetSeeker();
-    // Where the seeker symbol is (its top-left corner).
-    static float seekerX();
-    static float seekerY();
+    // Where the wandering seeker symbol is (its top-left corner).
+    float seekerX() const { return seeker_.x; }
+    float seekerY() const { return seeker_.y; }
     // The sights fly their projectile at most this many seconds ahead: a
     // target farther than that is far beyond any gun's reach.
     static constexpr float kLongestSightFlight = 10.0f;
@@ -136,10 +134,8 @@ public:
     };
     int placeMfdPages(MfdPlacement (&placements)[5]) const;
 
-    // The gun-flash frame counter and its time accumulator live for the
-    // whole program; tests start them afresh.
-    static void resetGunFlash();
-    static int gunFlashCounter();
+    // The gun-flash frame counter.
+    int gunFlashCounter() const { return gunFlash_.frame; }
 
     static constexpr int kHudWidth = 150;
     static constexpr int kHudHeight = 128;
@@ -149,8 +145,6 @@ public:
     static constexpr uint8_t kMfdBackground = 2;
     static constexpr int kGunWeaponId = 12;
 
-    static constexpr const char* kPalettePath = "..\\..\\DATA\\PALETTE\\PALETTE.IFF";
-    static constexpr const char* kPaletteFile = "PALETTE.IFF";
     static constexpr const char* kEjectPath = "..\\..\\DATA\\OBJECTS\\EJECT.PAK";
     static constexpr const char* kHudPath = "..\\..\\DATA\\OBJECTS\\HUD.IFF";
     static constexpr const char* kObjectsPath = "..\\..\\DATA\\OBJECTS\\";
@@ -259,4 +253,20 @@ private:
     Vector3 flySightRound(HXEntity* weapon, float speed, int steps, float* speedAfterFirst);
 
     std::vector<uint8_t> ejectListBytes_;
+    // The gun flash's frame and the time gathered toward the next one.
+    struct GunFlash {
+        int frame = 0;
+        float time = 0.0f;
+    };
+    GunFlash gunFlash_;
+    // The seeker symbol wanders while nothing is locked; it starts on the
+    // HUD centre at its first use.
+    struct SeekerWander {
+        bool placed = false;
+        float x = 0.0f;
+        float y = 0.0f;
+        float stepX = 0.5f;
+        float stepY = 0.1f;
+    };
+    SeekerWander seeker_;
 };

@@ -80,12 +80,8 @@ void TKNavMap::init()
 {
     HXPalette palette;
     if (assets) {
-        if (const TreEntry* entry = assets->getEntryByName("..\\..\\DATA\\PALETTE\\PALETTE.IFF")) {
-            palette.parse(entry->data, entry->size, -4);
-        } else {
-            // A missing file leaves the palette black rather than failing.
-            palette.parseFileData(assets->loadFile("PALETTE.IFF"));
-        }
+        // A missing file leaves the palette black rather than failing.
+        palette.loadGamePalette(*assets);
         std::memcpy(mapPalette, palette.colors(), sizeof mapPalette);
         if (const TreEntry* entry = assets->getEntryByName(assets->navMapIffPath)) {
             mapData = std::make_unique<HXNavMap>();
@@ -320,7 +316,7 @@ void TKNavMap::drawActors(IndexedSurface& surface)
     const bool hasText = textMetrics(w, h);
     for (const TKMissionActors* actor : mission->actors) {
         if (!actor || !actor->part || !actor->navMapVisible) continue;
-        if (!actor->active && actor->name != "PLAYER") continue;
+        if (!actor->active && !actor->isPlayer()) continue;
         const MapPoint at = project(actor->part->position.x, actor->part->position.z);
         if (!drawable(at)) continue;
         if (hasText) {
@@ -329,7 +325,7 @@ void TKNavMap::drawActors(IndexedSurface& surface)
             const MapPoint placed = placeMapLabel(placedLabels, at.x - width, at.y + h, width, h);
             text(surface, label, placed.x, placed.y, kActorLabelColour, true);
         }
-        const uint8_t colour = actor == mission->player ? kPlayerColour
+        const uint8_t colour = actor->isPlayer() ? kPlayerColour
                                : actor->team == kEnemyTeam ? kEnemyColour
                                                            : kFriendColour;
         surface.setPixel(at.x, at.y, colour);

@@ -68,6 +68,17 @@ void HXPalette::parseFileData(const FileData* file)
     if (file) parse(file->data, file->size, -4);
 }
 
+bool HXPalette::loadGamePalette(AssetManager& assets)
+{
+    if (const TreEntry* entry = assets.getEntryByName(kGamePalettePath)) {
+        parse(entry->data, entry->size, -4);
+        return true;
+    }
+    const FileData* file = assets.loadFile(kGamePaletteFile);
+    parseFileData(file);
+    return file != nullptr;
+}
+
 void HXPalette::parsePaltForm(const uint8_t* data, size_t size)
 {
     IffHandlerMap handlers;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class AssetManager;
 struct FileData;
 
 // A 256-colour palette read from the game's palette IFF files: FORM PALT
@@ -21,6 +22,12 @@ public:
     void parse(const uint8_t* data, size_t size, int32_t formAdjust = -4);
     // parse over a cached file; a null record changes nothing.
     void parseFileData(const FileData* file);
+    // The game palette: kGamePalettePath from the archives, else the bare
+    // file kGamePaletteFile; false, changing nothing, when neither is there.
+    bool loadGamePalette(AssetManager& assets);
+
+    static constexpr const char* kGamePalettePath = "..\\..\\DATA\\PALETTE\\PALETTE.IFF";
+    static constexpr const char* kGamePaletteFile = "PALETTE.IFF";
 
     // The 256 RGBA entries of the palette proper.
     const uint8_t* colors() const { return table; }

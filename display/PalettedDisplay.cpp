@@ -285,11 +285,7 @@ void PalettedDisplay::loadPalette()
 {
     AssetManager* assets = AssetManager::instance();
     HXPalette palette;
-    if (const TreEntry* entry = assets->getEntryByName("..\\..\\DATA\\PALETTE\\PALETTE.IFF")) {
-        palette.parse(entry->data, entry->size, -4);
-    } else {
-        palette.parseFileData(assets->loadFile("PALETTE.IFF"));
-    }
+    palette.loadGamePalette(*assets);
     std::memcpy(palette_, palette.colors(), sizeof palette_);
 }
 

@@ -3,8 +3,6 @@
 #include "formats/HXEntity.h"
 #include "render/SceneRenderer.h"
 
-#include <algorithm>
-
 EjectedPilotSimulatedObject::EjectedPilotSimulatedObject() : parachuteEntity(readEntity(kChutePath))
 {
     mass = kMass;
@@ -14,12 +12,7 @@ EjectedPilotSimulatedObject::~EjectedPilotSimulatedObject() = default;
 
 void EjectedPilotSimulatedObject::simulate(int tps)
 {
-    ticksPerSecond = tps;
-    const float dt = 1.0f / static_cast<float>(std::max(tps, 1));
-    velocity.y -= kSink * dt;
-    previousPosition = position;
-    position += velocity * dt;
-    if (groundHeightAt(position.x, position.z) > position.y) active = false;
+    verticalStep(tps, -kSink);
 }
 
 void EjectedPilotSimulatedObject::render()

@@ -15,14 +15,9 @@ EjectionSeatSimulatedObject::~EjectionSeatSimulatedObject() = default;
 
 void EjectionSeatSimulatedObject::simulate(int tps)
 {
-    ticksPerSecond = tps;
-    const float dt = 1.0f / static_cast<float>(std::max(tps, 1));
     const float a = rocketAcceleration;
-    rocketAcceleration = std::max(0.0f, a - kRocketFade * dt);
-    velocity.y += (a * mass - mass * kGravity) / mass * dt;
-    previousPosition = position;
-    position += velocity * dt;
-    if (groundHeightAt(position.x, position.z) > position.y) active = false;
+    rocketAcceleration = std::max(0.0f, a - kRocketFade * stepSeconds(tps));
+    verticalStep(tps, (a * mass - mass * kGravity) / mass);
 }
 
 void EjectionSeatSimulatedObject::render()

@@ -25,20 +25,6 @@ Vector3 normalised(const Vector3& v)
 GunTrajectoryPredictor::GunTrajectoryPredictor() = default;
 GunTrajectoryPredictor::~GunTrajectoryPredictor() = default;
 
-bool GunTrajectoryPredictor::targetPoint(const TKMissionActors* target, Vector3& out)
-{
-    if (!target) return false;
-    if (target->plane) {
-        out = target->plane->position;
-        return true;
-    }
-    if (target->part) {
-        out = target->part->position;
-        return true;
-    }
-    return false;
-}
-
 Vector3 GunTrajectoryPredictor::predict(HXEntity* weapon, TKMissionActors* shooter, TKMissionActors* target,
                                         const Vector3& start, const Vector3& launchVelocity, TKMission* mission)
 {
@@ -63,8 +49,8 @@ Vector3 GunTrajectoryPredictor::predict(HXEntity* weapon, TKMissionActors* shoot
     path.assign(1, start);
     float closest = FLT_MAX;
     Vector3 closestPoint;
-    Vector3 t;
-    const bool hasTarget = targetPoint(target, t);
+    const bool hasTarget = target && target->hasPosition();
+    const Vector3 t = hasTarget ? target->currentPosition() : Vector3();
     bool ended = false;
     bool hit = false;
 

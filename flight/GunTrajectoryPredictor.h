@@ -32,10 +32,6 @@ public:
     Vector3 predict(HXEntity* weapon, TKMissionActors* shooter, TKMissionActors* target, const Vector3& start,
                     const Vector3& launchVelocity, TKMission* mission);
 
-    // Where a target is: its plane's position, else its part's; false when
-    // it has neither.
-    static bool targetPoint(const TKMissionActors* target, Vector3& out);
-
     std::vector<Vector3> path;  // the start, then one point per tick flown
     int32_t maxSteps = kMaxSteps;
     std::unique_ptr<TKSimulatedObject> probe;  // the copy of the last prediction

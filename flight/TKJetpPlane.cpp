@@ -616,7 +616,7 @@ const HXEntity* TKJetpPlane::entity() const
 
 bool TKJetpPlane::flownByPlayer() const
 {
-    return actor && actor->name == "PLAYER";
+    return actor && actor->isPlayer();
 }
 
 float TKJetpPlane::timerDelta()

@@ -25,10 +25,9 @@ TKPlane::TKPlane(HXArea* area, const Vector3& start)
       renderer(SceneRenderer::instance()),
       mixer(HXMixer::instance()),
       bus(EventBus::instance()),
-      position(start),
-      area(area),
-      integrationPosition(start)
+      area(area)
 {
+    placeAt(start);
     hardpoints.resize(kHardpointSlots);
     subscriptionId = static_cast<int64_t>(bus->subscribe([this](const EventMessage& m) { onEvent(m); }));
     // Nothing has built the attitude yet: the first integration does.
@@ -52,6 +51,13 @@ void TKPlane::onWreck(const PlaneWreckEvent& event)
     airBrake = static_cast<int32_t>(airBrakeDeployedValue);
     bodyVelocity.z /= 1.5f;
     bodyVelocity.y *= 1.05f;
+}
+
+void TKPlane::placeAt(const Vector3& where)
+{
+    previousPosition = where;
+    position = where;
+    integrationPosition = where;
 }
 
 float TKPlane::zVelocityPerTick() const
@@ -154,12 +160,7 @@ void TKPlane::onEvent(const EventMessage& message)
         kinematicYaw = kinematic->yaw;
         kinematicPitch = kinematic->pitch;
         kinematicRoll = kinematic->roll;
-        if (kinematic->positionGiven) {
-            const Vector3 placed{kinematic->positionX, kinematic->positionY, kinematic->positionZ};
-            previousPosition = placed;
-            position = placed;
-            integrationPosition = placed;
-        }
+        if (kinematic->positionGiven) placeAt({kinematic->positionX, kinematic->positionY, kinematic->positionZ});
     } else if (const auto* fire = dynamic_cast<const PlaneFireEvent*>(&message)) {
         if (fire->plane != this) return;
         fireWeaponFromEvent(fire->hardpointIndex, fire->target, fire->mission);

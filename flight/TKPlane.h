@@ -3,6 +3,7 @@
 #include "data/Vector3.h"
 #include "flight/LoadedHardpoint.h"
 #include "formats/EntityRecords.h"
+#include "mission/SimulationRandom.h"
 #include "render/AttachedModel.h"
 
 #include <cstdint>
@@ -80,7 +81,13 @@ public:
     virtual Vector3 velocityVector() const { return velocity; }
     // One whole tick.
     virtual void simulate() = 0;
+    // Where the plane is: the one answer every reader asks.
     virtual Vector3 positionVector() const { return position; }
+    // Puts the plane at `where` (a placement, not a step): position, the
+    // integrator's own position and the previous position all become it,
+    // so the next integration step moves on from there and the last step's
+    // motion reads as none.
+    void placeAt(const Vector3& where);
     // Releases a store on a fire message (the AI's path): fireHardpoint
     // without the key flag.
     virtual void fireWeaponFromEvent(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);
@@ -178,10 +185,14 @@ public:
 
     // v turned by a random angle of at most `coneDegrees` (the gun's
     // dispersion), keeping its length.
-    static Vector3 randomCone(const Vector3& v, float coneDegrees);
-    // A random value in [-n, n] from the aircraft's own generator (one
-    // process-wide state, starting at 1).
-    static int32_t randomSigned(int32_t n);
+    Vector3 randomCone(const Vector3& v, float coneDegrees);
+    // A random value in [-n, n] from the gun's stream of the plane's
+    // generator.
+    int32_t randomSigned(int32_t n);
+    // The generator the plane's draws come from: the running mission's (the
+    // one given, else its actor's), or, for a plane outside any mission,
+    // one of its own.
+    SimulationRandom& randomSource(TKMission* mission = nullptr) const;
 
     // The bus callback: takes the messages addressed to this plane.
     void onEvent(const EventMessage& message);
@@ -297,6 +308,9 @@ public:
     Matrix orientation;
 
 protected:
+    // Drawing from it changes no state of the plane itself.
+    mutable SimulationRandom ownRandom_{1};
+
     // Keeps a released object in flight and tells the mission of it.
     void launchStore(TKSimulatedObject* object);
     // The terrain height under a point; flat 0 without an area.

@@ -16,12 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 namespace {
-
-constexpr const char* kPlayerName = "PLAYER";
 
 // Weapon ids as the weapon data records give them.
 constexpr uint8_t kIdPod = 4;
@@ -107,40 +104,6 @@ Vector3 normalised(const Vector3& v)
 {
     const float length = v.length();
     return length > 0.0f ? v * (1.0f / length) : v;
-}
-
-uint32_t& randomState()
-{
-    static uint32_t state = 1;
-    return state;
-}
-
-uint32_t nextRandom()
-{
-    uint32_t& s = randomState();
-    s = s * 1103515245u + 12345u;
-    return s;
-}
-
-bool isPlayer(const TKMissionActors* actor)
-{
-    return actor && actor->name == kPlayerName;
-}
-
-// Where an actor is for the seekers: its plane's integrated position, else
-// its part's.
-bool seekerPoint(const TKMissionActors* target, Vector3& out)
-{
-    if (!target) return false;
-    if (target->plane) {
-        out = target->plane->integrationPosition;
-        return true;
-    }
-    if (target->part) {
-        out = target->part->position;
-        return true;
-    }
-    return false;
 }
 
 void playEffect(HXMixer* mixer, const TKMission* mission, int entry)
@@ -274,14 +237,14 @@ void TKPlane::chooseRelease(int32_t hardpointIndex, TKMissionActors* target, TKM
 {
     // The fire key aims the releases of a computer-flown plane that is good
     // enough (and always for plain bombs); the player's key releases plainly.
-    if (keyFlag && actor && !isPlayer(actor)) {
+    if (keyFlag && actor && !actor->isPlayer()) {
         const LoadedHardpoint* station = hardpointIndex >= 0 && static_cast<size_t>(hardpointIndex) < hardpoints.size()
                                              ? hardpoints[hardpointIndex].get()
                                              : nullptr;
         const WdatRecord* data = station ? weaponData(station->weapon) : nullptr;
         if (data) {
             const int skill = actor->profile ? actor->profile->attributes[4] : 0;
-            if (skill >= std::rand() % 16 || data->weaponId == kIdMk20 || data->weaponId == kIdMk82) {
+            if (skill >= randomSource(mission).draw() % 16 || data->weaponId == kIdMk20 || data->weaponId == kIdMk82) {
                 releaseAimed(hardpointIndex, target, mission);
                 return;
             }
@@ -437,8 +400,8 @@ Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)
     Vector3 v = (position - previousPosition) * tps + nose * (gun ? kGunSpeed : 1.0f);
     const float speed = v.length();
 
-    Vector3 targetAt;
-    if (actor && !isPlayer(actor) && GunTrajectoryPredictor::targetPoint(target, targetAt) && speed > 0.0f) {
+    if (actor && !actor->isPlayer() && target && target->hasPosition() && speed > 0.0f) {
+        const Vector3 targetAt = target->currentPosition();
         // Lead a moving target: aim where it will be when a store flying
         // at this speed gets there, refined three times.
         Vector3 lead = targetAt;
@@ -466,19 +429,27 @@ void TKPlane::tickReloadTimers(float dt)
 
 // ---- Dispersion ----------------------------------------------------------------
 
+SimulationRandom& TKPlane::randomSource(TKMission* mission) const
+{
+    if (mission) return mission->random;
+    if (actor && actor->mission) return actor->mission->random;
+    return ownRandom_;
+}
+
 int32_t TKPlane::randomSigned(int32_t n)
 {
+    SimulationRandom& random = randomSource();
     uint32_t k = 1;
     while (k < 32 && (uint64_t{1} << k) < static_cast<uint64_t>(std::max(n, 0))) ++k;
     int32_t c = 0;
     if (n > 0) {
         do {
-            c = static_cast<int32_t>((nextRandom() & 0x7fffffffu) >> (31 - k));
+            c = static_cast<int32_t>((random.gunDraw() & 0x7fffffffu) >> (31 - k));
         } while (c > n);
     } else {
         c = 2 * n;
     }
-    return (nextRandom() & 0x40000000u) ? c : -c;
+    return (random.gunDraw() & 0x40000000u) ? c : -c;
 }
 
 Vector3 TKPlane::randomCone(const Vector3& v, float coneDegrees)
@@ -523,9 +494,8 @@ uint8_t TKPlane::targetSignature(const HXEntity* weapon, const TKMissionActors* 
 bool TKPlane::isTargetInSeekerCone(const HXEntity* weapon, const TKMissionActors* target) const
 {
     const WdatRecord* data = weaponData(weapon);
-    Vector3 at;
-    if (!data || !seekerPoint(target, at)) return false;
-    const Vector3 toTarget = at - integrationPosition;
+    if (!data || !target || !target->hasPosition()) return false;
+    const Vector3 toTarget = target->currentPosition() - positionVector();
     const float d = toTarget.length();
     if (!(d > 0.0f) || d > static_cast<float>(data->long9)) return false;
     const float noseLength = nose.length();
@@ -577,9 +547,10 @@ TKMissionActors* TKPlane::chooseWeaponTarget(const HXEntity* weapon, TKMissionAc
     if (best != current) {
         // A brighter source draws the seeker away now and then; the player
         // draws it more often.
-        const int odds = best == mission->player ? 5 : 3;
-        if (seeker == 1 && (bestSignature == 210 || (bestSignature > 210 && std::rand() % 10 < odds))) return best;
-        if ((seeker == 2 || seeker == 4) && bestSignature >= 245 && std::rand() % 10 < odds) return best;
+        const int odds = best->isPlayer() ? 5 : 3;
+        SimulationRandom& random = randomSource(mission);
+        if (seeker == 1 && (bestSignature == 210 || (bestSignature > 210 && random.draw() % 10 < odds))) return best;
+        if ((seeker == 2 || seeker == 4) && bestSignature >= 245 && random.draw() % 10 < odds) return best;
     }
     return current && aspectAllowsLock(weapon, current) ? current : nullptr;
 }

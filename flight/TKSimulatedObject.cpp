@@ -212,8 +212,9 @@ void TKSimulatedObject::simulate(int tps)
     }
 
     if (!motorOut && !prediction) {
-        Vector3 from;
-        if (!shooterPosition(from) || (next.position - from).length() > kTrailClearance) {
+        const bool nearShooter =
+            shooter && shooter->hasPosition() && (next.position - shooter->currentPosition()).length() <= kTrailClearance;
+        if (!nearShooter) {
             trail.insert(trail.begin(), next.position);
             if (trail.size() > kTrailPoints) trail.pop_back();
         }
@@ -262,6 +263,21 @@ bool TKSimulatedObject::hitTest(const TKMissionActors* actor) const
     return (position - part.position).length() < kHitDistance;
 }
 
+float TKSimulatedObject::stepSeconds(int tps)
+{
+    return 1.0f / static_cast<float>(std::max(tps, 1));
+}
+
+void TKSimulatedObject::verticalStep(int tps, float verticalAcceleration)
+{
+    ticksPerSecond = tps;
+    const float dt = stepSeconds(tps);
+    velocity.y += verticalAcceleration * dt;
+    previousPosition = position;
+    position += velocity * dt;
+    if (groundHeightAt(position.x, position.z) > position.y) active = false;
+}
+
 float TKSimulatedObject::groundHeightAt(float x, float z) const
 {
     return mission && mission->area ? mission->area->groundHeight(x, z) : 0.0f;
@@ -292,16 +308,4 @@ void TKSimulatedObject::explodeAt(const Vector3& where) const
 {
     if (!mission || !weapon || !weapon->explosion || !weapon->explosion->entity) return;
     mission->explosions.push_back(std::make_unique<Explosion>(weapon->explosion->entity.get(), where));
-}
-
-bool TKSimulatedObject::shooterPosition(Vector3& out) const
-{
-    if (!shooter) return false;
-    if (shooter->plane) {
-        out = shooter->plane->integrationPosition;
-        return true;
-    }
-    if (!shooter->part) return false;
-    out = shooter->part->position;
-    return true;
 }

@@ -92,6 +92,14 @@ public:
     bool prediction = false;
 
 protected:
+    // The seconds of one step at `ticksPerSecond` (a rate below 1 counts
+    // as 1).
+    static float stepSeconds(int ticksPerSecond);
+    // One step of a body that only rises and falls by its own vertical
+    // acceleration (m/s^2), as the ejection seat and the pilot do: the
+    // vertical speed changes over the step, the body moves along its
+    // velocity, and it is over once it is under the ground.
+    void verticalStep(int ticksPerSecond, float verticalAcceleration);
     // The ground height under (x, z): the mission's terrain, else 0.
     float groundHeightAt(float x, float z) const;
     // Moves the object to the step's end: angles, velocity, previous
@@ -102,8 +110,6 @@ protected:
     // An explosion of the weapon's explosion object at `where`, added to the
     // mission's list; nothing when the weapon names none.
     void explodeAt(const Vector3& where) const;
-    // Where the shooter is: its plane's integration point, else its part.
-    bool shooterPosition(Vector3& out) const;
     // Whether the mission can be touched (not a prediction, a mission given).
     bool affectsMission() const { return mission && !prediction; }
 

@@ -32,9 +32,6 @@ constexpr size_t kQuadFaceRecord = 10;
 constexpr size_t kQuadMapRecord = 20;
 constexpr size_t kAttrRecord = 9;
 
-const char* const kPalettePath = "..\\..\\DATA\\PALETTE\\PALETTE.IFF";
-const char* const kPaletteFile = "PALETTE.IFF";
-
 template <class Object>
 IffChunkHandler bind(Object* object, void (Object::*handler)(const uint8_t*, size_t))
 {
@@ -74,11 +71,7 @@ void readOffset(ByteStream& s, int32_t (&offset)[3])
 HXPalette spritePalette(AssetManager* assets)
 {
     HXPalette palette;
-    if (const TreEntry* entry = assets->getEntryByName(kPalettePath)) {
-        palette.parse(entry->data, entry->size, -4);
-    } else if (const FileData* file = assets->loadFile(kPaletteFile)) {
-        palette.parseFileData(file);
-    }
+    palette.loadGamePalette(*assets);
     return palette;
 }
 

@@ -24,7 +24,6 @@ namespace {
 
 const char* const kListPath = "..\\..\\DATA\\GAMEFLOW\\OBJVIEW.IFF";
 const char* const kArtPath = "..\\..\\DATA\\GAMEFLOW\\OBJVIEW.PAK";
-const char* const kPalettePath = "..\\..\\DATA\\PALETTE\\PALETTE.IFF";
 
 struct Button {
     size_t normalEntry;
@@ -110,15 +109,7 @@ void TKObjectViewer::buildControls(const PakArchive& archive)
     artBlocks.initFirstShape(background, archive.getEntry(8), "OBJVIEW.PAK: file 8");
 
     HXPalette gamePalette;
-    bool found = false;
-    if (const TreEntry* entry = assets->getEntryByName(kPalettePath)) {
-        gamePalette.parse(entry->data, entry->size, -4);
-        found = true;
-    } else if (const FileData* file = assets->loadFile("PALETTE.IFF")) {
-        gamePalette.parseFileData(file);
-        found = true;
-    }
-    if (found) std::memcpy(palette, gamePalette.colors(), sizeof(palette));
+    if (gamePalette.loadGamePalette(*assets)) std::memcpy(palette, gamePalette.colors(), sizeof(palette));
 }
 
 void TKObjectViewer::runFrame()

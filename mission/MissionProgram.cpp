@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kPlayerName = "PLAYER";
-
 // A frame that reports no time (no timer, a stepped clock, a head-mounted
 // display whose timer is not fed) counts as the aircraft count it, so that
 // waits still end.
@@ -214,7 +212,7 @@ bool MissionProgram::execute(uint8_t opcode, uint16_t a, RunState& state, int de
         break;
     case kIsTargetActive:
         if (const TKMissionActors* target = actorWithId(a))
-            state.cond = target->active || target->name == kPlayerName ? kEqual : kFalse;
+            state.cond = target->active || target->isPlayer() ? kEqual : kFalse;
         break;
     case kWaitForSeconds:
         waitForSeconds(a);

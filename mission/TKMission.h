@@ -2,6 +2,7 @@
 #include "formats/HXIntel.h"
 #include "mission/NavEntry.h"
 #include "mission/RadioMessage.h"
+#include "mission/SimulationRandom.h"
 
 #include <cstdint>
 #include <memory>
@@ -142,6 +143,9 @@ public:
     int32_t framesPerSecond = 0;
     float sceneTimer = 0.0f;
     int32_t difficulty = 0;
+    // Every random draw of the flight: seeded from the clock when the
+    // mission is made; a test seeds it again to replay a flight.
+    SimulationRandom random;
 
 private:
     void loadCast();

@@ -18,9 +18,7 @@
 #include "mission/TKMission.h"
 
 #include <cmath>
-#include <ctime>
 #include <iterator>
-#include <cstdlib>
 
 namespace {
 
@@ -63,8 +61,6 @@ TKMissionActors::~TKMissionActors()
     for (TKSimulatedObject* object : weaponsInFlight) delete object;
 }
 
-time_t (*TKMissionActors::killClock)() = [] { return std::time(nullptr); };
-
 void TKMissionActors::takeHit(TKSimulatedObject* object, TKMissionActors* shooter)
 {
     const uint16_t damage = weaponDamage(object);
@@ -72,9 +68,11 @@ void TKMissionActors::takeHit(TKSimulatedObject* object, TKMissionActors* shoote
     hitPoints -= damage;
     if (!part || !part->alive || hitPoints > 0) return;
     if (profile && !profile->radioMessages.empty()) {
-        std::srand(static_cast<unsigned>(killClock()));
-        if (std::rand() % 16 <= profile->attributes[kRadioReluctance])
-            showMessage(static_cast<uint8_t>(kFirstDeathCall + std::rand() % kDeathCalls));
+        // The last word reseeds the flight's generator from the clock.
+        SimulationRandom& random = randomSource();
+        random.reseedFromClock();
+        if (random.draw() % 16 <= profile->attributes[kRadioReluctance])
+            showMessage(static_cast<uint8_t>(kFirstDeathCall + random.draw() % kDeathCalls));
     }
     die(object, shooter);
 }
@@ -90,12 +88,13 @@ void TKMissionActors::damageSystems(uint16_t damage)
     // The systems are taken in the table's own order, as the random draws
     // count them.
     if (!plane || plane->damageState.empty()) return;
+    SimulationRandom& random = randomSource();
     auto section = plane->damageState.begin();
-    std::advance(section, std::rand() % static_cast<int>(plane->damageState.size()));
+    std::advance(section, random.draw() % static_cast<int>(plane->damageState.size()));
     auto& systems = section->second;
     if (systems.empty()) return;
     auto system = systems.begin();
-    std::advance(system, std::rand() % static_cast<int>(systems.size()));
+    std::advance(system, random.draw() % static_cast<int>(systems.size()));
     system->second = damage < system->second ? static_cast<uint16_t>(system->second - damage) : uint16_t{0};
 }
 
@@ -151,6 +150,11 @@ void TKMissionActors::onHit(const MissionEventActorHit& hit)
         playEffect(kKillEffect);
 }
 
+SimulationRandom& TKMissionActors::randomSource()
+{
+    return mission ? mission->random : ownRandom_;
+}
+
 TKMissionActors* TKMissionActors::findActor(uint8_t id) const
 {
     if (!mission) return nullptr;
@@ -161,7 +165,7 @@ TKMissionActors* TKMissionActors::findActor(uint8_t id) const
 
 Vector3 TKMissionActors::currentPosition() const
 {
-    if (plane) return plane->position;
+    if (plane) return plane->positionVector();
     return part ? part->position : Vector3();
 }
 
@@ -179,7 +183,7 @@ void TKMissionActors::update(const MissionUpdateEvent& event)
     }
     if (!active) return;
     if (!ordersProgram.empty() && !destroyed && pendingOrders.empty() && mission) {
-        mission->combatFlag = target && target == mission->player ? 1 : 0;
+        mission->combatFlag = target && target->isPlayer() ? 1 : 0;
         runProgram(ordersProgram, 1);
     }
 }
@@ -256,7 +260,7 @@ bool TKMissionActors::react(int command, TKMission* /*unused*/, TKMissionActors*
     const uint8_t fullHitPoints = part && part->entity ? part->entity->hitPoints : 0;
     // An object without hit points reads as wrecked rather than dividing by 0.
     const float health = fullHitPoints ? static_cast<float>(hitPoints) / fullHitPoints * 100.0f : 0.0f;
-    const auto obeysRoll = [this] { return std::rand() % 16 < profile->attributes[kLoyalty]; };
+    const auto obeysRoll = [this] { return randomSource().draw() % 16 < profile->attributes[kLoyalty]; };
 
     switch (code) {
     case kReactDamageReport:
@@ -352,9 +356,7 @@ bool TKMissionActors::activate(uint8_t id)
         } else {
             plane->onGround = 0;
         }
-        // The integrator advances its own copy of the position: both move.
-        plane->position = placed.position;
-        plane->integrationPosition = placed.position;
+        plane->placeAt(placed.position);
     }
     if (!actor->plane && placed.position.y != ground) placed.position.y = ground + 2.0f;
     actor->waitTimer = 0.0f;

@@ -1,8 +1,8 @@
 #pragma once
 #include "data/Vector3.h"
+#include "mission/SimulationRandom.h"
 
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -51,6 +51,9 @@ public:
     // aircraft; the hit that takes the last point kills the actor and credits
     // the shooter. A dead actor still takes damage but is not killed again.
     virtual void takeHit(TKSimulatedObject* object, TKMissionActors* shooter);
+    // Whether this is the player's own actor (the cast member "PLAYER", made
+    // as TKMissionActorsPlayer): the one answer to that question.
+    virtual bool isPlayer() const { return false; }
 
     void onEvent(const EventMessage& message);
     // A weapon in flight reports that it struck `target`: the actor it names
@@ -60,10 +63,17 @@ public:
     // The frame of the actor, from the mission's update message.
     void update(const MissionUpdateEvent& event);
 
+    // The generator the actor's draws come from: its mission's, else (an
+    // actor outside any mission) one of its own.
+    SimulationRandom& randomSource();
+
     // The first actor of the mission with that id, or null.
     TKMissionActors* findActor(uint8_t id) const;
-    // Where the actor is: its aircraft's position, else its part's.
+    // Where the actor is: its aircraft's position, else its part's, else
+    // (0, 0, 0). Every reader of the simulation asks this.
     Vector3 currentPosition() const;
+    // Whether the actor is anywhere at all: it has an aircraft or a part.
+    bool hasPosition() const { return plane || part; }
 
     // Script words: opcode in the low byte, argument in the upper 16 bits.
     static uint32_t scriptWord(uint8_t opcode, uint16_t argument)
@@ -87,10 +97,6 @@ public:
     static constexpr uint8_t kFirstDeathCall = 23;
     static constexpr int kDeathCalls = 4;
     static constexpr size_t kRadioReluctance = 2;  // the profile's third attribute byte
-
-    // The clock a kill reseeds the random generator from; replaceable so
-    // that a run can be repeated.
-    static time_t (*killClock)();
 
     uint8_t radioOn = 1;
     int32_t score = 0;
@@ -156,4 +162,6 @@ private:
     void handleDeath();
     void followPlane();
     void checkCrash();
+
+    SimulationRandom ownRandom_{1};
 };

@@ -10,6 +10,7 @@ public:
     // As any actor's hit, but a dead player takes no more hits, and the
     // player sends no death call.
     void takeHit(TKSimulatedObject* object, TKMissionActors* shooter) override;
+    bool isPlayer() const override { return true; }
 
     static constexpr const char* kTakeOffLabel = "take off";
     static constexpr const char* kLandingLabel = "landing";

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char* kPlayerName = "PLAYER";
-
 // Placement words of a part brought in by a scene.
 constexpr uint16_t kAtSceneArea = 0;
 constexpr uint16_t kByPlayer = 1;
@@ -78,7 +76,7 @@ void TKMissionScene::bringIn(uint8_t partIndex)
     if (partIndex >= parts.size()) return;
     const uint8_t castIndex = parts[partIndex]->castIndex;
     for (TKMissionActors* actor : mission->actors) {
-        if (actor->name == kPlayerName || actor->actorId != castIndex || actor->active) continue;
+        if (actor->isPlayer() || actor->actorId != castIndex || actor->active) continue;
         // Destroyed actors are not skipped: the scene brings them back.
         actor->active = 1;
         place(*actor);
@@ -106,12 +104,14 @@ void TKMissionScene::place(TKMissionActors& actor)
     const float ground = mission->area ? mission->area->groundHeight(part.position.x, part.position.z) : 0.0f;
     if (TKPlane* plane = actor.plane) {
         plane->onGround = 0;
-        plane->position = part.position;
         if (std::fabs(ground - part.position.y) <= kGroundSnap) {
             part.position.y = ground;
             plane->onGround = 1;
         }
-        if (ground > part.position.y) plane->integrationPosition.y += ground;
+        // A part still under the ground gives its height above it.
+        Vector3 at = part.position;
+        if (ground > at.y) at.y += ground;
+        plane->placeAt(at);
     } else if (part.position.y < ground) {
         part.position.y = ground;
     }

@@ -133,7 +133,7 @@ void SceneRenderer::init(int width, int height)
     maxViewDistance = config->getInt("Game", "max_view_distance", 160000);
     // Without the game palette the renderer's stays as it was (all black at
     // start-up); there is no bare-file fallback here.
-    if (const TreEntry* entry = AssetManager::instance()->getEntryByName("..\\..\\DATA\\PALETTE\\PALETTE.IFF")) {
+    if (const TreEntry* entry = AssetManager::instance()->getEntryByName(HXPalette::kGamePalettePath)) {
         HXPalette gamePalette;
         gamePalette.parse(entry->data, entry->size, -4);
         std::memcpy(palette_, gamePalette.colors(), sizeof palette_);

@@ -74,10 +74,7 @@ void SmokeTextureSet::destroyShared()
 void SmokeTextureSet::load()
 {
     HXPalette gamePalette;
-    if (const TreEntry* entry = assetManager->getEntryByName("..\\..\\DATA\\PALETTE\\PALETTE.IFF"))
-        gamePalette.parse(entry->data, entry->size, -4);
-    else
-        gamePalette.parseFileData(assetManager->loadFile("PALETTE.IFF"));
+    gamePalette.loadGamePalette(*assetManager);
     // Colour 255 and the key grey are see-through in every smoke frame.
     const std::vector<uint8_t> framePalette = spriteFramePalette(gamePalette.colors());
     std::memcpy(palette, framePalette.data(), sizeof palette);

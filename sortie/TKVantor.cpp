@@ -91,7 +91,6 @@ constexpr size_t kEngineStartEffect = 25;
 constexpr size_t kEngineStopEffect = 28;
 constexpr int32_t kGearChannel = 4;
 
-const char* const kPlayerName = "PLAYER";
 const char* const kGunName = "20MM";
 const char* const kStartCamera = "STARTCAM";
 
@@ -637,7 +636,7 @@ void TKVantor::tallyResults()
     career.weaponsCost = 0;
 
     for (const TKMissionActors* member : mission->teamActors) {
-        if (!member->active || !member->plane || member->name == kPlayerName) continue;
+        if (!member->active || !member->plane || member->isPlayer()) continue;
         const auto known = pilotIdsByName.find(member->name);
         const uint8_t id = known == pilotIdsByName.end() ? 0 : known->second;
         career.pilotTallies[id][0] = static_cast<uint16_t>(career.pilotTallies[id][0] + member->airKills);
@@ -672,7 +671,7 @@ void TKVantor::drawView()
     renderer->setupView(renderer->viewportWidth, renderer->viewportHeight, stereoShift);
     renderer->drawWorld(*area, worldDetail);
     for (TKMissionActors* actor : mission->actors) {
-        if (!actor->part || !actor->part->entity || actor == mission->player) continue;
+        if (!actor->part || !actor->part->entity || actor->isPlayer()) continue;
         if (!actor->active && !actor->destroyed) continue;
         const MissionPart& part = *actor->part;
         renderer->drawEntityAt(part.entity, part.position,

@@ -47,7 +47,7 @@ struct CockpitFiles {
     TreWriter tre() const
     {
         TreWriter t;
-        if (palette) t.file(CockpitDisplay::kPalettePath, PaletteWriter().palt(PaletteWriter::ramp6()).paltForm());
+        if (palette) t.file(HXPalette::kGamePalettePath, PaletteWriter().palt(PaletteWriter::ramp6()).paltForm());
         if (eject) t.file(CockpitDisplay::kEjectPath, ejectfile::ejectPak({2, 2, 2, 2, 2, 1, 1, 1}, 3));
         if (hud) t.file(CockpitDisplay::kHudPath, hudLayouts());
         if (fonts) {

@@ -5,6 +5,7 @@
 #include "cockpit/CockpitDisplay.h"
 
 #include "data/FontManager.h"
+#include "data/HXPalette.h"
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
 #include "flight/TKJetpPlane.h"
@@ -40,7 +41,7 @@ TEST(CockpitDisplayGl, CockpitAndHudOverTheWorld)
     display->ambilightActive = true;
 
     TreWriter tre;
-    tre.file(CockpitDisplay::kPalettePath, PaletteWriter().palt(PaletteWriter::ramp6()).paltForm());
+    tre.file(HXPalette::kGamePalettePath, PaletteWriter().palt(PaletteWriter::ramp6()).paltForm());
     tre.file(CockpitDisplay::kEjectPath, ejectfile::ejectPak({1, 1, 1, 1, 1, 1, 1, 1}, 1));
     tre.file(CockpitDisplay::kF16CockpitPath, ckptfile::fullCockpit(""));
     tre.file(CockpitDisplay::kHudPath, hudfile::hudFile({{"LARG", hudfile::fullSet(1)}, {"SMAL", hudfile::fullSet(2)}}));

@@ -407,14 +407,13 @@ TEST(CockpitFrame, GunFlashAdvancesTwelveTimesASecond)
         frame.flashes.back()->y = 100;
         frame.cockpit.cockpit->gunArt.addShape(frame.flashes.back().get());
     }
-    CockpitDisplay::resetGunFlash();
     const float deltas[] = {0.05f, 0.05f, 0.02f, 0.07f, 0.1f};
     const int counters[] = {0, 1, 1, 2, 3};
     for (size_t i = 0; i < 5; ++i) {
         timer.nextDelta = deltas[i];
         timer.tick();
         frame.cockpit.composeFrame(0);
-        EXPECT_EQ(CockpitDisplay::gunFlashCounter(), counters[i]) << i;
+        EXPECT_EQ(frame.cockpit.gunFlashCounter(), counters[i]) << i;
         EXPECT_EQ(frame.screen(201, 101), 150 + counters[i] % 3) << i;
     }
     // View 4 flashes from the HUD art, which is empty here: nothing, no fault.

@@ -184,25 +184,29 @@ TEST(CockpitSights, CcipLineStaysInItsBox)
 
 TEST(CockpitSights, SeekerWandersAcrossTheCircle)
 {
-    CockpitDisplay::resetSeeker();
-    Sights sights;
-    sights.cockpit.hudMode = 2;
-    sights.layout().circ = std::make_unique<HudCircle>();
-    sights.layout().circ->circleA = 2;
-    sights.layout().misd = std::make_unique<HudElement>();
-    sights.layout().misd->shape = sights.ownedShape(3, 3, 150);
-    const std::pair<int, float> expected[] = {{1, 75.5f}, {4, 77.0f}, {5, 77.5f}, {6, 77.0f}, {15, 72.5f}, {16, 73.0f}};
-    int call = 0;
-    for (const auto& [n, x] : expected) {
-        while (call < n) {
-            sights.surface.clear();
-            sights.cockpit.drawHud({75, 64}, &sights.surface);
-            ++call;
+    // Each display keeps its own wander: the second starts on its HUD
+    // centre whatever the first has done.
+    for (int display = 0; display < 2; ++display) {
+        SCOPED_TRACE(display == 0 ? "first display" : "second display");
+        Sights sights;
+        sights.cockpit.hudMode = 2;
+        sights.layout().circ = std::make_unique<HudCircle>();
+        sights.layout().circ->circleA = 2;
+        sights.layout().misd = std::make_unique<HudElement>();
+        sights.layout().misd->shape = sights.ownedShape(3, 3, 150);
+        const std::pair<int, float> expected[] = {{1, 75.5f}, {4, 77.0f}, {5, 77.5f}, {6, 77.0f}, {15, 72.5f}, {16, 73.0f}};
+        int call = 0;
+        for (const auto& [n, x] : expected) {
+            while (call < n) {
+                sights.surface.clear();
+                sights.cockpit.drawHud({75, 64}, &sights.surface);
+                ++call;
+            }
+            EXPECT_FLOAT_EQ(sights.cockpit.seekerX(), x) << "call " << n;
         }
-        EXPECT_FLOAT_EQ(CockpitDisplay::seekerX(), x) << "call " << n;
+        EXPECT_EQ(sights.count(150), 9) << "the seeker symbol";
+        EXPECT_GT(sights.count(kLine), 0) << "the circle";
     }
-    EXPECT_EQ(sights.count(150), 9) << "the seeker symbol";
-    EXPECT_GT(sights.count(kLine), 0) << "the circle";
 }
 
 TEST(CockpitSights, TargetMarkerOfThe3dCockpit)

@@ -11,6 +11,7 @@
 #include "mission/NavEntry.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "mission/TKMissionActorsPlayer.h"
 #include "cockpit/TKNavMap.h"
 #include "support/CodePointFont.h"
 #include "support/OutputCapture.h"
@@ -109,7 +110,8 @@ struct NavFixture {
     {
         auto part = std::make_unique<MissionPart>();
         part->position = Vector3(x, 0.0f, z);
-        auto* a = new TKMissionActors();
+        // As the mission loader does: "PLAYER" is the player's own actor.
+        TKMissionActors* a = std::string(name) == "PLAYER" ? new TKMissionActorsPlayer() : new TKMissionActors();
         a->name = name;
         a->part = part.get();
         if (withProfile) {

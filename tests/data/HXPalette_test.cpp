@@ -4,6 +4,8 @@
 #include "data/HXPalette.h"
 #include "support/OutputCapture.h"
 #include "support/PaletteWriter.h"
+#include "support/TempDir.h"
+#include "support/TreWriter.h"
 
 #include <array>
 #include <string>
@@ -193,5 +195,46 @@ TEST(HXPalette, OverlayCopiesEntriesWithAlpha)
         const bool copied = i < 16 || i == 40;
         const Rgba expected = copied ? entry(source.data(), i) : Rgba{1, 2, 3, 255};
         ASSERT_EQ(entry(p.colors(), i), expected) << i;
+    }
+}
+
+// The game palette comes from the archives, else from the bare file of the
+// data folder; without either it stays all zero and says so.
+TEST(HXPalette, GamePaletteFromTheArchivesElseTheBareFile)
+{
+    struct Case {
+        const char* what;
+        bool archived;
+        bool bare;
+        bool found;
+        Rgba entry1;
+    };
+    const Case cases[] = {
+        {"both: the archive's", true, true, true, {4, 8, 250, 255}},
+        {"only the archive's", true, false, true, {4, 8, 250, 255}},
+        {"only the bare file", false, true, true, {10, 20, 30, 255}},
+        {"neither", false, false, false, {0, 0, 0, 0}},
+    };
+    int mount = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const Bytes archived = PaletteWriter().palt(PaletteWriter::ramp6()).paltForm();
+        const Bytes bare = PaletteWriter().cmap(PaletteWriter::uniform(10, 20, 30)).palForm();
+        TreWriter tre;
+        if (c.archived) tre.file(HXPalette::kGamePalettePath, archived);
+        if (c.bare) dir.write(HXPalette::kGamePaletteFile, bare);
+        OutputCapture quiet;  // a missing bare file is reported
+        // The asset manager keeps a bare file it has read: every case a
+        // manager of its own.
+        AssetManager assets;
+        assets.setBaseFolder(dir.path().string());
+        const std::string archive = "PAL" + std::to_string(mount++) + ".TRE";
+        dir.write(archive, tre.build());
+        assets.loadTreArchives({archive});
+
+        HXPalette palette;
+        EXPECT_EQ(palette.loadGamePalette(assets), c.found);
+        EXPECT_EQ(entry(palette.colors(), 1), c.entry1);
     }
 }

@@ -5,6 +5,7 @@
 #include "formats/AirDensityTable.h"
 #include "formats/HXEntity.h"
 #include "mission/TKMissionActors.h"
+#include "mission/TKMissionActorsPlayer.h"
 #include "support/ByteWriter.h"
 #include "support/MountedData.h"
 #include "support/OutputCapture.h"
@@ -686,31 +687,34 @@ TEST_F(TKJetpPlaneTest, StoresOnTheHardpointsWeighOnThePlane)
 // and sinks, where a computer-flown plane keeps the lift of the stall angle.
 TEST_F(TKJetpPlaneTest, OnlyThePlayerStalls)
 {
+    enum class Pilot { Player, Computer, None };
     struct Case {
+        const char* what;
+        Pilot pilot;
         const char* name;
         uint8_t stallEnabled;
         bool stalls;
     };
     const Case cases[] = {
-        {"PLAYER", 1, true},
-        {"AI1", 1, false},
-        {"PLAYER2", 1, false},
-        {"PLAYER", 0, false},
-        {nullptr, 1, false},  // no actor
+        {"the player", Pilot::Player, "PLAYER", 1, true},
+        {"a computer pilot", Pilot::Computer, "AI1", 1, false},
+        {"a computer pilot by the player's name", Pilot::Computer, "PLAYER", 1, false},
+        {"the player, stalls switched off", Pilot::Player, "PLAYER", 0, false},
+        {"no actor", Pilot::None, "", 1, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name ? c.name : "no actor");
+        SCOPED_TRACE(c.what);
         AircraftSpec spec;
         spec.jdyn.liftGain = 1.0;
         spec.jdyn.stallAlpha = 20;
         spec.jdyn.wingIncidence = 0;
         spec.stability = 0.0;  // the attitude stays as set
         PlaneRig rig(spec, {0.0f, 2000.0f, 0.0f});
-        TKMissionActors actor;
-        if (c.name) {
-            actor.name = c.name;
-            rig.plane->actor = &actor;
-        }
+        TKMissionActorsPlayer player;
+        TKMissionActors computer;
+        TKMissionActors& actor = c.pilot == Pilot::Player ? player : computer;
+        actor.name = c.name;
+        if (c.pilot != Pilot::None) rig.plane->actor = &actor;
         TKJetpPlane& p = *rig.plane;
         p.stallEnabled = c.stallEnabled;
         const float a = 26.0f * 0.017453292f;

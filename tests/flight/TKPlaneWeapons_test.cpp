@@ -12,13 +12,13 @@
 #include "formats/HXProf.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "mission/TKMissionActorsPlayer.h"
 #include "support/OutputCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/VocWriter.h"
 #include "support/WeaponRig.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -398,6 +398,7 @@ TEST_F(WeaponsTest, RandomSignedFollowsItsGenerator)
     // The generator, worked out independently: s = s * 1103515245 + 12345
     // from 1; a draw keeps (s & 0x7fffffff) >> (31 - k) when it is at most
     // n, then the next state's bit 30 gives the sign.
+    ArmedPlane rig(stationsEntity(kNineStations));
     uint32_t s = 1;
     auto next = [&] { return s = s * 1103515245u + 12345u; };
     for (int i = 0; i < 2000; ++i) {
@@ -408,7 +409,7 @@ TEST_F(WeaponsTest, RandomSignedFollowsItsGenerator)
         do c = static_cast<int32_t>((next() & 0x7fffffffu) >> (31 - k));
         while (c > n);
         const int32_t expected = (next() & 0x40000000u) ? c : -c;
-        const int32_t got = TKPlane::randomSigned(n);
+        const int32_t got = rig.plane->randomSigned(n);
         ASSERT_EQ(got, expected) << "draw " << i;
         ASSERT_LE(std::abs(got), n);
     }
@@ -416,9 +417,10 @@ TEST_F(WeaponsTest, RandomSignedFollowsItsGenerator)
 
 TEST_F(WeaponsTest, RandomSignedCoversItsRange)
 {
+    ArmedPlane rig(stationsEntity(kNineStations));
     int32_t low = 0, high = 0;
     for (int i = 0; i < 20000; ++i) {
-        const int32_t v = TKPlane::randomSigned(1000);
+        const int32_t v = rig.plane->randomSigned(1000);
         ASSERT_GE(v, -1000);
         ASSERT_LE(v, 1000);
         low = std::min(low, v);
@@ -426,19 +428,50 @@ TEST_F(WeaponsTest, RandomSignedCoversItsRange)
     }
     EXPECT_LT(low, -990);
     EXPECT_GT(high, 990);
-    EXPECT_EQ(TKPlane::randomSigned(0), 0);
+    EXPECT_EQ(rig.plane->randomSigned(0), 0);
 }
 
 TEST_F(WeaponsTest, RandomConeKeepsLengthAndStaysInside)
 {
+    ArmedPlane rig(stationsEntity(kNineStations));
+    TKPlane& p = *rig.plane;
     for (const Vector3& v : {Vector3{0.0f, 0.0f, -1000.0f}, Vector3{0.0f, 250.0f, 0.0f}, Vector3{3.0f, -4.0f, 12.0f}}) {
         for (int i = 0; i < 500; ++i) {
-            const Vector3 r = TKPlane::randomCone(v, 2.0f);
+            const Vector3 r = p.randomCone(v, 2.0f);
             ASSERT_NEAR(r.length(), v.length(), v.length() * 1e-5f);
             ASSERT_LE(TKPlane::angleBetween(r, v), 2.0f + 1e-2f);
         }
     }
-    EXPECT_EQ(TKPlane::randomCone(Vector3{0.0f, 1e-5f, 0.0f}, 2.0f), (Vector3{0.0f, 1e-5f, 0.0f}));
+    EXPECT_EQ(p.randomCone(Vector3{0.0f, 1e-5f, 0.0f}, 2.0f), (Vector3{0.0f, 1e-5f, 0.0f}));
+}
+
+// The planes of a mission draw from its one generator: two planes firing in
+// turn continue one sequence, which its seed replays; a plane outside any
+// mission keeps a stream of its own.
+TEST_F(WeaponsTest, ThePlanesOfAMissionShareItsGenerator)
+{
+    SeekerMission m;
+    ArmedPlane first(stationsEntity(kNineStations));
+    ArmedPlane second(stationsEntity(kNineStations));
+    ArmedPlane alone(stationsEntity(kNineStations));
+    TKMissionActors firstPilot, secondPilot;
+    firstPilot.mission = &m.mission;
+    secondPilot.mission = &m.mission;
+    first.plane->actor = &firstPilot;
+    second.plane->actor = &secondPilot;
+
+    m.mission.random.seed(7);
+    std::vector<int32_t> one;
+    for (int i = 0; i < 20; ++i) one.push_back(first.plane->randomSigned(1000));
+    m.mission.random.seed(7);
+    std::vector<int32_t> turns;
+    for (int i = 0; i < 20; ++i) {
+        turns.push_back((i % 2 ? second : first).plane->randomSigned(1000));
+        alone.plane->randomSigned(1000);
+    }
+    EXPECT_EQ(turns, one);
+    EXPECT_EQ(&first.plane->randomSource(), &m.mission.random);
+    EXPECT_NE(&alone.plane->randomSource(), &m.mission.random);
 }
 
 // ---- Seekers ----
@@ -534,9 +567,9 @@ TEST_F(WeaponsTest, SeekerConeAndRange)
         air.fly({});
         EXPECT_EQ(p.isTargetInSeekerCone(w.get(), air.actor.get()), c.inCone) << c.what << " (plane)";
     }
-    // A plane is seen where its integration put it, not at its part.
+    // A plane is seen where it was placed, not where its part started.
     TargetActor moved({0.0f, 1000.0f, 1000.0f});
-    moved.fly({}).integrationPosition = {0.0f, 1000.0f, -1000.0f};
+    moved.fly({}).placeAt({0.0f, 1000.0f, -1000.0f});
     EXPECT_TRUE(p.isTargetInSeekerCone(w.get(), moved.actor.get()));
 
     WeaponSpec noData = seeker(2);
@@ -638,23 +671,28 @@ TEST_F(WeaponsTest, BrightTargetsDrawTheSeekerByChance)
 
     TargetActor current({0.0f, 1000.0f, -2000.0f});
     current.fly({0.0f, 0.0f, -100.0f});
-    TargetActor bright({0.0f, 1000.0f, -3000.0f});
-    bright.fly({0.0f, 0.0f, -850.0f}, 100);  // 850/602*100 + 110 = 251
-    bright.entity->signature = std::make_unique<SignatureBytes>(SignatureBytes{{0, 250, 255}});  // kinds 4 and 3
-    m.mission.actors = {current.actor.get(), bright.actor.get()};
+    // The same bright plane, flown by a computer pilot and by the player.
+    TargetActor brightBandit({0.0f, 1000.0f, -3000.0f});
+    TargetActor brightPlayer({0.0f, 1000.0f, -3000.0f}, 1, true);
+    for (TargetActor* bright : {&brightBandit, &brightPlayer}) {
+        bright->fly({0.0f, 0.0f, -850.0f}, 100);  // 850/602*100 + 110 = 251
+        bright->entity->signature = std::make_unique<SignatureBytes>(SignatureBytes{{0, 250, 255}});  // kinds 4 and 3
+    }
 
     struct Case {
         uint8_t kind;
         bool player;
     };
     for (const Case& c : {Case{1, false}, Case{1, true}, Case{2, false}, Case{4, true}, Case{3, false}}) {
-        m.mission.player = c.player ? bright.actor.get() : nullptr;
+        TargetActor& bright = c.player ? brightPlayer : brightBandit;
+        m.mission.actors = {current.actor.get(), bright.actor.get()};
         auto w = weaponEntity(seeker(c.kind, 8000, 30));
         int switched = 0;
-        for (unsigned seed = 1; seed <= 200; ++seed) {
-            std::srand(seed);
-            const bool draws = c.kind != 3 && std::rand() % 10 < (c.player ? 5 : 3);
-            std::srand(seed);
+        for (uint32_t seed = 1; seed <= 200; ++seed) {
+            // The draw comes from the mission's generator.
+            SimulationRandom expected(seed);
+            const bool draws = c.kind != 3 && expected.draw() % 10 < (c.player ? 5 : 3);
+            m.mission.random.seed(seed);
             TKMissionActors* chosen = p.chooseWeaponTarget(w.get(), current.actor.get(), &m.mission);
             ASSERT_EQ(chosen, draws ? bright.actor.get() : current.actor.get())
                 << "kind " << int(c.kind) << " seed " << seed << " bright " << bright.actor.get() << " signature "
@@ -685,14 +723,35 @@ TEST_F(WeaponsTest, DesignatedSeekersHoldTheirTarget)
     }
 }
 
+// The seekers and the trajectory predictor see a target where it was last
+// placed, not where its part started.
+TEST_F(WeaponsTest, SeekerAndPredictorSeeTheTargetInTheSamePlace)
+{
+    ArmedPlane shooter(stationsEntity(kNineStations), {0.0f, 1000.0f, 0.0f});
+    TKPlane& p = *shooter.plane;
+    TargetActor target({0.0f, 1000.0f, 3000.0f});  // its part: behind the shooter
+    target.fly({}).placeAt({0.0f, 1000.0f, -1000.0f});
+    EXPECT_EQ(target.actor->currentPosition(), (Vector3{0.0f, 1000.0f, -1000.0f}));
+
+    const auto missile = weaponEntity(seeker(2, 5000, 30));
+    EXPECT_TRUE(p.isTargetInSeekerCone(missile.get(), target.actor.get()));
+
+    // A round flown straight at the placed plane passes through it.
+    const auto round = weaponEntity({.id = 12, .releaseClass = 13, .hitRadius = 30, .kind = kEntityTracer, .mass = 1});
+    GunTrajectoryPredictor predictor;
+    const Vector3 d =
+        predictor.predict(round.get(), nullptr, target.actor.get(), p.position, {0.0f, 0.0f, -1000.0f}, nullptr);
+    EXPECT_FLOAT_EQ(predictor.quality, 0.9f) << "a hit";
+    EXPECT_EQ(d, (Vector3{0.0f, 0.0f, -1.0f}));
+}
+
 // ---- Aimed releases ----
 
 TEST_F(WeaponsTest, PlayersKeyNeverAims)
 {
     SeekerMission m;
     Armed a(entries(loadoutEntry("MK82", 12, weaponEntity(mk82()))));
-    TKMissionActors player;
-    player.name = "PLAYER";
+    TKMissionActorsPlayer player;
     HXProf profile;
     profile.attributes[4] = 15;
     player.profile = &profile;
@@ -771,7 +830,9 @@ TEST_F(WeaponsTest, AimingLeadsAMovingTarget)
     EXPECT_GT(d.x, 0.05f);
 
     // The player's own aiming does not lead.
-    pilot.name = "PLAYER";
+    TKMissionActorsPlayer player;
+    player.mission = &m.mission;
+    p.actor = &player;
     p.aimRelease(0, crossing.actor.get());
     EXPECT_NEAR(p.predictor->path[1].x, 0.0f, 1e-4f);
 }

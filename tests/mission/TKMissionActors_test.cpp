@@ -16,12 +16,11 @@
 #include "mission/TKMissionActors.h"
 #include "mission/TKMissionActorsPlayer.h"
 #include "mission/TKMissionActorsVantorBase.h"
+#include "platform/Clock.h"
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
 #include "support/ProfileWriter.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -460,9 +459,6 @@ TEST_F(Actors, CombatFlagMarksAFrameInWhichAnActorOnThePlayerRanItsOrders)
 
 namespace {
 
-time_t gKillSeed = 0;
-time_t fixedKillClock() { return gKillSeed; }
-
 template <class Base>
 class Recording : public Base {
 public:
@@ -484,12 +480,13 @@ protected:
         for (int i = 0; i < 11; ++i) clips.push_back(std::make_unique<SoundClip>());
         for (auto& clip : clips) bank.effects.push_back(clip.get());
         mission->soundBank = &bank;
-        savedClock = TKMissionActors::killClock;
-        TKMissionActors::killClock = fixedKillClock;
+        // The clock stands still unless a test moves it: a kill's reseed
+        // is then known.
+        Clock::setManual(true);
     }
     void TearDown() override
     {
-        TKMissionActors::killClock = savedClock;
+        Clock::setManual(false);
         for (TKMissionActors* actor : owned) delete actor;
         mission.reset();
         EventBus::instance()->clear();
@@ -537,7 +534,6 @@ protected:
     std::vector<std::unique_ptr<HXEntity>> weaponEntities;
     std::vector<std::unique_ptr<TKSimulatedObject>> shots;
     std::vector<TKMissionActors*> owned;
-    time_t (*savedClock)() = nullptr;
 };
 
 } // namespace
@@ -631,7 +627,7 @@ TEST_F(Hits, EachHitDamagesOneSystemOfTheAircraft)
     plane->damageState = {{"ENGINE", {{"TURBINE", 500}, {"FUEL", 500}}},
                           {"WING", {{"FLAPS", 500}, {"AILERON", 500}, {"SLATS", 500}}},
                           {"EMPTY", {}}};
-    std::srand(3);
+    mission->random.seed(3);
     int damaged = 0;
     for (int hit = 1; hit <= 40; ++hit) {
         target.takeHit(&weapon(3), nullptr);
@@ -701,13 +697,15 @@ TEST_F(Hits, TheKilledPilotMaySayALastWordDependingOnHisReluctance)
     for (const Case& c : cases) {
         pilot.attributes[TKMissionActors::kRadioReluctance] = c.reluctance;
         int calls = 0;
-        for (time_t seed = 0; seed < 64; ++seed) {
-            // What the C library's generator gives after the reseed.
-            std::srand(static_cast<unsigned>(seed));
-            const bool talks = std::rand() % 16 <= c.reluctance && c.radioOn;
-            const uint8_t number = static_cast<uint8_t>(23 + std::rand() % 4);
+        for (uint32_t seed = 0; seed < 64; ++seed) {
+            // The kill reseeds the mission's generator from the clock, which
+            // has not moved since the seed was given: with the seed itself.
+            SimulationRandom reseeded(seed);
+            const bool talks = reseeded.draw() % 16 <= c.reluctance && c.radioOn;
+            const uint8_t number = static_cast<uint8_t>(23 + reseeded.draw() % 4);
 
-            gKillSeed = seed;
+            mission->random.seed(seed);
+            mission->random.draw();  // draws before the kill do not count
             mission->radioMessages.clear();
             TKMissionActors& target = addActor(5);
             target.profile = &pilot;
@@ -848,4 +846,108 @@ TEST_F(Hits, AReportedHitReachesOnlyTheActorItNamesAndOnlyOnce)
         }
         EXPECT_EQ(target.effects, c.played);
     }
+}
+
+// ---- The flight's random numbers ------------------------------------------
+//
+// Every draw of the hits comes from the mission's generator: a flight given
+// the same seed, through the same clock readings, replays exactly.
+
+namespace {
+
+std::vector<int> nextDraws(SimulationRandom& random, int count)
+{
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i) out.push_back(random.draw());
+    return out;
+}
+
+HXProf talkativePilot()
+{
+    HXProf pilot;
+    pilot.radioName = "RED 2";
+    pilot.radioMessages = {{23, "I'M HIT"}, {24, "MAYDAY"}, {25, "GOING DOWN"}, {26, "EJECTING"}};
+    pilot.attributes[TKMissionActors::kRadioReluctance] = 15;  // always speaks
+    return pilot;
+}
+
+} // namespace
+
+TEST_F(Hits, TheSameSeedReplaysTheDamageTheLastWordsAndTheGun)
+{
+    HXProf talker = talkativePilot();
+    struct Flight {
+        SystemDamage damage;
+        std::vector<std::string> calls;
+        std::vector<uint32_t> gun;
+    };
+    // Rounds of hits on one aircraft, each followed by a kill with a last
+    // word a quarter of a second later.
+    const auto fly = [&](uint32_t seed) {
+        mission->random.seed(seed);
+        mission->radioMessages.clear();
+        Recording<TKMissionActors>& target = addActor(100000);
+        auto plane = planeFor(target);
+        plane->damageState = {{"ENGINE", {{"TURBINE", 5000}, {"FUEL", 5000}}},
+                              {"WING", {{"FLAPS", 5000}, {"AILERON", 5000}, {"SLATS", 5000}}}};
+        Flight flight;
+        for (int round = 0; round < 4; ++round) {
+            for (int hit = 0; hit < 6; ++hit) target.takeHit(&weapon(static_cast<int16_t>(1 + hit)), nullptr);
+            flight.gun.push_back(mission->random.gunDraw());
+            Clock::advanceMs(250.0);
+            TKMissionActors& pilot = addActor(1);
+            pilot.profile = &talker;
+            pilot.takeHit(&weapon(5), nullptr);
+        }
+        flight.damage = plane->damageState;
+        for (const auto& message : mission->radioMessages) flight.calls.push_back(message->text);
+        target.plane = nullptr;
+        return flight;
+    };
+
+    const Flight first = fly(99);
+    const Flight again = fly(99);
+    EXPECT_EQ(first.damage, again.damage);
+    EXPECT_EQ(first.calls, again.calls);
+    EXPECT_EQ(first.gun, again.gun);
+    ASSERT_EQ(first.calls.size(), 4u);
+
+    const Flight other = fly(100);
+    EXPECT_NE(first.damage, other.damage) << "another seed, other systems hit";
+
+    // The kills reseeded the library's stream only: the gun's went on as if
+    // there had been none.
+    SimulationRandom gun(99);
+    for (uint32_t draw : first.gun) EXPECT_EQ(draw, gun.gunDraw());
+}
+
+TEST_F(Hits, OnlyAKillWithALastWordReseedsAndThenFromTheClock)
+{
+    HXProf mute;
+    mute.attributes[TKMissionActors::kRadioReluctance] = 15;
+    HXProf talker = talkativePilot();
+    mission->random.seed(5);
+    SimulationRandom untouched(5);
+    Clock::advanceMs(100.0);
+
+    // Kills with nothing to say, and the player's, draw nothing.
+    TKMissionActors& silent = addActor(1);
+    silent.profile = &mute;
+    silent.takeHit(&weapon(5), nullptr);
+    TKMissionActors& player = addActor<TKMissionActorsPlayer>(1);
+    player.profile = &talker;
+    player.takeHit(&weapon(5), nullptr);
+    ASSERT_FALSE(silent.part->alive);
+    ASSERT_FALSE(player.part->alive);
+    EXPECT_EQ(nextDraws(mission->random, 5), nextDraws(untouched, 5));
+
+    // A last word reseeds with the clock as the flight sees it: the seed and
+    // the 100 ms since; the call takes two draws (whether, which).
+    TKMissionActors& speaker = addActor(1);
+    speaker.profile = &talker;
+    speaker.takeHit(&weapon(5), nullptr);
+    SimulationRandom reseeded(5 + 100);
+    reseeded.draw();
+    reseeded.draw();
+    EXPECT_EQ(nextDraws(mission->random, 5), nextDraws(reseeded, 5));
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/EventBus.h"
+#include "engine/Timer.h"
 #include "mission/MissionEventSceneActivated.h"
 #include "flight/TKPlane.h"
 #include "formats/HXArea.h"
 #include "formats/HXMission.h"
+#include "formats/TerrainBlock.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "mission/TKMissionScene.h"
@@ -179,6 +181,46 @@ TEST_F(SceneActivation, BringsInItsCastPlacedByTheirPartsAndRunsItsScriptOnce)
     const float ground = mission->area->groundHeight(-300.0f, 0.0f);
     EXPECT_EQ(fixed.part->position, Vector3(-300.0f, ground, 0.0f)) << "no area byte: no offset; set on the ground";
     EXPECT_EQ(fixed.plane->onGround, 1);
+}
+
+// A part brought in under high ground stands its height above it, and the
+// plane is placed there whole: the next integration step starts from it and
+// every reader sees it there.
+TEST_F(SceneActivation, PlacedPlanesStayWhereTheSceneSetThemAfterTheNextStep)
+{
+    for (TerrainBlock& block : mission->area->blocks[0])
+        for (TerrainVertex& vertex : block.vertices) vertex.y += 800.0f;
+    frames(*mission, 2);
+    installSteppedTimer().nextDelta = 1.0f / 30.0f;
+    Timer::instance()->tick();
+
+    for (size_t index : {size_t{1}, size_t{3}}) {
+        TKMissionActors& placed = actor(index);
+        SCOPED_TRACE(index);
+        ASSERT_EQ(placed.active, 1);
+        const Vector3 part = placed.part->position;
+        const float ground = mission->area->groundHeight(part.x, part.z);
+        ASSERT_GT(ground, part.y + 10.0f) << "the part lies under the raised ground";
+        const Vector3 expected{part.x, part.y + ground, part.z};
+        TKPlane& plane = *placed.plane;
+        EXPECT_EQ(plane.position, expected);
+        EXPECT_EQ(plane.integrationPosition, expected);
+        EXPECT_EQ(plane.previousPosition, expected);
+        EXPECT_EQ(placed.currentPosition(), expected);
+
+        // One step of a thirtieth of a second moves it on from there by its
+        // own motion, a few metres at most, not back under the ground.
+        const Vector3 motion = plane.velocity * (1.0f / 30.0f);
+        {
+            OutputCapture quiet;  // the first step reports the aircraft's data
+            plane.simulate();
+        }
+        EXPECT_LT((plane.position - (expected + motion)).length(), 1.0f);
+        EXPECT_EQ(plane.integrationPosition, plane.position);
+        EXPECT_GT(plane.position.y, mission->area->groundHeight(plane.position.x, plane.position.z));
+        EXPECT_EQ(plane.crashed, 0);
+        EXPECT_EQ(placed.currentPosition(), plane.position);
+    }
 }
 
 TEST_F(SceneActivation, ReArmedItBringsBackWhoIsInactiveButRunsItsScriptNoMore)

@@ -3,7 +3,7 @@
 #include "flight/TKJetpPlane.h"
 #include "formats/EntityRecords.h"
 #include "formats/HXEntity.h"
-#include "mission/TKMissionActors.h"
+#include "mission/TKMissionActorsPlayer.h"
 
 namespace vftest {
 
@@ -62,14 +62,15 @@ ArmedPlane::ArmedPlane(std::unique_ptr<HXEntity> aircraft, const Vector3& at) : 
 
 ArmedPlane::~ArmedPlane() = default;
 
-TargetActor::TargetActor(const Vector3& at, uint8_t targetType)
-    : entity(std::make_unique<HXEntity>()), actor(std::make_unique<TKMissionActors>())
+TargetActor::TargetActor(const Vector3& at, uint8_t targetType, bool player)
+    : entity(std::make_unique<HXEntity>()),
+      actor(player ? std::make_unique<TKMissionActorsPlayer>() : std::make_unique<TKMissionActors>())
 {
     entity->targetByte = targetType;
     part.entity = entity.get();
     part.position = at;
     actor->part = &part;
-    actor->name = "BANDIT";
+    actor->name = player ? "PLAYER" : "BANDIT";
 }
 
 TargetActor::~TargetActor() = default;

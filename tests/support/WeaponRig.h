@@ -49,7 +49,8 @@ struct ArmedPlane {
 
 // An actor standing for a target: at a part's place, or flying a plane.
 struct TargetActor {
-    TargetActor(const Vector3& at, uint8_t targetType = 1);
+    // `player`: the actor is the player's own (TKMissionActorsPlayer).
+    TargetActor(const Vector3& at, uint8_t targetType = 1, bool player = false);
     ~TargetActor();
     // Gives the actor a plane at its place, flying with `velocity`.
     TKJetpPlane& fly(const Vector3& velocity, int32_t throttle = 0);
