@@ -34,10 +34,17 @@ size_t pageSize()
 #endif
 }
 
-// The whole pages a block of `length` bytes takes, before its guard page.
+// The whole pages a block of `length` bytes takes, before the page after it.
 size_t roundedUp(size_t length, size_t page)
 {
     return (length + page - 1) / page * page;
+}
+
+// Where the block starts in its pages: as near their end as an alignment of
+// 16 bytes allows (the sanitizer marks bytes in aligned groups of 8).
+size_t blockOffset(size_t length, size_t body)
+{
+    return (body - length) & ~size_t{15};
 }
 
 void markUnreadable(const uint8_t* start, size_t length)
@@ -76,14 +83,16 @@ uint8_t* ZeroedPages::allocate(size_t length)
     void* base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return nullptr;
 #endif
-    // The block ends where its pages do; under the sanitizer the slack before
-    // it and the page after it are marked unreadable, so a read outside the
-    // block is reported as one outside a heap block would be. Elsewhere the
-    // page after it reads as zeros, as the slack of a heap block might.
+    // The block ends near where its pages do; under the sanitizer the slack
+    // before it and everything after it (the page after it included) are
+    // marked unreadable, so a read outside the block is reported as one
+    // outside a heap block would be. Elsewhere those bytes read as zeros, as
+    // the slack of a heap block might.
     uint8_t* const start = static_cast<uint8_t*>(base);
-    markUnreadable(start, body - length);
-    markUnreadable(start + body, page);
-    return start + (body - length);
+    const size_t offset = blockOffset(length, body);
+    markUnreadable(start, offset);
+    markUnreadable(start + offset + length, total - offset - length);
+    return start + offset;
 }
 
 void ZeroedPages::release(uint8_t* data, size_t length)
@@ -91,11 +100,13 @@ void ZeroedPages::release(uint8_t* data, size_t length)
     if (!data) return;
     const size_t page = pageSize();
     const size_t body = roundedUp(length, page);
-    uint8_t* const base = data - (body - length);
+    const size_t offset = blockOffset(length, body);
+    uint8_t* const base = data - offset;
     // The sanitizer's marks outlive the mapping; a later block at the same
-    // address must not find them.
-    markReadable(base, body - length);
-    markReadable(base + body, page);
+    // address must not find them. Only the marked bytes are cleared: going
+    // over the whole block would cost in proportion to its length.
+    markReadable(base, offset);
+    markReadable(data + length, body + page - offset - length);
 #ifdef _WIN32
     VirtualFree(base, 0, MEM_RELEASE);
 #else

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #if defined(__has_feature)
@@ -27,6 +28,7 @@ TEST(ZeroedPages, BlocksAreZeroWritableAndOfTheirLength)
         SCOPED_TRACE(length);
         uint8_t* block = ZeroedPages::allocate(length);
         ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
         const std::vector<size_t> probes{0, length / 2, length - 1};
         for (const size_t at : probes) EXPECT_EQ(block[at], 0);
         if (length <= (size_t{4} << 20)) {
@@ -39,7 +41,8 @@ TEST(ZeroedPages, BlocksAreZeroWritableAndOfTheirLength)
         EXPECT_TRUE(__asan_address_is_poisoned(block + length));
         EXPECT_FALSE(__asan_address_is_poisoned(block + length - 1));
         EXPECT_FALSE(__asan_address_is_poisoned(block));
-        if (length % 4096 != 0) {
+        // Where the pages leave room before the block, that is marked too.
+        if ((4096 - length % 4096) % 4096 >= 16) {
             EXPECT_TRUE(__asan_address_is_poisoned(block - 1));
         }
 #endif
