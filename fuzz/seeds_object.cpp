@@ -73,6 +73,8 @@ int main(int argc, char** argv)
     corpus.addClaimingForms("claims-faces", under(mesh, {"TRIS", "FACE"}), Bytes(8, 1));
     corpus.addClaimingForms("claims-quads", under(mesh, {"QUAD", "MAPS"}), Bytes(20, 1));
     corpus.addClaimingForms("claims-levels", under(mesh, {"DETA", "LVL0"}), Bytes(10, 1));
+    corpus.addClaimingForms("claims-still-texture", under(mesh, {"TXMS", "TXMP"}), txmpLz("TEX", 8, 8, patternPixels(8, 8, 1)));
+    corpus.addClaimingForms("claims-animated-texture", under(mesh, {"TXMS", "TXMA"}), txmaLz("TEX", 8, 4, 2, patternPixels(8, 8, 1)));
     corpus.addClaimingForms("claims-frames", {"REAL", "APPR", "ANIM", "SHAP"},
                             Bytes{0xF4, 0xFF, 0xFF, 0x03, 0xF0, 0xFF, 0xFF, 0x00});
     return corpus.finish();

@@ -11,6 +11,7 @@
 #include "formats/HXWorld.h"
 #include "support/ByteWriter.h"
 #include "support/IffWriter.h"
+#include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 #include "support/WorldWriter.h"
 
@@ -136,6 +137,11 @@ std::vector<ReaderCase> readerCases()
              return faces;
          }),
          3, 3 * r},
+        // Packed pixel streams: the padding is not decoded as more of them.
+        {"still texture", under(poly, {"TXMS", "TXMP"}), objfile::txmpLz("TEX", 8, 8, objfile::patternPixels(8, 8, 1)),
+         entity([](const HXEntity& e) { return e.textures.size(); }), 1, r},
+        {"animated texture", under(poly, {"TXMS", "TXMA"}), objfile::txmaLz("TEX", 8, 4, 2, objfile::patternPixels(8, 8, 1)),
+         entity([](const HXEntity& e) { return e.textures.size(); }), 1, r},
         // Only the archive whose size word matches the bytes handed over is
         // one: the first, padded; the others are cut to what they hold.
         {"sprite frames", {"REAL", "APPR", "ANIM", "SHAP"}, spriteArchive(),
