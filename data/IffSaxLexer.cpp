@@ -1,5 +1,7 @@
 #include "data/IffSaxLexer.h"
 
+#include "platform/ZeroedPages.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,56 +25,66 @@ std::string trimmedTag(const std::string& tag)
     return tag.substr(0, std::min(tag.find('\0'), size_t{4}));
 }
 
-// The zero-filled buffers of this thread's lexers that are being handed to a
-// handler, with how many of their leading bytes came from real data (the rest
-// is zeros the lexer added for a cut-short FORM). A nested lexer over such a
-// buffer learns from it where the real bytes end, so neither it nor its own
-// copies touch the zeros: parsing a cut-short file then costs time in
-// proportion to the bytes present, not to the sizes the file claims.
-struct ZeroTail {
+// The buffers this thread's lexers are handing to handlers, innermost last,
+// each with how many of its leading bytes came from real data (the rest is
+// zeros the lexer added for a cut-short FORM) and the padding count of the
+// file it belongs to. A nested lexer over such a buffer learns from it where
+// the real bytes end, so neither it nor its own copies touch the zeros, and
+// which file it is in, so padding is counted once for the whole file.
+struct HandedBuffer {
     const uint8_t* data;
     size_t size;
     size_t present;
+    uint64_t* paddingLeft;
 };
 
-std::vector<ZeroTail>& zeroTails()
+std::vector<HandedBuffer>& handedBuffers()
 {
-    thread_local std::vector<ZeroTail> tails;
-    return tails;
+    thread_local std::vector<HandedBuffer> buffers;
+    return buffers;
+}
+
+// The innermost handed buffer that holds `data`, or null.
+const HandedBuffer* handedBufferHolding(const uint8_t* data)
+{
+    if (!data) return nullptr;
+    const std::vector<HandedBuffer>& buffers = handedBuffers();
+    for (auto b = buffers.rbegin(); b != buffers.rend(); ++b)
+        if (data >= b->data && data < b->data + b->size) return &*b;
+    return nullptr;
 }
 
 // How many leading bytes of [data, data + size) are not known to be zero.
 size_t bytesPresent(const uint8_t* data, size_t size)
 {
-    const std::vector<ZeroTail>& tails = zeroTails();
-    for (auto t = tails.rbegin(); t != tails.rend(); ++t) {
-        if (data < t->data || data >= t->data + t->size) continue;
-        const size_t start = static_cast<size_t>(data - t->data);
-        const size_t present = t->present > start ? t->present - start : 0;
-        return std::min(present, size);
-    }
-    return size;
+    const HandedBuffer* b = handedBufferHolding(data);
+    if (!b) return size;
+    const size_t start = static_cast<size_t>(data - b->data);
+    const size_t present = b->present > start ? b->present - start : 0;
+    return std::min(present, size);
 }
 
-// Lists a buffer in zeroTails() for the time of a handler call.
-class ZeroTailScope {
+// Lists a buffer in handedBuffers() for the time of a handler call.
+class HandedScope {
 public:
-    ZeroTailScope(const uint8_t* data, size_t size, size_t present)
-        : listed_(data != nullptr && present < size)
+    HandedScope(const uint8_t* data, size_t size, size_t present, uint64_t* paddingLeft)
+        : listed_(data != nullptr)
     {
-        if (listed_) zeroTails().push_back({data, size, present});
+        if (listed_) handedBuffers().push_back({data, size, present, paddingLeft});
     }
-    ~ZeroTailScope()
+    ~HandedScope()
     {
-        if (listed_) zeroTails().pop_back();
+        if (listed_) handedBuffers().pop_back();
     }
-    ZeroTailScope(const ZeroTailScope&) = delete;
-    ZeroTailScope& operator=(const ZeroTailScope&) = delete;
+    HandedScope(const HandedScope&) = delete;
+    HandedScope& operator=(const HandedScope&) = delete;
 
 private:
     bool listed_;
 };
 
+// Blocks from this size up are taken from the system's pages.
+constexpr size_t kPagedBlock = size_t{1} << 20;
 
 } // namespace
 
@@ -102,17 +114,21 @@ std::string getAssetBaseFolder()
 
 void IffSaxLexer::FreeBytes::operator()(uint8_t* p) const
 {
-    std::free(p);
+    if (length >= kPagedBlock)
+        ZeroedPages::release(p, length);
+    else
+        std::free(p);
 }
 
 IffSaxLexer::ZeroedBytes IffSaxLexer::zeroedBytes(size_t length)
 {
     // Large blocks come straight from the system as zero pages, so the zeros
-    // cost nothing until they are written.
+    // cost nothing until they are written; small ones keep the allocator's
+    // own checks.
     if (length == 0) return nullptr;
-    void* block = std::calloc(length, 1);
+    void* block = length >= kPagedBlock ? ZeroedPages::allocate(length) : std::calloc(length, 1);
     if (!block) throw std::bad_alloc();
-    return ZeroedBytes(static_cast<uint8_t*>(block));
+    return ZeroedBytes(static_cast<uint8_t*>(block), FreeBytes(length));
 }
 
 IffSaxLexer::IffSaxLexer() = default;
@@ -123,6 +139,11 @@ bool IffSaxLexer::parseMemory(const uint8_t* data, size_t size, IffHandlerMap ha
     data_ = data;
     size_ = data ? size : 0;
     present_ = bytesPresent(data_, size_);
+    // A buffer handed out by a lexer of this file is part of it; any other
+    // is a file of its own, with padding still to give.
+    const HandedBuffer* outer = handedBufferHolding(data_);
+    ownPaddingLeft_ = kMaxPaddedForm;
+    paddingLeft_ = outer ? outer->paddingLeft : &ownPaddingLeft_;
     stream_.setBuffer(data_, size_);
     parseChunks(handlers);
     // Handlers got private copies; nothing refers to the padded copy any more.
@@ -205,9 +226,12 @@ void IffSaxLexer::handleForm(const IffHandlerMap& handlers, uint64_t& offset)
 
     // A FORM that begins the buffer but claims more than the buffer holds is a
     // file cut short: continue over a zero-filled copy of the claimed size, so
-    // the handler still gets the FORM's full length. Beyond a sane size the
-    // body is cut to the bytes present instead.
-    if (offset == 4 && padded + 8 > size_ && padded + 8 <= kMaxPaddedForm) {
+    // the handler still gets the FORM's full length. Beyond a sane size, or
+    // when the file has had all the padding it may have, the body is cut to
+    // the bytes present instead.
+    const uint64_t added = padded + 8 > size_ ? padded + 8 - size_ : 0;
+    if (offset == 4 && added > 0 && padded + 8 <= kMaxPaddedForm && added <= *paddingLeft_) {
+        *paddingLeft_ -= added;
         const size_t grown = static_cast<size_t>(padded + 8);
         ZeroedBytes copy = zeroedBytes(grown);
         if (present_ > 0) std::memcpy(copy.get(), data_, present_);
@@ -237,7 +261,7 @@ void IffSaxLexer::handleForm(const IffHandlerMap& handlers, uint64_t& offset)
         const size_t length = static_cast<size_t>(std::min<uint64_t>(body, left));
         size_t present = 0;
         ZeroedBytes copy = copyOut(length, present);
-        const ZeroTailScope listed(copy.get(), length, present);
+        const HandedScope listed(copy.get(), length, present, paddingLeft_);
         handler->second(copy.get(), length);
         offset += length;
     } else {
@@ -268,7 +292,7 @@ void IffSaxLexer::handleChunk(const IffHandlerMap& handlers, const std::string& 
         size_t present = 0;
         ZeroedBytes copy = copyOut(static_cast<size_t>(length), present);
         if (length & 1) skipPadding(key, offset);
-        const ZeroTailScope listed(copy.get(), static_cast<size_t>(length), present);
+        const HandedScope listed(copy.get(), static_cast<size_t>(length), present, paddingLeft_);
         handler->second(copy.get(), static_cast<size_t>(length));
         offset += length;
     } else {

@@ -36,6 +36,14 @@ std::string getAssetBaseFolder();
 // chunk size larger than the whole buffer is taken to mean the chunk has no
 // size field. Damaged sizes never lead to reads outside the buffer or to
 // allocations beyond what the buffer (or the bounded zero padding) holds.
+//
+// The zeros that padding adds are counted for the whole file, not for each
+// FORM: a lexer over a buffer that another lexer of this thread handed to a
+// handler belongs to the same file, and the FORMs of all of them together may
+// add at most kMaxPaddedForm zeros beyond the bytes they were given. A FORM
+// whose padding no longer fits is cut to the bytes present, as one beyond the
+// limit always was. Nested FORMs that claim no more than the FORM around them
+// (a file cut short, however deep) add nothing and get their full lengths.
 class IffSaxLexer {
 public:
     IffSaxLexer();
@@ -59,7 +67,8 @@ public:
     int32_t formAdjust = -4;
 
     // The largest size to which a FORM that begins the buffer but is cut
-    // short is padded with zeros; beyond it the body is cut to the bytes present.
+    // short is padded with zeros; beyond it the body is cut to the bytes
+    // present. Also the most zeros that padding adds to one file in all.
     static constexpr uint64_t kMaxPaddedForm = 64u * 1024u * 1024u;
 
     // For a buffer a handler was given: how many of its leading bytes came
@@ -75,9 +84,14 @@ public:
     static size_t recordBytesFromFile(const uint8_t* data, size_t size, size_t recordSize);
 
 private:
-    // Zero-filled blocks from calloc, freed with free.
+    // Zero-filled blocks: small ones from calloc, large ones straight from
+    // the system's pages (ZeroedPages), so that zeros never written cost
+    // nothing, under the sanitizers as well. The deleter knows which.
     struct FreeBytes {
+        FreeBytes() : length(0) {}
+        explicit FreeBytes(size_t blockLength) : length(blockLength) {}
         void operator()(uint8_t* p) const;
+        size_t length;
     };
     using ZeroedBytes = std::unique_ptr<uint8_t[], FreeBytes>;
     static ZeroedBytes zeroedBytes(size_t length);
@@ -99,4 +113,9 @@ private:
     std::string name_;
     std::vector<uint8_t> fileBytes_;     // the bytes parseFile read
     ZeroedBytes padded_;                 // the zero-padded copy of a cut-short FORM
+    // The zeros padding may still add to the file being parsed: this
+    // lexer's own count when the buffer is a file of its own, else the count
+    // of the lexer that began the file.
+    uint64_t ownPaddingLeft_ = kMaxPaddedForm;
+    uint64_t* paddingLeft_ = &ownPaddingLeft_;
 };

@@ -46,13 +46,23 @@ void readUv(ByteStream& s, uint8_t (&uv)[Corners][2], bool wide)
         for (uint8_t& value : pair) value = wide ? static_cast<uint8_t>(s.readUShort()) : s.readByte();
 }
 
+// How many whole records of `recordSize` bytes a chunk holds. In a file cut
+// short the list ends with the last record that has a byte from the file:
+// the zeros padding it up to the size it claims (up to 64 MB) are not
+// records, and reading them as such would cost seconds and gigabytes.
+size_t recordCount(const uint8_t* data, size_t size, size_t recordSize)
+{
+    return IffSaxLexer::recordBytesFromFile(data, size, recordSize) / recordSize;
+}
+
 // Each whole record of `recordSize` bytes, in order, from one stream; a last
 // record cut short is left unread.
 template <class ReadRecord>
 void forEachRecord(const uint8_t* data, size_t size, size_t recordSize, ReadRecord readRecord)
 {
     ByteStream s(data, size);
-    for (size_t i = 0; i < size / recordSize; ++i) readRecord(s);
+    const size_t count = recordCount(data, size, recordSize);
+    for (size_t i = 0; i < count; ++i) readRecord(s);
 }
 
 // An offset stored as three 32-bit values, kept in the order first, third, second.
@@ -189,7 +199,7 @@ void HXEntity::parseAnimForm(const uint8_t* data, size_t size)
 void HXEntity::parseVert(const uint8_t* data, size_t size)
 {
     ByteStream s(data, size);
-    const size_t count = size / kVertexRecord;
+    const size_t count = recordCount(data, size, kVertexRecord);
     vertices.reserve(vertices.size() + count);
     for (size_t i = 0; i < count; ++i) {
         const float a = s.readFixed24_8();
@@ -205,7 +215,7 @@ void HXEntity::parseLevel(const uint8_t* data, size_t size)
     ByteStream s(data, size);
     DetailLevel level;
     level.distance = s.readUInt32();
-    const size_t count = std::min((size - kLevelHeader) / 2, DetailLevel::kMaxFaces);
+    const size_t count = std::min(recordCount(data + kLevelHeader, size - kLevelHeader, 2), DetailLevel::kMaxFaces);
     level.faceIds.reserve(count);
     for (size_t i = 0; i < count; ++i) level.faceIds.push_back(s.readUShort());
     level.faceCount = static_cast<uint16_t>(count);
@@ -742,7 +752,8 @@ void HXEntity::parseSysm(const uint8_t* data, size_t size)
     if (size < 2) return;
     ByteStream s(data, size);
     damageTotal = s.readShort();
-    for (size_t i = 0; i < (size - 2) / kSysmRecord; ++i) {
+    const size_t count = recordCount(data + 2, size - 2, kSysmRecord);
+    for (size_t i = 0; i < count; ++i) {
         const uint16_t points = s.readUShort();
         const std::string system = s.readString(kNameField);
         const std::string section = s.readString(kNameField);

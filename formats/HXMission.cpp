@@ -88,6 +88,9 @@ void HXMission::readInfo(const uint8_t* data, size_t size)
 {
     if (!data || size == 0) return;
     infoText.clear();
+    // The zeros padding a cut-short file add nothing to the text; they are
+    // not walked.
+    size = IffSaxLexer::bytesFromFile(data, size);
     for (size_t i = 0; i < size; ++i)
         if (data[i] != 0) infoText.push_back(static_cast<char>(data[i]));
 }
@@ -100,8 +103,9 @@ void HXMission::readTune(const uint8_t* data, size_t size)
 
 void HXMission::readName(const uint8_t* data, size_t size)
 {
-    // Every byte, NULs included, as the game keeps it.
-    if (data) name.append(reinterpret_cast<const char*>(data), size);
+    // Every byte, NULs included, as the game keeps it; not the zeros padding
+    // a cut-short file up to the size it claims.
+    if (data) name.append(reinterpret_cast<const char*>(data), IffSaxLexer::bytesFromFile(data, size));
     name = upperCased(std::move(name));
 }
 
@@ -276,8 +280,10 @@ void HXMission::readScene(const uint8_t* data, size_t size)
     // scene starts not activated, whatever this byte holds.
     scene->sceneFlag = stream.readByte() != 0;
     for (int k = 0; k < 14; ++k) scene->sceneBytes.push_back(stream.readByte());
-    // Part positions are 16-bit; only their low byte counts.
-    while (!stream.atEnd()) {
+    // Part positions are 16-bit; only their low byte counts. In a file cut
+    // short the list ends with the last one that has a byte from the file.
+    const size_t listEnd = IffSaxLexer::bytesFromFile(data, size);
+    while (!stream.atEnd() && stream.position() < listEnd) {
         scene->partList.push_back(stream.readByte());
         stream.skip(1);
     }

@@ -39,7 +39,9 @@ void HXObjViewer::parseView(const uint8_t* data, size_t size)
 
 void HXObjViewer::parseObjs(const uint8_t* data, size_t size)
 {
-    // A partial record at the end is not an object.
+    // A partial record at the end is not an object, nor is a record made only
+    // of the zeros padding a cut-short file up to the size it claims.
+    size = IffSaxLexer::recordBytesFromFile(data, size, kRecordSize);
     for (size_t at = 0; data && at + kRecordSize <= size; at += kRecordSize) readRecord(data + at);
 }
 

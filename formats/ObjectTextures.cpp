@@ -1,6 +1,7 @@
 #include "formats/ObjectTextures.h"
 
 #include "data/ByteStream.h"
+#include "data/IffSaxLexer.h"
 #include "data/LZBuffer.h"
 #include "data/PkwareExplode.h"
 #include "display/TextureImage.h"
@@ -10,6 +11,15 @@
 #include <cstring>
 
 namespace {
+
+// How much of a packed stream from `start` on the file holds: in a file cut
+// short the zeros padding it up to its claimed size are not decoded, which
+// would cost seconds and hundreds of megabytes for a file of a few bytes.
+size_t packedBytesFromFile(const uint8_t* data, size_t size, size_t start)
+{
+    const size_t held = IffSaxLexer::bytesFromFile(data, size);
+    return held > start ? held - start : 0;
+}
 
 constexpr size_t kNameSize = 8;
 constexpr size_t kStillHeaderSize = 12;    // name, width, height
@@ -87,7 +97,8 @@ std::unique_ptr<TextureImage> readStillTexture(const uint8_t* data, size_t size)
     const size_t frameBytes = image->width * image->height;
     if (hasMarker(data, size, kStillHeaderSize, "LZ")) {
         size_t decoded = 0;
-        const uint8_t* pixels = LZBuffer::DecodeLZW(packed, packedSize, decoded);
+        const uint8_t* pixels =
+            LZBuffer::DecodeLZW(packed, packedBytesFromFile(data, size, kMinimumChunkSize), decoded);
         if (!pixels) return nullptr;
         if (decoded >= frameBytes) {
             if (decoded == frameBytes) image->setPixels(pixels, decoded);
@@ -121,8 +132,9 @@ std::unique_ptr<TextureImage> readAnimatedTexture(const uint8_t* data, size_t si
     if (hasMarker(data, size, kAnimatedHeaderSize, "LZ")) {
         size_t decoded = 0;
         const uint8_t* pixels =
-            size > kAnimatedLzwStart ? LZBuffer::DecodeLZW(data + kAnimatedLzwStart, size - kAnimatedLzwStart, decoded)
-                                     : nullptr;
+            size > kAnimatedLzwStart
+                ? LZBuffer::DecodeLZW(data + kAnimatedLzwStart, packedBytesFromFile(data, size, kAnimatedLzwStart), decoded)
+                : nullptr;
         if (!pixels) {
             std::printf("Error decoding image %s\n", h.name);
             return nullptr;

@@ -1,5 +1,6 @@
 #include "formats/SpriteFrames.h"
 
+#include "data/IffSaxLexer.h"
 #include "data/PakArchive.h"
 #include "data/RLEShape.h"
 #include "data/ShapeSet.h"
@@ -8,6 +9,20 @@
 
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+uint32_t readLittle32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void writeLittle32(uint8_t* p, size_t value)
+{
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+} // namespace
 
 SpriteFrameSource::SpriteFrameSource() = default;
 SpriteFrameSource::~SpriteFrameSource() = default;
@@ -61,7 +76,14 @@ SpriteFrames readSpriteFrames(const uint8_t* data, size_t size, const uint8_t* p
     result.source = std::make_unique<SpriteFrameSource>();
     result.shapeSet = std::make_unique<ShapeSet>();
     SpriteFrameSource& source = *result.source;
-    if (data && size) source.bytes.assign(data, data + size);
+    // In a file cut short the archive is read over the bytes the file holds:
+    // the zeros padding it up to its claimed size would otherwise be copied
+    // whole and read as millions of empty directory entries. An archive whose
+    // size word gave the claimed size is taken at the size it holds, so the
+    // shapes that are there are still found.
+    const size_t held = IffSaxLexer::bytesFromFile(data, size);
+    if (data && held) source.bytes.assign(data, data + held);
+    if (held < size && held >= 4 && readLittle32(data) == size) writeLittle32(source.bytes.data(), held);
 
     PakArchive pak;
     pak.parse("SHAPE", source.bytes.data(), source.bytes.size());

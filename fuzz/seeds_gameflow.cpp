@@ -47,5 +47,7 @@ int main(int argc, char** argv)
                                     .form("SCEN", GameFlowWriter::scene({3, 0, {}}))
                                     .chunk("GAME", GameFlowWriter::mission({2, 0, {{1, 1}}, {}}).data())
                                     .take());
+    // Small files whose FORMs claim 64 MB, once, side by side and nested.
+    corpus.addClaimingForms("claims-effects", {"GAME", "MISS", "EFCT"}, Bytes{6, 1, 10, 5});
     return corpus.finish();
 }

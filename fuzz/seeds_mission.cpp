@@ -35,5 +35,10 @@ int main(int argc, char** argv)
     corpus.add("mission", full.build());
     corpus.add("empty-flags", MissionWriter().chunk("FLAG", {}).build());
     corpus.add("bad-area", MissionWriter().chunk("AREA", {'X', 1, 'S', 'A'}).chunk("MSGS", {'a', 'b'}).chunk("PROG", {1, 2, 0}).build());
+    // Small files whose FORMs claim 64 MB, once, side by side and nested.
+    corpus.addClaimingForms("claims-info", {"MISN", "INFO"}, {'a', 'b', 'c', 'd'});
+    corpus.addClaimingForms("claims-name", {"MISN", "NAME"}, {'a', 'b', 'c', 'd'});
+    corpus.addClaimingForms("claims-parts", {"MISN", "PART"}, std::vector<uint8_t>(62, 1));
+    corpus.addClaimingForms("claims-scene", {"MISN", "PLAY", "SCNE"}, std::vector<uint8_t>(28, 1));
     return corpus.finish();
 }

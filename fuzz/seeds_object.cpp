@@ -54,5 +54,28 @@ int main(int argc, char** argv)
         .form("RNWY", IffWriter());
     corpus.add("kinds", realFile({}, objt.take()));
     corpus.add("loadout", IffWriter().form("WEAP", IffWriter().chunk("WPNS", wpns({{1, "B"}})).chunk("HPTS", hpts({{1, 2, 3, 4}}))).take());
+    // Small files whose FORMs claim 64 MB, once, side by side and nested:
+    // the reader must cost what they hold. The bare loadout FORM is what the
+    // target reads as a loadout file.
+    const std::vector<std::string> weap{"REAL", "OBJT", "JETP", "WEAP"};
+    const std::vector<std::string> mesh{"REAL", "APPR", "POLY"};
+    const auto under = [](std::vector<std::string> path, std::vector<std::string> more) {
+        path.insert(path.end(), more.begin(), more.end());
+        return path;
+    };
+    corpus.addClaimingForms("claims-loadout", {"WEAP", "WPNS"}, Bytes(10, 1));
+    corpus.addClaimingForms("claims-weapons", under(weap, {"WPNS"}), Bytes(10, 1));
+    corpus.addClaimingForms("claims-hardpoints", under(weap, {"HPTS"}), Bytes(26, 1));
+    corpus.addClaimingForms("claims-systems", under(weap, {"DAMG", "SYSM"}), Bytes(20, 1));
+    corpus.addClaimingForms("claims-children", {"REAL", "OBJT", "JETP", "CHLD"}, Bytes(32, 0));
+    corpus.addClaimingForms("claims-vertices", under(mesh, {"VERT"}), Bytes(12, 1));
+    corpus.addClaimingForms("claims-attributes", under(mesh, {"ATTR"}), Bytes(18, 1));
+    corpus.addClaimingForms("claims-faces", under(mesh, {"TRIS", "FACE"}), Bytes(8, 1));
+    corpus.addClaimingForms("claims-quads", under(mesh, {"QUAD", "MAPS"}), Bytes(20, 1));
+    corpus.addClaimingForms("claims-levels", under(mesh, {"DETA", "LVL0"}), Bytes(10, 1));
+    corpus.addClaimingForms("claims-still-texture", under(mesh, {"TXMS", "TXMP"}), txmpLz("TEX", 8, 8, patternPixels(8, 8, 1)));
+    corpus.addClaimingForms("claims-animated-texture", under(mesh, {"TXMS", "TXMA"}), txmaLz("TEX", 8, 4, 2, patternPixels(8, 8, 1)));
+    corpus.addClaimingForms("claims-frames", {"REAL", "APPR", "ANIM", "SHAP"},
+                            Bytes{0xF4, 0xFF, 0xFF, 0x03, 0xF0, 0xFF, 0xFF, 0x00});
     return corpus.finish();
 }

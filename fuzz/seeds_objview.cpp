@@ -12,5 +12,7 @@ int main(int argc, char** argv)
                                           objview::record("mig29", "MiG-29", objview::rawDistance(300))}));
     corpus.add("partial", objview::listFile({objview::record("a", "b", 1)}, {1, 2, 3}));
     corpus.add("empty", objview::listFile({}));
+    // A list whose FORMs claim 64 MB, once, side by side and nested.
+    corpus.addClaimingForms("claims", {"VIEW", "OBJS"}, objview::record("a", "b", 1));
     return corpus.finish();
 }

@@ -48,5 +48,8 @@ int main(int argc, char** argv)
     corpus.add("area-only", WorldWriter().area("DESERT").build());
     corpus.add("program", program());
     corpus.add("short-camera", WorldWriter().camera("CHAS", Bytes{'A', 0, 1, 2}).camera("CKPT", Bytes{'B'}).build());
+    // Small files whose FORMs claim 64 MB, once, side by side and nested.
+    corpus.addClaimingForms("claims-camera", {"WRLD", "CAMR", "CHAS"}, cameraBody(CameraFields::named("C", "S"), true));
+    corpus.addClaimingForms("claims-program", {"WRLD", "CAMR", "COMP"}, program());
     return corpus.finish();
 }

@@ -179,6 +179,39 @@ TEST(IffSaxLexer, NestedCutShortFormsGetTheirFullZeroFilledBodies)
     EXPECT_EQ(leaf, (Bytes{1, 2, 3, 4}));
 }
 
+TEST(IffSaxLexer, PaddingIsCountedOncePerFile)
+{
+    // Three boxes side by side, each sized to what it holds, each beginning
+    // with a FORM that claims 40 MB: the first is padded to its claim, the
+    // others would take the file past the padding one file may have and get
+    // the bytes they hold. A file parsed by a handler meanwhile, and the next
+    // file, are files of their own and are padded again.
+    const uint32_t claimed = 40u << 20;
+    const Bytes leaf = IffWriter().form("LEAF", seq(6), IffWriter::Options::sized(claimed)).take();
+    IffWriter boxes;
+    for (int i = 0; i < 3; ++i) boxes.form("BOX_", leaf);
+    const Bytes file = IffWriter().form("FILE", boxes).take();
+
+    std::vector<size_t> leafSizes;
+    std::vector<bool> fromFile;
+    IffHandlerMap handlers;
+    handlers["LEAF"] = [&](const uint8_t* p, size_t n) {
+        leafSizes.push_back(n);
+        fromFile.push_back(IffSaxLexer::bytesFromFile(p, n) == 6);
+    };
+    handlers["BOX_"] = [&](const uint8_t* p, size_t n) {
+        IffSaxLexer().parseMemory(p, n, handlers);
+        if (leafSizes.size() == 1) IffSaxLexer().parseMemory(leaf.data(), leaf.size(), handlers);
+    };
+    handlers["FILE"] = [&](const uint8_t* p, size_t n) { IffSaxLexer().parseMemory(p, n, handlers); };
+    EXPECT_EQ(parse(file, handlers), "");
+    EXPECT_EQ(parse(leaf, handlers), "");
+
+    const size_t padded = claimed - 4;
+    EXPECT_EQ(leafSizes, (std::vector<size_t>{padded, padded, 6, 6, padded}));
+    EXPECT_EQ(fromFile, std::vector<bool>(5, true));
+}
+
 TEST(IffSaxLexer, FormSizesBelowFourGiveAnEmptyBody)
 {
     for (uint32_t declared = 0; declared <= 3; ++declared) {

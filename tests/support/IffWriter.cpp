@@ -64,6 +64,31 @@ std::vector<uint8_t> IffWriter::nestedCutShortForms(int levels, const std::strin
     return w.take();
 }
 
+std::vector<uint8_t> IffWriter::claimingForms(const std::vector<std::string>& types,
+                                              const std::vector<uint8_t>& leafBody, Claim how,
+                                              uint32_t claimed, int repeats)
+{
+    if (types.empty()) return leafBody;
+    // Built from the inside out: the claiming FORM, then each FORM around it.
+    std::vector<uint8_t> body = IffWriter().form(types.back(), leafBody, Options::sized(claimed)).take();
+    for (size_t level = types.size() - 1; level-- > 0;) {
+        const Options sized = how == Claim::Nested ? Options::sized(claimed) : Options();
+        std::vector<uint8_t> wrapped = IffWriter().form(types[level], body, sized).take();
+        if (how == Claim::Repeated && level + 2 == types.size()) {
+            IffWriter copies;
+            for (int i = 0; i < repeats; ++i) copies.raw(wrapped);
+            wrapped = copies.take();
+        }
+        body = std::move(wrapped);
+    }
+    if (how == Claim::Repeated && types.size() == 1) {
+        IffWriter copies;
+        for (int i = 0; i < repeats; ++i) copies.raw(body);
+        body = copies.take();
+    }
+    return body;
+}
+
 IffWriter& IffWriter::truncate(size_t n)
 {
     if (n < data_.size()) data_.resize(n);

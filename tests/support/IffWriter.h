@@ -41,6 +41,18 @@ public:
     // deepest: a small file whose claimed sizes reach far beyond it.
     static std::vector<uint8_t> nestedCutShortForms(int levels, const std::string& type, uint32_t claimed);
 
+    // Small files whose FORMs claim `claimed` bytes each, for readers that
+    // must cost what a file holds and not what it claims. `types` is the path
+    // of FORM types from the top down; the last FORM holds `leafBody`.
+    //  - One: every FORM sized to what it holds but the last, which claims.
+    //  - Repeated: as One, with the last two levels (the FORM that claims in
+    //    a FORM of its own) written `repeats` times side by side.
+    //  - Nested: every FORM claims.
+    enum class Claim { One, Repeated, Nested };
+    static std::vector<uint8_t> claimingForms(const std::vector<std::string>& types,
+                                              const std::vector<uint8_t>& leafBody, Claim how,
+                                              uint32_t claimed, int repeats = 256);
+
     const std::vector<uint8_t>& data() const { return data_; }
     std::vector<uint8_t> take() { return std::move(data_); }
     size_t size() const { return data_.size(); }

@@ -1,5 +1,7 @@
 #include "support/SeedCorpus.h"
 
+#include "support/IffWriter.h"
+
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -36,6 +38,15 @@ void SeedCorpus::add(const std::string& name, const std::vector<uint8_t>& bytes)
 void SeedCorpus::add(const std::string& name, const std::string& text)
 {
     write(name, text.data(), text.size());
+}
+
+void SeedCorpus::addClaimingForms(const std::string& name, const std::vector<std::string>& types,
+                                  const std::vector<uint8_t>& leaf)
+{
+    constexpr uint32_t kClaimed = (64u << 20) - 8;
+    add(name + "-one", IffWriter::claimingForms(types, leaf, IffWriter::Claim::One, kClaimed));
+    add(name + "-256", IffWriter::claimingForms(types, leaf, IffWriter::Claim::Repeated, kClaimed));
+    add(name + "-nested", IffWriter::claimingForms(types, leaf, IffWriter::Claim::Nested, kClaimed));
 }
 
 void SeedCorpus::write(const std::string& name, const char* data, size_t size)

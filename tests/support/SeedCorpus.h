@@ -28,6 +28,12 @@ public:
     // A seed under a name of its own.
     void add(const std::string& name, const std::vector<uint8_t>& bytes);
     void add(const std::string& name, const std::string& text);
+    // Three small files whose FORMs (`types`, from the top down, the last
+    // holding `leaf`) claim 64 MB: one claiming FORM, 256 side by side, and
+    // every FORM claiming (IffWriter::claimingForms), named "<name>-one",
+    // "<name>-256" and "<name>-nested".
+    void addClaimingForms(const std::string& name, const std::vector<std::string>& types,
+                          const std::vector<uint8_t>& leaf);
 
     // Seeds written so far.
     int count() const { return count_; }
