@@ -283,14 +283,14 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
                                    "Unable to open IFF archive", "not found in TRE", "No model to draw", "Erreur",
                                    "Error"})
         EXPECT_EQ(result.out.find(unexpected), std::string::npos) << unexpected << "\n" << result.out;
-    // Standard error holds only the note that there is no disc image, SDL's
-    // warning that it writes the sound to a file and, in the VR build, the
-    // OpenXR loader's report that the machine has no headset runtime.
+    // Standard error holds only SDL's warning that it writes the sound to a
+    // file and, in the VR build, the OpenXR loader's report that the machine
+    // has no headset runtime: no word of the disc image, since the archives
+    // were found.
     const bool vr = std::string(GetParam()) == "vantorfall_vr";
     std::istringstream err(result.err);
     for (std::string line; std::getline(err, line);) {
-        const bool expected = line == "Failed to open ISO file: ./TK.DAT" ||
-                              line == "CRITICAL: You are using the SDL disk i/o audio driver!" ||
+        const bool expected = line == "CRITICAL: You are using the SDL disk i/o audio driver!" ||
                               line == "CRITICAL:  Writing to file [" + played.string() + "]." ||
                               (vr && line.rfind("Error [GENERAL | ", 0) == 0 && line.find("OpenXR-Loader]") != std::string::npos);
         EXPECT_TRUE(expected) << line << "\n" << result.err;
