@@ -76,8 +76,19 @@ GameEngine::~GameEngine() = default;
 void GameEngine::init()
 {
     Config* config = Config::instance();
-    const int width = config->getInt("Window", "width", 1200);
-    const int height = config->getInt("Window", "height", 800);
+    int width = config->getInt("Window", "width", 1200);
+    int height = config->getInt("Window", "height", 800);
+    // The frame fills the window the screen opened, which need not be the
+    // size the settings name: the VR build opens its own size, and a window
+    // manager may give another. The settings count only without a window.
+    if (SDL_Window* window = screen ? screen->window() : nullptr) {
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+        if (drawableWidth > 0 && drawableHeight > 0) {
+            width = drawableWidth;
+            height = drawableHeight;
+        }
+    }
     display->init(width, height);
     if (const auto& initRenderer = ServiceHooks::registered().initRenderer) initRenderer(renderer, width, height);
     cursor->init();
