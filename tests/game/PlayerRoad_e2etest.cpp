@@ -137,11 +137,12 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
         return true;
     };
 
+    unsigned long gameWindow = 0;  // the game's window, once found
     // A click at frame point (fx, fy), one step every 250 ms; true once done.
     const auto clickAt = [&](int fx, int fy, SteadyClock::time_point now) {
         if (now - lastAction < milliseconds(250)) return false;
         lastAction = now;
-        return input.clickFramePointStep(action, fx, fy);
+        return input.clickFramePointStep(action, gameWindow, fx, fy);
     };
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
@@ -152,6 +153,7 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
         if (!fs::exists(bindings)) return true;
         const unsigned long window = x.findWindowOfProcess(pid);
         if (!window) return true;
+        gameWindow = window;
         const SteadyClock::time_point now = SteadyClock::now();
         if (down && now - pressedAt > milliseconds(250)) {
             input.key(XK_Escape, false);
