@@ -14,6 +14,7 @@
 #include "input/InputMap.h"
 #include "input/Keyboard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -207,14 +208,15 @@ void GameEngine::moveCursor(int32_t& x, int32_t& y, double& carryX, double& carr
             carryY = toY - y;
         }
     }
-    // At an edge the pointer goes on and the cursor waits: nothing carried.
-    if (x < 0 || x > 320) {
-        x = x < 0 ? 0 : 320;
-        carryX = 0;
+    // At an edge the pointer goes on and the cursor waits: nothing beyond
+    // the edge is carried.
+    if (x <= 0 || x >= 320) {
+        if (x < 0 || (x == 0 && carryX < 0) || x > 320 || (x == 320 && carryX > 0)) carryX = 0;
+        x = std::clamp(x, int32_t{0}, int32_t{320});
     }
-    if (y < 0 || y > 200) {
-        y = y < 0 ? 0 : 200;
-        carryY = 0;
+    if (y <= 0 || y >= 200) {
+        if (y < 0 || (y == 0 && carryY < 0) || y > 200 || (y == 200 && carryY > 0)) carryY = 0;
+        y = std::clamp(y, int32_t{0}, int32_t{200});
     }
 }
 

@@ -85,9 +85,10 @@ TEST_P(MenuCursor, FollowsThePointerAcrossTheWindowAndIsDrawnUnderIt)
         window.frame(activity);
     };
 
-    // The cursor starts in the frame's corner; the pointer's way into the
-    // picture's corner takes it there too, and from there on they go together.
-    moveTo(w / 2, h / 2);
+    // The cursor starts in the frame's corner and the pointer in the middle
+    // of the screen; the pointer's way across the window into the picture's
+    // corner takes the cursor there too, and from there on they go together.
+    moveTo(w - 2, h - 2);
     moveTo(layout.margin, 0);
     ASSERT_EQ(cursor->x, 0);
     ASSERT_EQ(cursor->y, 0);

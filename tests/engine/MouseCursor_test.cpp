@@ -120,13 +120,24 @@ TEST(MouseCursorMove, SlowMotionOnALargeWindowAddsUpAndTheEdgesDropWhatWasCarrie
     GameEngine::moveCursor(x, y, carryX, carryY, inWindow(-1, 0, 1280, 960));
     EXPECT_EQ(x, 318);
 
-    // The stick and absolute mode place the cursor on whole pixels.
-    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(2, 2, 1280, 960));
-    EXPECT_EQ(x, 319);
-    EXPECT_EQ(carryX, 0.25);
-    GameEngine::moveCursor(x, y, carryX, carryY, stick(0.5, 0.0));
+    // Arriving exactly on an edge with some to spare keeps none of it.
+    x = 300;
+    carryX = 0;
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(81, 0, 1280, 960));
     EXPECT_EQ(x, 320);
-    EXPECT_EQ(carryY, 0.0);
+    EXPECT_EQ(carryX, 0.0);
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(-1, 0, 1280, 960));
+    EXPECT_EQ(x, 319);
+
+    // The stick and absolute mode place the cursor on whole pixels.
+    x = 100;
+    carryX = 0;
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(2, 0, 1280, 960));
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(carryX, 0.5);
+    GameEngine::moveCursor(x, y, carryX, carryY, stick(0.5, 0.0));
+    EXPECT_EQ(x, 102);
+    EXPECT_EQ(carryX, 0.0);
     GameEngine::moveCursor(x, y, carryX, carryY, inWindow(2, 2, 1280, 960));
     GameEngine::moveCursor(x, y, carryX, carryY, absolute(640, 480, 1280, 960));
     EXPECT_EQ(x, 160);
