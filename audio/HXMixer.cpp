@@ -129,6 +129,7 @@ void HXMixer::prepareMusic(std::unique_ptr<HXMusic> store, int32_t rate, uint16_
     sampleFormat = format;
     channelCount = channels;
     musicStore = std::move(store);
+    missingReported.clear();  // another store may lack other tunes
     musicActive = false;
     resetChain();
 }
@@ -331,8 +332,7 @@ void HXMixer::playTune(int32_t tune, int32_t loops)
     if (tune < 0) {
         // Neither path may take a negative tune: the sequencer would record
         // it as playing, the bank lookup would wrap it.
-        std::printf("No music found for index %d in bank %d\n", tune, musicStore->selectedBank);
-        std::fflush(stdout);
+        reportMissingTune(tune);
         return;
     }
     const MusicSet* set = musicStore->selectedTransitions();
@@ -343,11 +343,23 @@ void HXMixer::playTune(int32_t tune, int32_t loops)
     if (musicActive && !sequenced && tune == currentTune_) return;
     MusicTrack* track = musicStore->trackAt(tune);
     if (!track) {
-        std::printf("No music found for index %d in bank %d\n", tune, musicStore->selectedBank);
-        std::fflush(stdout);
+        reportMissingTune(tune);
         return;
     }
     loadMusic(track, loops, tune);
+}
+
+void HXMixer::reportMissingTune(int32_t tune)
+{
+    // Activities ask for their tune every frame: say each missing one once.
+    const std::pair<uint8_t, int32_t> pair{musicStore->selectedBank, tune};
+    if (std::find(missingReported.begin(), missingReported.end(), pair) != missingReported.end()) return;
+    // Bad data can ask for any number of tunes: forget the oldest rather
+    // than grow, or stay silent about the ones after them.
+    if (missingReported.size() >= kMissingTunesRemembered) missingReported.pop_front();
+    missingReported.push_back(pair);
+    std::printf("No music found for index %d in bank %d\n", tune, musicStore->selectedBank);
+    std::fflush(stdout);
 }
 
 void HXMixer::playTrack(MusicTrack* track, int32_t loops)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class HXMusic;
@@ -44,6 +45,8 @@ public:
     static constexpr uint16_t kFormatF32 = 0x8120;
     static constexpr int32_t kMaxVolume = 128;
     static constexpr size_t kEventLogSize = 64;
+    // How many missing bank and tune pairs are remembered as already reported.
+    static constexpr size_t kMissingTunesRemembered = 32;
 
     // The process-wide mixer, created on first use; never null.
     static HXMixer* instance();
@@ -156,6 +159,7 @@ private:
     void drainMusicEvents();
     void logMusicEvent(int32_t type, int32_t tune, int32_t from, int32_t transition, int32_t value);
     void playSequenced(int32_t tune);
+    void reportMissingTune(int32_t tune);
 
     std::atomic<bool> initialised{false};
     bool musicActive = false;
@@ -173,6 +177,7 @@ private:
     bool sequenced = false;
     int32_t directTune = -1;
     std::deque<MusicEvent> events;
+    std::deque<std::pair<uint8_t, int32_t>> missingReported;
     std::unique_ptr<HXMusic> musicStore;
     std::atomic<bool> shutDown{false};
     // Guarded by the process-wide channel lock.

@@ -14,6 +14,7 @@
 #include "input/InputMap.h"
 #include "input/Keyboard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -76,8 +77,19 @@ GameEngine::~GameEngine() = default;
 void GameEngine::init()
 {
     Config* config = Config::instance();
-    const int width = config->getInt("Window", "width", 1200);
-    const int height = config->getInt("Window", "height", 800);
+    int width = config->getInt("Window", "width", 1200);
+    int height = config->getInt("Window", "height", 800);
+    // The frame fills the window the screen opened, which need not be the
+    // size the settings name: the VR build opens its own size, and a window
+    // manager may give another. The settings count only without a window.
+    if (SDL_Window* window = screen ? screen->window() : nullptr) {
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+        if (drawableWidth > 0 && drawableHeight > 0) {
+            width = drawableWidth;
+            height = drawableHeight;
+        }
+    }
     display->init(width, height);
     if (const auto& initRenderer = ServiceHooks::registered().initRenderer) initRenderer(renderer, width, height);
     cursor->init();
@@ -157,9 +169,16 @@ IActivity* GameEngine::currentActivity()
 
 void GameEngine::moveCursor(int32_t& x, int32_t& y, const CursorInput& in)
 {
+    double carryX = 0, carryY = 0;
+    moveCursor(x, y, carryX, carryY, in);
+}
+
+void GameEngine::moveCursor(int32_t& x, int32_t& y, double& carryX, double& carryY, const CursorInput& in)
+{
     if (in.stickX != 0 || in.stickY != 0) {
         x = truncateToInt(x + in.stickX * 4.0);
         y = truncateToInt(y - in.stickY * 4.0);
+        carryX = carryY = 0;
     } else if (in.motionX != 0 || in.motionY != 0) {
         if (in.absolute) {
             // A window that never opened has no size to map from.
@@ -167,15 +186,38 @@ void GameEngine::moveCursor(int32_t& x, int32_t& y, const CursorInput& in)
                 x = static_cast<int32_t>(int64_t{in.mouseX} * 320 / in.windowWidth);
                 y = static_cast<int32_t>(int64_t{in.mouseY} * 200 / in.windowHeight);
             }
+            carryX = carryY = 0;
         } else {
-            x = truncateToInt(x + in.motionX);
-            y = truncateToInt(y + in.motionY);
+            // The motion comes in window units: the cursor moves as far
+            // across the frame as the pointer across the frame's picture
+            // (the window's height, and its 4:3 width between the bars), so
+            // that it stays under the pointer at any window size. What a
+            // step is short of a whole frame pixel is kept for the next one,
+            // or a slow hand on a large window would never move the cursor.
+            double dx = in.motionX, dy = in.motionY;
+            const int pictureWidth = displayLayoutFor(in.windowWidth, in.windowHeight).imageWidth;
+            if (pictureWidth > 0 && in.windowHeight > 0) {
+                dx = dx * 320.0 / pictureWidth;
+                dy = dy * 200.0 / in.windowHeight;
+            }
+            const double toX = x + carryX + dx;
+            const double toY = y + carryY + dy;
+            x = truncateToInt(toX);
+            y = truncateToInt(toY);
+            carryX = toX - x;
+            carryY = toY - y;
         }
     }
-    if (x < 0) x = 0;
-    if (y < 0) y = 0;
-    if (x > 320) x = 320;
-    if (y > 200) y = 200;
+    // At an edge the pointer goes on and the cursor waits: nothing beyond
+    // the edge is carried.
+    if (x <= 0 || x >= 320) {
+        if (x < 0 || (x == 0 && carryX < 0) || x > 320 || (x == 320 && carryX > 0)) carryX = 0;
+        x = std::clamp(x, int32_t{0}, int32_t{320});
+    }
+    if (y <= 0 || y >= 200) {
+        if (y < 0 || (y == 0 && carryY < 0) || y > 200 || (y == 200 && carryY > 0)) carryY = 0;
+        y = std::clamp(y, int32_t{0}, int32_t{200});
+    }
 }
 
 void GameEngine::updateButtons(bool first, bool second, bool third)
@@ -219,7 +261,7 @@ void GameEngine::pumpEvents()
             in.windowHeight = screen->windowHeight();
         }
     }
-    moveCursor(cursorX, cursorY, in);
+    moveCursor(cursorX, cursorY, cursorCarryX_, cursorCarryY_, in);
     cursor->x = cursorX;
     cursor->y = cursorY;
     cursor->visible = true;

@@ -60,9 +60,13 @@ public:
     void setupInputBindings();
 
     // The cursor's next position in the 320x200 frame: the pad stick wins
-    // over mouse motion; absolute mode maps the window onto the frame. The
-    // result is clamped to 0..320 and 0..200, both ends included.
+    // over mouse motion; absolute mode maps the window onto the frame, and
+    // relative motion is scaled from the window to the frame. The result is
+    // clamped to 0..320 and 0..200, both ends included. `carryX` and
+    // `carryY` hold the part of a frame pixel that motion has moved beyond
+    // the position; the first form keeps none.
     static void moveCursor(int32_t& x, int32_t& y, const CursorInput& input);
+    static void moveCursor(int32_t& x, int32_t& y, double& carryX, double& carryY, const CursorInput& input);
     // Computes the three button edges from this pass's button states and
     // stores them in the cursor.
     void updateButtons(bool first, bool second, bool third);
@@ -91,4 +95,7 @@ private:
     bool firstWasDown_ = false;
     bool secondWasDown_ = false;
     bool thirdWasDown_ = false;
+    // The cursor's position beyond its whole frame pixels.
+    double cursorCarryX_ = 0;
+    double cursorCarryY_ = 0;
 };

@@ -167,9 +167,11 @@ void TKJetpPlane::loadFromEntity()
             airDensity.parse(table->data, table->size);
     }
 
-    std::printf("TKJetpPlane::loadFromEntity jdyn=%p mass_kg=%.2f thrust_max_n=%.2f stability_gain=%.4f "
+    // Whether the dynamics record was there, not its address, which differs
+    // from run to run and would make two runs' logs differ for nothing.
+    std::printf("TKJetpPlane::loadFromEntity jdyn=%s mass_kg=%.2f thrust_max_n=%.2f stability_gain=%.4f "
                 "parasite_drag=%.4f\n",
-                static_cast<const void*>(d), mass_kg, thrust_max_n, stability_gain, parasite_drag);
+                d ? "present" : "none", mass_kg, thrust_max_n, stability_gain, parasite_drag);
     std::printf("  wing_incidence_deg=%.2f flap_lift_increment_deg=%.2f stall_alpha_deg=%.2f\n", wing_incidence_deg,
                 flap_lift_increment_deg, stall_alpha_deg);
     std::printf("  lift_gain=%.4f induced_drag_k=%.4f yaw_authority=%.2f\n", lift_gain, induced_drag_k, yaw_authority);

@@ -16,6 +16,9 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <system_error>
+
 void loadGameData(Loader* loader)
 {
     Startup::loadSharedData(loader);
@@ -27,8 +30,16 @@ void Startup::loadSharedData(Loader* loader)
     loader->setProgress(0);
 
     AssetManager* assets = AssetManager::instance();
-    assets->loadIso("./TK.DAT");
+    // The disc image is one of two ways to bring the game's data: when it is
+    // not there the archives in the data folder are the other, and its
+    // absence is worth a word only when they are missing too. An image that
+    // is there but unreadable is always reported.
+    const char* const discImage = "./TK.DAT";
+    std::error_code noImage;
+    const bool imagePresent = std::filesystem::exists(discImage, noImage);
+    if (imagePresent) assets->loadIso(discImage);
     assets->loadTreArchives({"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE"});
+    if (!imagePresent && assets->getArchives().empty()) assets->loadIso(discImage);
     loader->setProgress(50);
 
     assets->intelFolder = "..\\..\\DATA\\INTEL\\";

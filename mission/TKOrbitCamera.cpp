@@ -102,10 +102,12 @@ void TKOrbitCamera::activate(TKMissionActors* newSubject, TKMissionActors* /*tar
     if (debugEnabled()) {
         std::array<uint16_t, 4> v{};
         if (record) v = record->values;
-        std::printf("%s activate name='%s' fov=%.3f view=(%u,%u,%u,%u) subject=%p entity=%p size=%.3f dist=%.3f "
+        // Whether the subject has a body, not where it lives: addresses
+        // change from run to run and tell a reader nothing.
+        std::printf("%s activate name='%s' fov=%.3f view=(%u,%u,%u,%u) subject=set entity=%s size=%.3f dist=%.3f "
                     "subjPos=(%.3f,%.3f,%.3f) axis=(%.3f,%.3f,%.3f) camPos0=(%.3f,%.3f,%.3f)\n",
-                    logTag(), name().c_str(), fov(), unsigned{v[0]}, unsigned{v[1]}, unsigned{v[2]}, unsigned{v[3]}, static_cast<void*>(subject),
-                    subject->part ? static_cast<void*>(subject->part->entity) : nullptr, size, orbitDistance,
+                    logTag(), name().c_str(), fov(), unsigned{v[0]}, unsigned{v[1]}, unsigned{v[2]}, unsigned{v[3]},
+                    subject->part && subject->part->entity ? "set" : "NULL", size, orbitDistance,
                     position.x, position.y, position.z, axis.x, axis.y, axis.z, eyePosition.x, eyePosition.y,
                     eyePosition.z);
     }

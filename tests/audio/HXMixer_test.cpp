@@ -17,11 +17,14 @@
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <string>
 #include <thread>
 
 void PrintTo(const MusicEvent& e, std::ostream* os)
@@ -220,6 +223,60 @@ TEST_F(MixerRenderCore, AMissingOrNegativeTunePlaysNothingAndTheMusicGoesOn)
     EXPECT_FALSE(mixer.isSequenced());
     EXPECT_EQ(mixer.currentTune(), 1);
     EXPECT_EQ(mixer.eventLog().size(), 1u);
+}
+
+TEST_F(MixerRenderCore, AMissingTuneAskedForEveryFrameIsReportedOncePerBankAndIndex)
+{
+    const auto said = [&](const std::function<void()>& requests) {
+        vftest::OutputCapture capture;
+        requests();
+        capture.stop();
+        return capture.out();
+    };
+    mixer.selectBank(0);
+    mixer.playTune(1, -1);
+    // The flight asks for its tune each frame; the flight bank has two.
+    const std::string missing4 = "No music found for index 4 in bank 2\n";
+    mixer.selectBank(2);
+    EXPECT_EQ(said([&] {
+                  for (int frame = 0; frame < 500; ++frame) mixer.playTune(4, 1);
+              }),
+              missing4);
+    // Another index, and the same index in another bank, are other faults; a
+    // negative tune too. The one said before stays said in between.
+    EXPECT_EQ(said([&] {
+                  for (int frame = 0; frame < 3; ++frame) {
+                      mixer.playTune(9, 1);
+                      mixer.playTune(4, 1);
+                      mixer.playTune(-2, 1);
+                  }
+              }),
+              "No music found for index 9 in bank 2\nNo music found for index -2 in bank 2\n");
+    mixer.selectBank(0);
+    EXPECT_EQ(said([&] {
+                  mixer.playTune(4, 1);
+                  mixer.playTune(4, 1);
+              }),
+              "No music found for index 4 in bank 0\n");
+
+    // Bad data asking for ever new tunes gets each of them said, and what is
+    // remembered stays bounded: the oldest are forgotten, so said again.
+    mixer.selectBank(2);
+    const int32_t many = static_cast<int32_t>(HXMixer::kMissingTunesRemembered) + 10;
+    const std::string flood = said([&] {
+        for (int32_t i = 0; i < many; ++i) mixer.playTune(1000 + i, 1);
+    });
+    EXPECT_EQ(std::count(flood.begin(), flood.end(), '\n'), many);
+    EXPECT_NE(flood.find("index 1000 in bank 2\n"), std::string::npos);
+    EXPECT_NE(flood.find("index " + std::to_string(999 + many) + " in bank 2\n"), std::string::npos);
+    EXPECT_EQ(said([&] { mixer.playTune(4, 1); }), missing4) << "forgotten after the flood";
+    EXPECT_EQ(said([&] { mixer.playTune(999 + many, 1); }), "") << "the newest is kept";
+
+    // A music store loaded anew is asked afresh.
+    mixer.prepareMusic(loadMusic(dir), kRate, HXMixer::kFormatS16, 2);
+    mixer.selectBank(2);
+    EXPECT_EQ(said([&] { mixer.playTune(999 + many, 1); }),
+              "No music found for index " + std::to_string(999 + many) + " in bank 2\n");
 }
 
 TEST_F(MixerRenderCore, ATrackOutsideTheSelectedBankPlaysDirectlyWithoutATuneNumber)

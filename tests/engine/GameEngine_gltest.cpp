@@ -5,12 +5,15 @@
 #include "engine/IActivity.h"
 #include "display/PalettedDisplay.h"
 #include "engine/MouseCursor.h"
+#include "data/Config.h"
+#include "support/EngineWindow.h"
 #include "support/GlWindow.h"
 #include "support/TempDir.h"
 #include "support/XWindowControl.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -128,6 +131,48 @@ TEST(GameEngineFade, AWindowCloseDuringTheFadeEndsTheGameAfterIt)
     EXPECT_EQ(activity->frames, 1);
     // The click made during the fade was dropped with it.
     EXPECT_EQ(engine->cursor->firstButton, MouseCursor::kNoEdge);
+}
+
+// The settings name one size, the window has another (as the VR build's
+// 1920x1080 window has, whatever the desktop build's settings say): the
+// frame is laid out for the window the screen opened.
+TEST(GameEngineInit, TheFrameFillsTheWindowTheScreenOpenedNotTheSizeTheSettingsName)
+{
+    vftest::TempDir dir;
+    vftest::ScopedChdir inDir(dir.path());  // the built-in bindings are written here
+    dir.write("config.ini", std::string("[Window]\nwidth=800\nheight=600\n"));
+    ASSERT_TRUE(Config::instance()->load(dir / "config.ini"));
+    vftest::EngineWindow window(1280, 720);
+    ASSERT_TRUE(window.ok()) << window.error();
+    PalettedDisplay* display = PalettedDisplay::instance();
+    EXPECT_EQ(display->outputWidth(), 1280);
+    EXPECT_EQ(display->outputHeight(), 720);
+
+    // A white frame: the 960x720 picture centred between the bars.
+    std::array<uint8_t, 256 * 4> palette{};
+    palette[7 * 4] = palette[7 * 4 + 1] = palette[7 * 4 + 2] = palette[7 * 4 + 3] = 255;
+    display->setPalette(palette.data());
+    display->surface().fill(7);
+    display->renderFrame();
+    window.screen->present();
+    const vftest::Image shot = vftest::captureWindow(window.screen->window());
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    vftest::saveScreenshot(shot, "engine_init_1280x720_with_800x600_settings");
+    struct Probe {
+        int x, y;
+        bool white;
+    };
+    const Probe probes[] = {{640, 5, true},    {165, 715, true},  {1115, 5, true}, {640, 360, true},
+                            {150, 360, false}, {1130, 360, false}, {5, 5, false},  {1275, 715, false}};
+    for (const Probe& p : probes) {
+        const vftest::Image::Pixel pixel = shot.at(p.x, p.y);
+        if (p.white)
+            EXPECT_TRUE(vftest::near(pixel, 255, 255, 255, 8)) << p.x << "," << p.y << " " << vftest::describe(pixel);
+        else
+            // The bars show the picture's edges dimmed, not the picture.
+            EXPECT_LT(pixel[0], 200) << p.x << "," << p.y << " " << vftest::describe(pixel);
+    }
 }
 
 } // namespace

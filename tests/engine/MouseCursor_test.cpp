@@ -40,6 +40,14 @@ Input motion(double mx, double my)
     return in;
 }
 
+Input inWindow(double mx, double my, int w, int h)
+{
+    Input in = motion(mx, my);
+    in.windowWidth = w;
+    in.windowHeight = h;
+    return in;
+}
+
 Input absolute(int mouseX, int mouseY, int w, int h)
 {
     Input in = motion(1, 0);
@@ -59,6 +67,13 @@ TEST(MouseCursorMove, Table)
     const MoveCase cases[] = {
         {"no input keeps the position", 100, 50, Input{}, 100, 50},
         {"relative motion adds, truncated towards zero", 100, 50, motion(2.9, -3.9), 102, 46},
+        {"motion across an 800x600 window moves as far across the frame", 100, 50, inWindow(200, -150, 800, 600), 180, 0},
+        // The frame's picture in a 1920x1080 window is 1440 wide, between bars.
+        {"motion across a 1920x1080 window", 10, 10, inWindow(720, 540, 1920, 1080), 170, 110},
+        {"motion across its whole picture spans the frame", 0, 0, inWindow(1440, 0, 1920, 1080), 320, 0},
+        {"motion of the whole window's width is no more", 0, 0, inWindow(1920, 0, 1920, 1080), 320, 0},
+        {"a tall window's picture is its width", 0, 0, inWindow(300, 0, 600, 1000), 160, 0},
+        {"motion of the whole window height reaches the bottom", 0, 0, inWindow(0, 1080, 1920, 1080), 0, 200},
         {"far left and up clamps to 0,0", 5, 5, motion(-1000, -1000), 0, 0},
         {"far right and down clamps to 320,200 inclusive", 300, 190, motion(1000, 1000), 320, 200},
         {"exactly on the far edges stays", 319, 199, motion(1, 1), 320, 200},
@@ -78,6 +93,56 @@ TEST(MouseCursorMove, Table)
         EXPECT_EQ(x, c.expectX) << c.what;
         EXPECT_EQ(y, c.expectY) << c.what;
     }
+}
+
+TEST(MouseCursorMove, SlowMotionOnALargeWindowAddsUpAndTheEdgesDropWhatWasCarried)
+{
+    // A pixel of a 1280x960 window is a quarter of a frame pixel across.
+    int32_t x = 100, y = 100;
+    double carryX = 0, carryY = 0;
+    for (int step = 0; step < 8; ++step) GameEngine::moveCursor(x, y, carryX, carryY, inWindow(1, -1, 1280, 960));
+    EXPECT_EQ(x, 102);
+    EXPECT_EQ(y, 98);
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(3, 0, 1280, 960));
+    EXPECT_EQ(x, 102) << "three quarters are not yet a pixel";
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(1, 0, 1280, 960));
+    EXPECT_EQ(x, 103);
+
+    // Past the right edge the pointer goes on and the cursor waits; coming
+    // back, four window pixels are one frame pixel from the edge, not from
+    // where the excess would have put it.
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(5000, 0, 1280, 960));
+    EXPECT_EQ(x, 320);
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(-1, 0, 1280, 960));
+    EXPECT_EQ(x, 319);
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(-3, 0, 1280, 960));
+    EXPECT_EQ(x, 319);
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(-1, 0, 1280, 960));
+    EXPECT_EQ(x, 318);
+
+    // Arriving exactly on an edge with some to spare keeps none of it.
+    x = 300;
+    carryX = 0;
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(81, 0, 1280, 960));
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(carryX, 0.0);
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(-1, 0, 1280, 960));
+    EXPECT_EQ(x, 319);
+
+    // The stick and absolute mode place the cursor on whole pixels.
+    x = 100;
+    carryX = 0;
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(2, 0, 1280, 960));
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(carryX, 0.5);
+    GameEngine::moveCursor(x, y, carryX, carryY, stick(0.5, 0.0));
+    EXPECT_EQ(x, 102);
+    EXPECT_EQ(carryX, 0.0);
+    GameEngine::moveCursor(x, y, carryX, carryY, inWindow(2, 2, 1280, 960));
+    GameEngine::moveCursor(x, y, carryX, carryY, absolute(640, 480, 1280, 960));
+    EXPECT_EQ(x, 160);
+    EXPECT_EQ(carryX, 0.0);
+    EXPECT_EQ(carryY, 0.0);
 }
 
 TEST(MouseCursorEdges, EdgeTable)

@@ -103,7 +103,7 @@ TEST_F(TKJetpPlaneTest, FirstTickCopiesTheCoefficientsByNameAndPrintsThemOnce)
     EXPECT_EQ(p.pitch_load_gain, 8.0f);
 
     const std::regex lines(
-        "TKJetpPlane::loadFromEntity jdyn=\\S+ mass_kg=10500\\.00 thrust_max_n=120000\\.00 stability_gain=2\\.0000 "
+        "TKJetpPlane::loadFromEntity jdyn=present mass_kg=10500\\.00 thrust_max_n=120000\\.00 stability_gain=2\\.0000 "
         "parasite_drag=0\\.0196\n"
         "  wing_incidence_deg=3\\.00 flap_lift_increment_deg=7\\.00 stall_alpha_deg=22\\.00\n"
         "  lift_gain=2\\.0000 induced_drag_k=0\\.5020 yaw_authority=9\\.00\n"

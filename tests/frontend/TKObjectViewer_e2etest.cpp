@@ -63,12 +63,13 @@ TEST_P(ViewerRun, TheViewerButtonOpensTheViewerItsExitReturnsAndEscapeEnds)
     vftest::Image viewerShot, menuShot, lastImage;
     bool cubeSeen = false;
 
+    unsigned long gameWindow = 0;  // the game's window, once found
     // A click at frame point (fx, fy), one step every 250 ms; true once done.
     const auto clickAt = [&](int fx, int fy) {
         const SteadyClock::time_point now = SteadyClock::now();
         if (now - lastAction < milliseconds(250)) return false;
         lastAction = now;
-        return input.clickFramePointStep(action, fx, fy);
+        return input.clickFramePointStep(action, gameWindow, fx, fy);
     };
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
@@ -77,6 +78,7 @@ TEST_P(ViewerRun, TheViewerButtonOpensTheViewerItsExitReturnsAndEscapeEnds)
         if (!fs::exists(bindings)) return true;
         const unsigned long window = x.findWindowOfProcess(pid);
         if (!window) return true;
+        gameWindow = window;
         const vftest::Image image = x.capture(window);
         if (image.empty()) return true;
         lastImage = image;

@@ -74,11 +74,12 @@ TEST_F(CampaignRoad, ANewCareerRegistersThePilotOpensTheBriefingRoomAndItsBriefi
     // First name, last name and call sign, Tab between them, Return last.
     const std::vector<unsigned long> keys = {XK_a, XK_n, XK_n, XK_Tab, XK_l, XK_e, XK_e, XK_Tab, XK_a, XK_c, XK_e, XK_Return};
 
+    unsigned long gameWindow = 0;  // the game's window, once found
     // A click at frame point (fx, fy), one step every 250 ms; true once done.
     const auto clickAt = [&](int fx, int fy, SteadyClock::time_point now) {
         if (now - lastAction < milliseconds(250)) return false;
         lastAction = now;
-        return input.clickFramePointStep(action, fx, fy);
+        return input.clickFramePointStep(action, gameWindow, fx, fy);
     };
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
@@ -87,6 +88,7 @@ TEST_F(CampaignRoad, ANewCareerRegistersThePilotOpensTheBriefingRoomAndItsBriefi
         if (!fs::exists(bindings)) return true;
         const unsigned long window = x.findWindowOfProcess(pid);
         if (!window) return true;
+        gameWindow = window;
         const SteadyClock::time_point now = SteadyClock::now();
         if (now - lastLook < milliseconds(150)) return true;
         lastLook = now;

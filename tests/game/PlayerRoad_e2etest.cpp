@@ -137,11 +137,12 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
         return true;
     };
 
+    unsigned long gameWindow = 0;  // the game's window, once found
     // A click at frame point (fx, fy), one step every 250 ms; true once done.
     const auto clickAt = [&](int fx, int fy, SteadyClock::time_point now) {
         if (now - lastAction < milliseconds(250)) return false;
         lastAction = now;
-        return input.clickFramePointStep(action, fx, fy);
+        return input.clickFramePointStep(action, gameWindow, fx, fy);
     };
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
@@ -152,6 +153,7 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
         if (!fs::exists(bindings)) return true;
         const unsigned long window = x.findWindowOfProcess(pid);
         if (!window) return true;
+        gameWindow = window;
         const SteadyClock::time_point now = SteadyClock::now();
         if (down && now - pressedAt > milliseconds(250)) {
             input.key(XK_Escape, false);
@@ -283,14 +285,14 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
                                    "Unable to open IFF archive", "not found in TRE", "No model to draw", "Erreur",
                                    "Error"})
         EXPECT_EQ(result.out.find(unexpected), std::string::npos) << unexpected << "\n" << result.out;
-    // Standard error holds only the note that there is no disc image, SDL's
-    // warning that it writes the sound to a file and, in the VR build, the
-    // OpenXR loader's report that the machine has no headset runtime.
+    // Standard error holds only SDL's warning that it writes the sound to a
+    // file and, in the VR build, the OpenXR loader's report that the machine
+    // has no headset runtime: no word of the disc image, since the archives
+    // were found.
     const bool vr = std::string(GetParam()) == "vantorfall_vr";
     std::istringstream err(result.err);
     for (std::string line; std::getline(err, line);) {
-        const bool expected = line == "Failed to open ISO file: ./TK.DAT" ||
-                              line == "CRITICAL: You are using the SDL disk i/o audio driver!" ||
+        const bool expected = line == "CRITICAL: You are using the SDL disk i/o audio driver!" ||
                               line == "CRITICAL:  Writing to file [" + played.string() + "]." ||
                               (vr && line.rfind("Error [GENERAL | ", 0) == 0 && line.find("OpenXR-Loader]") != std::string::npos);
         EXPECT_TRUE(expected) << line << "\n" << result.err;

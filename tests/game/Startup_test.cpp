@@ -5,15 +5,18 @@
 #include "data/AssetManager.h"
 #include "formats/ConvAssetManager.h"
 #include "game/GameHooks.h"
+#include "support/DiscImageWriter.h"
 #include "support/OutputCapture.h"
 #include "support/SyntheticDataSet.h"
 #include "support/TempDir.h"
+#include "support/TreWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -96,5 +99,59 @@ TEST(LoadGameData, MountsTheSyntheticDataSetAndLogsEachArchive)
     EXPECT_NE(AssetManager::instance()->getEntryByName("..\\..\\DATA\\MOUSE.SHP"), nullptr);
     EXPECT_NE(AssetManager::instance()->getEntryByName("..\\..\\DATA\\GAMEFLOW\\MAINMENU.PAK"), nullptr);
 }
+
+// Where the game's data comes from, and what start-up says about the disc
+// image: its absence is news only when no archive was found either.
+struct DataSource {
+    const char* what;
+    bool archiveInFolder;    // LILTRE.TRE in ./assets
+    const char* image;       // "none", "good" (holding BIGTRE.TRE) or "broken"
+    const char* expectedErr; // a line standard error must hold, or ""
+    size_t archives;         // mounted in the end
+};
+
+void PrintTo(const DataSource& source, std::ostream* os) { *os << source.what; }
+
+class LoadGameDataSources : public ::testing::TestWithParam<DataSource> {};
+
+TEST_P(LoadGameDataSources, TheMissingDiscImageIsReportedOnlyWhenNoArchiveWasFound)
+{
+    const DataSource& source = GetParam();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    vftest::TempDir dir;
+    vftest::ScopedChdir inDir(dir.path());
+    vftest::TreWriter tre;
+    tre.file("..\\..\\DATA\\README.TXT", std::string("synthetic"));
+    if (source.archiveInFolder) dir.write("assets/LILTRE.TRE", tre.build());
+    const std::string image = source.image;
+    if (image == "good") dir.write("TK.DAT", vftest::DiscImageWriter().file("BIGTRE.TRE", tre.build()).build());
+    if (image == "broken") dir.write("TK.DAT", std::string(100, 'x'));
+    AssetManager::instance()->setBaseFolder("./assets");
+    vftest::OutputCapture capture;
+    runLoadingJob(Loader::instance());
+    capture.stop();
+
+    const std::string& err = capture.err();
+    const size_t said = err.find("Failed to open ISO file: ./TK.DAT\n");
+    if (std::string(source.expectedErr) == "Failed to open ISO file: ./TK.DAT\n") {
+        EXPECT_NE(said, std::string::npos) << err;
+        EXPECT_EQ(err.find("Failed to open ISO file", said + 1), std::string::npos) << "said once\n" << err;
+    } else {
+        EXPECT_EQ(said, std::string::npos) << err;
+        EXPECT_NE(err.find(source.expectedErr), std::string::npos) << err;
+    }
+    EXPECT_EQ(AssetManager::instance()->getArchives().size(), source.archives);
+    EXPECT_TRUE(logHas(Loader::instance(), "Finished loading."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, LoadGameDataSources,
+    ::testing::Values(DataSource{"nothing", false, "none", "Failed to open ISO file: ./TK.DAT\n", 0},
+                      DataSource{"an archive in the data folder", true, "none", "", 1},
+                      DataSource{"the image alone", false, "good", "", 1},
+                      DataSource{"the image and an archive", true, "good", "", 2},
+                      DataSource{"a broken image beside an archive", true, "broken",
+                                 "Failed to extract file index from ISO file: ./TK.DAT\n", 1}),
+    [](const ::testing::TestParamInfo<DataSource>& info) { return std::to_string(info.index); });
 
 } // namespace

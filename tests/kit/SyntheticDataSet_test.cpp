@@ -337,6 +337,83 @@ TEST_F(SyntheticDataSetRead, TheCampaignOpensInTheBriefingRoomWhoseBriefingAsksB
     stack.clear();
 }
 
+// The loadout, ledger and catalogue keep the blank first shape of each
+// button's set and place the whole set by that shape's origin: each button
+// must show over its own click area, not in the frame's top-left corner.
+TEST_F(SyntheticDataSetRead, TheLoadoutLedgerAndCatalogueDrawEachButtonOverItsClickArea)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());  // the engine writes its bindings file here
+    GameEngine::setCurrent(std::make_unique<GameEngine>());
+    GameEngine::current()->setupInputBindings();
+    const std::string gameflow = "..\\..\\DATA\\GAMEFLOW\\";
+    assets->gameflowIffPath = gameflow + "GAMEFLOW.IFF";
+    assets->optionsIffPath = gameflow + "OPTIONS.IFF";
+    GameState* career = GameState::instance();
+    career->resetState();
+    OutputCapture capture;
+    ConvAssetManager::instance()->init();
+    FontManager::instance()->loadFonts();
+    UnfadedGameFlow screen;
+    screen.init();
+    capture.stop();
+
+    PalettedDisplay* display = PalettedDisplay::instance();
+    const uint8_t* pixels = display->surface().pixels();
+    const uint8_t colour = vftest::kSyntheticCampaignButtonColour;
+    // The share of a rectangle's pixels in the button's colour.
+    const auto share = [&](int left, int top, int width, int height) {
+        int hits = 0;
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x) hits += pixels[y * 320 + x] == colour;
+        return static_cast<double>(hits) / (width * height);
+    };
+    const auto expectButtonsOverTheirZones = [&](const char* what, size_t buttons) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(screen.currentScene, nullptr);
+        ASSERT_NE(screen.spriteZones, nullptr);
+        ASSERT_EQ(screen.spriteZones->size(), buttons);
+        // A set of more than one shape plays them in turn: the button shows
+        // from the third frame on, once the animation has stepped.
+        OutputCapture quiet;
+        for (int frame = 0; frame < 3; ++frame) {
+            display->surface().fill(0);
+            screen.currentScene->render();
+            Clock::advanceMs(200);
+        }
+        quiet.stop();
+        for (const AnimatedSprite* sprite : *screen.spriteZones) {
+            SCOPED_TRACE(sprite->label ? *sprite->label : "");
+            // Text may be written over a button; the button's own colour still covers most of it.
+            EXPECT_GT(share(sprite->x, sprite->y, sprite->width, sprite->height), 0.8)
+                << "zone at " << sprite->x << "," << sprite->y;
+            EXPECT_EQ(share(0, sprite->y, sprite->x, sprite->height), 0.0) << "nothing left of it";
+        }
+        EXPECT_EQ(share(0, 0, 150, 25), 0.0) << "nothing in the top-left corner";
+    };
+
+    screen.showLedger();
+    expectButtonsOverTheirZones("ledger", 1);
+    screen.showCatalogue();
+    expectButtonsOverTheirZones("catalogue", 1);
+
+    // The loadout: the briefing's yes opens it, with its exit and its take-off.
+    screen.showScene();
+    ASSERT_NE(screen.spriteZones, nullptr);
+    OutputCapture answering;
+    (*screen.spriteZones)[0]->click();
+    career->missionAccepted = 1;
+    screen.runFrame();
+    answering.stop();
+    ASSERT_NE(screen.currentScene->optionScreen, nullptr);
+    EXPECT_EQ(screen.currentScene->optionScreen->id, 15);
+    expectButtonsOverTheirZones("loadout", 2);
+
+    auto& stack = GameEngine::current()->activities();
+    for (IActivity* activity : stack) delete activity;
+    stack.clear();
+}
+
 TEST_F(SyntheticDataSetRead, TheResultPageAndTheMissionMapFindTheirPicturesAndPalettes)
 {
     GameState::instance()->pilotTallies[0][0] = 12;

@@ -339,13 +339,14 @@ TEST_F(OrbitCameraTest, TraceLines)
               std::string::npos)
         << out;
     EXPECT_NE(out.find("[CHASE] tick subject=NULL -> return sans toucher out_pos/out_aim\n"), std::string::npos);
-    EXPECT_NE(out.find("[CHASE] activate name='CHASE1' fov=60.000 view=(1,2,3,4) subject="), std::string::npos);
-    EXPECT_NE(out.find("size=10.000 dist=20.000 subjPos=(0.000,0.000,0.000) axis=(0.000,0.000,-1.000) "
+    EXPECT_NE(out.find("[CHASE] activate name='CHASE1' fov=60.000 view=(1,2,3,4) subject=set entity=set "
+                       "size=10.000 dist=20.000 subjPos=(0.000,0.000,0.000) axis=(0.000,0.000,-1.000) "
                        "camPos0=(0.000,0.000,20.000)\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("[CHASE] f=1 dt=0.10000 alpha=0.62500 subjPos="), std::string::npos) << out;
     EXPECT_NE(out.find("[CHASE] f=2 dt=0.10000"), std::string::npos) << out;
+    EXPECT_EQ(out.find("0x"), std::string::npos) << "no addresses: " << out;
 
     // Another class's switch stays off.
     const CameraRecord t = record(kCameraTarget);

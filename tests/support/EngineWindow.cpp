@@ -9,11 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace vftest {
 
-EngineWindow::EngineWindow()
+namespace {
+
+// A screen with room for the window and its frame.
+std::string screenFor(int width, int height)
+{
+    return std::to_string(std::max(width + 100, 640)) + "x" + std::to_string(std::max(height + 100, 480)) + "x24";
+}
+
+} // namespace
+
+EngineWindow::EngineWindow(int width, int height) : server(screenFor(width, height))
 {
     if (!server.ok()) {
         error_ = server.error();
@@ -27,7 +39,7 @@ EngineWindow::EngineWindow()
     auto owned = std::make_unique<HXScreen>();
     screen = owned.get();
     Startup::createServices(std::move(owned));
-    screen->init(640, 400, false);
+    screen->init(width, height, false);
     if (!screen->window()) {
         error_ = "no window";
         return;
@@ -82,11 +94,12 @@ void EngineWindow::press(IActivity& activity, unsigned long keysym)
 
 bool EngineWindow::pointAt(IActivity& activity, int x, int y)
 {
-    int wx = 0, wy = 0;
+    int wx = 0, wy = 0, w = 0, h = 0;
     SDL_GetWindowPosition(screen->window(), &wx, &wy);
+    SDL_GetWindowSize(screen->window(), &w, &h);
     // Two moves: the cursor follows motion, and the last one lands on the point.
     for (int nudge : {1, 0}) {
-        input->moveTo(wx + 2 * x + nudge, wy + 2 * y);
+        input->moveTo(wx + (2 * x + 1) * w / 640 + nudge, wy + (2 * y + 1) * h / 400);
         waitFor(SDL_MOUSEMOTION);
         frame(activity);
     }

@@ -13,13 +13,13 @@ class IActivity;
 
 namespace vftest {
 
-// A real engine on a 640x400 window of an X server of its own, with the
-// keyboard focus, the mouse in absolute mode and SDL's dummy audio: input
-// sent through XTest reaches the engine's input pump as a player's would.
-// The game's services are made as start-up makes them.
+// A real engine on a window of an X server of its own (640x400 unless asked
+// otherwise), with the keyboard focus, the mouse in absolute mode and SDL's
+// dummy audio: input sent through XTest reaches the engine's input pump as a
+// player's would. The game's services are made as start-up makes them.
 class EngineWindow {
 public:
-    EngineWindow();
+    explicit EngineWindow(int width = 640, int height = 400);
     EngineWindow(const EngineWindow&) = delete;
     EngineWindow& operator=(const EngineWindow&) = delete;
 
@@ -33,8 +33,9 @@ public:
     void waitFor(Uint32 type, int count = 1);
     // A key held over one frame and let go over the next.
     void press(IActivity& activity, unsigned long keysym);
-    // Moves the pointer onto a point of the 320x200 frame (shown twice as
-    // large), a frame a step; false when the cursor did not get there.
+    // Moves the pointer onto a point of the 320x200 frame (the middle of
+    // the window pixels that show it), a frame a step; false when the cursor
+    // did not get there.
     bool pointAt(IActivity& activity, int x, int y);
     // Points, then presses and releases the first button, a frame each.
     bool clickAt(IActivity& activity, int x, int y);

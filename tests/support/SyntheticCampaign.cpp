@@ -120,9 +120,12 @@ std::map<size_t, std::vector<uint8_t>> syntheticCampaignShapes()
     std::map<size_t, std::vector<uint8_t>> entries;
     for (int row = 0; row < kSyntheticCampaignButtons; ++row) {
         const std::array<uint16_t, 4> r = buttonRect(row);
-        // A scene drops the first shape of a sprite's set: a transparent pixel.
-        entries[kSyntheticCampaignFirstShape + static_cast<size_t>(row)] =
-            boxShapes({{0, 0, 1, 1, 255}, {r[0], r[1], r[2] - r[0], r[3] - r[1], kSyntheticCampaignButtonColour}});
+        // The first shape of a sprite's set is a transparent pixel, which the
+        // room's scene drops. The loadout, ledger and catalogue keep it and
+        // place every shape of the set by its origin, as they place the
+        // game's own: it carries the button's corner, as the button does.
+        entries[kSyntheticCampaignFirstShape + static_cast<size_t>(row)] = boxShapes(
+            {{r[0], r[1], 1, 1, 255}, {r[0], r[1], r[2] - r[0], r[3] - r[1], kSyntheticCampaignButtonColour}});
     }
     return entries;
 }

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+
 namespace vftest {
 
 namespace {
@@ -51,13 +53,27 @@ void XTestInput::button(int number, bool down)
     XSync(asDisplay(display_), False);
 }
 
-bool XTestInput::clickFramePointStep(int& step, int fx, int fy)
+bool XTestInput::clickFramePointStep(int& step, unsigned long window, int fx, int fy)
 {
-    const int startX = 500, startY = 300, cornerX = startX + 500, cornerY = startY + 400;
+    int x = 0, y = 0, width = 1, height = 1;
+    if (display_ != nullptr && window != 0) {
+        Display* display = asDisplay(display_);
+        XWindowAttributes attributes;
+        Window child = 0;
+        if (XGetWindowAttributes(display, window, &attributes) &&
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
+            width = attributes.width;
+            height = attributes.height;
+        }
+    }
+    // The frame's picture: the window's height, 4:3 wide unless the window is narrower.
+    const int pictureWidth = std::min(static_cast<int>(static_cast<float>(height) * 1.3333334f), width);
     switch (step++) {
-    case 0: moveTo(startX, startY); return false;
-    case 1: moveTo(cornerX, cornerY); return false;
-    case 2: moveTo(cornerX - (320 - fx), cornerY - (200 - fy)); return false;
+    case 0: moveTo(x + width - 1, y + height - 1); return false;
+    case 1: moveTo(x, y); return false;
+    // The middle of the frame pixel's picture, so that the rounding of the
+    // way there cannot take it to a neighbour.
+    case 2: moveTo(x + (2 * fx + 1) * pictureWidth / 640, y + (2 * fy + 1) * height / 400); return false;
     case 3: button(1, true); return false;
     case 4: button(1, false); return false;
     default: step = 0; return true;

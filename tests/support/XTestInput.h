@@ -22,13 +22,16 @@ public:
     // X button numbers: 1 left, 2 middle, 3 right.
     void button(int number, bool down);
 
-    // One step of a click at point (fx, fy) of the game's 320x200 frame. The
-    // game's cursor follows the mouse's motion, not its place, and stops at
-    // the frame's edges: a move right and down by more than the frame puts it
-    // in the corner (320, 200), and a move back from there by (320 - fx,
-    // 200 - fy) puts it on the point; then press, then release. `step` counts
-    // the steps done; true, with `step` back at 0, once the click is complete.
-    bool clickFramePointStep(int& step, int fx, int fy);
+    // One step of a click at point (fx, fy) of the game's 320x200 frame in
+    // X window `window`. The game's cursor follows the mouse's motion, not
+    // its place, moving as far across the frame as the pointer across the
+    // frame's picture (the window's height and its 4:3 width), and stops at
+    // the frame's edges: a move from the window's far corner to its near
+    // one puts it at (0, 0), and a move from there by the picture's pixels
+    // of (fx, fy) puts it on the point; then press, then release. `step`
+    // counts the steps done; true, with `step` back at 0, once the click is
+    // complete.
+    bool clickFramePointStep(int& step, unsigned long window, int fx, int fy);
 
 private:
     void* display_ = nullptr;

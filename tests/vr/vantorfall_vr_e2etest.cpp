@@ -93,6 +93,8 @@ TEST_F(VantorfallVr, WithoutDataItStartsLoadsToTheEndAndAClosedWindowEndsIt)
 
 TEST_F(VantorfallVr, WithTheSyntheticDataSetTheMenuIsShown)
 {
+    // The settings the desktop build's run script writes: its 800x600 window.
+    dir.write("assets/config.ini", std::string("[Window]\nwidth=800\nheight=600\n[Input]\nbindings_file=none\n"));
     vftest::writeSyntheticDataSet(dir / "assets");
     vftest::Image shot;
     const vftest::ProcessResult result =
@@ -118,9 +120,10 @@ TEST_F(VantorfallVr, WithTheSyntheticDataSetTheMenuIsShown)
     EXPECT_GE(colours.size(), 3u);
     EXPECT_GT(lit, size_t(shot.width) * size_t(shot.height) / 20);
 
-    // Where the board is: the flat fallback draws the frame at the size the
-    // settings give (1200x800) in the lower-left corner of its 1920x1080
-    // window, and the board sits centred in that frame.
+    // Where the board is: the flat fallback draws the frame over its whole
+    // 1920x1080 window, whatever size the settings give (800x600 here): a
+    // 1440x1080 picture between bars, with the board (232x100 of the
+    // frame's 320x200) centred in it.
     ASSERT_EQ(shot.width, 1920);
     ASSERT_EQ(shot.height, 1080);
     int left = shot.width, right = -1, top = shot.height, bottom = -1;
@@ -133,9 +136,10 @@ TEST_F(VantorfallVr, WithTheSyntheticDataSetTheMenuIsShown)
                 bottom = std::max(bottom, y);
             }
     ASSERT_GE(right, 0) << "no board drawn";
-    EXPECT_NEAR((left + right) / 2.0, 600.0, 4.0) << left << ".." << right;
-    EXPECT_LT(right, 1200);
-    EXPECT_GE(top, 1080 - 800) << "the board lies in the frame at the bottom of the window";
+    EXPECT_NEAR((left + right) / 2.0, 960.0, 4.0) << left << ".." << right;
+    EXPECT_NEAR(right + 1 - left, 232 * 1440 / 320, 8) << left << ".." << right;
+    // Its 100 rows take the window's whole height's share.
+    EXPECT_NEAR(bottom + 1 - top, 100 * 1080 / 200, 8) << top << ".." << bottom;
 }
 
 TEST_F(VantorfallVr, EscapeEndsTheIntroThenTheMenuAndTheEmptyStackEndsTheProgram)
