@@ -145,6 +145,7 @@ private:
             // Nothing to keep: a fresh allocation spares realloc's copy.
             storage.reset();
             capacity_ = 0;
+            LzwBufferAccess::capacity(target_) = 0;
             buffer_ = nullptr;
             bigger = static_cast<uint8_t*>(std::malloc(grown));
         } else {
