@@ -53,7 +53,8 @@ bool isTargetOrder(int order)
 TKMissionActors::TKMissionActors()
     : assets(AssetManager::instance()), bus(EventBus::instance())
 {
-    busSubscription = static_cast<int64_t>(bus->subscribe([this](const EventMessage& message) { onEvent(message); }));
+    busSubscription = static_cast<int64_t>(bus->subscribe<MissionUpdateEvent, MissionEventActorHit>(
+        [this](const EventMessage& message) { onEvent(message); }));
 }
 
 TKMissionActors::~TKMissionActors()
