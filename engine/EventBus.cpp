@@ -10,13 +10,10 @@
 // from: removing a subscriber clears `live`, which every snapshot sees, and
 // the callback itself stays valid until the last snapshot lets go of it.
 struct EventBus::Subscriber {
-    Subscriber(uint64_t id, Callback callback, Accepts accepts)
-        : id(id), callback(std::move(callback)), accepts(accepts)
-    {
-    }
+    Subscriber(uint64_t id, Deliver deliver, Accepts accepts) : id(id), deliver(std::move(deliver)), accepts(accepts) {}
 
     const uint64_t id;
-    const Callback callback;
+    const Deliver deliver;
     const Accepts accepts;
     std::atomic<bool> live{true};
 };
@@ -27,15 +24,23 @@ struct EventBus::Subscriber {
 struct EventBus::Snapshot {
     explicit Snapshot(SubscriberList subscribers) : subscribers(std::move(subscribers)) {}
 
-    const std::vector<Subscriber*>& route(const EventMessage& message)
+    struct Stop {
+        Subscriber* subscriber;
+        int kind;
+    };
+    using Route = std::vector<Stop>;
+
+    const Route& route(const EventMessage& message)
     {
         const std::type_info* type = &typeid(message);
         std::lock_guard<std::mutex> lock(routeMutex);
         auto found = routes.find(type);
         if (found == routes.end()) {
-            std::vector<Subscriber*> wanting;
-            for (const std::shared_ptr<Subscriber>& subscriber : subscribers)
-                if (!subscriber->accepts || subscriber->accepts(message)) wanting.push_back(subscriber.get());
+            Route wanting;
+            for (const std::shared_ptr<Subscriber>& subscriber : subscribers) {
+                const int kind = subscriber->accepts ? subscriber->accepts(message) : 0;
+                if (kind >= 0) wanting.push_back({subscriber.get(), kind});
+            }
             found = routes.emplace(type, std::move(wanting)).first;
         }
         return found->second;
@@ -43,7 +48,7 @@ struct EventBus::Snapshot {
 
     const SubscriberList subscribers;
     std::mutex routeMutex;  // dispatches on several threads may share a snapshot
-    std::unordered_map<const std::type_info*, std::vector<Subscriber*>> routes;
+    std::unordered_map<const std::type_info*, Route> routes;
 };
 
 EventBus::EventBus() = default;
@@ -58,15 +63,15 @@ EventBus* EventBus::instance()
 
 uint64_t EventBus::subscribe(Callback callback)
 {
-    return add(std::move(callback), nullptr);
+    if (!callback) throw std::invalid_argument("Event callback cannot be empty");
+    return add([callback = std::move(callback)](const EventMessage& message, int) { callback(message); }, nullptr);
 }
 
-uint64_t EventBus::add(Callback callback, Accepts accepts)
+uint64_t EventBus::add(Deliver deliver, Accepts accepts)
 {
-    if (!callback) throw std::invalid_argument("Event callback cannot be empty");
     std::lock_guard<std::mutex> lock(subscriberMutex_);
     const uint64_t id = nextId_;
-    subscribers_.push_back(std::make_shared<Subscriber>(id, std::move(callback), accepts));
+    subscribers_.push_back(std::make_shared<Subscriber>(id, std::move(deliver), accepts));
     snapshot_.reset();
     ++nextId_;
     return id;
@@ -115,8 +120,8 @@ void EventBus::dispatch()
         const std::unique_ptr<EventMessage> message = std::move(taken.front());
         taken.pop_front();
         try {
-            for (Subscriber* subscriber : snapshot->route(*message)) {
-                if (subscriber->live.load()) subscriber->callback(*message);
+            for (const Snapshot::Stop& stop : snapshot->route(*message)) {
+                if (stop.subscriber->live.load()) stop.subscriber->deliver(*message, stop.kind);
             }
         } catch (...) {
             // Keep the messages nobody has seen yet for the next dispatch,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -59,8 +60,34 @@ public:
     {
         static_assert(sizeof...(Kinds) > 0);
         static_assert((std::is_base_of_v<EventMessage, Kinds> && ...));
-        return add(std::move(callback),
-                   [](const EventMessage& message) { return ((dynamic_cast<const Kinds*>(&message) != nullptr) || ...); });
+        if (!callback) throw std::invalid_argument("Event callback cannot be empty");
+        return add([callback = std::move(callback)](const EventMessage& message, int) { callback(message); },
+                   [](const EventMessage& message) {
+                       return ((dynamic_cast<const Kinds*>(&message) != nullptr) || ...) ? 0 : -1;
+                   });
+    }
+    // One handler per kind, each given its kind's messages as that kind
+    // (subscribe<A, B>(handleA, handleB)), under one id. A message that is
+    // more than one of the kinds goes to the first of them.
+    template <class... Kinds, class... Handlers>
+        requires(sizeof...(Kinds) > 0 && sizeof...(Kinds) == sizeof...(Handlers) &&
+                 (!std::is_invocable_v<Handlers, const EventMessage&> && ...))
+    uint64_t subscribe(Handlers... handlers)
+    {
+        static_assert((std::is_base_of_v<EventMessage, Kinds> && ...));
+        static_assert((std::is_invocable_v<Handlers, const Kinds&> && ...));
+        if ((isEmpty(handlers) || ...)) throw std::invalid_argument("Event callback cannot be empty");
+        return add(
+            [handlers...](const EventMessage& message, int kind) {
+                int index = 0;
+                ((kind == index++ ? (void)handlers(static_cast<const Kinds&>(message)) : (void)0), ...);
+            },
+            [](const EventMessage& message) {
+                int index = 0;
+                int found = -1;
+                ((found < 0 && dynamic_cast<const Kinds*>(&message) ? (void)(found = index) : (void)0, ++index), ...);
+                return found;
+            });
     }
     // An unknown id changes nothing.
     void unsubscribe(uint64_t id);
@@ -76,14 +103,26 @@ public:
     size_t subscriberCount() const;
 
 private:
-    // Whether a subscription wants a message; null for every message.
-    using Accepts = bool (*)(const EventMessage&);
+    // Which of a subscription's kinds a message is (from 0), -1 for none;
+    // null for a subscription of every message.
+    using Accepts = int (*)(const EventMessage&);
+    // Calls the subscription's handler for the kind found.
+    using Deliver = std::function<void(const EventMessage&, int)>;
     struct Subscriber;
     struct Snapshot;
     using SubscriberList = std::vector<std::shared_ptr<Subscriber>>;
     using Queue = std::deque<std::unique_ptr<EventMessage>>;
 
-    uint64_t add(Callback callback, Accepts accepts);
+    uint64_t add(Deliver deliver, Accepts accepts);
+    // An empty std::function or a null function pointer.
+    template <class Handler>
+    static bool isEmpty(const Handler& handler)
+    {
+        if constexpr (std::is_constructible_v<bool, const Handler&>)
+            return !static_cast<bool>(handler);
+        else
+            return false;
+    }
 
     mutable std::mutex subscriberMutex_;
     SubscriberList subscribers_;

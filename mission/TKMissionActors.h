@@ -52,7 +52,6 @@ public:
     // the shooter. A dead actor still takes damage but is not killed again.
     virtual void takeHit(TKSimulatedObject* object, TKMissionActors* shooter);
 
-    void onEvent(const EventMessage& message);
     // A weapon in flight reports that it struck `target`: the actor it names
     // takes the hit, and a hit that does not kill shows the weapon's
     // explosion where the weapon is.

@@ -14,6 +14,7 @@
 #include "flight/PlaneWreckEvent.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -395,6 +396,30 @@ TEST_F(EventBusTest, KindedRoutesFollowSubscriptionChanges)
     bus.dispatch();
     EXPECT_EQ(log, (Log{"third", "made during dispatch"}));
     EXPECT_EQ(bus.subscriberCount(), 4u);
+}
+
+TEST_F(EventBusTest, HandlersPerKindGetTheirKindOnlyUnderOneId)
+{
+    const uint64_t id = bus.subscribe<MissionUpdateEvent, AIRefreshEvent>(
+        [this](const MissionUpdateEvent& u) { log.push_back("update " + std::to_string(u.id)); },
+        [this](const AIRefreshEvent& r) { log.push_back(r.mission ? "ai with mission" : "ai"); });
+    recorder("all");
+    auto* mission = reinterpret_cast<TKMission*>(0x1000);
+    bus.post(std::make_unique<AIRefreshEvent>(mission));
+    bus.post(msg(4));
+    bus.post(std::make_unique<MissionUpdateEvent>(9, 0.0f, "", "", 255, 0, nullptr));
+    bus.post(std::make_unique<LateUpdate>());  // a MissionUpdateEvent too
+    bus.post(std::make_unique<PlaneWreckEvent>());
+    bus.dispatch();
+    EXPECT_EQ(log, (Log{"ai with mission", "all:-1", "all:4", "update 9", "all:-1", "update 0", "all:-1", "all:-1"}));
+
+    log.clear();
+    bus.unsubscribe(id);
+    bus.post(std::make_unique<MissionUpdateEvent>());
+    bus.dispatch();
+    EXPECT_EQ(log, (Log{"all:-1"}));
+    EXPECT_THROW(bus.subscribe<AIRefreshEvent>(std::function<void(const AIRefreshEvent&)>()), std::invalid_argument);
+    EXPECT_EQ(bus.subscriberCount(), 1u);
 }
 
 TEST(EventMessages, EveryKindIsAnEventMessageTheBusCanDelete)
