@@ -190,14 +190,16 @@ bool decodeStream(const uint8_t* data, size_t size, LzwBuffer& result)
     Output out(result);
     if (!out.start(size * 4)) return false;
 
-    // Entry k is the string of entryLength[k] bytes at entryPosition[k]: for
+    // Entry k is the string of entry[k].length bytes at entry[k].position: for
     // k < 256 the byte value in front of the output, for k >= 258 a string
     // the output already holds.
-    uint32_t entryPosition[kDictionarySize];
-    uint32_t entryLength[kDictionarySize];
+    struct Entry {
+        uint32_t position;
+        uint32_t length;
+    };
+    Entry entry[kDictionarySize];
     for (unsigned k = 0; k < kResetCode; ++k) {
-        entryPosition[k] = k;
-        entryLength[k] = 1;
+        entry[k] = {k, 1};
     }
     unsigned nextFree = kFirstFreeCode;
     unsigned width = kMinWidth;
@@ -235,9 +237,10 @@ bool decodeStream(const uint8_t* data, size_t size, LzwBuffer& result)
         const size_t position = out.length();
         size_t length;
         if (code < nextFree) {
-            length = entryLength[code];
+            const Entry named = entry[code];
+            length = named.length;
             if (!out.reserve(length)) return false;
-            out.putCopy(entryPosition[code], length);
+            out.putCopy(named.position, length);
         } else if (code == nextFree && previousLength != 0) {
             // The string being defined: the previous one and its own first byte.
             length = previousLength + 1;
@@ -251,8 +254,7 @@ bool decodeStream(const uint8_t* data, size_t size, LzwBuffer& result)
         if (previousLength != 0 && nextFree < kDictionarySize) {
             // The previous string followed by this one's first byte is exactly
             // the output from the previous string's start.
-            entryPosition[nextFree] = static_cast<uint32_t>(previousPosition);
-            entryLength[nextFree] = static_cast<uint32_t>(previousLength + 1);
+            entry[nextFree] = {static_cast<uint32_t>(previousPosition), static_cast<uint32_t>(previousLength + 1)};
             ++nextFree;
             if (nextFree == (1u << width) && width < kMaxWidth) ++width;
         }
