@@ -1,6 +1,10 @@
 // LZW decoding against giflib's decoder on the same streams (giflib's own
 // encoder wrote them), without the result cache; and the cost of a cache hit,
 // which is one MD5 of the input. At exit, prints our speed over giflib's.
+// Both decoders write into an output kept across iterations (ours an
+// LzwBuffer, giflib's a vector), so neither pays for first touches of fresh
+// pages, which on some machines cost more than the decode; BM_LzwDecodeToBlock
+// is the cache's path: the kept per-thread buffer plus a copy into a block.
 #include <benchmark/benchmark.h>
 
 #include "data/LZBuffer.h"
@@ -28,12 +32,11 @@ const GifImage& image(SampleKind kind)
     return found->second;
 }
 
-double decodeOurs(const GifImage& gif)
+double decodeOurs(const GifImage& gif, LzwBuffer& out)
 {
-    LzwBlock block;
-    LZBuffer::decodeUncached(gif.stream.data(), gif.stream.size(), block);
-    benchmark::DoNotOptimize(block.data.get());
-    return static_cast<double>(block.size);
+    LZBuffer::decodeInto(gif.stream.data(), gif.stream.size(), out);
+    benchmark::DoNotOptimize(out.data());
+    return static_cast<double>(out.size());
 }
 
 double decodeGiflib(const GifImage& gif, std::vector<uint8_t>& pixels)
@@ -52,7 +55,19 @@ void BM_LzwDecode(benchmark::State& state, SampleKind kind)
         state.SkipWithError("stream does not decode");
         return;
     }
-    for (auto _ : state) decodeOurs(gif);
+    LzwBuffer out;
+    for (auto _ : state) decodeOurs(gif, out);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
+}
+
+void BM_LzwDecodeToBlock(benchmark::State& state, SampleKind kind)
+{
+    const GifImage& gif = image(kind);
+    for (auto _ : state) {
+        LzwBlock block;
+        LZBuffer::decodeUncached(gif.stream.data(), gif.stream.size(), block);
+        benchmark::DoNotOptimize(block.data.get());
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
 }
 
@@ -80,12 +95,13 @@ void BM_LzwOverGiflibRatio(benchmark::State& state, SampleKind kind)
 {
     const GifImage& gif = image(kind);
     std::vector<uint8_t> pixels;
+    LzwBuffer out;
     using Clock = std::chrono::steady_clock;
     Clock::duration ours{};
     Clock::duration theirs{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        decodeOurs(gif);
+        decodeOurs(gif, out);
         const auto t1 = Clock::now();
         decodeGiflib(gif, pixels);
         const auto t2 = Clock::now();
@@ -114,6 +130,7 @@ void BM_LzwCacheHit(benchmark::State& state)
 } // namespace
 
 BENCHMARK_CAPTURE(BM_LzwDecode, Mixed, SampleKind::Mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LzwDecodeToBlock, Mixed, SampleKind::Mixed)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GiflibDecode, Mixed, SampleKind::Mixed)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LzwDecode, Runs, SampleKind::Runs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GiflibDecode, Runs, SampleKind::Runs)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,10 @@ constexpr unsigned kMinWidth = 9;
 constexpr unsigned kMaxWidth = 12;
 // Room past the written length, so short strings are copied in whole words.
 constexpr size_t kCopySlack = 16;
+// The buffer starts with the 256 byte values (and slack), so a literal code
+// is a one-byte string at a position like any dictionary entry's and every
+// code takes the same copy.
+constexpr size_t kLiteralPrefix = 256 + kCopySlack;
 
 // Codes packed least-significant bit first; bytes past the input read as 0.
 class CodeReader {
@@ -46,35 +50,52 @@ private:
     uint64_t bits_;
 };
 
-// The growing output. Every string the decoder emits already stands earlier in
-// the output, so dictionary entries are (position, length) pairs into it and
-// emitting one is a forward copy.
+} // namespace
+
+// The decoder's view of an LzwBuffer's fields.
+class LzwBufferAccess {
+public:
+    static std::unique_ptr<uint8_t[], LzwBlock::Free>& storage(LzwBuffer& b) { return b.storage_; }
+    static size_t& capacity(LzwBuffer& b) { return b.capacity_; }
+    static size_t& size(LzwBuffer& b) { return b.size_; }
+    static size_t& start(LzwBuffer& b) { return b.start_; }
+};
+
+namespace {
+
+// The growing output, written into an LzwBuffer's memory. Every string the
+// decoder emits already stands earlier in the output, so dictionary entries
+// are (position, length) pairs into it and emitting one is a forward copy.
 class Output {
 public:
-    ~Output() { std::free(buffer_); }
+    explicit Output(LzwBuffer& target)
+        : target_(target), buffer_(LzwBufferAccess::storage(target).get()),
+          capacity_(LzwBufferAccess::capacity(target))
+    {
+        LzwBufferAccess::size(target_) = 0;
+        LzwBufferAccess::start(target_) = kLiteralPrefix;
+    }
 
     // Makes room for `count` more bytes; false past the size limit or when
     // memory runs out.
     bool reserve(size_t count)
     {
         if (length_ + count + kCopySlack <= capacity_) return true;
-        if (count > LZBuffer::kMaxDecodedSize - length_) return false;
-        size_t grown = capacity_ < 4096 ? 4096 : capacity_ * 2;
-        if (grown < length_ + count + kCopySlack) grown = length_ + count + kCopySlack;
-        if (grown > LZBuffer::kMaxDecodedSize + kCopySlack) grown = LZBuffer::kMaxDecodedSize + kCopySlack;
-        auto* bigger = static_cast<uint8_t*>(std::realloc(buffer_, grown));
-        if (!bigger) return false;
-        buffer_ = bigger;
-        capacity_ = grown;
-        return true;
+        return grow(count);
     }
 
+    // Makes room for `expected` bytes of output and writes the byte values
+    // in front of it.
     bool start(size_t expected)
     {
         if (expected > LZBuffer::kMaxDecodedSize) expected = LZBuffer::kMaxDecodedSize;
-        return reserve(expected);
+        if (!reserve(expected)) return false;
+        for (unsigned i = 0; i < 256; ++i) buffer_[i] = static_cast<uint8_t>(i);
+        started_ = true;
+        return true;
     }
 
+    // Positions count from the buffer's start, past the byte values.
     size_t length() const { return length_; }
     uint8_t* at(size_t position) { return buffer_ + position; }
 
@@ -86,7 +107,16 @@ public:
     {
         uint8_t* dst = buffer_ + length_;
         const uint8_t* src = buffer_ + from;
-        if (count <= 32) {
+        if (count <= 16) {
+            // Most strings: two words, both read before either is written
+            // (the bytes past `count` that they carry are overwritten later).
+            uint64_t low;
+            uint64_t high;
+            std::memcpy(&low, src, 8);
+            std::memcpy(&high, src + 8, 8);
+            std::memcpy(dst, &low, 8);
+            std::memcpy(dst + 8, &high, 8);
+        } else if (count <= 32) {
             for (size_t i = 0; i < count; i += 8) {
                 uint64_t word;
                 std::memcpy(&word, src + i, 8);
@@ -98,27 +128,48 @@ public:
         length_ += count;
     }
 
-    // Hands the bytes over in a block of their exact length (at least one byte,
-    // so that success is never a null pointer).
-    LzwBlock release()
-    {
-        LzwBlock block;
-        auto* exact = static_cast<uint8_t*>(std::realloc(buffer_, length_ ? length_ : 1));
-        block.data.reset(exact ? exact : buffer_);
-        block.size = length_;
-        buffer_ = nullptr;
-        capacity_ = length_ = 0;
-        return block;
-    }
+    // Records the decoded length in the buffer.
+    void finish() { LzwBufferAccess::size(target_) = length_ - kLiteralPrefix; }
 
 private:
-    uint8_t* buffer_ = nullptr;
-    size_t capacity_ = 0;
-    size_t length_ = 0;
+    bool grow(size_t count)
+    {
+        if (count > LZBuffer::kMaxDecodedSize - (length_ - kLiteralPrefix)) return false;
+        constexpr size_t kLimit = kLiteralPrefix + LZBuffer::kMaxDecodedSize + kCopySlack;
+        size_t grown = capacity_ < 4096 ? 4096 : capacity_ * 2;
+        if (grown < length_ + count + kCopySlack) grown = length_ + count + kCopySlack;
+        if (grown > kLimit) grown = kLimit;
+        auto& storage = LzwBufferAccess::storage(target_);
+        uint8_t* bigger;
+        if (!started_) {
+            // Nothing to keep: a fresh allocation spares realloc's copy.
+            storage.reset();
+            capacity_ = 0;
+            LzwBufferAccess::capacity(target_) = 0;
+            buffer_ = nullptr;
+            bigger = static_cast<uint8_t*>(std::malloc(grown));
+        } else {
+            bigger = static_cast<uint8_t*>(std::realloc(storage.get(), grown));
+        }
+        if (!bigger) return false;
+        (void)storage.release();
+        storage.reset(bigger);
+        buffer_ = bigger;
+        capacity_ = grown;
+        LzwBufferAccess::capacity(target_) = grown;
+        return true;
+    }
+
+    LzwBuffer& target_;
+    uint8_t* buffer_;
+    size_t capacity_;
+    size_t length_ = kLiteralPrefix;
+    bool started_ = false;
 };
 
-bool decodeStream(const uint8_t* data, size_t size, LzwBlock& result)
+bool decodeStream(const uint8_t* data, size_t size, LzwBuffer& result)
 {
+    LzwBufferAccess::size(result) = 0;
     if (!data) size = 0;
     const CodeReader codes(data, size);
     const uint64_t totalBits = codes.totalBits();
@@ -136,15 +187,23 @@ bool decodeStream(const uint8_t* data, size_t size, LzwBlock& result)
     }
     if (first > kResetCode) return false;
 
-    Output out;
+    Output out(result);
     if (!out.start(size * 4)) return false;
 
-    // Entry k >= 258 is the string of entryLength[k] bytes at entryPosition[k].
-    uint32_t entryPosition[kDictionarySize];
-    uint32_t entryLength[kDictionarySize];
+    // Entry k is the string of entry[k].length bytes at entry[k].position: for
+    // k < 256 the byte value in front of the output, for k >= 258 a string
+    // the output already holds.
+    struct Entry {
+        uint32_t position;
+        uint32_t length;
+    };
+    Entry entry[kDictionarySize];
+    for (unsigned k = 0; k < kResetCode; ++k) {
+        entry[k] = {k, 1};
+    }
     unsigned nextFree = kFirstFreeCode;
     unsigned width = kMinWidth;
-    size_t previousPosition = 0;
+    size_t previousPosition = out.length();
     size_t previousLength = 0;
     if (first < kResetCode) {
         out.putByte(static_cast<uint8_t>(first));
@@ -155,7 +214,7 @@ bool decodeStream(const uint8_t* data, size_t size, LzwBlock& result)
         const unsigned code = codes.read(p, width);
         p += width;
 
-        if (code == kResetCode || code == kEndOfBlockCode) {
+        if ((code & ~1u) == kResetCode) {
             if (code == kEndOfBlockCode) p = ((p + 7) & ~uint64_t{7}) + 41;
             nextFree = kFirstFreeCode;
             width = kMinWidth;
@@ -177,14 +236,11 @@ bool decodeStream(const uint8_t* data, size_t size, LzwBlock& result)
 
         const size_t position = out.length();
         size_t length;
-        if (code < kResetCode) {
-            if (!out.reserve(1)) return false;
-            out.putByte(static_cast<uint8_t>(code));
-            length = 1;
-        } else if (code < nextFree) {
-            length = entryLength[code];
+        if (code < nextFree) {
+            const Entry named = entry[code];
+            length = named.length;
             if (!out.reserve(length)) return false;
-            out.putCopy(entryPosition[code], length);
+            out.putCopy(named.position, length);
         } else if (code == nextFree && previousLength != 0) {
             // The string being defined: the previous one and its own first byte.
             length = previousLength + 1;
@@ -198,8 +254,7 @@ bool decodeStream(const uint8_t* data, size_t size, LzwBlock& result)
         if (previousLength != 0 && nextFree < kDictionarySize) {
             // The previous string followed by this one's first byte is exactly
             // the output from the previous string's start.
-            entryPosition[nextFree] = static_cast<uint32_t>(previousPosition);
-            entryLength[nextFree] = static_cast<uint32_t>(previousLength + 1);
+            entry[nextFree] = {static_cast<uint32_t>(previousPosition), static_cast<uint32_t>(previousLength + 1)};
             ++nextFree;
             if (nextFree == (1u << width) && width < kMaxWidth) ++width;
         }
@@ -207,7 +262,27 @@ bool decodeStream(const uint8_t* data, size_t size, LzwBlock& result)
         previousLength = length;
     }
 
-    result = out.release();
+    out.finish();
+    return true;
+}
+
+// Decodes into this thread's kept buffer and copies the bytes into a block of
+// their exact length (at least one byte, so that success is never null).
+bool decodeToBlock(const uint8_t* data, size_t size, LzwBlock& result)
+{
+    thread_local LzwBuffer pooled;
+    const bool decoded = decodeStream(data, size, pooled);
+    LzwBlock block;
+    if (decoded) {
+        block.data.reset(static_cast<uint8_t*>(std::malloc(pooled.size() ? pooled.size() : 1)));
+        if (block.data) {
+            if (pooled.size()) std::memcpy(block.data.get(), pooled.data(), pooled.size());
+            block.size = pooled.size();
+        }
+    }
+    if (pooled.capacity() > LZBuffer::kPooledBufferLimit) pooled.release();
+    if (!block.data) return false;
+    result = std::move(block);
     return true;
 }
 
@@ -226,10 +301,12 @@ void LzwBlock::Free::operator()(uint8_t* p) const
 
 bool LZBuffer::decodeUncached(const uint8_t* data, size_t size, LzwBlock& out)
 {
-    LzwBlock decoded;
-    if (!decodeStream(data, size, decoded)) return false;
-    out = std::move(decoded);
-    return true;
+    return decodeToBlock(data, size, out);
+}
+
+bool LZBuffer::decodeInto(const uint8_t* data, size_t size, LzwBuffer& out)
+{
+    return decodeStream(data, size, out);
 }
 
 const uint8_t* LZBuffer::DecodeLZW(const uint8_t* data, size_t size, size_t& outSize)
@@ -247,7 +324,7 @@ const uint8_t* LZBuffer::DecodeLZW(const uint8_t* data, size_t size, size_t& out
     }
 
     LzwBlock decoded;
-    if (!decodeStream(data, size, decoded)) return nullptr;
+    if (!decodeToBlock(data, size, decoded)) return nullptr;
 
     const std::lock_guard lock(cacheMutex());
     // Another thread may have decoded the same bytes meanwhile: keep the first.

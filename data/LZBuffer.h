@@ -14,6 +14,34 @@ struct LzwBlock {
     size_t size = 0;
 };
 
+// A decode target that keeps its memory from one decode to the next. Writing
+// into pages the process already holds is several times faster than the
+// first touch of fresh ones, which is what a new block per decode pays; so a
+// caller that decodes many blocks and only reads each for a while (or copies
+// it out) decodes them all into one LzwBuffer.
+class LzwBuffer {
+public:
+    // The bytes of the last decode (none after a failed one; null before any
+    // memory was taken).
+    const uint8_t* data() const { return storage_ ? storage_.get() + start_ : nullptr; }
+    size_t size() const { return size_; }
+    // The memory held, which the next decode reuses before asking for more.
+    size_t capacity() const { return capacity_; }
+    // Gives the memory back.
+    void release()
+    {
+        storage_.reset();
+        capacity_ = size_ = start_ = 0;
+    }
+
+private:
+    friend class LzwBufferAccess;
+    std::unique_ptr<uint8_t[], LzwBlock::Free> storage_;
+    size_t capacity_ = 0;
+    size_t size_ = 0;
+    size_t start_ = 0;  // the decoder keeps working room in front of the bytes
+};
+
 // The game's LZW variant: codes of 9 to 12 bits packed least-significant bit
 // first, 256 resets the dictionary, 257 ends a block (the next code starts at
 // the following byte boundary plus 41 bits), new strings from code 258 up to
@@ -47,6 +75,17 @@ public:
     // (never null, even when empty), or false (and `out` untouched) for the
     // failures above.
     static bool decodeUncached(const uint8_t* data, size_t size, LzwBlock& out);
+
+    // The decoder into a buffer the caller keeps: true with the bytes in
+    // `out`, or false for the failures above, leaving `out` empty (its memory
+    // kept for the next decode). The other two entry points decode into a
+    // per-thread LzwBuffer and copy the result out.
+    static bool decodeInto(const uint8_t* data, size_t size, LzwBuffer& out);
+
+    // The most memory the per-thread buffer keeps between decodes: real
+    // blocks fit with room to spare, while the buffer a hostile stream grew to
+    // kMaxDecodedSize is given back.
+    static constexpr size_t kPooledBufferLimit = size_t{16} << 20;
 
     // Bounds what damaged or hostile input can make the decoder allocate
     // (codes can repeat ever longer strings across resets). Real blocks are far

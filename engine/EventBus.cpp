@@ -2,17 +2,53 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 // Shared between the live list and the snapshots that dispatches deliver
 // from: removing a subscriber clears `live`, which every snapshot sees, and
 // the callback itself stays valid until the last snapshot lets go of it.
 struct EventBus::Subscriber {
-    Subscriber(uint64_t id, Callback callback) : id(id), callback(std::move(callback)) {}
+    Subscriber(uint64_t id, Deliver deliver, Accepts accepts) : id(id), deliver(std::move(deliver)), accepts(accepts) {}
 
     const uint64_t id;
-    const Callback callback;
+    const Deliver deliver;
+    const Accepts accepts;
     std::atomic<bool> live{true};
+};
+
+// The subscriptions at one moment, and for each dynamic type of message seen
+// since, the ones that want it, in subscription order. The list never
+// changes, so a route, once found, holds for as long as the snapshot lives.
+struct EventBus::Snapshot {
+    explicit Snapshot(SubscriberList subscribers) : subscribers(std::move(subscribers)) {}
+
+    struct Stop {
+        Subscriber* subscriber;
+        int kind;
+    };
+    using Route = std::vector<Stop>;
+
+    const Route& route(const EventMessage& message)
+    {
+        const std::type_info* type = &typeid(message);
+        std::lock_guard<std::mutex> lock(routeMutex);
+        auto found = routes.find(type);
+        if (found == routes.end()) {
+            Route wanting;
+            for (const std::shared_ptr<Subscriber>& subscriber : subscribers) {
+                const int kind = subscriber->accepts ? subscriber->accepts(message) : 0;
+                if (kind >= 0) wanting.push_back({subscriber.get(), kind});
+            }
+            found = routes.emplace(type, std::move(wanting)).first;
+        }
+        return found->second;
+    }
+
+    const SubscriberList subscribers;
+    std::mutex routeMutex;  // dispatches on several threads may share a snapshot
+    std::unordered_map<const std::type_info*, Route> routes;
 };
 
 EventBus::EventBus() = default;
@@ -28,9 +64,15 @@ EventBus* EventBus::instance()
 uint64_t EventBus::subscribe(Callback callback)
 {
     if (!callback) throw std::invalid_argument("Event callback cannot be empty");
+    return add([callback = std::move(callback)](const EventMessage& message, int) { callback(message); }, nullptr);
+}
+
+uint64_t EventBus::add(Deliver deliver, Accepts accepts)
+{
     std::lock_guard<std::mutex> lock(subscriberMutex_);
     const uint64_t id = nextId_;
-    subscribers_.push_back(std::make_shared<Subscriber>(id, std::move(callback)));
+    subscribers_.push_back(std::make_shared<Subscriber>(id, std::move(deliver), accepts));
+    snapshot_.reset();
     ++nextId_;
     return id;
 }
@@ -38,12 +80,14 @@ uint64_t EventBus::subscribe(Callback callback)
 void EventBus::unsubscribe(uint64_t id)
 {
     std::shared_ptr<Subscriber> removed;  // released after the lock
+    std::shared_ptr<Snapshot> stale;
     std::lock_guard<std::mutex> lock(subscriberMutex_);
     for (auto it = subscribers_.begin(); it != subscribers_.end(); ++it) {
         if ((*it)->id == id) {
             (*it)->live.store(false);
             removed = std::move(*it);
             subscribers_.erase(it);
+            stale = std::move(snapshot_);
             return;
         }
     }
@@ -65,18 +109,19 @@ void EventBus::dispatch()
     }
     if (taken.empty()) return;
 
-    SubscriberList snapshot;
+    std::shared_ptr<Snapshot> snapshot;
     {
         std::lock_guard<std::mutex> lock(subscriberMutex_);
-        snapshot = subscribers_;
+        if (!snapshot_) snapshot_ = std::make_shared<Snapshot>(subscribers_);
+        snapshot = snapshot_;
     }
 
     while (!taken.empty()) {
         const std::unique_ptr<EventMessage> message = std::move(taken.front());
         taken.pop_front();
         try {
-            for (const std::shared_ptr<Subscriber>& subscriber : snapshot) {
-                if (subscriber->live.load()) subscriber->callback(*message);
+            for (const Snapshot::Stop& stop : snapshot->route(*message)) {
+                if (stop.subscriber->live.load()) stop.subscriber->deliver(*message, stop.kind);
             }
         } catch (...) {
             // Keep the messages nobody has seen yet for the next dispatch,
@@ -99,9 +144,11 @@ void EventBus::clear()
         dropped.swap(queue_);
     }
     SubscriberList removed;
+    std::shared_ptr<Snapshot> stale;
     {
         std::lock_guard<std::mutex> lock(subscriberMutex_);
         removed.swap(subscribers_);
+        stale = std::move(snapshot_);
     }
     for (const std::shared_ptr<Subscriber>& subscriber : removed) subscriber->live.store(false);
     // Messages, then callbacks, are destroyed here, in order and outside the

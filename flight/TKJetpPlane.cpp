@@ -71,12 +71,13 @@ void TKJetpPlane::simulate()
 {
     if (!loaded) loadFromEntity();
 
-    engineHealth = partHealth("ENGINE");
-    fuelHealth = partHealth("FUEL");
-    wingHealth = partHealth("LWING", "RWING");
-    elevatorHealth = partHealth("ELEVATOR");
-    rudderHealth = partHealth("RUDDER");
-    aileronHealth = partHealth("AILERON");
+    if (!healthSourcesFound_ || healthEntity_ != entity()) findHealthSources();
+    engineHealth = health(healthSources_[0]);
+    fuelHealth = health(healthSources_[1]);
+    wingHealth = health(healthSources_[2]);
+    elevatorHealth = health(healthSources_[3]);
+    rudderHealth = health(healthSources_[4]);
+    aileronHealth = health(healthSources_[5]);
 
     updateMass();
 
@@ -196,6 +197,46 @@ float TKJetpPlane::partHealth(const std::string& name, const std::string& second
             }
             current += now;
         }
+    }
+    return full > 0.0f ? current / full : 1.0f;
+}
+
+void TKJetpPlane::findHealthSources()
+{
+    static const std::array<std::pair<const char*, const char*>, 6> kNames = {{
+        {"ENGINE", ""},
+        {"FUEL", ""},
+        {"LWING", "RWING"},
+        {"ELEVATOR", ""},
+        {"RUDDER", ""},
+        {"AILERON", ""},
+    }};
+    healthEntity_ = entity();
+    healthSourcesFound_ = true;
+    for (HealthSources& sources : healthSources_) sources.clear();
+    if (!healthEntity_) return;
+    for (const auto& [section, systems] : healthEntity_->systemDamage) {
+        for (const auto& [system, points] : systems) {
+            for (size_t i = 0; i < kNames.size(); ++i) {
+                if (system == kNames[i].first || (*kNames[i].second && system == kNames[i].second))
+                    healthSources_[i].push_back({section, system, points});
+            }
+        }
+    }
+}
+
+// As partHealth: a system damageState does not list counts as whole.
+float TKJetpPlane::health(const HealthSources& sources) const
+{
+    float full = 0.0f;
+    float current = 0.0f;
+    for (const HealthSource& source : sources) {
+        full += source.full;
+        float now = source.full;
+        if (const auto s = damageState.find(source.section); s != damageState.end()) {
+            if (const auto p = s->second.find(source.system); p != s->second.end()) now = p->second;
+        }
+        current += now;
     }
     return full > 0.0f ? current / full : 1.0f;
 }

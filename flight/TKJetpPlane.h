@@ -2,7 +2,9 @@
 #include "flight/TKPlane.h"
 #include "formats/AirDensityTable.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 class HXEntity;
 
@@ -120,4 +122,21 @@ private:
     static float tickDelta();
     void burnFuel(float dt);
     void moveGear();
+
+    // A system of the damage diagram that a tick's health reads: where its
+    // current points stand in damageState, and its full points.
+    struct HealthSource {
+        std::string section;
+        std::string system;
+        uint16_t full = 0;
+    };
+    using HealthSources = std::vector<HealthSource>;
+    // The systems each of the six healths reads, found by name once per
+    // entity (the diagram is read-only once loaded) instead of by comparing
+    // every system's name with every health's on every tick.
+    void findHealthSources();
+    float health(const HealthSources& sources) const;
+    const HXEntity* healthEntity_ = nullptr;
+    bool healthSourcesFound_ = false;
+    std::array<HealthSources, 6> healthSources_;
 };

@@ -23,7 +23,8 @@ TKCameraDirector::TKCameraDirector() : fallback_(std::make_unique<TKNullCamera>(
 {
     current_ = fallback_.get();
     subscription_ = static_cast<int64_t>(
-        EventBus::instance()->subscribe([this](const EventMessage& message) { onEvent(message); }));
+        EventBus::instance()->subscribe<CameraViewRequest, MissionUpdateEvent>(
+            [this](const EventMessage& message) { onEvent(message); }));
 }
 
 TKCameraDirector::~TKCameraDirector()

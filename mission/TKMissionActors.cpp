@@ -51,7 +51,11 @@ bool isTargetOrder(int order)
 TKMissionActors::TKMissionActors()
     : assets(AssetManager::instance()), bus(EventBus::instance())
 {
-    busSubscription = static_cast<int64_t>(bus->subscribe([this](const EventMessage& message) { onEvent(message); }));
+    // AI steps need the AI, which acts through its own class; the frame and
+    // the hits are the actor's own.
+    busSubscription = static_cast<int64_t>(bus->subscribe<MissionUpdateEvent, MissionEventActorHit>(
+        [this](const MissionUpdateEvent& frame) { update(frame); },
+        [this](const MissionEventActorHit& hit) { onHit(hit); }));
 }
 
 TKMissionActors::~TKMissionActors()
@@ -123,14 +127,6 @@ void TKMissionActors::playEffect(size_t index)
     if (!mixer) return;
     const SoundClip* clip = mission->soundBank->effects[index];
     mixer->playSound(clip->data, clip->size);
-}
-
-void TKMissionActors::onEvent(const EventMessage& message)
-{
-    // AI steps need the AI, which acts through its own class; the frame and
-    // the hits are the actor's own.
-    if (const auto* frame = dynamic_cast<const MissionUpdateEvent*>(&message)) update(*frame);
-    else if (const auto* hit = dynamic_cast<const MissionEventActorHit*>(&message)) onHit(*hit);
 }
 
 void TKMissionActors::onHit(const MissionEventActorHit& hit)

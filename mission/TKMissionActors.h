@@ -55,7 +55,6 @@ public:
     // as TKMissionActorsPlayer): the one answer to that question.
     virtual bool isPlayer() const { return false; }
 
-    void onEvent(const EventMessage& message);
     // A weapon in flight reports that it struck `target`: the actor it names
     // takes the hit, and a hit that does not kill shows the weapon's
     // explosion where the weapon is.

@@ -27,7 +27,8 @@ TKMissionScene::TKMissionScene(TKMission* runningMission, MissionSceneDef* scene
     : mission(runningMission), definition(sceneDefinition)
 {
     busSubscription = static_cast<int64_t>(
-        EventBus::instance()->subscribe([this](const EventMessage& message) { onEvent(message); }));
+        EventBus::instance()->subscribe<MissionUpdateEvent, MissionEventSceneActivated>(
+            [this](const EventMessage& message) { onEvent(message); }));
 }
 
 TKMissionScene::~TKMissionScene()

@@ -195,6 +195,69 @@ TEST(LZBuffer, DecodesGiflibStreams)
     }
 }
 
+TEST(LZBuffer, OneBufferReusedAcrossDecodesGivesEachStreamsOwnBytes)
+{
+    // Larger, smaller, failing, empty and again larger streams through one
+    // buffer: nothing of an earlier decode may show in a later one, and a
+    // repeat of the largest decode needs no more memory than the first took.
+    struct Step {
+        const char* what;
+        Bytes stream;
+        bool ok;
+        Bytes expected;
+    };
+    const Bytes big = sampleData(SampleKind::Mixed, 300000, 3);
+    const Bytes small = sampleData(SampleKind::Text, 700, 4);
+    const Bytes runs = sampleData(SampleKind::Runs, 90000, 5);
+    const std::vector<Step> steps = {
+        {"big", gifEncode(big, 600, 500).stream, true, big},
+        {"small", LzwWriter::encode(small, {.resetEvery = 300}), true, small},
+        {"first code 258", LzwWriter().code(258, 9).code(65, 9).bytes(), false, {}},
+        {"empty string", LzwWriter().code(256, 9).code(256, 9).bytes(), true, {}},
+        {"runs with end blocks", LzwWriter::encode(runs, {.endBlockEvery = 500}), true, runs},
+        {"big again", gifEncode(big, 600, 500).stream, true, big},
+    };
+    LzwBuffer buffer;
+    size_t capacityAfterBig = 0;
+    for (const Step& step : steps) {
+        const bool ok = LZBuffer::decodeInto(step.stream.data(), step.stream.size(), buffer);
+        ASSERT_EQ(ok, step.ok) << step.what;
+        ASSERT_EQ(buffer.size(), step.expected.size()) << step.what;
+        const Bytes got = buffer.size() ? Bytes(buffer.data(), buffer.data() + buffer.size()) : Bytes{};
+        EXPECT_EQ(got, step.expected) << step.what;
+        if (step.ok) {
+            EXPECT_EQ(got, decodeUncached(step.stream)) << step.what;
+        }
+        if (capacityAfterBig == 0) capacityAfterBig = buffer.capacity();
+    }
+    EXPECT_GE(capacityAfterBig, big.size());
+    EXPECT_EQ(buffer.capacity(), capacityAfterBig);
+
+    buffer.release();
+    EXPECT_EQ(buffer.capacity(), 0u);
+    EXPECT_EQ(buffer.data(), nullptr);
+    ASSERT_TRUE(LZBuffer::decodeInto(steps[1].stream.data(), steps[1].stream.size(), buffer));
+    EXPECT_EQ(Bytes(buffer.data(), buffer.data() + buffer.size()), small);
+}
+
+TEST(LZBuffer, CachedBlocksStayTheirsWhileLaterDecodesReuseTheThreadsBuffer)
+{
+    // The cache's blocks are copied out of the per-thread buffer that every
+    // later decode overwrites; each must keep its own bytes.
+    std::vector<Bytes> originals;
+    std::vector<std::pair<const uint8_t*, size_t>> blocks;
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        originals.push_back(sampleData(seed % 2 ? SampleKind::Random : SampleKind::Text, 5000 * seed, seed + 100));
+        const Bytes stream = LzwWriter::encode(originals.back(), {});
+        size_t size = 0;
+        const uint8_t* block = LZBuffer::DecodeLZW(stream.data(), stream.size(), size);
+        ASSERT_NE(block, nullptr);
+        blocks.emplace_back(block, size);
+    }
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_EQ(Bytes(blocks[i].first, blocks[i].first + blocks[i].second), originals[i]) << i;
+}
+
 TEST(LZBuffer, CacheReturnsTheSameBlockForACopyOfTheBytes)
 {
     const Bytes original = sampleData(SampleKind::Text, 5000);

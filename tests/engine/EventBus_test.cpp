@@ -14,6 +14,7 @@
 #include "flight/PlaneWreckEvent.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -322,6 +323,103 @@ TEST_F(EventBusTest, SubscribersTellMessageKindsApartByType)
     bus.post(std::make_unique<PlaneWreckEvent>(plane));
     bus.dispatch();
     EXPECT_EQ(kinds, (Log{"update 7 area 255", "ai", "view 18 STARTCAM", "fire 3", "other"}));
+}
+
+// A kind derived from another: subscribers of the base kind receive it too.
+class LateUpdate : public MissionUpdateEvent {
+};
+
+TEST_F(EventBusTest, KindedSubscriptionsReceiveOnlyTheirKindsInSubscriptionOrder)
+{
+    auto kindOf = [](const EventMessage& m) -> std::string {
+        if (dynamic_cast<const LateUpdate*>(&m)) return "late";
+        if (dynamic_cast<const MissionUpdateEvent*>(&m)) return "update";
+        if (dynamic_cast<const AIRefreshEvent*>(&m)) return "ai";
+        if (dynamic_cast<const PlaneWreckEvent*>(&m)) return "wreck";
+        if (dynamic_cast<const Counted*>(&m)) return "counted";
+        return "other";
+    };
+    bus.subscribe<MissionUpdateEvent>([&](const EventMessage& m) { log.push_back("U:" + kindOf(m)); });
+    bus.subscribe([&](const EventMessage& m) { log.push_back("all:" + kindOf(m)); });
+    bus.subscribe<AIRefreshEvent, PlaneWreckEvent>([&](const EventMessage& m) { log.push_back("AW:" + kindOf(m)); });
+    bus.subscribe<LateUpdate>([&](const EventMessage& m) { log.push_back("L:" + kindOf(m)); });
+    bus.subscribe<Counted>([&](const EventMessage& m) { log.push_back("C:" + std::to_string(tagOf(m))); });
+
+    // Each kind twice, so that the second delivery takes the route the first
+    // one worked out.
+    for (int round = 0; round < 2; ++round) {
+        bus.post(std::make_unique<MissionUpdateEvent>());
+        bus.post(std::make_unique<AIRefreshEvent>());
+        bus.post(std::make_unique<LateUpdate>());
+        bus.post(std::make_unique<PlaneWreckEvent>());
+        bus.post(msg(round));
+        bus.post(std::make_unique<CameraViewRequest>());
+    }
+    bus.dispatch();
+    const Log once = {"U:update", "all:update", "all:ai",    "AW:ai",  "U:late",        "all:late",
+                      "L:late",   "all:wreck",  "AW:wreck", "all:counted"};
+    Log expected;
+    for (int round = 0; round < 2; ++round) {
+        expected.insert(expected.end(), once.begin(), once.end());
+        expected.push_back("C:" + std::to_string(round));
+        expected.push_back("all:other");
+    }
+    EXPECT_EQ(log, expected);
+    EXPECT_THROW(bus.subscribe<AIRefreshEvent>(EventBus::Callback()), std::invalid_argument);
+}
+
+TEST_F(EventBusTest, KindedRoutesFollowSubscriptionChanges)
+{
+    // Between dispatches of the same kinds, subscribers come and go; each
+    // dispatch delivers to the subscriptions live when it began.
+    auto note = [this](std::string who) { return [this, who](const EventMessage&) { log.push_back(who); }; };
+    const uint64_t first = bus.subscribe<AIRefreshEvent>(note("first"));
+    bus.post(std::make_unique<AIRefreshEvent>());
+    bus.post(std::make_unique<MissionUpdateEvent>());
+    bus.dispatch();
+    EXPECT_EQ(log, (Log{"first"}));
+
+    log.clear();
+    bus.subscribe<MissionUpdateEvent>(note("second"));
+    bus.subscribe<AIRefreshEvent>([&](const EventMessage&) {
+        log.push_back("third");
+        bus.subscribe<AIRefreshEvent>(note("made during dispatch"));
+    });
+    bus.unsubscribe(first);
+    bus.post(std::make_unique<AIRefreshEvent>());
+    bus.post(std::make_unique<MissionUpdateEvent>());
+    bus.dispatch();
+    EXPECT_EQ(log, (Log{"third", "second"}));
+
+    log.clear();
+    bus.post(std::make_unique<AIRefreshEvent>());
+    bus.dispatch();
+    EXPECT_EQ(log, (Log{"third", "made during dispatch"}));
+    EXPECT_EQ(bus.subscriberCount(), 4u);
+}
+
+TEST_F(EventBusTest, HandlersPerKindGetTheirKindOnlyUnderOneId)
+{
+    const uint64_t id = bus.subscribe<MissionUpdateEvent, AIRefreshEvent>(
+        [this](const MissionUpdateEvent& u) { log.push_back("update " + std::to_string(u.id)); },
+        [this](const AIRefreshEvent& r) { log.push_back(r.mission ? "ai with mission" : "ai"); });
+    recorder("all");
+    auto* mission = reinterpret_cast<TKMission*>(0x1000);
+    bus.post(std::make_unique<AIRefreshEvent>(mission));
+    bus.post(msg(4));
+    bus.post(std::make_unique<MissionUpdateEvent>(9, 0.0f, "", "", 255, 0, nullptr));
+    bus.post(std::make_unique<LateUpdate>());  // a MissionUpdateEvent too
+    bus.post(std::make_unique<PlaneWreckEvent>());
+    bus.dispatch();
+    EXPECT_EQ(log, (Log{"ai with mission", "all:-1", "all:4", "update 9", "all:-1", "update 0", "all:-1", "all:-1"}));
+
+    log.clear();
+    bus.unsubscribe(id);
+    bus.post(std::make_unique<MissionUpdateEvent>());
+    bus.dispatch();
+    EXPECT_EQ(log, (Log{"all:-1"}));
+    EXPECT_THROW(bus.subscribe<AIRefreshEvent>(std::function<void(const AIRefreshEvent&)>()), std::invalid_argument);
+    EXPECT_EQ(bus.subscriberCount(), 1u);
 }
 
 TEST(EventMessages, EveryKindIsAnEventMessageTheBusCanDelete)

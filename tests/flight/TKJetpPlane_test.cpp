@@ -12,9 +12,12 @@
 #include "support/PlaneRig.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 using namespace vftest;
 
@@ -341,6 +344,56 @@ TEST_F(TKJetpPlaneTest, PartHealthSumsEveryMatchingSystem)
 
     PlaneRig bare{AircraftSpec{}};
     EXPECT_FLOAT_EQ(bare.plane->partHealth("ENGINE"), 1.0f) << "no diagram";
+}
+
+TEST_F(TKJetpPlaneTest, TickHealthsFollowTheDamageStateAndTheEntityAsPartHealthDoes)
+{
+    // The tick finds the diagram's systems by name once per entity; what it
+    // reads from damageState each tick must still match partHealth through
+    // in-place damage, added and removed entries, a whole new state and a
+    // change of entity.
+    AircraftSpec spec;
+    spec.damage = {{60, "ENGINE", "FUSELAGE"}, {40, "ENGINE", "TAIL"},  {50, "LWING", "LEFT"},
+                   {30, "RWING", "RIGHT"},     {20, "ELEVATOR", "TAIL"}, {25, "RUDDER", "TAIL"},
+                   {35, "AILERON", "LEFT"},    {45, "FUEL", "FUSELAGE"}, {10, "RADAR", "NOSE"}};
+    PlaneRig rig(spec, {0.0f, 5000.0f, 0.0f});
+    TKJetpPlane& p = *rig.plane;
+    AircraftSpec otherSpec;
+    otherSpec.damage = {{80, "ENGINE", "NOSE"}, {20, "RWING", "RIGHT"}, {40, "FUEL", "BELLY"}};
+    const std::unique_ptr<HXEntity> other = aircraftEntity(otherSpec);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"as loaded", [] {}},
+        {"damaged in place", [&] { p.damageState["FUSELAGE"]["ENGINE"] = 15; p.damageState["LEFT"]["LWING"] = 0; }},
+        {"entries added", [&] { p.damageState["TAIL"]["ELEVATOR"] = 5; p.damageState["TAIL"]["RUDDER"] = 0; }},
+        {"entry removed", [&] { p.damageState["FUSELAGE"].erase("ENGINE"); }},
+        {"a whole new state", [&] { p.damageState = {{"LEFT", {{"AILERON", 7}}}, {"FUSELAGE", {{"FUEL", 9}}}}; }},
+        {"state cleared", [&] { p.damageState.clear(); }},
+        {"another entity", [&] { rig.part.entity = other.get(); p.damageState = {{"NOSE", {{"ENGINE", 20}}}}; }},
+        {"no entity", [&] { rig.part.entity = nullptr; }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        rig.run(1);
+        EXPECT_FLOAT_EQ(p.engineHealth, p.partHealth("ENGINE")) << step.what;
+        EXPECT_FLOAT_EQ(p.fuelHealth, p.partHealth("FUEL")) << step.what;
+        EXPECT_FLOAT_EQ(p.wingHealth, p.partHealth("LWING", "RWING")) << step.what;
+        EXPECT_FLOAT_EQ(p.elevatorHealth, p.partHealth("ELEVATOR")) << step.what;
+        EXPECT_FLOAT_EQ(p.rudderHealth, p.partHealth("RUDDER")) << step.what;
+        EXPECT_FLOAT_EQ(p.aileronHealth, p.partHealth("AILERON")) << step.what;
+    }
+    // Spot values, so that the comparison above does not pass by both sides
+    // reading nothing.
+    rig.part.entity = rig.entity.get();
+    p.damageState = {{"FUSELAGE", {{"ENGINE", 15}}}, {"LEFT", {{"LWING", 0}}}};
+    rig.run(1);
+    EXPECT_FLOAT_EQ(p.engineHealth, 0.55f);
+    EXPECT_FLOAT_EQ(p.wingHealth, 30.0f / 80.0f);
+    EXPECT_FLOAT_EQ(p.rudderHealth, 1.0f);
 }
 
 TEST_F(TKJetpPlaneTest, FuelBurnsWithThrottleAndFuelDamage)
