@@ -45,7 +45,6 @@ uint8_t pixel(const IndexedSurface& s, int x, int y) { return s.pixels()[y * s.w
 struct NavFixture {
     vftest::CodePointFont codes;
     std::vector<uint8_t> imageBytes = vftest::encodeRleShape(vftest::RleImage::filled(238, 155, kMapColour));
-    TKMission::EntityTable entities;
     std::unique_ptr<TKMission> mission;
     std::vector<std::unique_ptr<MissionSpot>> spots;
     std::vector<std::unique_ptr<MissionPart>> parts;
@@ -59,7 +58,7 @@ struct NavFixture {
     {
         {
             vftest::OutputCapture quiet;
-            mission = std::make_unique<TKMission>("NOWHERE.IFF", &entities);
+            mission = std::make_unique<TKMission>("NOWHERE.IFF");
         }
         if (!mission->missionData) mission->missionData = std::make_unique<HXMission>();
         mission->missionData->worldFile = "KOREA";
@@ -109,7 +108,7 @@ struct NavFixture {
     {
         auto part = std::make_unique<MissionPart>();
         part->position = Vector3(x, 0.0f, z);
-        auto* a = new TKMissionActors();
+        TKMissionActors* a = mission->adoptActor(std::make_unique<TKMissionActors>());
         a->name = name;
         a->part = part.get();
         if (withProfile) {
@@ -117,7 +116,6 @@ struct NavFixture {
             a->profile = profiles.back().get();
         }
         parts.push_back(std::move(part));
-        mission->actors.push_back(a);
         return a;
     }
 
