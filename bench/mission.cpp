@@ -44,7 +44,7 @@ void BM_MissionLoad(benchmark::State& state)
     const auto data = mountMission(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         OutputCapture quiet;
-        auto mission = std::make_unique<TKMission>("BENCH.IFF", nullptr);
+        auto mission = std::make_unique<TKMission>("BENCH.IFF");
         benchmark::DoNotOptimize(mission->actors.data());
         mission.reset();
     }
@@ -56,7 +56,7 @@ void BM_MissionFrame(benchmark::State& state)
     installSteppedTimer().nextDelta = 1.0f / 30.0f;
     Timer::instance()->tick();
     OutputCapture quiet;
-    auto mission = std::make_unique<TKMission>("BENCH.IFF", nullptr);
+    auto mission = std::make_unique<TKMission>("BENCH.IFF");
     quiet.stop();
     for (TKMissionActors* actor : mission->actors) {
         actor->active = 1;

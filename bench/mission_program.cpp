@@ -39,7 +39,7 @@ struct Scripted {
                                    .build());
         data = std::make_unique<MountedMission>(world.files, world.looseFiles);
         OutputCapture quiet;
-        mission = std::make_unique<TKMission>("BENCH.IFF", nullptr);
+        mission = std::make_unique<TKMission>("BENCH.IFF");
         installSteppedTimer().nextDelta = 1.0f / 30.0f;
         Timer::instance()->tick();
     }

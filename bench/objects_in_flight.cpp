@@ -26,7 +26,7 @@ struct Field {
     explicit Field(int actors)
     {
         vftest::OutputCapture quiet;
-        mission = std::make_unique<TKMission>("NOSUCH.IFF", nullptr);
+        mission = std::make_unique<TKMission>("NOSUCH.IFF");
         weapon->kind = kEntityTracer;
         weapon->weaponData = std::make_unique<WdatRecord>();
         weapon->weaponData->long9 = 1000000;
@@ -36,11 +36,10 @@ struct Field {
             auto part = std::make_unique<MissionPart>();
             part->position = {static_cast<float>((i * 7919) % 30000 - 15000), 200.0f,
                               static_cast<float>((i * 104729) % 30000 - 15000)};
-            auto* actor = new TKMissionActors;
+            TKMissionActors* actor = mission->adoptActor(std::make_unique<TKMissionActors>());
             actor->team = 2;
             actor->part = part.get();
             actor->mission = mission.get();
-            mission->actors.push_back(actor);
             parts.push_back(std::move(part));
         }
     }

@@ -15,6 +15,7 @@
 #include "formats/MissionPart.h"
 #include "formats/MissionSpot.h"
 #include "formats/UpperCased.h"
+#include "input/InputMap.h"
 #include "input/Keyboard.h"
 #include "mission/NavEntry.h"
 #include "mission/TKMission.h"
@@ -90,11 +91,12 @@ void TKNavMap::init()
     }
     input = engine ? engine->keyboard() : nullptr;
     if (input) {
-        for (int id : {kLeaveAction, kNextAction, kPreviousAction, kCloseAction}) input->registerAction(id);
-        input->bindKey(kLeaveAction, kScanEscape);
-        input->bindKey(kPreviousAction, kScanLeft);
-        input->bindKey(kNextAction, kScanRight);
-        input->bindKey(kCloseAction, kScanN);
+        // The map is made anew every time the pilot opens it.
+        InputMap* map = input->inputMap();
+        map->bindOnce(kLeaveAction, InputBinding{0, -1, kScanEscape, 1.0f});
+        map->bindOnce(kPreviousAction, InputBinding{0, -1, kScanLeft, 1.0f});
+        map->bindOnce(kNextAction, InputBinding{0, -1, kScanRight, 1.0f});
+        map->bindOnce(kCloseAction, InputBinding{0, -1, kScanN, 1.0f});
     }
 }
 

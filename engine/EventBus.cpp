@@ -156,6 +156,18 @@ void EventBus::clear()
     while (!dropped.empty()) dropped.pop_front();
 }
 
+void EventBus::discardPending()
+{
+    Queue dropped;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        dropped.swap(queue_);
+    }
+    // Destroyed outside the lock, in order, so that their destructors may use
+    // the bus.
+    while (!dropped.empty()) dropped.pop_front();
+}
+
 size_t EventBus::pendingCount() const
 {
     std::lock_guard<std::mutex> lock(queueMutex_);

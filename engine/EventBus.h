@@ -97,6 +97,10 @@ public:
     // Deletes the queued messages undelivered and drops every subscription;
     // ids keep growing.
     void clear();
+    // Deletes the queued messages undelivered; the subscriptions stay. For
+    // an owner whose objects the waiting messages point at and which is
+    // going away, while others keep listening.
+    void discardPending();
 
     // Number of messages waiting for the next dispatch.
     size_t pendingCount() const;

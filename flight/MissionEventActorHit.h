@@ -5,7 +5,9 @@ class TKMission;
 class TKMissionActors;
 class TKSimulatedObject;
 
-// Posted by a weapon in flight when it hits an actor.
+// Posted by a weapon in flight when it hits an actor. The weapon's owner
+// keeps it (it stays active) until the target's handler has spent it, so
+// the object pointer holds for the message's delivery.
 class MissionEventActorHit : public EventMessage {
 public:
     MissionEventActorHit() = default;

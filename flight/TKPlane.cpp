@@ -41,7 +41,6 @@ TKPlane::~TKPlane()
 {
     if (subscriptionId != -1) bus->unsubscribe(static_cast<uint64_t>(subscriptionId));
     if (smokeTextures) smokeTextures->clear();
-    for (TKSimulatedObject* object : weaponsInFlight) delete object;
 }
 
 void TKPlane::onWreck(const PlaneWreckEvent& event)

@@ -288,7 +288,7 @@ public:
     // One slot per hardpoint of the entity, null where empty.
     std::vector<std::unique_ptr<LoadedHardpoint>> hardpoints;
     // Objects this plane released that are still flying.
-    std::vector<TKSimulatedObject*> weaponsInFlight;
+    std::vector<std::unique_ptr<TKSimulatedObject>> weaponsInFlight;
     int32_t selectedHardpoint = 0;
     MissionPart* missionPart = nullptr;
     TKMissionActors* actor = nullptr;
@@ -312,7 +312,7 @@ protected:
     mutable SimulationRandom ownRandom_{1};
 
     // Keeps a released object in flight and tells the mission of it.
-    void launchStore(TKSimulatedObject* object);
+    void launchStore(std::unique_ptr<TKSimulatedObject> object);
     // The terrain height under a point; flat 0 without an area.
     float groundHeightAt(float x, float z) const;
     // A body vector in world axes and a world vector in body axes, through

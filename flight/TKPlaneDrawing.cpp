@@ -32,13 +32,12 @@ constexpr float kSmokeSize = 10.0f;
 
 void TKPlane::simulateWeaponsInFlight()
 {
-    for (TKSimulatedObject* object : weaponsInFlight) object->simulate(ticksPerSecond);
+    for (const std::unique_ptr<TKSimulatedObject>& object : weaponsInFlight) object->simulate(ticksPerSecond);
     TKMission* owner = actor ? actor->mission : nullptr;
-    std::erase_if(weaponsInFlight, [owner](TKSimulatedObject* object) {
+    std::erase_if(weaponsInFlight, [owner](const std::unique_ptr<TKSimulatedObject>& object) {
         if (object->active) return false;
         TKMission* told = owner ? owner : object->mission;
-        if (told) told->forgetSimulatedObject(object);
-        delete object;
+        if (told) told->forgetSimulatedObject(object.get());
         return true;
     });
 }
@@ -109,7 +108,7 @@ void TKPlane::render()
 
 void TKPlane::renderWeaponsInFlight()
 {
-    for (TKSimulatedObject* object : weaponsInFlight) object->render();
+    for (const std::unique_ptr<TKSimulatedObject>& object : weaponsInFlight) object->render();
 }
 
 void TKPlane::renderDamageSmoke()

@@ -329,7 +329,8 @@ void TKPlane::releaseStore(int32_t hardpointIndex, TKMissionActors* target, TKMi
     }
 
     if (!flying) return;
-    TKSimulatedObject* object = ballistic ? new GunSimulatedObject() : new TKSimulatedObject();
+    std::unique_ptr<TKSimulatedObject> object = ballistic ? std::make_unique<GunSimulatedObject>()
+                                                          : std::make_unique<TKSimulatedObject>();
     object->weapon = flying;
     object->position = position;
     object->previousPosition = position;
@@ -342,13 +343,13 @@ void TKPlane::releaseStore(int32_t hardpointIndex, TKMissionActors* target, TKMi
     object->target = aimed ? target : nullptr;
     object->mission = mission;
     object->shooter = actor;
-    launchStore(object);
+    launchStore(std::move(object));
 }
 
-void TKPlane::launchStore(TKSimulatedObject* object)
+void TKPlane::launchStore(std::unique_ptr<TKSimulatedObject> object)
 {
-    weaponsInFlight.push_back(object);
-    if (actor && actor->mission) actor->mission->noteWeaponLaunch(object);
+    if (actor && actor->mission) actor->mission->noteWeaponLaunch(object.get());
+    weaponsInFlight.push_back(std::move(object));
 }
 
 void TKPlane::releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission)
@@ -372,7 +373,8 @@ void TKPlane::releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMi
     --station.rounds;
     if (!station.weapon) return;
 
-    TKSimulatedObject* object = bomb || id == kIdGun ? new GunSimulatedObject() : new TKSimulatedObject();
+    std::unique_ptr<TKSimulatedObject> object = bomb || id == kIdGun ? std::make_unique<GunSimulatedObject>()
+                                                                     : std::make_unique<TKSimulatedObject>();
     object->weapon = station.weapon;
     object->position = position;
     object->previousPosition = position;
@@ -384,7 +386,7 @@ void TKPlane::releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMi
     object->target = target;
     object->mission = mission;
     object->shooter = actor;
-    launchStore(object);
+    launchStore(std::move(object));
 }
 
 Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)

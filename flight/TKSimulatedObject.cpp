@@ -5,7 +5,6 @@
 #include "data/AssetManager.h"
 #include "engine/EventBus.h"
 #include "flight/MissionEventActorHit.h"
-#include "flight/Explosion.h"
 #include "flight/TKPlane.h"
 #include "formats/HXArea.h"
 #include "formats/HXEntity.h"
@@ -183,6 +182,10 @@ bool TKSimulatedObject::decoyedFrom(const TKMissionActors& actor) const
 
 void TKSimulatedObject::simulate(int tps)
 {
+    // An object that has ended, or struck and waits for its target's
+    // handler, stays as it is: stepped on, it would report its hit again
+    // while its owner is about to let it go.
+    if (!active || hitPosted) return;
     const Trajectory next = computeTrajectory(tps);
 
     if (target) {
@@ -193,7 +196,10 @@ void TKSimulatedObject::simulate(int tps)
             target = nullptr;
         } else if (hitTest(target)) {
             // The target's own handler takes the hit and ends this object.
-            if (affectsMission()) EventBus::instance()->post(std::make_unique<MissionEventActorHit>(shooter, target, this, mission));
+            if (affectsMission()) {
+                hitPosted = true;
+                EventBus::instance()->post(std::make_unique<MissionEventActorHit>(shooter, target, this, mission));
+            }
             return;
         }
     }
@@ -307,5 +313,5 @@ void TKSimulatedObject::playEffect(size_t index) const
 void TKSimulatedObject::explodeAt(const Vector3& where) const
 {
     if (!mission || !weapon || !weapon->explosion || !weapon->explosion->entity) return;
-    mission->explosions.push_back(std::make_unique<Explosion>(weapon->explosion->entity.get(), where));
+    mission->addExplosion(weapon->explosion->entity.get(), where);
 }

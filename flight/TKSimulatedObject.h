@@ -82,6 +82,10 @@ public:
     // Path flown; a decoy's remaining life in seconds.
     float distance = 0.0f;
     bool active = true;
+    // The object struck its target and the hit is on the bus. Until the
+    // target's handler spends it, the object stays where it struck, still
+    // active, so that its owner keeps it while the message names it.
+    bool hitPosted = false;
     HXEntity* weapon = nullptr;
     TKMissionActors* target = nullptr;
     TKMissionActors* shooter = nullptr;

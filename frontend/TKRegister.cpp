@@ -41,9 +41,11 @@ TKRegister::TKRegister() : career(GameState::instance())
     }
     keyboard->registerAction(kNextFieldAction);
     keyboard->registerAction(kConfirmAction);
-    bindOnce(kNextFieldAction, InputBinding{0, -1, kTabScancode, 1.0f});
-    bindOnce(kConfirmAction, InputBinding{0, -1, kReturnScancode, 1.0f});
-    bindOnce(kClickAction, InputBinding{1, -1, 1, 1.0f});
+    // Each new pilot's registration binds the same keys again.
+    InputMap* map = keyboard->inputMap();
+    map->bindOnce(kNextFieldAction, InputBinding{0, -1, kTabScancode, 1.0f});
+    map->bindOnce(kConfirmAction, InputBinding{0, -1, kReturnScancode, 1.0f});
+    map->bindOnce(kClickAction, InputBinding{1, -1, 1, 1.0f});
     lastNameEditor = keyboard->createTextEditor();
     firstNameEditor = keyboard->createTextEditor();
     callSignEditor = keyboard->createTextEditor();
@@ -56,17 +58,6 @@ TKRegister::~TKRegister()
     lastNameEditor.reset();
     firstNameEditor.reset();
     callSignEditor.reset();
-}
-
-void TKRegister::bindOnce(int action, const InputBinding& binding)
-{
-    InputMap* map = keyboard->inputMap();
-    const auto found = map->actions().find(action);
-    if (found != map->actions().end()) {
-        const std::vector<InputBinding>& bindings = found->second.bindings;
-        if (std::find(bindings.begin(), bindings.end(), binding) != bindings.end()) return;
-    }
-    map->addBinding(action, binding);
 }
 
 void TKRegister::init()

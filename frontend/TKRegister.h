@@ -2,7 +2,6 @@
 #include "data/RLEShape.h"
 #include "engine/IActivity.h"
 #include "frontend/ArtBlocks.h"
-#include "input/InputBinding.h"
 #include "input/Keyboard.h"
 
 #include <cstdint>
@@ -83,10 +82,6 @@ private:
     void loadBoard();
     void loadPalette();
     void drawField(int32_t n);
-    // Adds a binding to the process-wide input map unless it is there already:
-    // each new pilot's registration binds the same keys again.
-    void bindOnce(int action, const InputBinding& binding);
-
     // Used when the engine has no input handle of its own (it was never
     // initialised).
     std::unique_ptr<Keyboard> ownKeyboard;

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // No archive holds the file, so the mission loads nothing (and says so
     // once); each input's mission record and the actors its scripts work on
     // are made here, and dropped by the next input.
-    static TKMission mission("FUZZ.IFF", nullptr);
+    static TKMission mission("FUZZ.IFF");
     mission.unload();
     mission.registers.clear();
     mission.explosions.clear();
@@ -49,14 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (const std::unique_ptr<MissionPart>& part : file.parts) {
         if (mission.actors.size() == kMaxActors) break;
-        auto* actor = new TKMissionActors();
+        TKMissionActors* actor = mission.adoptActor(std::make_unique<TKMissionActors>());
         actor->mission = &mission;
         actor->part = part.get();
         actor->actorId = part->castIndex;
         actor->initProgram = MissionProgram::programWords(&file, part->programs[0]);
         actor->ordersProgram = MissionProgram::programWords(&file, part->programs[1]);
         actor->onDestroyProgram = MissionProgram::programWords(&file, part->programs[2]);
-        mission.actors.push_back(actor);
     }
     if (!mission.actors.empty()) mission.player = mission.actors.front();
     for (size_t s = 0; s < file.scenes.size() && s < kMaxScenes; ++s)

@@ -65,6 +65,12 @@ void InputMap::addBinding(int id, const InputBinding& binding)
     actions_[id].bindings.push_back(binding);
 }
 
+void InputMap::bindOnce(int id, const InputBinding& binding)
+{
+    std::vector<InputBinding>& bindings = actions_[id].bindings;
+    if (std::find(bindings.begin(), bindings.end(), binding) == bindings.end()) bindings.push_back(binding);
+}
+
 bool InputMap::evaluateBinding(const InputBinding& binding, float& value) const
 {
     value = 0.0f;

@@ -38,6 +38,10 @@ public:
 
     void ensureAction(int id);
     void addBinding(int id, const InputBinding& binding);
+    // Registers the action and adds the binding unless the action has it
+    // already: for screens that bind their keys each time they open, so
+    // that opening one again does not pile up copies of the same binding.
+    void bindOnce(int id, const InputBinding& binding);
     bool evaluateBinding(const InputBinding& binding, float& value) const;
 
     float actionValue(int id) const;

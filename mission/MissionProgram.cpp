@@ -1,7 +1,6 @@
 #include "mission/MissionProgram.h"
 
 #include "engine/Timer.h"
-#include "flight/Explosion.h"
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
 #include "mission/TKMission.h"
@@ -197,8 +196,11 @@ bool MissionProgram::execute(uint8_t opcode, uint16_t a, RunState& state, int de
             state.cond = target->part->alive ? kFalse : kEqual;
         break;
     case kInstantDestroyTarget:
-        // The target's next frame carries out the death; nobody scores.
-        if (TKMissionActors* target = actorWithId(a); target && target->part) {
+        // The target's next frame carries out the death; nobody scores. A
+        // target that is dead already is left as it is: its death has run
+        // (or is about to), and a script giving the order every frame must
+        // neither run it again nor blow the wreck up once a frame.
+        if (TKMissionActors* target = actorWithId(a); target && target->part && target->part->alive) {
             target->part->alive = false;
             target->destroyed = 0;
             explodeAt(*target->part);
@@ -332,7 +334,7 @@ void MissionProgram::explodeAt(const MissionPart& part) const
 {
     const HXEntity* entity = part.entity;
     if (!mission || !entity || !entity->explosion || !entity->explosion->entity) return;
-    mission->explosions.push_back(std::make_unique<Explosion>(entity->explosion->entity.get(), part.position));
+    mission->addExplosion(entity->explosion->entity.get(), part.position);
 }
 
 int16_t* MissionProgram::flag(uint16_t index) const

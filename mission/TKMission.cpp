@@ -36,12 +36,14 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <unordered_set>
 
 namespace {
 
 const char* const kPlayerName = "PLAYER";
 const char* const kHomeBaseName = "VANTBASE";
 const char* const kWingmanName = "TEAM0";
+const char* const kGunName = "20MM";
 
 std::string fixedName(const char* field, size_t size)
 {
@@ -56,16 +58,23 @@ std::vector<uint32_t> programWords(const HXMission& mission, uint8_t id)
     return MissionProgram::programWords(&mission, id);
 }
 
-TKMissionActors* makeActor(const std::string& castName)
+std::unique_ptr<TKMissionActors> makeActor(const std::string& castName)
 {
-    if (castName == kPlayerName) return new TKMissionActorsPlayer();
-    if (castName == kHomeBaseName) return new TKMissionActorsVantorBase();
-    return new TKMissionActors();
+    if (castName == kPlayerName) return std::make_unique<TKMissionActorsPlayer>();
+    if (castName == kHomeBaseName) return std::make_unique<TKMissionActorsVantorBase>();
+    return std::make_unique<TKMissionActors>();
+}
+
+// The value a map holds for a key, 0 when it holds none (without adding it).
+uint8_t valueOf(const std::unordered_map<uint8_t, uint8_t>& map, uint8_t key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? 0 : it->second;
 }
 
 } // namespace
 
-TKMission::TKMission(const std::string& missionName, EntityTable* table)
+TKMission::TKMission(const std::string& missionName)
     : name(missionName),
       gameState(GameState::instance()),
       assets(AssetManager::instance()),
@@ -75,7 +84,6 @@ TKMission::TKMission(const std::string& missionName, EntityTable* table)
       soundBank(SoundBank::instance())
 {
     cameraDirector = std::make_unique<TKCameraDirector>();
-    entityTable = table;
     startTicks = static_cast<uint32_t>(Clock::ticks());
     updateCount = 0;
     framesPerSecond = 0;
@@ -85,8 +93,6 @@ TKMission::TKMission(const std::string& missionName, EntityTable* table)
 
 TKMission::~TKMission()
 {
-    if (busSubscription != -1) bus->unsubscribe(static_cast<uint64_t>(busSubscription));
-    busSubscription = -1;
     unload();
 }
 
@@ -122,7 +128,7 @@ void TKMission::load()
     for (const std::unique_ptr<MissionSceneDef>& definition : missionData->scenes)
         scenes.push_back(std::make_unique<TKMissionScene>(this, definition.get()));
     loadCast();
-    loadGroundObjects(actors.size());
+    loadGroundObjects();
     formTeams();
     applyDifficulty();
     runPlayerPrograms();
@@ -138,7 +144,8 @@ void TKMission::loadCast()
         if (part.castIndex >= missionData->cast.size()) continue;
         std::string& castName = missionData->cast[part.castIndex]->name;
 
-        TKMissionActors* actor = makeActor(castName);
+        std::unique_ptr<TKMissionActors> owned = makeActor(castName);
+        TKMissionActors* actor = owned.get();
         if (castName == kPlayerName && part.areaIndex != 255 && part.positionMode == 0) {
             if (const MissionAreaDef* def = areaByIndex(part.areaIndex)) part.position += def->position;
         }
@@ -175,11 +182,51 @@ void TKMission::loadCast()
             ownedPilots_.push_back(std::move(pilot));
         }
         if (actor->profile && !actor->profile->hasAi && castName == kPlayerName) {
-            if (part.entity) buildPlane(part, *actor)->loadHardpoints();
+            if (part.entity) {
+                armPlayer(*part.entity);
+                buildPlane(part, *actor)->loadHardpoints();
+            }
             player = actor;
             actor->navMapVisible = 1;
         }
-        actors.push_back(actor);
+        adoptActor(std::move(owned));
+    }
+}
+
+const std::unordered_map<uint8_t, std::string>& TKMission::weaponCodeNames()
+{
+    static const std::unordered_map<uint8_t, std::string> names = {
+        {29, "SWINDERJ"}, {30, "SWINDERM"}, {116, "AMRAAM"}, {31, "AGM-65D"}, {32, "DURANDAL"},
+        {33, "MK20"},     {34, "MK82"},     {35, "GBU-15G"}, {36, "POD"},
+    };
+    return names;
+}
+
+void TKMission::armPlayer(HXEntity& aircraft)
+{
+    // Slots 1 to 4 hold weapon codes; each code's entry holds its count.
+    const std::unordered_map<uint8_t, uint8_t>& loadout = gameState->loadout;
+    if (loadout.size() < 2) return;
+
+    aircraft.weapons.clear();
+    auto gun = std::make_unique<EntityWeapon>();
+    gun->count = kGunRounds;
+    gun->name = kGunName;
+    gun->entity = readObject(*assets, kGunName);
+    aircraft.weapons.push_back(std::move(gun));
+
+    std::unordered_set<uint8_t> added;
+    for (uint8_t slot = 1; slot <= 4; ++slot) {
+        const uint8_t code = valueOf(loadout, slot);
+        if (!added.insert(code).second) continue;
+        auto weapon = std::make_unique<EntityWeapon>();
+        weapon->count = valueOf(loadout, code);
+        const auto known = weaponCodeNames().find(code);
+        if (known != weaponCodeNames().end()) {
+            weapon->name = known->second;
+            weapon->entity = readObject(*assets, weapon->name);
+        }
+        aircraft.weapons.push_back(std::move(weapon));
     }
 }
 
@@ -232,11 +279,24 @@ void TKMission::placeAiPlane(MissionPart& part, TKPlane& plane)
     }
 }
 
-void TKMission::loadGroundObjects(size_t firstId)
+void TKMission::loadGroundObjects()
 {
-    size_t nextId = firstId;
+    // The ids go on from the number of cast actors. An id a cast member
+    // already has would make the object answer for it (and join its team),
+    // so such ids are passed over; once the ids run out, the rest of the
+    // objects are left out, and said so once.
+    std::vector<bool> taken(size_t{kLastActorId} + 1, false);
+    for (const TKMissionActors* actor : actors)
+        if (actor->actorId <= kLastActorId) taken[actor->actorId] = true;
+    size_t nextId = actors.size();
+    size_t leftOut = 0;
     for (const AreaObject& placement : area->objects) {
         if (!placement.entity) continue;
+        while (nextId <= kLastActorId && taken[nextId]) ++nextId;
+        if (nextId > kLastActorId) {
+            ++leftOut;
+            continue;
+        }
         auto part = std::make_unique<MissionPart>();
         part->objectName = fixedName(placement.name, sizeof placement.name);
         part->secondName = fixedName(placement.secondName, sizeof placement.secondName);
@@ -244,7 +304,7 @@ void TKMission::loadGroundObjects(size_t firstId)
         part->position = Vector3(placement.position[0], placement.position[1], placement.position[2]);
         part->alive = true;
 
-        TKMissionActors* actor = new TKMissionActors();
+        auto actor = std::make_unique<TKMissionActors>();
         actor->actorId = static_cast<uint8_t>(nextId++);
         actor->name = part->objectName;
         actor->part = part.get();
@@ -254,8 +314,10 @@ void TKMission::loadGroundObjects(size_t firstId)
         actor->mission = this;
         fitRunway(*part);
         groundParts_.push_back(std::move(part));
-        actors.push_back(actor);
+        adoptActor(std::move(actor));
     }
+    if (leftOut > 0)
+        std::fprintf(stderr, "The map places more objects than there are actor ids: %zu left out\n", leftOut);
 }
 
 void TKMission::formTeams()
@@ -383,6 +445,32 @@ uint8_t TKMission::playerAreaNow() const
     return areaAt(position.x, position.z);
 }
 
+TKMissionActors* TKMission::adoptActor(std::unique_ptr<TKMissionActors> actor)
+{
+    if (!actor) return nullptr;
+    actors.push_back(actor.get());
+    ownedActors_.push_back(std::move(actor));
+    return actors.back();
+}
+
+void TKMission::addExplosion(HXEntity* entity, const Vector3& where)
+{
+    if (!entity) return;
+    std::erase_if(explosions, [](const std::unique_ptr<Explosion>& explosion) { return explosion->done; });
+    if (explosions.size() >= kMaxExplosions)
+        explosions.erase(explosions.begin(), explosions.end() - static_cast<ptrdiff_t>(kMaxExplosions - 1));
+    explosions.push_back(std::make_unique<Explosion>(entity, where));
+}
+
+void TKMission::addRadioMessage(std::unique_ptr<RadioMessage> message)
+{
+    if (!message) return;
+    if (radioMessages.size() >= kMaxRadioMessages)
+        radioMessages.erase(radioMessages.begin(),
+                            radioMessages.end() - static_cast<ptrdiff_t>(kMaxRadioMessages - 1));
+    radioMessages.push_back(std::move(message));
+}
+
 void TKMission::noteWeaponLaunch(const TKSimulatedObject* object)
 {
     if (object && object->weapon && object->weapon->weaponData && object->weapon->weaponData->byte7 == 1)
@@ -461,6 +549,10 @@ void TKMission::onEvent(const EventMessage& message)
 
 void TKMission::unload()
 {
+    // Every listener the mission made unsubscribes itself as it goes; the
+    // bus's other listeners are not the mission's to drop.
+    if (busSubscription != -1) bus->unsubscribe(static_cast<uint64_t>(busSubscription));
+    busSubscription = -1;
     // The director first: it stops listening before what its cameras follow
     // goes away.
     cameraDirector.reset();
@@ -469,15 +561,15 @@ void TKMission::unload()
     ownedPilots_.clear();
     // The scenes point into the mission data.
     scenes.clear();
-    missionData.reset();
-    area.reset();
-    for (TKMissionActors* actor : actors) delete actor;
+    // The actors point at their parts in the mission data.
     actors.clear();
     teamActors.clear();
     otherActors.clear();
     player = nullptr;
+    ownedActors_.clear();
+    missionData.reset();
+    area.reset();
     navEntries.clear();
-    bus->clear();
-    // The mission's own subscription went with the clear.
-    busSubscription = -1;
+    // What the flight posted and nobody has taken yet points into it.
+    bus->discardPending();
 }

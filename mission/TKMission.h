@@ -1,4 +1,5 @@
 #pragma once
+#include "data/Vector3.h"
 #include "formats/HXIntel.h"
 #include "mission/NavEntry.h"
 #include "mission/RadioMessage.h"
@@ -47,11 +48,9 @@ struct MissionPart;
 // aircraft) loads what it can and answers false to isPlayable().
 class TKMission {
 public:
-    using EntityTable = std::unordered_map<std::string, HXEntity*>;
-
     // Loads the mission `name` (a file of the missions folder, extension
     // included) and subscribes the mission last on the bus.
-    TKMission(const std::string& name, EntityTable* entityTable);
+    explicit TKMission(const std::string& name);
     virtual ~TKMission();
     TKMission(const TKMission&) = delete;
     TKMission& operator=(const TKMission&) = delete;
@@ -60,8 +59,10 @@ public:
     // One frame: dispatch the bus, then post this frame's update, AI steps and
     // scene activations.
     virtual void update();
-    // Frees the loaded world and clears the bus (queued messages and every
-    // subscription). Called by the destructor; a second call does nothing.
+    // Frees the loaded world; everything the mission made stops listening on
+    // the bus, and the messages still queued (which point into the flight)
+    // are dropped. Listeners from outside the mission stay subscribed.
+    // Called by the destructor; a second call does nothing.
     void unload();
 
     void onEvent(const EventMessage& message);
@@ -86,6 +87,20 @@ public:
     void forgetSimulatedObject(const TKSimulatedObject* object);
     // Lays a runway actor's box and heading along the terrain mesh under it.
     void fitRunway(MissionPart& part) const;
+    // Appends an actor after the others, owned by the mission from now on.
+    TKMissionActors* adoptActor(std::unique_ptr<TKMissionActors> actor);
+    // Starts an explosion of `entity` at `where`; nothing without an entity.
+    // The finished ones are dropped first, and past kMaxExplosions the
+    // oldest, so the list stays bounded whoever animates it.
+    void addExplosion(HXEntity* entity, const Vector3& where);
+    // Queues a radio message for the cockpit; past kMaxRadioMessages the
+    // oldest waiting one is dropped.
+    void addRadioMessage(std::unique_ptr<RadioMessage> message);
+    // The entities the mission has loaded and owns (objects, wrecks).
+    size_t loadedEntityCount() const { return ownedEntities_.size(); }
+
+    // Loadout codes of the career and the weapons they stand for.
+    static const std::unordered_map<uint8_t, std::string>& weaponCodeNames();
 
     // Whether the mission was found and has a player aircraft to fly.
     bool isPlayable() const;
@@ -98,6 +113,18 @@ public:
     static constexpr float kAiStep = 0.04f;
     static constexpr float kMaxAiTime = 1.0f;
     static constexpr uint8_t kNoArea = 255;
+    // An explosion stays up for a few seconds; even a heavy fight sets off
+    // far fewer at once than this. Past it the oldest, the nearest to its
+    // end, makes room.
+    static constexpr size_t kMaxExplosions = 64;
+    // The cockpit shows one radio message at a time, each for seconds: past
+    // this many waiting, the oldest is stale chatter and goes.
+    static constexpr size_t kMaxRadioMessages = 16;
+    // Actor ids are bytes, and the scripts read 255 as "this actor": ground
+    // objects get the ids up to this one that no cast member has.
+    static constexpr uint8_t kLastActorId = 254;
+    // The rounds of the gun the career's loadout always adds.
+    static constexpr int32_t kGunRounds = 1000;
 
     int64_t busSubscription = -1;
     std::string name;
@@ -105,7 +132,6 @@ public:
     // cameras are built once the actors exist (when the player flies a
     // plane). Destroyed first by the unload.
     std::unique_ptr<TKCameraDirector> cameraDirector;
-    EntityTable* entityTable = nullptr;
     uint32_t startTicks = 0;
     int32_t updateCount = 0;
     float aiAccumulator = 0.0f;
@@ -115,7 +141,9 @@ public:
     HXMixer* mixer = nullptr;
     EventBus* bus = nullptr;
     std::vector<std::unique_ptr<TKMissionScene>> scenes;
-    std::vector<TKMissionActors*> actors;  // owned
+    // Every actor, cast members first (in part order), then ground objects;
+    // owned through ownedActors_ (adoptActor).
+    std::vector<TKMissionActors*> actors;
     std::vector<TKMissionActors*> otherActors;
     std::vector<TKMissionActors*> teamActors;
     std::vector<std::unique_ptr<NavEntry>> navEntries;
@@ -135,8 +163,8 @@ public:
     SoundBank* soundBank = nullptr;
     uint8_t combatFlag = 0;
     std::vector<std::unique_ptr<RadioMessage>> radioMessages;
-    // Explosions in progress; the world pass animates them and drops the
-    // finished ones.
+    // Explosions in progress, added through addExplosion; the world pass
+    // animates them and drops the finished ones.
     std::vector<std::unique_ptr<Explosion>> explosions;
     uint8_t baseRadioFlag = 0;
     uint8_t baseRadioFlag2 = 0;
@@ -156,7 +184,12 @@ private:
     // starts: on the ground or in the air.
     void placeAiPlane(MissionPart& part, TKPlane& plane);
     void applyLoadout(MissionPart& part);
-    void loadGroundObjects(size_t firstId);
+    // The player's aircraft gets the career's loadout (with the gun) in
+    // place of its object's own weapons, when the career holds one: before
+    // its plane is built, so that no station ever points into a list that
+    // is then rebuilt.
+    void armPlayer(HXEntity& aircraft);
+    void loadGroundObjects();
     void formTeams();
     void applyDifficulty();
     void placeSpots();
@@ -168,6 +201,7 @@ private:
     const MissionAreaDef* areaByIndex(size_t index) const;
 
     // What the load made and the mission keeps until it is destroyed.
+    std::vector<std::unique_ptr<TKMissionActors>> ownedActors_;
     std::vector<std::unique_ptr<HXEntity>> ownedEntities_;
     std::vector<std::unique_ptr<HXProf>> ownedProfiles_;
     std::vector<std::unique_ptr<MissionPart>> groundParts_;

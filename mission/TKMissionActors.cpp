@@ -6,7 +6,6 @@
 #include "engine/EventBus.h"
 #include "flight/MissionEventActorHit.h"
 #include "mission/MissionUpdateEvent.h"
-#include "flight/Explosion.h"
 #include "flight/TKPlane.h"
 #include "flight/TKSimulatedObject.h"
 #include "formats/HXArea.h"
@@ -61,8 +60,6 @@ TKMissionActors::TKMissionActors()
 TKMissionActors::~TKMissionActors()
 {
     if (busSubscription != -1) bus->unsubscribe(static_cast<uint64_t>(busSubscription));
-    // The shots of a ground weapon are the actor's own.
-    for (TKSimulatedObject* object : weaponsInFlight) delete object;
 }
 
 void TKMissionActors::takeHit(TKSimulatedObject* object, TKMissionActors* shooter)
@@ -107,7 +104,7 @@ void TKMissionActors::die(const TKSimulatedObject* object, TKMissionActors* shoo
     part->alive = false;
     const HXEntity* entity = part->entity;
     if (mission && entity && entity->explosion) {
-        mission->explosions.push_back(std::make_unique<Explosion>(entity->explosion->entity.get(), part->position));
+        mission->addExplosion(entity->explosion->entity.get(), part->position);
         if (mission->soundBank && !mission->soundBank->effects.empty()) {
             const bool tracer = object && object->weapon && object->weapon->kind == kEntityTracer;
             const size_t effect = tracer ? kTracerKillEffect : kKillEffect;
@@ -132,16 +129,22 @@ void TKMissionActors::playEffect(size_t index)
 void TKMissionActors::onHit(const MissionEventActorHit& hit)
 {
     // A weapon that already spent itself on this actor (a second report
-    // before the first was delivered) hits nothing more.
-    if (!hit.shooter || hit.target != this || !hit.object || !hit.object->active) return;
+    // before the first was delivered) hits nothing more. The object is
+    // still there: its owner keeps it until this handler spends it.
+    if (hit.target != this || !hit.object || !hit.object->active) return;
     TKSimulatedObject* object = hit.object;
+    // It has struck: it ends here even when nobody is known to have fired
+    // it, or it would wait where it struck for ever.
     object->active = false;
-    takeHit(object, hit.shooter);
+    object->hitPosted = false;
     incomingMissile = nullptr;
+    // Only a shot somebody fired does damage.
+    if (!hit.shooter) return;
+    takeHit(object, hit.shooter);
     if (!part || !part->alive || !mission) return;
     const HXEntity* weapon = object->weapon;
     if (!weapon || !weapon->explosion) return;
-    mission->explosions.push_back(std::make_unique<Explosion>(weapon->explosion->entity.get(), weapon->worldPosition));
+    mission->addExplosion(weapon->explosion->entity.get(), weapon->worldPosition);
     if (mission->soundBank && kKillEffect < mission->soundBank->effects.size() && mission->soundBank->effects[kKillEffect])
         playEffect(kKillEffect);
 }
@@ -229,7 +232,7 @@ bool TKMissionActors::showMessage(uint8_t number)
             if (clip != set->second->clips.end()) message->voice = clip->second;
         }
     }
-    mission->radioMessages.push_back(std::move(message));
+    mission->addRadioMessage(std::move(message));
     return true;
 }
 

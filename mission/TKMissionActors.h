@@ -1,12 +1,13 @@
 #pragma once
 #include "data/Vector3.h"
+#include "mission/AIController.h"
 #include "mission/SimulationRandom.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-class AIController;
 class AIPilot;
 class AssetManager;
 class EventBus;
@@ -109,11 +110,12 @@ public:
     std::vector<uint32_t> onDestroyProgram;
     std::vector<uint32_t> ordersProgram;
     std::vector<uint32_t> pendingOrders;
-    std::vector<TKSimulatedObject*> weaponsInFlight;
+    // The shots of a ground weapon.
+    std::vector<std::unique_ptr<TKSimulatedObject>> weaponsInFlight;
     MissionPart* part = nullptr;
     TKPlane* plane = nullptr;
     AIPilot* pilot = nullptr;
-    AIController* ai = nullptr;
+    std::unique_ptr<AIController> ai;
     TKMission* mission = nullptr;
     TKMissionActors* target = nullptr;
     TKMissionActors* targetedBy = nullptr;

@@ -1,8 +1,11 @@
 #pragma once
 #include "mission/TKMissionActors.h"
 
+struct NavEntry;
+
 // The cast member "PLAYER": its orders become the player's navigation
-// objectives, and its messages the objectives' texts.
+// objectives, each listed once, and its messages the texts of the current
+// order's objective.
 class TKMissionActorsPlayer : public TKMissionActors {
 public:
     bool showMessage(uint8_t number) override;
@@ -18,7 +21,15 @@ public:
     static constexpr const char* kWayAreaLabel = "Fly to\nWay Area";
 
 private:
-    // Appends an objective at spot `index`; false when the mission has no
-    // such spot.
+    // The label of the objective an order makes; null for the orders that
+    // make none.
+    static const char* objectiveLabel(int opcode);
+    // The listed objective at spot `index` with `label`, or null.
+    NavEntry* findObjective(uint8_t index, const char* label) const;
+    // The objective of the current order; the newest one when the current
+    // order made none.
+    NavEntry* currentObjective() const;
+    // Lists an objective at spot `index` unless it is listed already; false
+    // when the mission has no such spot.
     bool addNavEntry(uint8_t index, const char* label);
 };

@@ -27,7 +27,7 @@ bool TKMissionActorsVantorBase::showMessage(uint8_t number)
             else message->voice = clip->second;
         }
     }
-    mission->radioMessages.push_back(std::move(message));
+    mission->addRadioMessage(std::move(message));
     if (number == 20) {
         mission->baseRadioFlag = 1;
         mission->baseRadioFlag2 = 1;

@@ -13,6 +13,7 @@
 #include "mission/CameraViewRequest.h"
 #include "cockpit/CockpitDisplay.h"
 #include "flight/TKPlane.h"
+#include "flight/TKSimulatedObject.h"
 #include "formats/CameraRecord.h"
 #include "formats/HXArea.h"
 #include "formats/HXEntity.h"
@@ -29,7 +30,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unordered_set>
 
 namespace {
 
@@ -91,26 +91,9 @@ constexpr size_t kEngineStartEffect = 25;
 constexpr size_t kEngineStopEffect = 28;
 constexpr int32_t kGearChannel = 4;
 
-const char* const kGunName = "20MM";
 const char* const kStartCamera = "STARTCAM";
 
-// The value a map holds for a key, 0 when it holds none (without adding it).
-uint8_t valueOf(const std::unordered_map<uint8_t, uint8_t>& map, uint8_t key)
-{
-    const auto it = map.find(key);
-    return it == map.end() ? 0 : it->second;
-}
-
 } // namespace
-
-const std::unordered_map<uint8_t, std::string>& TKVantor::weaponCodeNames()
-{
-    static const std::unordered_map<uint8_t, std::string> names = {
-        {29, "SWINDERJ"}, {30, "SWINDERM"}, {116, "AMRAAM"}, {31, "AGM-65D"}, {32, "DURANDAL"},
-        {33, "MK20"},     {34, "MK82"},     {35, "GBU-15G"}, {36, "POD"},
-    };
-    return names;
-}
 
 TKVantor::TKVantor()
 {
@@ -153,7 +136,9 @@ void TKVantor::setMission(const std::string& name)
         mission.reset();
     }
     missionName = name;
-    mission = std::make_unique<TKMission>(name, &entityTable);
+    // The mission arms the player's aircraft from the career's loadout
+    // before it builds the plane.
+    mission = std::make_unique<TKMission>(name);
     refused_ = !mission->isPlayable();
     if (refused_) {
         std::fprintf(stderr, "Mission %s cannot be flown: %s\n", name.c_str(),
@@ -173,8 +158,6 @@ void TKVantor::setMission(const std::string& name)
     navPointIndex = 0;
     playerPlane = player->plane;
     if (playerPlane) placePlayer();
-    armPlayer();
-    if (playerPlane) playerPlane->loadHardpoints();
     cockpit = std::make_unique<CockpitDisplay>();
     cockpit->playerPlane = playerPlane;
     cockpit->init();
@@ -210,34 +193,6 @@ void TKVantor::placePlayer()
         const float a = tenthsToRadians(playerPlane->yaw);
         playerPlane->velocity = Vector3(-std::sin(a) * 20.0f, 0.0f, -std::cos(a) * 20.0f);
         playerPlane->simulate();
-    }
-}
-
-void TKVantor::armPlayer()
-{
-    const std::unordered_map<uint8_t, uint8_t>& loadout = gameState->loadout;
-    HXEntity* aircraft = mission->player->part->entity;
-    if (loadout.size() < 2 || !aircraft) return;
-
-    aircraft->weapons.clear();
-    auto gun = std::make_unique<EntityWeapon>();
-    gun->count = kGunRounds;
-    gun->name = kGunName;
-    gun->entity = loadWeaponEntity(kGunName);
-    aircraft->weapons.push_back(std::move(gun));
-
-    std::unordered_set<uint8_t> added;
-    for (uint8_t slot = 1; slot <= 4; ++slot) {
-        const uint8_t code = valueOf(loadout, slot);
-        if (!added.insert(code).second) continue;
-        auto weapon = std::make_unique<EntityWeapon>();
-        weapon->count = valueOf(loadout, code);
-        const auto known = weaponCodeNames().find(code);
-        if (known != weaponCodeNames().end()) {
-            weapon->name = known->second;
-            weapon->entity = loadWeaponEntity(weapon->name);
-        }
-        aircraft->weapons.push_back(std::move(weapon));
     }
 }
 

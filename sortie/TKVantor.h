@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class GameState;
@@ -59,15 +58,11 @@ public:
     // the archives do not hold it. The caller owns it.
     std::unique_ptr<HXEntity> loadWeaponEntity(const std::string& name);
 
-    // Loadout codes of the career and the weapons they stand for.
-    static const std::unordered_map<uint8_t, std::string>& weaponCodeNames();
-
     static constexpr int32_t kEngineChannel = 5;
     static constexpr int32_t kFlightBank = 2;
     static constexpr int32_t kCombatTune = 5;
     static constexpr int32_t kCalmTune = 12;
     static constexpr int32_t kBaseCallTune = 13;
-    static constexpr int32_t kGunRounds = 1000;
     static constexpr int32_t kEjectionCost = 500000;
     static constexpr uint8_t kDirectorView = 18;
     static constexpr uint8_t kJumpSweepView = 10;
@@ -106,11 +101,13 @@ public:
     int32_t overlayTimer = 0;
     int32_t jumpCountdown = 0;
     float jumpHeading = 0.0f;
-    std::vector<TKSimulatedObject*> ejectObjects;
+    // The ejection seat and the pilot once he is out: the activity steps
+    // and draws them.
+    std::vector<std::unique_ptr<TKSimulatedObject>> ejectObjects;
+    // The newest of them, which the eject cameras follow.
     TKSimulatedObject* ejectObject = nullptr;
     int32_t worldDetail = 0;
     float stereoShift = 0.45f;
-    std::unordered_map<std::string, HXEntity*> entityTable;
 
 private:
     void placePlayer();
@@ -121,7 +118,6 @@ private:
     void switchViews();
     void headLook();
     void playEffect(size_t effect, int32_t channel, int32_t loops);
-    void armPlayer();
     void startMusic();
     void finishFlight();
     void drawView();

@@ -31,7 +31,6 @@ namespace {
 struct Flight {
     PlaneRig rig{AircraftSpec{}, Vector3(0.0f, 1000.0f, 0.0f)};
     std::unique_ptr<TKMission> mission;
-    TKMission::EntityTable entities;
     std::vector<std::unique_ptr<HXEntity>> weapons;
     std::vector<std::unique_ptr<MissionSpot>> spots;
     std::vector<std::unique_ptr<MissionPart>> parts;
@@ -42,7 +41,7 @@ struct Flight {
     {
         {
             OutputCapture quiet;
-            mission = std::make_unique<TKMission>("NOWHERE.IFF", &entities);
+            mission = std::make_unique<TKMission>("NOWHERE.IFF");
         }
         TKPlane& p = *rig.plane;
         p.position = Vector3(0.0f, 1000.0f, 0.0f);
@@ -103,11 +102,10 @@ struct Flight {
     // An active actor of the mission standing for the part.
     TKMissionActors* actorFor(MissionPart* part, TKPlane* plane = nullptr)
     {
-        auto* actor = new TKMissionActors();
+        TKMissionActors* actor = mission->adoptActor(std::make_unique<TKMissionActors>());
         actor->part = part;
         actor->plane = plane;
         actor->active = 1;
-        mission->actors.push_back(actor);
         mission->otherActors.push_back(actor);
         return actor;
     }

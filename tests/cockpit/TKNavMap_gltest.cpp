@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(window.ok()) << window.error();
         {
             OutputCapture quiet;
-            mission = std::make_unique<TKMission>("NOWHERE.IFF", &entities);
+            mission = std::make_unique<TKMission>("NOWHERE.IFF");
         }
         if (!mission->missionData) mission->missionData = std::make_unique<HXMission>();
         mission->missionData->worldFile = "KOREA";
@@ -80,7 +80,6 @@ protected:
     EngineWindow window;
     CodePointFont codes;
     std::vector<uint8_t> imageBytes = encodeRleShape(RleImage::filled(238, 155, 7));
-    TKMission::EntityTable entities;
     std::unique_ptr<TKMission> mission;
     std::vector<std::unique_ptr<MissionSpot>> spots;
     uint8_t navIndex = 0;

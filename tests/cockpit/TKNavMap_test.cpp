@@ -46,7 +46,6 @@ uint8_t pixel(const IndexedSurface& s, int x, int y) { return s.pixels()[y * s.w
 struct NavFixture {
     vftest::CodePointFont codes;
     std::vector<uint8_t> imageBytes = vftest::encodeRleShape(vftest::RleImage::filled(238, 155, kMapColour));
-    TKMission::EntityTable entities;
     std::unique_ptr<TKMission> mission;
     std::vector<std::unique_ptr<MissionSpot>> spots;
     std::vector<std::unique_ptr<MissionPart>> parts;
@@ -60,7 +59,7 @@ struct NavFixture {
     {
         {
             vftest::OutputCapture quiet;
-            mission = std::make_unique<TKMission>("NOWHERE.IFF", &entities);
+            mission = std::make_unique<TKMission>("NOWHERE.IFF");
         }
         if (!mission->missionData) mission->missionData = std::make_unique<HXMission>();
         mission->missionData->worldFile = "KOREA";
@@ -111,7 +110,8 @@ struct NavFixture {
         auto part = std::make_unique<MissionPart>();
         part->position = Vector3(x, 0.0f, z);
         // As the mission loader does: "PLAYER" is the player's own actor.
-        TKMissionActors* a = std::string(name) == "PLAYER" ? new TKMissionActorsPlayer() : new TKMissionActors();
+        TKMissionActors* a = mission->adoptActor(std::string(name) == "PLAYER" ? std::unique_ptr<TKMissionActors>(std::make_unique<TKMissionActorsPlayer>())
+                                                                               : std::make_unique<TKMissionActors>());
         a->name = name;
         a->part = part.get();
         if (withProfile) {
@@ -119,7 +119,6 @@ struct NavFixture {
             a->profile = profiles.back().get();
         }
         parts.push_back(std::move(part));
-        mission->actors.push_back(a);
         return a;
     }
 

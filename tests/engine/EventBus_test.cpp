@@ -220,6 +220,22 @@ TEST_F(EventBusTest, ClearDeletesQueuedMessagesWithoutDeliveringThem)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(EventBusTest, DiscardPendingDeletesTheQueueAndKeepsEveryListener)
+{
+    recorder("a");
+    recorder("b");
+    bus.post(msg(1));
+    bus.post(msg(2));
+    bus.discardPending();
+    EXPECT_EQ(deleted.load(), 2);
+    EXPECT_EQ(bus.pendingCount(), 0u);
+    bus.dispatch();
+    EXPECT_TRUE(log.empty()) << "nothing of the dropped queue is delivered";
+    bus.post(msg(3));
+    bus.dispatch();
+    EXPECT_EQ(log, (Log{"a:3", "b:3"})) << "both still listen";
+}
+
 TEST_F(EventBusTest, ClearDuringDispatchStopsTheRestOfIt)
 {
     bus.subscribe([this](const EventMessage& m) {

@@ -313,8 +313,8 @@ TEST_F(PlaneDrawing, ALivePlaneDrawsItsWeaponsADeadOneItsSmoke)
     PlaneRig rig(AircraftSpec{});
     TKJetpPlane& plane = *rig.plane;
     giveSmokeTypes(plane, 5, 1);
-    plane.weaponsInFlight.push_back(new CountingObject(log, "a"));
-    plane.weaponsInFlight.push_back(new CountingObject(log, "b"));
+    plane.weaponsInFlight.push_back(std::make_unique<CountingObject>(log, "a"));
+    plane.weaponsInFlight.push_back(std::make_unique<CountingObject>(log, "b"));
     for (int i = 0; i < 15; ++i) plane.recordSmokeTrail();
 
     RecordedScene scene;
@@ -362,17 +362,17 @@ TEST_F(PlaneDrawing, TheTickStepsAndPrunesItsWeaponsInFlight)
     std::unique_ptr<TKMission> mission;
     {
         OutputCapture quiet;
-        mission = std::make_unique<TKMission>("NOSUCH.IFF", nullptr);
+        mission = std::make_unique<TKMission>("NOSUCH.IFF");
     }
-    auto* actor = new TKMissionActors;
-    mission->actors.push_back(actor);
+    TKMissionActors* actor = mission->adoptActor(std::make_unique<TKMissionActors>());
     actor->mission = mission.get();
     plane.actor = actor;
 
     std::vector<std::string> log;
-    plane.weaponsInFlight = {new CountingObject(log, "a"), new CountingObject(log, "b", 1),
-                             new CountingObject(log, "c")};
-    actor->incomingMissile = plane.weaponsInFlight[1];
+    plane.weaponsInFlight.push_back(std::make_unique<CountingObject>(log, "a"));
+    plane.weaponsInFlight.push_back(std::make_unique<CountingObject>(log, "b", 1));
+    plane.weaponsInFlight.push_back(std::make_unique<CountingObject>(log, "c"));
+    actor->incomingMissile = plane.weaponsInFlight[1].get();
     plane.simulate();
     EXPECT_EQ(log, (std::vector<std::string>{"simulate a 60", "simulate b 60", "simulate c 60", "delete b"}));
     ASSERT_EQ(plane.weaponsInFlight.size(), 2u);

@@ -65,13 +65,7 @@ std::map<int, int32_t> loaded(const std::vector<uint8_t>& kinds, const std::vect
 
 // A mission with no file behind it, whose actors the test gives.
 struct SeekerMission {
-    SeekerMission() : mission("NOFILE.IFF", &table) {}
-    ~SeekerMission()
-    {
-        mission.actors.clear();
-        mission.player = nullptr;
-    }
-    TKMission::EntityTable table;
+    SeekerMission() : mission("NOFILE.IFF") {}
     TKMission mission;
 };
 
@@ -165,7 +159,7 @@ struct Armed {
     }
     TKJetpPlane& plane() { return *rig.plane; }
     int32_t rounds(int slot) { return plane().hardpoints[slot] ? plane().hardpoints[slot]->rounds : -1; }
-    std::vector<TKSimulatedObject*>& flying() { return plane().weaponsInFlight; }
+    std::vector<std::unique_ptr<TKSimulatedObject>>& flying() { return plane().weaponsInFlight; }
     ArmedPlane rig;
 };
 
@@ -211,7 +205,7 @@ TEST_F(WeaponsTest, GuidedBombOfClassNineLeavesAlone)
     a.plane().fireWeapon(3, nullptr, nullptr);
     ASSERT_EQ(a.flying().size(), 1u);
     EXPECT_TRUE(a.flying()[0]->guided);
-    EXPECT_FALSE(ballistic(a.flying()[0])) << "a guided bomb flies as a missile";
+    EXPECT_FALSE(ballistic(a.flying()[0].get())) << "a guided bomb flies as a missile";
     EXPECT_EQ(a.rounds(3), 0);
     EXPECT_EQ(a.rounds(6), 1);
 }
@@ -276,10 +270,10 @@ TEST_F(WeaponsTest, PodsFireOneRocketFromEveryPod)
     ASSERT_EQ(a.flying().size(), 4u);
     EXPECT_EQ(pods->weapons[0]->count, 15) << "the rockets are counted on the pod's own list";
     EXPECT_EQ(a.rounds(3), 2) << "pods stay until their rockets are gone";
-    for (const TKSimulatedObject* l : a.flying()) {
+    for (const auto& l : a.flying()) {
         EXPECT_EQ(l->weapon, pods->weapons[0]->entity.get()) << "the rocket flies, not the pod";
         EXPECT_FALSE(l->guided);
-        EXPECT_FALSE(ballistic(l));
+        EXPECT_FALSE(ballistic(l.get()));
         EXPECT_EQ(l->target, nullptr);
         EXPECT_FLOAT_EQ(l->mass, 10.0f);
     }
@@ -346,8 +340,8 @@ TEST_F(WeaponsTest, GunRoundLeavesAtAThousandWithinItsCone)
     ASSERT_EQ(a.flying().size(), 200u);
     EXPECT_EQ(a.rounds(0), 800);
     float widest = 0.0f;
-    for (const TKSimulatedObject* l : a.flying()) {
-        EXPECT_TRUE(ballistic(l));
+    for (const auto& l : a.flying()) {
+        EXPECT_TRUE(ballistic(l.get()));
         EXPECT_NEAR(l->velocity.length(), 1000.0f, 0.01f);
         widest = std::max(widest, TKPlane::angleBetween(l->velocity, Vector3{0.0f, 0.0f, -1.0f}));
     }
@@ -386,7 +380,7 @@ TEST_F(WeaponsTest, ReleasedObjectsKnowTheirShooterAndMission)
     a.plane().releaseStore(3, nullptr, &m.mission);
     a.plane().releaseStore(6, nullptr, &m.mission);
     ASSERT_EQ(a.flying().size(), 2u);
-    for (const TKSimulatedObject* o : a.flying()) {
+    for (const auto& o : a.flying()) {
         EXPECT_EQ(o->shooter, &pilot);
         EXPECT_EQ(o->mission, &m.mission);
         EXPECT_EQ(o->weapon, a.plane().hardpoints[3]->weapon);

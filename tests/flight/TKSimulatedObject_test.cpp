@@ -102,7 +102,7 @@ protected:
     void SetUp() override
     {
         OutputCapture quiet;
-        mission = std::make_unique<TKMission>("NOSUCH.IFF", nullptr);
+        mission = std::make_unique<TKMission>("NOSUCH.IFF");
     }
     void TearDown() override
     {
@@ -113,13 +113,14 @@ protected:
     // A new actor of `team` at `where`, owned by the mission.
     TargetActor& addActor(int team, const Vector3& where)
     {
-        auto* actor = new TargetActor;
-        actor->team = team;
-        actor->ownPart.position = where;
-        actor->part = &actor->ownPart;
-        actor->mission = mission.get();
-        mission->actors.push_back(actor);
-        return *actor;
+        auto owned = std::make_unique<TargetActor>();
+        TargetActor& actor = *owned;
+        mission->adoptActor(std::move(owned));
+        actor.team = team;
+        actor.ownPart.position = where;
+        actor.part = &actor.ownPart;
+        actor.mission = mission.get();
+        return actor;
     }
 
     template <class T = TKSimulatedObject>

@@ -202,6 +202,27 @@ TEST_F(InputMapTest, EnsureActionKeepsAPresentOneAndEqualBindingsAreNotMerged)
     ASSERT_EQ(map->actions().at(8).bindings.size(), 2u);
 }
 
+// A screen opened again and again binds its keys each time: the action ends
+// up with each binding once, in the order first given, beside the bindings
+// that were there before.
+TEST_F(InputMapTest, BindOnceAddsEachBindingOnlyOnce)
+{
+    map->init();
+    const InputBinding file{1, -1, 3, 1.0f};
+    const InputBinding escape{0, -1, 41, 1.0f};
+    const InputBinding n{0, -1, 17, 1.0f};
+    map->addBinding(9, file);
+    for (int opened = 0; opened < 100; ++opened) {
+        map->bindOnce(9, escape);
+        map->bindOnce(9, n);
+        map->bindOnce(10, escape);
+    }
+    EXPECT_EQ(map->actions().at(9).bindings, (std::vector<InputBinding>{file, escape, n}));
+    EXPECT_EQ(map->actions().at(10).bindings, (std::vector<InputBinding>{escape})) << "registered on the way";
+    map->bindOnce(9, InputBinding{0, -1, 41, 2.0f});
+    EXPECT_EQ(map->actions().at(9).bindings.size(), 4u) << "another scale is another binding";
+}
+
 TEST_F(InputMapTest, AMousePositionActionIsPressedOnlyInItsFirstUpdate)
 {
     map->init();

@@ -98,7 +98,7 @@ protected:
                                    .build());
         data = std::make_unique<MountedMission>(world.files, world.looseFiles);
         OutputCapture quiet;
-        mission = std::make_unique<TKMission>("PROGS.IFF", nullptr);
+        mission = std::make_unique<TKMission>("PROGS.IFF");
         quiet.stop();
         ASSERT_EQ(mission->missionData->flags.size(), kFlagCount);
         self.mission = mission.get();
@@ -474,7 +474,7 @@ TEST(MissionProgramBounds, ScriptsThatBranchIntoThemselvesEndQuickly)
                              .build());
     MountedMission data(world.files, world.looseFiles);
     OutputCapture quiet;
-    TKMission mission("FAN.IFF", nullptr);
+    TKMission mission("FAN.IFF");
     quiet.stop();
 
     const auto start = std::chrono::steady_clock::now();
@@ -517,7 +517,7 @@ TEST(MissionProgramBounds, RandomProgramsRunWithoutHarm)
                                .build());
     MountedMission data(world.files, world.looseFiles);
     OutputCapture quiet;
-    TKMission mission("NOISE.IFF", nullptr);
+    TKMission mission("NOISE.IFF");
     ASSERT_EQ(mission.missionData->scripts.size(), programs.size());
     const size_t flagCount = mission.missionData->flags.size();
     for (int round = 0; round < 20; ++round) {
@@ -575,7 +575,7 @@ protected:
                                  .build());
         data = std::make_unique<MountedMission>(world.files, world.looseFiles);
         OutputCapture quiet;
-        mission = std::make_unique<TKMission>("RUN.IFF", nullptr);
+        mission = std::make_unique<TKMission>("RUN.IFF");
         quiet.stop();
         ASSERT_EQ(mission->actors.size(), 3u);
         ASSERT_EQ(site().plane, nullptr);
@@ -637,3 +637,49 @@ TEST_F(ProgramRunners, ACastMemberRunsItsOrdersWhileActiveAndItsInitAndOnDestroy
 }
 
 } // namespace
+
+// The home base gives the destroy order every frame, as a script that waits
+// for the target's death does: the target dies once, goes up once, and its
+// death (with its wreck) is carried out once.
+TEST(MissionProgramDestroy, AnOrderGivenEveryFrameDestroysTheTargetOnce)
+{
+    constexpr uint8_t kBase = 1, kSite = 2;
+    MissionPartRecord base = missionPart(kBase, "BOX");
+    base.programs = {255, 0, 255, 255};
+    MissionPartRecord site = missionPart(kSite, "JET", 100, 100, 0, 255);  // an object that names an explosion
+    site.secondName = "WRECK";
+    MissionWorld world;
+    world.profile("VANTBASE", ProfileWriter().version(1).info(0, "BASE", "Vantor Base").build());
+    world.profile("SITE", ProfileWriter().version(1).info(0, "SITE", "SITE").build());
+    world.mission("KILL", MissionWriter()
+                              .world(MissionWorld::kWorldName)
+                              .cast({"PLAYER", "VANTBASE", "SITE"})
+                              .parts({missionPart(kPlayer, "JET", 0, 0, 1000), base, site})
+                              .programs({{{148, kSite}}})
+                              .build());
+    MountedMission data(world.files, world.looseFiles);
+    std::unique_ptr<TKMission> mission;
+    {
+        OutputCapture quiet;
+        mission = std::make_unique<TKMission>("KILL.IFF");
+    }
+    installSteppedTimer().nextDelta = 1.0f / 30.0f;
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Timer::instance()->tick();
+            mission->update();
+        }
+    };
+    TKMissionActors& target = *mission->actors[kSite];
+
+    frames(3);
+    ASSERT_FALSE(target.part->alive);
+    ASSERT_EQ(target.destroyed, 1) << "its frame carried out the death";
+    ASSERT_EQ(mission->explosions.size(), 1u);
+    const size_t loaded = mission->loadedEntityCount();
+
+    frames(200);
+    EXPECT_EQ(target.destroyed, 1) << "not set back for a death to run again";
+    EXPECT_EQ(mission->explosions.size(), 1u) << "a wreck does not blow up again";
+    EXPECT_EQ(mission->loadedEntityCount(), loaded) << "its wreck was loaded once";
+}

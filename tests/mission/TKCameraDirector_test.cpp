@@ -346,7 +346,7 @@ std::vector<uint8_t> soloMission()
 std::unique_ptr<TKMission> loadMission(const std::string& name)
 {
     OutputCapture capture;
-    return std::make_unique<TKMission>(name, nullptr);
+    return std::make_unique<TKMission>(name);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ protected:
                                     .build());
         data = std::make_unique<MountedMission>(world.files, world.looseFiles);
         OutputCapture quiet;
-        mission = std::make_unique<TKMission>("ACTORS.IFF", nullptr);
+        mission = std::make_unique<TKMission>("ACTORS.IFF");
     }
 
     TKMissionActors& actor(uint8_t id) { return *mission->actors[id]; }
@@ -175,6 +175,133 @@ TEST_F(Actors, ThePlayersMessageIsTheNewestObjectivesTextInLowerCase)
     EXPECT_TRUE(player.showMessage(5)) << "past the messages: nothing";
     EXPECT_EQ(*mission->navEntries[1]->message, "second objective");
     EXPECT_TRUE(mission->radioMessages.empty()) << "the player does not talk on the radio";
+}
+
+// Scripts give their orders again every frame; one that goes back and forth
+// between two objectives lists each once, and the message goes with the
+// objective of the order given last.
+TEST_F(Actors, AnObjectiveOrderedAgainIsListedOnce)
+{
+    TKMissionActors& player = actor(kPlayer);
+    for (int frame = 0; frame < 100; ++frame) {
+        EXPECT_FALSE(player.setOrder(161, 0));
+        EXPECT_FALSE(player.setOrder(165, 1));
+    }
+    ASSERT_EQ(mission->navEntries.size(), 2u);
+    EXPECT_EQ(mission->navEntries[0]->label, "take off");
+    EXPECT_EQ(mission->navEntries[1]->label, "Fly to\nWay Point");
+
+    player.setOrder(161, 0);
+    EXPECT_EQ(player.orderFinished, 1) << "the objective stands, listed or not";
+    player.showMessage(0);
+    ASSERT_NE(mission->navEntries[0]->message, nullptr) << "the take-off objective is the current one";
+    EXPECT_EQ(*mission->navEntries[0]->message, "first objective");
+    EXPECT_EQ(mission->navEntries[1]->message, nullptr);
+
+    player.setOrder(162, 0);
+    EXPECT_EQ(mission->navEntries.size(), 3u) << "landing at the same spot is another objective";
+}
+
+namespace {
+
+// A weapon that does `damage`, guided or not.
+std::unique_ptr<HXEntity> hittingWeapon(uint16_t damage)
+{
+    auto weapon = std::make_unique<HXEntity>();
+    weapon->weaponData = std::make_unique<WdatRecord>();
+    weapon->weaponData->damage = damage;
+    return weapon;
+}
+
+// An object released by `plane` at `where`, falling 20 m a step, owned by
+// the plane as a fired store is.
+TKSimulatedObject& release(TKPlane& plane, HXEntity& weapon, const Vector3& where, TKMissionActors* target,
+                           TKMissionActors* shooter, TKMission& mission)
+{
+    auto object = std::make_unique<TKSimulatedObject>();
+    object->weapon = &weapon;
+    object->position = where;
+    object->velocity = Vector3(0.0f, -20.0f, 0.0f);
+    object->guided = target != nullptr;
+    object->target = target;
+    object->shooter = shooter;
+    object->mission = &mission;
+    plane.weaponsInFlight.push_back(std::move(object));
+    return *plane.weaponsInFlight.back();
+}
+
+} // namespace
+
+// Two planes in flight: the ally's missile reaches the bandit and reports
+// the hit; before the report is delivered the player's rocket kills the
+// bandit and the ally's plane steps again. The missile must still be there
+// for the bandit's own handler, which spends it; only then does the plane
+// let it go.
+TEST_F(Actors, AReportedHitKeepsItsWeaponUntilTheTargetsHandlerSpendsIt)
+{
+    TKMissionActors& bandit = actor(kBandit);
+    TKMissionActors& ally = actor(kAlly);
+    TKMissionActors& player = actor(kPlayer);
+    ASSERT_NE(ally.plane, nullptr);
+    ASSERT_NE(player.plane, nullptr);
+    const float ground = mission->area->groundHeight(0.0f, -2000.0f);
+    bandit.part->position = Vector3(0.0f, ground, -2000.0f);
+    const Vector3 above = bandit.part->position + Vector3(0.0f, 1.0f, 0.0f);
+    const auto missileWeapon = hittingWeapon(10);
+    const auto rocketWeapon = hittingWeapon(100);
+    EventBus& bus = *EventBus::instance();
+    bus.dispatch();
+    const size_t explosionsBefore = mission->explosions.size();
+
+    TKSimulatedObject& missile = release(*ally.plane, *missileWeapon, above, &bandit, &ally, *mission);
+    ally.plane->simulateWeaponsInFlight();
+    ASSERT_EQ(bus.pendingCount(), 1u) << "the hit is reported";
+    EXPECT_EQ(bandit.hitPoints, 40) << "not taken before its delivery";
+
+    release(*player.plane, *rocketWeapon, above, nullptr, &player, *mission);
+    player.plane->simulateWeaponsInFlight();
+    ASSERT_FALSE(bandit.part->alive) << "the rocket killed it";
+    EXPECT_TRUE(player.plane->weaponsInFlight.empty());
+    EXPECT_EQ(mission->explosions.size(), explosionsBefore + 1) << "the kill's explosion";
+
+    ally.plane->simulateWeaponsInFlight();
+    ASSERT_EQ(ally.plane->weaponsInFlight.size(), 1u) << "kept while its report waits";
+    EXPECT_EQ(ally.plane->weaponsInFlight[0].get(), &missile);
+    EXPECT_EQ(missile.position, above) << "it waits where it struck";
+    EXPECT_EQ(bus.pendingCount(), 1u) << "reported once";
+
+    bus.dispatch();
+    EXPECT_FALSE(missile.active) << "the bandit's handler spent it";
+    EXPECT_EQ(bandit.hitPoints, 40 - 100 - 10) << "a dead target still takes the damage";
+    EXPECT_EQ(mission->explosions.size(), explosionsBefore + 1) << "the dead are not blown up again";
+    EXPECT_EQ(bandit.incomingMissile, nullptr);
+    ally.plane->simulateWeaponsInFlight();
+    EXPECT_TRUE(ally.plane->weaponsInFlight.empty()) << "spent: now let go";
+}
+
+// A guided weapon with nobody known to have fired it does no damage, but it
+// has struck all the same: reported once, spent, and let go.
+TEST_F(Actors, AGuidedHitWithoutAShooterIsSpentWithoutHarm)
+{
+    TKMissionActors& bandit = actor(kBandit);
+    TKMissionActors& ally = actor(kAlly);
+    const float ground = mission->area->groundHeight(0.0f, -2000.0f);
+    bandit.part->position = Vector3(0.0f, ground + 500.0f, -2000.0f);
+    const auto weapon = hittingWeapon(10);
+    EventBus& bus = *EventBus::instance();
+    bus.dispatch();
+
+    TKSimulatedObject& missile =
+        release(*ally.plane, *weapon, bandit.part->position, &bandit, nullptr, *mission);
+    for (int step = 0; step < 5; ++step) ally.plane->simulateWeaponsInFlight();
+    EXPECT_EQ(bus.pendingCount(), 1u) << "one report, not one a step";
+    ASSERT_EQ(ally.plane->weaponsInFlight.size(), 1u);
+    bus.dispatch();
+    EXPECT_FALSE(missile.active);
+    EXPECT_EQ(bandit.hitPoints, 40);
+    ally.plane->simulateWeaponsInFlight();
+    EXPECT_TRUE(ally.plane->weaponsInFlight.empty());
+    EXPECT_EQ(bus.pendingCount(), 0u);
 }
 
 TEST_F(Actors, DistancesAreWholeKilometresRoundedDown)
@@ -473,7 +600,7 @@ protected:
     {
         {
             OutputCapture quiet;
-            mission = std::make_unique<TKMission>("NOSUCH.IFF", nullptr);
+            mission = std::make_unique<TKMission>("NOSUCH.IFF");
         }
         object.explosion = std::make_unique<ExplosionRef>();
         object.explosion->entity = std::make_unique<HXEntity>();
@@ -805,13 +932,15 @@ TEST_F(Hits, AReportedHitReachesOnlyTheActorItNamesAndOnlyOnce)
         size_t explosions;
         const HXEntity* blast;  // whose explosion goes off
         std::vector<size_t> played;
+        bool spentAfter;        // the weapon is spent once the report is delivered
+        bool forgotten;         // the target no longer sees it coming
     };
     const Case cases[] = {
-        {true, true, false, 40, 15, 40, 1, &weaponBlast, {2}},  // hurt: the weapon's blast where it is
-        {true, true, false, 20, -5, 40, 1, nullptr, {2}},       // killed: the actor's own explosion
-        {false, true, false, 40, 40, 40, 0, nullptr, {}},       // nobody fired it
-        {true, false, false, 40, 40, 15, 1, &weaponBlast, {}},  // meant for the other actor
-        {true, true, true, 40, 40, 40, 0, nullptr, {}},         // reported twice
+        {true, true, false, 40, 15, 40, 1, &weaponBlast, {2}, true, true},   // hurt: the weapon's blast where it is
+        {true, true, false, 20, -5, 40, 1, nullptr, {2}, true, true},        // killed: the actor's own explosion
+        {false, true, false, 40, 40, 40, 0, nullptr, {}, true, true},        // nobody fired it: spent, no harm
+        {true, false, false, 40, 40, 15, 1, &weaponBlast, {}, true, false},  // meant for the other actor
+        {true, true, true, 40, 40, 40, 0, nullptr, {}, true, false},         // reported twice
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.shooter << c.named << c.spent << " " << c.hitPoints);
@@ -825,6 +954,7 @@ TEST_F(Hits, AReportedHitReachesOnlyTheActorItNamesAndOnlyOnce)
         weaponEntity.explosion->entity.reset(&weaponBlast);
         weaponEntity.worldPosition = Vector3(5.0f, 6.0f, 7.0f);
         shot.active = !c.spent;
+        shot.hitPosted = !c.spent;
         target.incomingMissile = &shot;
 
         EventBus::instance()->post(std::make_unique<MissionEventActorHit>(
@@ -834,9 +964,9 @@ TEST_F(Hits, AReportedHitReachesOnlyTheActorItNamesAndOnlyOnce)
 
         EXPECT_EQ(target.hitPoints, c.after);
         EXPECT_EQ(other.hitPoints, c.otherAfter);
-        const bool taken = c.after != c.hitPoints;
-        EXPECT_EQ(shot.active, !taken && c.otherAfter == 40 && !c.spent);
-        EXPECT_EQ(target.incomingMissile, taken ? nullptr : &shot);
+        EXPECT_EQ(shot.active, !c.spentAfter);
+        EXPECT_FALSE(shot.hitPosted) << "its owner may let it go";
+        EXPECT_EQ(target.incomingMissile, c.forgotten ? nullptr : &shot);
         ASSERT_EQ(mission->explosions.size(), c.explosions);
         if (c.blast) {
             EXPECT_EQ(mission->explosions[0]->entity, c.blast);

@@ -51,7 +51,7 @@ MissionSceneRecord scene(int16_t area, int16_t activation, int16_t idle1, int16_
 std::unique_ptr<TKMission> load(const std::string& name)
 {
     OutputCapture quiet;
-    return std::make_unique<TKMission>(name, nullptr);
+    return std::make_unique<TKMission>(name);
 }
 
 // One frame as the flight makes it: the mission's update, whose dispatch
@@ -348,7 +348,7 @@ TEST(TKMissionScene, TheSyntheticMissionArmsItsSceneWhichBringsInTheTankAndWrite
     assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
     assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
     assets->intelFolder = "..\\..\\DATA\\INTEL\\";
-    TKMission mission(std::string(kSyntheticMissionName) + ".IFF", nullptr);
+    TKMission mission(std::string(kSyntheticMissionName) + ".IFF");
     installSteppedTimer().nextDelta = 1.0f / 30.0f;
     for (int frame = 0; frame < 3; ++frame) {
         Timer::instance()->tick();

@@ -3,6 +3,7 @@
 #include "data/Config.h"
 #include "engine/EventBus.h"
 #include "mission/AIPilot.h"
+#include "flight/Explosion.h"
 #include "flight/TKPlane.h"
 #include "mission/AIRefreshEvent.h"
 #include "mission/MissionEventSceneActivated.h"
@@ -20,10 +21,12 @@
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace vftest;
@@ -60,7 +63,7 @@ struct BusRecorder {
 std::unique_ptr<TKMission> loadQuietly(const std::string& name, std::string* out = nullptr)
 {
     OutputCapture capture;
-    auto mission = std::make_unique<TKMission>(name, nullptr);
+    auto mission = std::make_unique<TKMission>(name);
     capture.stop();
     if (out) *out = capture.out() + capture.err();
     return mission;
@@ -356,24 +359,167 @@ TEST(TKMission, ActorsRunTheirFrameAtTheNextUpdatesDispatch)
     EXPECT_EQ(tank.part->entity->name, "..\\..\\DATA\\OBJECTS\\WRECK.IFF");
 }
 
-TEST(TKMission, UnloadLeavesTheBusEmpty)
+// The bus is the whole process's: a service that listened before the
+// flight still hears it afterwards; what the mission made stops listening,
+// and what it posted and nobody took is dropped with it.
+TEST(TKMission, UnloadDropsTheMissionsListenersAndMessagesOnly)
 {
     MissionWorld world({{"TANK", 0, 0, 0}});
     world.mission("EMPTY", castMission());
     MountedMission data(world.files, world.looseFiles);
+    EventBus& bus = *EventBus::instance();
+    int heard = 0;
+    bus.subscribe([&heard](const EventMessage&) { ++heard; });
+
     auto mission = loadQuietly("EMPTY.IFF");
+    ASSERT_GT(bus.subscriberCount(), 1u);
     installSteppedTimer().nextDelta = 0.1f;
     Timer::instance()->tick();
     mission->update();
-    ASSERT_GT(EventBus::instance()->pendingCount(), 0u);
+    mission->update();
+    EXPECT_GT(heard, 0) << "the service hears the flight";
+    ASSERT_GT(bus.pendingCount(), 0u);
 
     mission->unload();
-    EXPECT_EQ(EventBus::instance()->pendingCount(), 0u);
-    EXPECT_EQ(EventBus::instance()->subscriberCount(), 0u);
+    EXPECT_EQ(bus.pendingCount(), 0u) << "the flight's messages point into it";
+    EXPECT_EQ(bus.subscriberCount(), 1u) << "the service alone";
     EXPECT_TRUE(mission->actors.empty());
     EXPECT_EQ(mission->player, nullptr);
     mission.reset();
-    EXPECT_EQ(EventBus::instance()->subscriberCount(), 0u);
+    EXPECT_EQ(bus.subscriberCount(), 1u);
+
+    heard = 0;
+    bus.post(std::make_unique<AIRefreshEvent>());
+    bus.dispatch();
+    EXPECT_EQ(heard, 1) << "still listening after the flight";
+}
+
+// Actor ids are bytes, and the scripts name actors by them: a ground object
+// never gets an id a cast member has (nor 255, which the scripts read as
+// "this actor"). Past the last id the rest of the map is left out, said once.
+TEST(TKMission, GroundObjectsNeverShareAnIdAndThoseBeyondTheIdsAreLeftOut)
+{
+    // Cast ids 0, 1 and 5: three cast actors, so the ground objects start at 3.
+    const std::vector<uint8_t> bytes = MissionWriter()
+                                           .world(MissionWorld::kWorldName)
+                                           .cast({"PLAYER", "ALLY", "X", "Y", "Z", "BANDIT"})
+                                           .parts({missionPart(0, "JET"), missionPart(1, "JET", 300, 0, 1200),
+                                                   missionPart(5, "JET", 5000, 5000, 2000, 255)})
+                                           .team({0, 1})
+                                           .build();
+    struct Case {
+        int placements;
+        std::vector<int> firstGroundIds;
+        size_t groundActors;
+        const char* said;  // null: nothing said
+    };
+    const Case cases[] = {
+        {3, {3, 4, 6}, 3, nullptr},
+        {251, {3, 4, 6, 7}, 251, nullptr},  // ids 3 to 254 but 5: exactly enough
+        {300, {3, 4, 6, 7}, 251, "The map places more objects than there are actor ids: 49 left out\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placements);
+        std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>> placements;
+        for (int i = 0; i < c.placements; ++i) placements.emplace_back("BOX", (i % 20) * 500, (i / 20) * 500, 0);
+        MissionWorld world(placements, {}, "MANY" + std::to_string(c.placements));
+        world.mission("MANY", bytes);
+        MountedMission data(world.files, world.looseFiles);
+        std::string out;
+        const auto mission = loadQuietly("MANY.IFF", &out);
+
+        ASSERT_EQ(mission->actors.size(), 3 + c.groundActors);
+        std::vector<int> ids;
+        for (const TKMissionActors* actor : mission->actors) ids.push_back(actor->actorId);
+        EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 3), (std::vector<int>{0, 1, 5}));
+        EXPECT_EQ(std::vector<int>(ids.begin() + 3, ids.begin() + 3 + static_cast<ptrdiff_t>(c.firstGroundIds.size())),
+                  c.firstGroundIds);
+        std::vector<int> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "every id names one actor";
+        EXPECT_LE(sorted.back(), 254);
+        EXPECT_EQ(names(mission->teamActors), (std::vector<std::string>{"PLAYER", "ALLY"}))
+            << "no ground object joins the player's team";
+        const std::string said = "The map places more objects";
+        if (c.said) {
+            EXPECT_NE(out.find(c.said), std::string::npos) << out;
+            EXPECT_EQ(out.find(said), out.rfind(said)) << "said once";
+        } else {
+            EXPECT_EQ(out.find(said), std::string::npos) << out;
+        }
+        mission->unload();
+        EventBus::instance()->clear();
+    }
+}
+
+// Nothing animates the explosions yet; whatever adds them, the list keeps
+// at most its cap: finished ones go first, then the oldest.
+TEST(TKMission, ExplosionsStayBoundedDroppingTheFinishedThenTheOldest)
+{
+    const auto mission = loadQuietly("NOSUCH.IFF");
+    HXEntity blast;
+    const size_t cap = TKMission::kMaxExplosions;
+    for (size_t i = 0; i < cap + 10; ++i) mission->addExplosion(&blast, Vector3(static_cast<float>(i), 0.0f, 0.0f));
+    ASSERT_EQ(mission->explosions.size(), cap);
+    EXPECT_EQ(mission->explosions.front()->position.x, 10.0f) << "the ten oldest made room";
+    EXPECT_EQ(mission->explosions.back()->position.x, static_cast<float>(cap + 9));
+    EXPECT_EQ(mission->explosions.back()->entity, &blast);
+
+    mission->explosions[3]->done = true;
+    mission->explosions[7]->done = true;
+    mission->addExplosion(&blast, Vector3(-1.0f, 0.0f, 0.0f));
+    ASSERT_EQ(mission->explosions.size(), cap - 1) << "the two finished went, no live one";
+    EXPECT_EQ(mission->explosions.front()->position.x, 10.0f);
+    for (const auto& explosion : mission->explosions) EXPECT_FALSE(explosion->done);
+
+    mission->addExplosion(nullptr, Vector3());
+    EXPECT_EQ(mission->explosions.size(), cap - 1) << "no object, nothing to show";
+}
+
+TEST(TKMission, RadioMessagesWaitingKeepTheNewest)
+{
+    const auto mission = loadQuietly("NOSUCH.IFF");
+    const size_t cap = TKMission::kMaxRadioMessages;
+    for (size_t i = 0; i < cap + 5; ++i) {
+        auto message = std::make_unique<RadioMessage>();
+        message->text = std::to_string(i);
+        mission->addRadioMessage(std::move(message));
+    }
+    ASSERT_EQ(mission->radioMessages.size(), cap);
+    EXPECT_EQ(mission->radioMessages.front()->text, "5");
+    EXPECT_EQ(mission->radioMessages.back()->text, std::to_string(cap + 4));
+    mission->addRadioMessage(nullptr);
+    EXPECT_EQ(mission->radioMessages.size(), cap);
+}
+
+// The career's loadout replaces the aircraft's weapon list before the plane
+// is built: the stations point into the list the aircraft keeps.
+TEST(TKMission, ThePlayerIsArmedFromTheCareerBeforeItsPlaneLoadsItsStations)
+{
+    MissionWorld world;
+    world.files.push_back({objfile::objectPath("DURANDAL"),
+                           objfile::realFile(objfile::polyAppr(objfile::cubePoly(40)), objfile::missileObjt("BOX"))});
+    world.mission("ARMED", castMission());
+    MountedMission data(world.files, world.looseFiles);
+    GameState::instance()->loadout = {{1, 32}, {32, 4}};  // slot 1: DURANDAL, four of them
+    const auto mission = loadQuietly("ARMED.IFF");
+
+    ASSERT_NE(mission->player, nullptr);
+    ASSERT_NE(mission->player->plane, nullptr);
+    const HXEntity& aircraft = *mission->player->part->entity;
+    std::vector<std::string> listed;
+    for (const auto& weapon : aircraft.weapons) listed.push_back(weapon->name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"20MM", "DURANDAL", ""})) << "the gun, then slot 1, then the empty code";
+
+    const TKPlane& plane = *mission->player->plane;
+    size_t loaded = 0;
+    for (const auto& station : plane.hardpoints) {
+        if (!station) continue;
+        ++loaded;
+        EXPECT_EQ(station->name, "DURANDAL");
+        EXPECT_EQ(station->weapon, aircraft.weapons[1]->entity.get()) << "into the list the aircraft keeps";
+    }
+    EXPECT_EQ(loaded, 1u);
 }
 
 TEST(TKMission, RunwayLiesAlongTheStripUnderIt)
