@@ -28,3 +28,13 @@ endif()
 if(VF_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# LLVM's linker (Debian's lld, from scripts/install-deps) when the compiler
+# takes it: it links the test, benchmark and fuzz programs, each holding the
+# whole game library with its debug information, in a fraction of the time
+# of the default linker. Without it the default linker does the same job.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" VF_HAVE_LLD)
+if(VF_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()

@@ -27,7 +27,9 @@
 #include <string>
 #include <thread>
 
-void PrintTo(const MusicEvent& e, std::ostream* os)
+// Events in failure messages (inline: TKMusicSequencer_test.cpp, linked into
+// the same program, has the same one).
+inline void PrintTo(const MusicEvent& e, std::ostream* os)
 {
     *os << "{" << e.type << ", " << e.tune << ", " << e.from << ", " << e.transition << ", " << e.value << "}";
 }

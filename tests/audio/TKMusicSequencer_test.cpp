@@ -21,8 +21,9 @@
 
 #include <ostream>
 
-// Events read as {type, tune, from, transition, value} in failure messages.
-void PrintTo(const MusicEvent& e, std::ostream* os)
+// Events read as {type, tune, from, transition, value} in failure messages
+// (inline: HXMixer_test.cpp, linked into the same program, has the same one).
+inline void PrintTo(const MusicEvent& e, std::ostream* os)
 {
     *os << "{" << e.type << ", " << e.tune << ", " << e.from << ", " << e.transition << ", " << e.value << "}";
 }
