@@ -29,7 +29,11 @@ TKPlane::TKPlane(HXArea* area, const Vector3& start)
 {
     placeAt(start);
     hardpoints.resize(kHardpointSlots);
-    subscriptionId = static_cast<int64_t>(bus->subscribe([this](const EventMessage& m) { onEvent(m); }));
+    // Only the plane's own message kinds reach it: the bus carries every
+    // frame's mission messages too, and each plane would otherwise try them all.
+    subscriptionId = static_cast<int64_t>(
+        bus->subscribe<PlaneControlEvent, PlaneKinematicEvent, PlaneFireEvent, PlaneWreckEvent, PlaneAttitudeEvent>(
+            [this](const EventMessage& m) { onEvent(m); }));
     // Nothing has built the attitude yet: the first integration does.
     orientation.clear();
     smokeTextures = std::make_unique<SmokeTextureSet>();
