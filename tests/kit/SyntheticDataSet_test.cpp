@@ -268,25 +268,37 @@ protected:
     void fadeDisplay() override {}
 };
 
-TEST_F(SyntheticDataSetRead, TheCampaignOpensInTheBriefingRoomWhoseBriefingAsksBeforeTheFlight)
+// Opens the data set's campaign as New Game does, on a fresh engine with its
+// bindings and a new career; run from inside the data set's folder. `printed`
+// gets what the start-up printed.
+std::unique_ptr<UnfadedGameFlow> openCampaign(AssetManager* assets, std::string& printed)
 {
-    Clock::setManual(true);
-    const vftest::ScopedChdir inDataSet(dir.path());  // the engine writes its bindings file here
     GameEngine::setCurrent(std::make_unique<GameEngine>());
     GameEngine::current()->setupInputBindings();
     const std::string gameflow = "..\\..\\DATA\\GAMEFLOW\\";
     assets->gameflowIffPath = gameflow + "GAMEFLOW.IFF";
     assets->optionsIffPath = gameflow + "OPTIONS.IFF";
-    GameState* career = GameState::instance();
-    career->resetState();
+    GameState::instance()->resetState();
     OutputCapture capture;
     ConvAssetManager::instance()->init();
     FontManager::instance()->loadFonts();
-    UnfadedGameFlow screen;
-    screen.init();
+    auto screen = std::make_unique<UnfadedGameFlow>();
+    screen->init();
     capture.stop();
+    printed = capture.out();
+    return screen;
+}
+
+TEST_F(SyntheticDataSetRead, TheCampaignOpensInTheBriefingRoomWhoseBriefingAsksBeforeTheFlight)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());  // the engine writes its bindings file here
+    std::string printed;
+    const std::unique_ptr<UnfadedGameFlow> campaign = openCampaign(assets, printed);
+    UnfadedGameFlow& screen = *campaign;
+    GameState* career = GameState::instance();
     for (const char* unexpected : {"not found", "not a PAK", "Unkown opcode"})
-        EXPECT_EQ(capture.out().find(unexpected), std::string::npos) << unexpected << "\n" << capture.out();
+        EXPECT_EQ(printed.find(unexpected), std::string::npos) << unexpected << "\n" << printed;
 
     EXPECT_EQ(career->cash, 800000);
     EXPECT_EQ(career->weaponStock[2], 8);
@@ -344,19 +356,10 @@ TEST_F(SyntheticDataSetRead, TheLoadoutLedgerAndCatalogueDrawEachButtonOverItsCl
 {
     Clock::setManual(true);
     const vftest::ScopedChdir inDataSet(dir.path());  // the engine writes its bindings file here
-    GameEngine::setCurrent(std::make_unique<GameEngine>());
-    GameEngine::current()->setupInputBindings();
-    const std::string gameflow = "..\\..\\DATA\\GAMEFLOW\\";
-    assets->gameflowIffPath = gameflow + "GAMEFLOW.IFF";
-    assets->optionsIffPath = gameflow + "OPTIONS.IFF";
+    std::string printed;
+    const std::unique_ptr<UnfadedGameFlow> campaign = openCampaign(assets, printed);
+    UnfadedGameFlow& screen = *campaign;
     GameState* career = GameState::instance();
-    career->resetState();
-    OutputCapture capture;
-    ConvAssetManager::instance()->init();
-    FontManager::instance()->loadFonts();
-    UnfadedGameFlow screen;
-    screen.init();
-    capture.stop();
 
     PalettedDisplay* display = PalettedDisplay::instance();
     const uint8_t* pixels = display->surface().pixels();
