@@ -64,6 +64,11 @@ public:
     // The three ejection animations from the bytes of the ejection art
     // archive (none: three empty sets).
     void readEjectArt(const uint8_t* data, size_t size);
+    // The crash (1, 2) and ejection (3) art sequences, one frame a call,
+    // counted in ejectFrame; true once the last frame has been shown.
+    bool drawEjectSequence1();
+    bool drawEjectSequence2();
+    bool drawEjectSequence3();
     // The CPU half of render: the frame composed on the display's surface.
     void composeFrame(int view);
     // The HUD on hudSurface, for the 3D cockpit's panel.
