@@ -156,9 +156,11 @@ void TKVantor::turnByAttitude()
 
 void TKVantor::placeHeadCamera()
 {
+    // The side views' look yaw counts to the left (90 is the left view, over
+    // the left cockpit art), the opposite way of the camera's turn.
     camera->setPosition(viewPosition);
     camera->resetOrientation();
-    camera->rotate(0.0f, degToRad(static_cast<float>(lookYaw)), 0.0f);
+    camera->rotate(0.0f, -degToRad(static_cast<float>(lookYaw)), 0.0f);
     turnByAttitude();
 }
 
