@@ -97,7 +97,7 @@ TEST(TKVantor, InitResetsTheReplacementCost)
 // (4, 4, 4), the eye sits 3 m above the player's position, and the desktop
 // image is shifted up so that the point straight ahead lands 0.45 of the
 // half-height above the middle of the frame.
-TEST(TKVantor, AFrameLightsTheWorldAndPlacesTheEyeAboveThePlayer)
+TEST(TKVantor, AFrameLightsTheWorldAndPlacesTheEyeAtThePlayersSeat)
 {
     FlightData data;
     SteppedFrameTimer& timer = installSteppedTimer();
@@ -110,6 +110,10 @@ TEST(TKVantor, AFrameLightsTheWorldAndPlacesTheEyeAboveThePlayer)
     renderer.setEmitter(&recorder);
     renderer.init(320, 200);
     renderer.setLightPosition(Vector3(300.0f, 300.0f, 300.0f));
+    // Up in the air: a plane on the ground away from an airfield crashes,
+    // and its crash views are another test's.
+    ASSERT_NE(flight->playerPlane, nullptr);
+    flight->playerPlane->placeAt(flight->playerPlane->position + Vector3(0.0f, 800.0f, 0.0f));
     recorder.clearRecording();
     {
         OutputCapture quiet;
@@ -119,7 +123,9 @@ TEST(TKVantor, AFrameLightsTheWorldAndPlacesTheEyeAboveThePlayer)
     renderer.setEmitter(nullptr);
     ASSERT_EQ(flight->cameraMode, 0);
     EXPECT_EQ(renderer.lightPosition, Vector3(4.0f, 4.0f, 4.0f));
-    const Vector3 eye = flight->viewPosition + Vector3(0.0f, 3.0f, 0.0f);
+    // The front cockpit view: at the plane's position (only the 3D
+    // cockpit's eye sits eyeHeight above it).
+    const Vector3 eye = flight->viewPosition;
     EXPECT_NEAR(flight->camera->position().x, eye.x, 1e-3f);
     EXPECT_NEAR(flight->camera->position().y, eye.y, 1e-3f);
     EXPECT_NEAR(flight->camera->position().z, eye.z, 1e-3f);
