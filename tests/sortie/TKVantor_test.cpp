@@ -146,7 +146,8 @@ TEST(TKVantor, SetMissionPlacesTheViewAndAsksForTheStartCamera)
     std::string camera;
     TKMissionActors* subject = nullptr;
     const auto flight = startFlight("FLIGHT.IFF");
-    EventBus::instance()->subscribe([&](const EventMessage& m) {
+    // The callback captures this test's locals: it must not outlive them.
+    const uint64_t listener = EventBus::instance()->subscribe([&](const EventMessage& m) {
         if (const auto* r = dynamic_cast<const CameraViewRequest*>(&m)) {
             ++requests;
             camera = r->name;
@@ -156,6 +157,7 @@ TEST(TKVantor, SetMissionPlacesTheViewAndAsksForTheStartCamera)
         }
     });
     EventBus::instance()->dispatch();
+    EventBus::instance()->unsubscribe(listener);
 
     ASSERT_NE(flight->mission, nullptr);
     EXPECT_EQ(flight->missionName, "FLIGHT.IFF");
