@@ -7,10 +7,16 @@
 #include "formats/MissionPart.h"
 #include "mission/AIController.h"
 #include "mission/AIPilot.h"
+#include "flight/TKSimulatedObject.h"
+#include "formats/HXEntity.h"
+#include "formats/EntityRecords.h"
+#include "mission/SimulationRandom.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "support/IffWriter.h"
 #include "support/MeshWriter.h"
 #include "support/MissionFixture.h"
+#include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 #include "support/ProfileWriter.h"
 
@@ -20,6 +26,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace vftest;
@@ -80,6 +87,9 @@ std::vector<uint8_t> pilotProfile()
 // start program activates them.
 struct FlightSetup {
     std::vector<MissionPartRecord> pilots;
+    // Cast members after the pilots (name, part, orders), and objects.
+    std::vector<std::tuple<std::string, MissionPartRecord, std::vector<std::pair<uint8_t, uint8_t>>>> others;
+    std::vector<MountedMission::File> objects;
     std::vector<std::vector<std::pair<uint8_t, uint8_t>>> orders;
     std::vector<MissionSpotRecord> spots;
 };
@@ -110,8 +120,17 @@ protected:
             parts.push_back(part);
             cast.push_back(i == 0 ? "WING" : "LEAD");
         }
+        for (const auto& [name, other, orders] : setup.others) {
+            MissionPartRecord part = other;
+            part.programs = {255, static_cast<uint8_t>(programs.size()), 255, 255};
+            programs.front().push_back({144, static_cast<uint8_t>(part.castWord)});
+            programs.push_back(orders);
+            parts.push_back(part);
+            cast.push_back(name);
+        }
         MissionWorld world({}, {runway()});
         world.profile("WING", pilotProfile()).profile("LEAD", pilotProfile());
+        for (const MountedMission::File& object : setup.objects) world.files.push_back(object);
         world.mission("FLY", MissionWriter()
                                  .world(MissionWorld::kWorldName)
                                  .spots(setup.spots)
@@ -317,4 +336,77 @@ TEST_F(AIControllerFlight, WingFliesInFormationBehindItsLeaderForAMinute)
     EXPECT_GT(speed(kSecond), 100.0f) << "the leader flew on";
     EXPECT_FALSE(actor(kFirst).destroyed);
     EXPECT_FALSE(actor(kSecond).destroyed);
+}
+
+// The draws of a wander leg can both give a zero offset, which is no
+// direction at all: the leg still goes somewhere, 30 km away, and the plane
+// flies on.
+TEST_F(AIControllerFlight, AWanderLegOfTwoZeroOffsetsStillGoesSomewhere)
+{
+    // The first two draws of this seed are 30000 and 10000: both offsets 0.
+    constexpr uint32_t kZeroLegSeed = 45655482;
+    SimulationRandom probe(kZeroLegSeed);
+    ASSERT_EQ(probe.draw() % 20000 - 10000, 0);
+    ASSERT_EQ(probe.draw() % 20000 - 10000, 0);
+
+    FlightSetup setup;
+    setup.pilots = {missionPart(kFirst, kFlyingJet, 0, 0, 2000)};
+    setup.orders = {{}};
+    start(setup);
+    mission->random.seed(kZeroLegSeed);
+    ASSERT_TRUE(flySeconds(0.1f));
+    const AIController& ai = *actor(kFirst).ai;
+    ASSERT_EQ(ai.lastCommandCode, 0) << "the first leg is the one drawn now";
+    const Vector3 leg = ai.flyToPoint - plane(kFirst).positionVector();
+    ASSERT_TRUE(std::isfinite(leg.x) && std::isfinite(leg.y) && std::isfinite(leg.z));
+    EXPECT_NEAR(std::hypot(leg.x, leg.z), 30000.0f, 500.0f);
+    EXPECT_NEAR(ai.flyToVelocity.length(), ai.cruiseSpeed, 1.0f);
+    ASSERT_TRUE(flySeconds(20.0f));
+    EXPECT_GT(speed(kFirst), 100.0f);
+    EXPECT_GT(height(kFirst), 1000.0f);
+}
+
+// A friendly missile site fires at an enemy pilot (the player, on the
+// site's side, is far out of its reach); the missile's hit takes 15 of its 40
+// hit points and damages one of its systems. The pilot's morale, 100 (nothing
+// damaged) + 1 (full tanks) + 30 (courage 8) = 131, state 2, falls to
+// 0 + 1 + 30 = 31, state 4, with the hit; the controller knows who fired.
+TEST_F(AIControllerFlight, AHardHitLowersMorale)
+{
+    using namespace objfile;
+    FlightSetup setup;
+    setup.pilots = {missionPart(kFirst, kFlyingJet, 0, 0, 2000, 255)};
+    setup.orders = {{}};
+    const IffWriter missile = IffWriter()
+                                  .chunk("WDAT", wdat(15, 1, 3, 12000))
+                                  .form("DYNM", IffWriter().chunk("DYNM", dynm(85)).chunk("MISS", missData(900, 40)));
+    const IffWriter site = IffWriter().chunk("DAMG", Bytes{20}).chunk("TRGT", Bytes{2}).chunk("DATA", swpnData(1, "SAMMISS"));
+    setup.objects = {
+        {objectPath("SAMMISS"), realFile(polyAppr(cubePoly(40)), IffWriter().form("MISS", missile).take())},
+        {objectPath("SAMSITE"), realFile(polyAppr(cubePoly(41)), IffWriter().form("SWPN", site).take())},
+    };
+    // 3 km ahead of the wingman, in the missile's reach.
+    setup.others = {{"SITE", missionPart(kSecond, "SAMSITE", 0, 3000, 0, 1), {}}};
+    start(setup);
+    TKMissionActors& wing = actor(kFirst);
+    TKMissionActors& sam = actor(kSecond);
+
+    ASSERT_TRUE(flySeconds(0.1f));
+    EXPECT_EQ(wing.ai->moraleState, 2) << "undamaged";
+    EXPECT_EQ(wing.ai->computeMoraleState(), 2);
+    bool hit = false;
+    for (int frame = 0; frame < 30 * kFps && !hit; ++frame) {
+        ASSERT_TRUE(fly(1));
+        hit = wing.hitPoints < 40;
+        if (hit) {
+            EXPECT_EQ(wing.ai->lastAttacker, &sam) << "told by the hit";
+        }
+    }
+    ASSERT_TRUE(hit) << "the site's missile reached the wingman";
+    EXPECT_EQ(wing.hitPoints, 25);
+    EXPECT_FALSE(wing.destroyed);
+    ASSERT_TRUE(flySeconds(0.1f));
+    EXPECT_EQ(wing.ai->moraleState, 4) << "a damaged system";
+    EXPECT_EQ(wing.ai->enemiesAlive, 0) << "the player is not flying yet";
+    EXPECT_EQ(wing.ai->wasHit, 0) << "cleared by the step after";
 }
