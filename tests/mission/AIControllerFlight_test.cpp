@@ -4,6 +4,7 @@
 #include "engine/Timer.h"
 #include "flight/TKPlane.h"
 #include "formats/HXMission.h"
+#include "formats/HXProf.h"
 #include "formats/MissionPart.h"
 #include "mission/AIController.h"
 #include "mission/AIPilot.h"
@@ -20,8 +21,6 @@
 #include "support/OutputCapture.h"
 #include "support/ProfileWriter.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 #include <cmath>
 #include <memory>
@@ -60,12 +59,6 @@ MissionSpotRecord spot(int32_t x, int32_t y, int16_t altitude)
     record.y = y;
     record.altitude = altitude;
     return record;
-}
-
-FILE* traceFile()
-{
-    static FILE* file = std::fopen(std::getenv("AIFLY_TRACE"), "w");
-    return file;
 }
 
 // A computer pilot that carries out its orders, then wanders.
@@ -153,18 +146,6 @@ protected:
         for (int i = 0; i < frameCount; ++i) {
             Timer::instance()->tick();
             mission->update();
-            if (std::getenv("AIFLY_TRACE") && i % kFps == 0) {
-                for (const TKMissionActors* a : mission->actors) {
-                    if (!a->plane || !a->pilot) continue;
-                    const Vector3 p = a->plane->positionVector();
-                    const Vector3 v = a->plane->velocityVector();
-                    std::fprintf(traceFile(), "T %s p=(%.0f %.0f %.0f) v=(%.0f %.0f %.0f) g=%d act=%d ord=%d fin=%d km=%d rm=%d ph=%d cmds=%zu pitch=%.1f manual=%d\n",
-                                 a->name.c_str(), p.x, p.y, p.z, v.x, v.y, v.z, a->plane->onGround, a->active, a->order,
-                                 a->orderFinished, a->plane->kinematicMode, a->ai ? a->ai->runwayMode : -1,
-                                 a->ai ? a->ai->runwayPhase : -1, a->ai ? a->ai->commands.size() : 0,
-                                 a->pilot->pitchDegrees(), a->pilot->manualControls);
-                }
-            }
             for (const TKMissionActors* actor : mission->actors) {
                 if (!actor->plane || !actor->pilot) continue;
                 const Vector3 p = actor->plane->positionVector();
@@ -410,4 +391,120 @@ TEST_F(AIControllerFlight, AHardHitLowersMorale)
     EXPECT_EQ(wing.ai->enemiesAlive, 0) << "the player is not flying yet";
     EXPECT_EQ(wing.ai->wasHit, 0) << "cleared by the step after";
     EXPECT_TRUE(sam.weaponsInFlight.empty()) << "the missile, kept until its hit was taken, is gone";
+}
+
+// The controllers of one mission start their clocks 25/256 s apart, so that
+// their whole-second reselections fall on different steps.
+TEST_F(AIControllerFlight, ControllersStartTheirClocksStaggered)
+{
+    FlightSetup setup;
+    setup.pilots = {missionPart(kFirst, kFlyingJet, 0, 0, 2000), missionPart(kSecond, kFlyingJet, 900, 0, 2000)};
+    setup.orders = {{}, {}};
+    start(setup);
+    EXPECT_FLOAT_EQ(actor(kSecond).ai->clock - actor(kFirst).ai->clock, 0.09765625f);
+    EXPECT_EQ(actor(kFirst).ai->reselectMask, 7) << "skill 10";
+}
+
+// The command stack: no id twice on top; removing one entry keeps the rest
+// and the plane's mode; removing the last frees the plane; dropping the
+// stack through a lower entry clears it all; each removal records the code
+// of the command it removed.
+TEST_F(AIControllerFlight, CommandStackPushesAndPops)
+{
+    FlightSetup setup;
+    setup.pilots = {missionPart(kFirst, kFlyingJet, 0, 0, 2000)};
+    setup.orders = {{}};
+    start(setup);
+    AIController& ai = *actor(kFirst).ai;
+    using Stack = std::vector<uint8_t>;
+    ai.pushCommand(1);
+    ai.pushCommand(1);
+    EXPECT_EQ(ai.commands, Stack{1});
+    ai.pushCommand(0);
+    EXPECT_EQ(ai.commands, (Stack{1, 0}));
+    ai.popCommand(1, true);
+    EXPECT_EQ(ai.commands, Stack{0});
+    EXPECT_EQ(ai.lastCommandCode, 21);
+    ai.popCommand(0, true);
+    EXPECT_TRUE(ai.commands.empty());
+    EXPECT_EQ(ai.lastCommandCode, 21) << "a maneuver's end records its own code";
+    ai.pushCommand(1);
+    ai.pushCommand(2);
+    ai.popCommand(2, false);
+    EXPECT_TRUE(ai.commands.empty());
+    EXPECT_EQ(ai.lastCommandCode, 19);
+    ai.popCommand(3, false);
+    EXPECT_EQ(ai.lastCommandCode, 19) << "an id not on the stack changes nothing";
+}
+
+// Runway directions snap to the world axis they lie on; others are taken as
+// they are, flattened, and said so; one with no horizontal part at all
+// takes the nose's.
+TEST_F(AIControllerFlight, RunwayAxisSnapsToTheAxisItLiesOn)
+{
+    FlightSetup setup;
+    setup.pilots = {missionPart(kFirst, kFlyingJet, 0, 0, 2000)};
+    setup.orders = {{}};
+    start(setup);
+    const AIController& ai = *actor(kFirst).ai;
+    struct Case {
+        Vector3 direction;
+        Vector3 axis;
+        bool said;
+    };
+    const Case cases[] = {
+        {{0.002f, 0.0f, 5.0f}, {0.0f, 0.0f, 1.0f}, false},
+        {{0.0f, 3.0f, -2.0f}, {0.0f, 0.0f, -1.0f}, false},
+        {{-7.0f, 1.0f, 0.001f}, {-1.0f, 0.0f, 0.0f}, false},
+        {{3.0f, 9.0f, 4.0f}, {0.6f, 0.0f, 0.8f}, true},
+        {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, true},  // the nose points north
+    };
+    for (const Case& c : cases) {
+        OutputCapture said;
+        const Vector3 axis = ai.runwayAxisOf(c.direction);
+        said.stop();
+        EXPECT_NEAR(axis.x, c.axis.x, 1e-3f) << c.direction.x << " " << c.direction.z;
+        EXPECT_NEAR(axis.y, c.axis.y, 1e-3f);
+        EXPECT_NEAR(axis.z, c.axis.z, 1e-3f) << c.direction.x << " " << c.direction.z;
+        EXPECT_EQ(said.out().find("runway not axial") != std::string::npos, c.said) << said.out();
+    }
+}
+
+// Morale from damage, fuel, enemies, reaction and courage: 2 best, 5 worst.
+TEST_F(AIControllerFlight, MoraleStatesFromCourageDamageAndEnemies)
+{
+    FlightSetup setup;
+    setup.pilots = {missionPart(kFirst, kFlyingJet, 0, 0, 2000), missionPart(kSecond, kFlyingJet, 900, 0, 2000)};
+    setup.orders = {{}, {}};
+    start(setup);
+    ASSERT_TRUE(flySeconds(0.1f));
+    AIController& ai = *actor(kFirst).ai;
+    TKMissionActors& other = actor(kSecond);
+    const auto fullSystems = plane(kFirst).damageState;
+    struct Case {
+        const char* name;
+        uint8_t courage;
+        bool damaged;
+        bool enemy;
+        uint8_t reaction;
+        int state;
+    };
+    const Case cases[] = {
+        {"100 + 1 + 75 = 176", 15, false, false, 0, 2},
+        {"capped at 79 with an enemy flying", 15, false, true, 0, 3},
+        {"1 + 15 - 8 = 8", 4, true, true, 0, 5},
+        {"raised to 25 for courage 10", 10, true, true, 0, 4},
+        {"100 + 1 + 30 - 50 for a reaction = 81", 8, false, false, 1, 2},
+        {"100 + 1 + 15 - 50 = 66", 5, false, false, 2, 3},
+        {"courage 0", 0, false, false, 0, 5},
+    };
+    for (const Case& c : cases) {
+        actor(kFirst).profile->attributes[AIController::kCourage] = c.courage;
+        plane(kFirst).damageState = fullSystems;
+        if (c.damaged) plane(kFirst).damageState["RWING"]["FLAPS"] = 1;
+        other.team = c.enemy ? 255 : actor(kFirst).team;
+        ai.reaction = c.reaction;
+        EXPECT_EQ(ai.computeMoraleState(), c.state) << c.name;
+        EXPECT_EQ(ai.enemiesAlive, c.enemy ? 1 : 0) << c.name;
+    }
 }
