@@ -68,6 +68,7 @@ std::vector<uint8_t> pilotProfile()
         .version(1)
         .info(1, "PILOT", "PILOT")
         .speech(4)
+        .options({'d', 'g', 'h', 'i', 'j', 'k', 'l', 'm'})
         .messages({{1, "ROGER"}})
         .ai()
         .goals({2, 3})
@@ -507,4 +508,39 @@ TEST_F(AIControllerFlight, MoraleStatesFromCourageDamageAndEnemies)
         EXPECT_EQ(ai.computeMoraleState(), c.state) << c.name;
         EXPECT_EQ(ai.enemiesAlive, c.enemy ? 1 : 0) << c.name;
     }
+}
+
+// The player's radio call "cover me" (the pilot's sixth answer) becomes an
+// order to defend the player at the pilot's next AI step; the player being
+// far beyond the guard radius, the pilot heads for it once its wander leg
+// under way is over.
+TEST_F(AIControllerFlight, ARadioCallToCoverThePlayerSendsThePilotToIt)
+{
+    FlightSetup setup;
+    setup.pilots = {missionPart(kFirst, kFlyingJet, 0, 0, 2000)};
+    setup.orders = {{}};
+    start(setup);
+    ASSERT_TRUE(flySeconds(0.5f));
+    TKMissionActors& wing = actor(kFirst);
+    TKMissionActors& player = *mission->player;
+    const auto playerDistance = [&] { return horizontal(plane(kFirst).positionVector(), player.currentPosition()); };
+    const float before = playerDistance();
+
+    OutputCapture quiet;
+    wing.react(6, mission.get(), &player);
+    quiet.stop();
+    ASSERT_EQ(wing.pendingOrders.size(), 1u);
+    EXPECT_EQ(wing.order, 0) << "not before the next AI step";
+    ASSERT_TRUE(flySeconds(0.1f));
+    EXPECT_EQ(wing.order, TKMissionActors::kOrderDefendTarget);
+    EXPECT_EQ(wing.orderArg, player.actorId);
+    EXPECT_EQ(wing.ai->guardActor, &player);
+
+    // The wander leg under way runs out first (at most 30 s), then the
+    // pilot goes for the point it guards.
+    ASSERT_TRUE(flySeconds(40.0f));
+    EXPECT_LT(horizontal(wing.ai->flyToPoint, player.currentPosition()), 1.0f) << "flying to the player";
+    const float underWay = playerDistance();
+    ASSERT_TRUE(flySeconds(20.0f));
+    EXPECT_LT(playerDistance(), underWay - 3000.0f) << "closing on the player from " << before;
 }
