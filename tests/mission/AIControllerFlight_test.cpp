@@ -544,3 +544,24 @@ TEST_F(AIControllerFlight, ARadioCallToCoverThePlayerSendsThePilotToIt)
     ASSERT_TRUE(flySeconds(20.0f));
     EXPECT_LT(playerDistance(), underWay - 3000.0f) << "closing on the player from " << before;
 }
+
+// Two flights of the same mission from the same seed are the same flight:
+// the pilots' wander legs come from the mission's one generator.
+TEST_F(AIControllerFlight, TheSameSeedFliesTheSameFlight)
+{
+    std::vector<Vector3> ends[2];
+    for (std::vector<Vector3>& end : ends) {
+        FlightSetup setup;
+        setup.pilots = {missionPart(kFirst, kFlyingJet, 0, 0, 2000), missionPart(kSecond, kFlyingJet, 900, 0, 2500)};
+        setup.orders = {{}, {}};
+        start(setup);
+        mission->random.seed(99);
+        ASSERT_TRUE(flySeconds(70.0f));
+        end = {plane(kFirst).positionVector(), plane(kSecond).positionVector(), actor(kFirst).ai->flyToPoint};
+        mission.reset();
+        data.reset();
+        EventBus::instance()->clear();
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_GT(horizontal(ends[0][2], Vector3()), 10000.0f) << "a wander leg drawn";
+}
