@@ -57,7 +57,7 @@ void BM_MissionFrame(benchmark::State& state)
     Timer::instance()->tick();
     OutputCapture quiet;
     auto mission = std::make_unique<TKMission>("BENCH.IFF");
-    quiet.stop();
+    // The ally and the bandit fly, and their autopilots log as they go.
     for (TKMissionActors* actor : mission->actors) {
         actor->active = 1;
         actor->ordersProgram = {TKMissionActors::scriptWord(165, 0)};
@@ -67,6 +67,7 @@ void BM_MissionFrame(benchmark::State& state)
         mission->update();
         benchmark::ClobberMemory();
     }
+    quiet.stop();
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mission->actors.size()));
     state.counters["actors"] = static_cast<double>(mission->actors.size());
     mission.reset();

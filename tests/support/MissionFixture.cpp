@@ -75,12 +75,18 @@ Bytes pilot(const std::string& radioName, bool withAi)
 
 } // namespace
 
+std::vector<uint8_t> flyingJetObject()
+{
+    return objfile::realFile(objfile::polyAppr(objfile::cubePoly(21)), objfile::flyingAircraftObjt("BOX", "WRECK"));
+}
+
 MissionWorld::MissionWorld(const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements,
                            const std::vector<std::vector<uint8_t>>& meshes, const std::string& areaName)
 {
     files = {
         {objectPath("JET"), objfile::realFile(objfile::polyAppr(objfile::cubePoly(20)),
                                               objfile::aircraftObjt("BOX", "WRECK", "BOX", {{-1, "BOX"}}))},
+        {objectPath(kFlyingJet), flyingJetObject()},
         {objectPath("TANK"), tank()},
         {objectPath("WRECK"), cube(31)},
         {objectPath("BOX"), cube(32)},

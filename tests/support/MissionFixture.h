@@ -60,6 +60,11 @@ struct MissionWorld {
     MissionWorld& profile(const std::string& name, const std::vector<uint8_t>& bytes);
 };
 
+// An aircraft that flies well on the real flight model, for missions whose
+// computer pilots fly (objfile::flyingAircraftObjt), exploding as "BOX".
+std::vector<uint8_t> flyingJetObject();
+inline constexpr const char* kFlyingJet = "FLYER";
+
 // A part record of a mission for cast index `cast` made of `object`.
 MissionPartRecord missionPart(uint8_t cast, const std::string& object, int32_t x = 0, int32_t y = 0,
                               int16_t altitude = 0, uint8_t team = 1);
