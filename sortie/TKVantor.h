@@ -58,6 +58,13 @@ public:
     // the archives do not hold it. The caller owns it.
     std::unique_ptr<HXEntity> loadWeaponEntity(const std::string& name);
 
+    // The 3D cockpit views' last step: the cockpit model around the eye and
+    // the cockpit display's instruments on its panels, for the F-16 and the
+    // F-22 kind of cockpit (the cockpit display's f16Layout picks).
+    void renderF16CockpitPanels();
+    void renderF22CockpitPanels();
+    void renderCockpitPanels(bool f16);
+
     static constexpr int32_t kEngineChannel = 5;
     static constexpr int32_t kFlightBank = 2;
     static constexpr int32_t kCombatTune = 5;
