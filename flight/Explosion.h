@@ -22,6 +22,10 @@ public:
     // One step and its drawing; once past the last frame it is done and
     // draws nothing.
     void animate();
+    // The step alone, and the drawing alone: a frame drawn more than once
+    // (once per eye of a headset) steps once and draws each time.
+    void step();
+    void draw() const;
 
     SceneRenderer* renderer = nullptr;
     HXEntity* entity = nullptr;  // not owned

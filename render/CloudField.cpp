@@ -4,7 +4,29 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/CloudMesh.h"
 #include "render/GeometryEmitter.h"
+
+namespace {
+
+void beginClouds(GeometryEmitter& gl)
+{
+    gl.disable(Capability::CullFace);
+    gl.disable(Capability::DepthTest);
+    gl.depthMask(false);
+    gl.enable(Capability::Blend);
+    gl.blendFunc(BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha);
+}
+
+void endClouds(GeometryEmitter& gl)
+{
+    gl.depthMask(true);
+    gl.enable(Capability::DepthTest);
+    gl.enable(Capability::CullFace);
+    gl.disable(Capability::Blend);
+}
+
+} // namespace
 
 void CloudField::candidates(const std::vector<AreaCloud>& clouds, const Vector3& eye, float distance,
                             std::vector<size_t>& out)
@@ -50,12 +72,7 @@ void CloudField::drawPuff(GeometryEmitter& gl, const Vector3& centre, const Clou
 
 void CloudField::draw(GeometryEmitter& gl, const std::vector<AreaCloud>& clouds, const std::vector<size_t>& order)
 {
-    gl.disable(Capability::CullFace);
-    gl.disable(Capability::DepthTest);
-    gl.depthMask(false);
-    gl.enable(Capability::Blend);
-    gl.blendFunc(BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha);
-
+    beginClouds(gl);
     for (const size_t index : order) {
         const AreaCloud& cloud = clouds[index];
         for (const CloudPuff& puff : cloud.puffs) {
@@ -64,8 +81,12 @@ void CloudField::draw(GeometryEmitter& gl, const std::vector<AreaCloud>& clouds,
         }
     }
 
-    gl.depthMask(true);
-    gl.enable(Capability::DepthTest);
-    gl.enable(Capability::CullFace);
-    gl.disable(Capability::Blend);
+    endClouds(gl);
+}
+
+void CloudField::draw(GeometryEmitter& gl, CloudMesh& mesh, const std::vector<size_t>& order)
+{
+    beginClouds(gl);
+    mesh.draw(gl, order);
+    endClouds(gl);
 }

@@ -5,6 +5,7 @@
 #include "data/Vector3.h"
 #include "formats/AreaCloud.h"
 
+class CloudMesh;
 class GeometryEmitter;
 
 // The area's clouds as soft white ellipsoids: each puff opaque at its top and
@@ -26,6 +27,9 @@ struct CloudField {
     // Draws the listed clouds, in the list's order, with blending and without
     // depth; leaves depth test and writes on, culling on, blending off.
     static void draw(GeometryEmitter& gl, const std::vector<AreaCloud>& clouds, const std::vector<size_t>& order);
+    // The same picture from the puffs worked out once (the mesh must hold
+    // the clouds the list indexes).
+    static void draw(GeometryEmitter& gl, CloudMesh& mesh, const std::vector<size_t>& order);
 
     // One puff: kBands strips of kColumns + 1 columns, each column the point
     // at the band's lower latitude then at its upper one.

@@ -34,6 +34,12 @@ enum class TextureEnv { Modulate, Decal, CombineAlphaAdd };
 // Buffers of a clear.
 enum ClearBits : unsigned { ClearColor = 1u, ClearDepth = 2u };
 
+// A vertex with its colour, as arrays of them are drawn.
+struct ColouredVertex {
+    float x, y, z;
+    float r, g, b, a;
+};
+
 class GeometryEmitter {
 public:
     virtual ~GeometryEmitter() = default;
@@ -45,6 +51,23 @@ public:
     virtual void texCoord(float u, float v) = 0;
     virtual void vertex(float x, float y, float z) = 0;
     virtual void end() = 0;
+    // Triangle strips out of one array: strip k is counts[k] vertices from
+    // vertices[firsts[k]]. The same picture as a batch per strip sending
+    // each vertex's colour and place, which is what this default does; the
+    // GL's own sends the whole array at once.
+    virtual void drawStrips(const ColouredVertex* vertices, const int32_t* firsts, const int32_t* counts,
+                            size_t strips)
+    {
+        for (size_t k = 0; k < strips; ++k) {
+            begin(Primitive::TriangleStrip);
+            const ColouredVertex* v = vertices + firsts[k];
+            for (int32_t i = 0; i < counts[k]; ++i, ++v) {
+                color(v->r, v->g, v->b, v->a);
+                vertex(v->x, v->y, v->z);
+            }
+            end();
+        }
+    }
 
     // State.
     virtual void enable(Capability capability) = 0;

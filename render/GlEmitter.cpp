@@ -101,6 +101,32 @@ void GlEmitter::blendFunc(BlendFactor source, BlendFactor destination)
     glBlendFunc(glBlendFactor(source), glBlendFactor(destination));
 }
 
+void GlEmitter::drawStrips(const ColouredVertex* vertices, const int32_t* firsts, const int32_t* counts,
+                           size_t strips)
+{
+    if (strips == 0) return;
+    using MultiDrawArraysProc = void (*)(GLenum, const GLint*, const GLsizei*, GLsizei);
+    MultiDrawArraysProc multiDraw = nullptr;
+    if (strips <= static_cast<size_t>(INT_MAX) && GlProcLookup::contextVersionAtLeast(1, 4))
+        multiDraw = reinterpret_cast<MultiDrawArraysProc>(GlProcLookup::get("glMultiDrawArrays"));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(ColouredVertex), &vertices->x);
+    glColorPointer(4, GL_FLOAT, sizeof(ColouredVertex), &vertices->r);
+    if (multiDraw) {
+        multiDraw(GL_TRIANGLE_STRIP, firsts, counts, static_cast<GLsizei>(strips));
+    } else {
+        for (size_t k = 0; k < strips; ++k) glDrawArrays(GL_TRIANGLE_STRIP, firsts[k], counts[k]);
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    // Immediate mode takes the current colour from the last vertex drawn.
+    if (counts[strips - 1] > 0) {
+        const ColouredVertex& last = vertices[firsts[strips - 1] + counts[strips - 1] - 1];
+        glColor4f(last.r, last.g, last.b, last.a);
+    }
+}
+
 void GlEmitter::blendEquationAdd()
 {
     // Looked up on each call: contexts come and go (the VR build makes its

@@ -13,6 +13,8 @@ public:
     void texCoord(float u, float v) override;
     void vertex(float x, float y, float z) override;
     void end() override;
+    void drawStrips(const ColouredVertex* vertices, const int32_t* firsts, const int32_t* counts,
+                    size_t strips) override;
 
     void enable(Capability capability) override;
     void disable(Capability capability) override;

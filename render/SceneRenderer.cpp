@@ -280,7 +280,8 @@ void SceneRenderer::drawClouds(const HXArea& area)
 {
     if (!initialised) return;
     CloudField::candidates(area.clouds, camera.position(), static_cast<float>(maxViewDistance), cloudOrder_);
-    CloudField::draw(emitter(), area.clouds, cloudOrder_);
+    cloudMesh_.update(area.clouds);
+    CloudField::draw(emitter(), cloudMesh_, cloudOrder_);
 }
 
 void SceneRenderer::beginTargetView()

@@ -8,6 +8,7 @@
 #include "render/AttachedModel.h"
 #include "render/BlockBoundsCache.h"
 #include "render/Camera.h"
+#include "render/CloudMesh.h"
 #include "render/RgbColour.h"
 #include "render/TerrainPass.h"
 
@@ -95,6 +96,7 @@ public:
     void drawSky(int rings, int segments);
     // The area's clouds around the camera, far ones first.
     void drawClouds(const HXArea& area);
+    const CloudMesh& cloudMesh() const { return cloudMesh_; }
     // The blocks the last drawWorld found in view, in block order.
     const std::vector<int>& visibleBlocks() const { return visibleBlocks_; }
 
@@ -202,6 +204,8 @@ private:
     bool fogOn_ = false;
     std::vector<int> visibleBlocks_;
     std::vector<size_t> cloudOrder_;
+    // The puffs of the clouds last drawn, worked out once.
+    CloudMesh cloudMesh_;
     GeometryEmitter* emitter_;
     uint8_t palette_[256 * 4] = {};
     std::unique_ptr<EntityDrawing> entityDrawing_;

@@ -270,7 +270,7 @@ void TKVantor::runFrame()
     }
     viewPosition = mission->player->currentPosition();
     mission->player->part->position = viewPosition;
-    drawView();
+    renderFrame();
 }
 
 void TKVantor::playEffect(size_t effect, int32_t channel, int32_t loops)
@@ -596,54 +596,5 @@ void TKVantor::tallyResults()
         const uint8_t id = known == pilotIdsByName.end() ? 0 : known->second;
         career.pilotTallies[id][0] = static_cast<uint16_t>(career.pilotTallies[id][0] + member->airKills);
         career.pilotTallies[id][1] = static_cast<uint16_t>(career.pilotTallies[id][1] + member->groundKills);
-    }
-}
-
-void TKVantor::drawView()
-{
-    if (!renderer || !renderer->initialised || !area || !camera) return;
-    // A plain view of the world from the player's seat, along the aircraft's
-    // nose (along its heading until its attitude has been built).
-    const Vector3 eye = viewPosition + Vector3(0.0f, static_cast<float>(eyeHeight), 0.0f);
-    camera->setPosition(eye);
-    const Matrix* attitude = playerPlane ? &playerPlane->orientation : nullptr;
-    const Vector3 up = attitude ? Vector3(attitude->e[4], attitude->e[5], attitude->e[6]) : Vector3();
-    const Vector3 tail = attitude ? Vector3(attitude->e[8], attitude->e[9], attitude->e[10]) : Vector3();
-    if (up.length() > 0.5f && tail.length() > 0.5f) {
-        camera->lookAt(eye - tail, up);
-    } else {
-        const float heading = static_cast<float>(mission->player->part->heading);
-        camera->resetOrientation();
-        camera->rotate(0.0f, degToRad(heading), 0.0f);
-    }
-    camera->updateViewMatrix();
-    // In the director's view its current camera places the eye instead.
-    if (TKCameraDirector* director = mission->cameraDirector.get(); director && cameraMode == kDirectorView) {
-        camera->setPosition(director->eyePosition());
-        camera->lookAt(director->aimPoint(), director->upVector());
-        camera->updateViewMatrix();
-    }
-    renderer->setupView(renderer->viewportWidth, renderer->viewportHeight, stereoShift);
-    renderer->drawWorld(*area, worldDetail);
-    for (TKMissionActors* actor : mission->actors) {
-        if (!actor->part || !actor->part->entity || actor->isPlayer()) continue;
-        if (!actor->active && !actor->destroyed) continue;
-        const MissionPart& part = *actor->part;
-        renderer->drawEntityAt(part.entity, part.position,
-                               Vector3(degToRad(part.heading), degToRad(part.roll), degToRad(part.pitch)));
-    }
-    renderer->endWorldFrame();
-    drawCockpit();
-}
-
-void TKVantor::drawCockpit()
-{
-    if (!cockpit) return;
-    switch (cameraMode) {
-    case 0: cockpit->render(largeHudView ? 4 : 0); break;
-    case 2: cockpit->render(1); break;
-    case 3: cockpit->render(2); break;
-    case 4: cockpit->render(3); break;
-    default: break;
     }
 }

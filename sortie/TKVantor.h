@@ -1,10 +1,12 @@
 #pragma once
+#include "data/Matrix.h"
 #include "data/Vector3.h"
 #include "engine/IActivity.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class GameState;
@@ -58,11 +60,8 @@ public:
     // the archives do not hold it. The caller owns it.
     std::unique_ptr<HXEntity> loadWeaponEntity(const std::string& name);
 
-    // The 3D cockpit views' last step: the cockpit model around the eye and
-    // the cockpit display's instruments on its panels, for the F-16 and the
-    // F-22 kind of cockpit (the cockpit display's f16Layout picks).
-    void renderF16CockpitPanels();
-    void renderF22CockpitPanels();
+    // The 3D cockpit's model around the eye and the cockpit display's
+    // instruments on its panels: the F-16's layout, else the F-22's.
     void renderCockpitPanels(bool f16);
 
     static constexpr int32_t kEngineChannel = 5;
@@ -78,6 +77,18 @@ public:
     static constexpr uint8_t kPadlockView = 7;
     static constexpr uint8_t kWeaponView = 8;
     static constexpr uint8_t kHeadLookView = 11;
+    static constexpr uint8_t kChaseView = 1;
+    static constexpr uint8_t kTargetView = 6;
+    static constexpr uint8_t kCrashView = 12;
+    static constexpr uint8_t kCrashTurnView = 13;
+    static constexpr uint8_t kWreckView = 14;
+    static constexpr uint8_t kSeatView = 16;
+    static constexpr uint8_t kParachuteView = 17;
+    // Actors farther than this from the player's plane are not drawn.
+    static constexpr float kDrawDistance = 40000.0f;
+    // Near and far planes of a headset's eye.
+    static constexpr float kEyeNear = 1.5f;
+    static constexpr float kEyeFar = 1440000.0f;
     static constexpr int32_t kOverlayFrames = 400;
     static constexpr float kTargetRange = 30000.0f;
     static constexpr uint8_t kNoTarget = 255;
@@ -116,6 +127,40 @@ public:
     int32_t worldDetail = 0;
     float stereoShift = 0.45f;
 
+    // The render pass (the second half of a frame): the target picture, the
+    // crash check, the camera of cameraMode and the world pass, once on the
+    // desktop or once per eye on a headset.
+    void renderFrame();
+    // The world, the actors within reach, weapons, explosions, ejection
+    // objects and what cameraMode puts over them. shift is the picture's
+    // vertical shift (stereoShift on the desktop, 0 for an eye); stereo
+    // leaves out the 2D overlays, showing the player's plane instead.
+    void renderWorld(int width, int height, float shift, bool stereo);
+    // Places the camera for cameraMode (modes whose subject is missing fall
+    // back to mode 0).
+    void placeCamera();
+    // Frames `point` from the player's plane moved by `offset`.
+    void aimCameraAt(const Vector3& point, const Vector3& offset);
+    // At viewPosition, turned by lookYaw, then by the plane's attitude.
+    void placeHeadCamera();
+    // A 16-pixel green box around `point` as projection x view shows it in
+    // a width x height image; nothing when the point is off the image.
+    void drawVRTargetBox(int width, int height, const Matrix& projection, const Matrix& view, const Vector3& point);
+    // The small picture of the target for the cockpit's target page.
+    void renderTargetPicture();
+    // A crashed plane (its pilot still in it) starts the crash views.
+    void checkCrash();
+    // The 3D cockpit of modes 5, 7 and 11, by the cockpit's layout.
+    void renderF16CockpitPanels();
+    void renderF22CockpitPanels();
+
+    // The wreck's and the parachute's camera offsets run on over the whole
+    // run of the program: a second crash starts where the first stopped.
+    static inline float wreckOffsetA = 20.0f;
+    static inline float wreckOffsetB = 0.1f;
+    static inline float chuteOffsetC = 15.0f;
+    static inline float chuteOffsetD = -20.0f;
+
 private:
     void placePlayer();
     void flyPlane(TKPlane& plane);
@@ -127,12 +172,29 @@ private:
     void playEffect(size_t effect, int32_t channel, int32_t loops);
     void startMusic();
     void finishFlight();
-    void drawView();
-    // The 2D cockpit over the world in the camera modes that show it.
-    void drawCockpit();
+    // Camera placements of the modes.
+    void placeCockpitEye(bool withLook);
+    void turnByAttitude();
+    void placeChaseCamera();
+    bool placePadlockCamera();
+    bool placeWeaponCamera();
+    void placeSweepCamera();
+    void placeWreckCamera();
+    void placeSeatCamera();
+    void placeParachuteCamera();
+    bool placeDirectorCamera();
+    void drawStereo();
+    // What cameraMode puts over the world (step 7 of the world pass).
+    void drawOverWorld(bool stereo);
+    void drawActors();
+    // Says once per item (entity, set, camera) that it cannot be drawn.
+    void reportOnce(const void* item, const char* what);
     bool playerCrashed() const;
     bool playerEjected() const;
 
     bool refused_ = false;
     bool stopping_ = false;
+    // Explosions and ejection objects move once per frame, not once per eye.
+    bool movedThisFrame_ = false;
+    std::unordered_set<const void*> reported_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/CloudField.h"
+#include "render/CloudMesh.h"
 #include "support/RecordingEmitter.h"
 
 namespace {
@@ -90,4 +91,84 @@ TEST(CloudField, PuffsAreBandedEllipsoidsFadingDownwards)
     EXPECT_TRUE(gl.state.depthMask);
     EXPECT_TRUE(gl.state.cullFace);
     EXPECT_FALSE(gl.state.blend);
+}
+
+namespace {
+
+std::vector<AreaCloud> someClouds()
+{
+    std::vector<AreaCloud> clouds = {cloudAt(100.0f, 200.0f, 0.8f), cloudAt(-500.0f, 0.0f, 0.5f),
+                                     cloudAt(7000.0f, -3000.0f, 0.93f)};
+    clouds[0].puffs.push_back({10.0f, 20.0f, 30.0f, 400.0f, 100.0f, 200.0f});
+    clouds[0].puffs.push_back({-3.7f, 1.1f, 0.3f, 51.3f, 47.9f, 50.2f});
+    clouds[1].puffs.push_back({0.0f, 0.0f, 0.0f, 60.0f, 60.0f, 60.0f});
+    for (int i = 0; i < 9; ++i)
+        clouds[2].puffs.push_back({123.4f * static_cast<float>(i), 7.7f * static_cast<float>(i), -91.1f,
+                                   1234.5f + static_cast<float>(i), 333.3f, 987.6f - static_cast<float>(i)});
+    return clouds;
+}
+
+} // namespace
+
+TEST(CloudMesh, KeptPuffsSendTheVerySameVerticesAsPuffsDrawnOneByOne)
+{
+    const std::vector<AreaCloud> clouds = someClouds();
+    const std::vector<size_t> order = {2, 0, 1, 0};
+    vftest::RecordingEmitter direct;
+    CloudField::draw(direct, clouds, order);
+    vftest::RecordingEmitter kept;
+    CloudMesh mesh;
+    mesh.update(clouds);
+    CloudField::draw(kept, mesh, order);
+    ASSERT_EQ(kept.batches.size(), direct.batches.size());
+    for (size_t b = 0; b < direct.batches.size(); ++b) {
+        const auto& d = direct.batches[b];
+        const auto& k = kept.batches[b];
+        EXPECT_EQ(k.primitive, d.primitive);
+        ASSERT_EQ(k.vertices.size(), d.vertices.size());
+        for (size_t v = 0; v < d.vertices.size(); ++v) {
+            // Bit for bit: the same sums in the same order.
+            EXPECT_EQ(k.vertices[v].x, d.vertices[v].x) << b << "/" << v;
+            EXPECT_EQ(k.vertices[v].y, d.vertices[v].y) << b << "/" << v;
+            EXPECT_EQ(k.vertices[v].z, d.vertices[v].z) << b << "/" << v;
+            EXPECT_EQ(k.vertices[v].a, d.vertices[v].a) << b << "/" << v;
+            EXPECT_EQ(k.vertices[v].r, d.vertices[v].r) << b << "/" << v;
+        }
+        EXPECT_EQ(k.state.blend, d.state.blend);
+        EXPECT_EQ(k.state.depthTest, d.state.depthTest);
+    }
+    EXPECT_EQ(kept.log, direct.log);
+}
+
+TEST(CloudMesh, BuiltOnceAndAgainOnlyWhenTheCloudsChange)
+{
+    std::vector<AreaCloud> clouds = someClouds();
+    CloudMesh mesh;
+    for (int frame = 0; frame < 5; ++frame) mesh.update(clouds);
+    EXPECT_EQ(mesh.builds(), 1u);
+    EXPECT_EQ(mesh.vertexCount(), 12u * CloudField::kBands * 2 * (CloudField::kColumns + 1));
+
+    // A moved cloud, a cloud more, another field in a new list: each is
+    // worked out again, and what is drawn is the new field.
+    clouds[1].x += 1.0f;
+    mesh.update(clouds);
+    EXPECT_EQ(mesh.builds(), 2u);
+    clouds.push_back(cloudAt(0.0f, 0.0f));
+    clouds.back().puffs.push_back({0.0f, 0.0f, 0.0f, 10.0f, 10.0f, 10.0f});
+    mesh.update(clouds);
+    EXPECT_EQ(mesh.builds(), 3u);
+    std::vector<AreaCloud> other = {cloudAt(0.0f, 0.0f, 0.25f)};
+    other[0].puffs.push_back({0.0f, 0.0f, 0.0f, 10.0f, 10.0f, 10.0f});
+    mesh.update(other);
+    EXPECT_EQ(mesh.builds(), 4u);
+    vftest::RecordingEmitter gl;
+    mesh.draw(gl, {0, 1, 7});  // indexes past the field are passed over
+    ASSERT_EQ(gl.batches.size(), static_cast<size_t>(CloudField::kBands));
+    EXPECT_FLOAT_EQ(gl.batches.back().vertices.back().a, 0.25f);
+
+    // No clouds at all: nothing drawn, nothing read.
+    mesh.update({});
+    vftest::RecordingEmitter none;
+    mesh.draw(none, {0});
+    EXPECT_TRUE(none.batches.empty());
 }

@@ -9,6 +9,8 @@
 #include "data/Config.h"
 #include "formats/HXArea.h"
 #include "game/GameHooks.h"
+#include "render/CloudField.h"
+#include "render/CloudMesh.h"
 #include "render/SceneRenderer.h"
 #include "render/SkyDome.h"
 #include "support/AreaWriter.h"
@@ -204,6 +206,45 @@ TEST_F(WorldGl, CloudsInFrontOfTheSky)
     const Image::Pixel cloudy = frame(*area, "world_clouds").at(kWidth / 2, kHeight / 2);
     EXPECT_GT(cloudy[0], sky[0] + 80) << describe(sky) << " " << describe(cloudy);
     EXPECT_GT(cloudy[1], sky[1] + 40) << describe(sky) << " " << describe(cloudy);
+}
+
+TEST_F(WorldGl, CloudsFromTheKeptPuffsLookExactlyAsPuffsDrawnOneByOne)
+{
+    // The area's own cloud field, seen from under its base over 160 km:
+    // hundreds of overlapping, blended puffs. Drawn vertex by vertex, then
+    // from the mesh kept between frames, the pictures are the same bytes.
+    auto area = readArea(255, 255);
+    area->generateClouds(499, HXArea::kCloudBaseAltitude);
+    const Vector3 eye(0.0f, HXArea::kCloudBaseAltitude - 12000.0f, 0.0f);
+    start("[Game]\nshow_fog=0\nmax_view_distance=160000\n", eye, eye + Vector3(3000.0f, 2500.0f, -10000.0f));
+    std::vector<size_t> order;
+    CloudField::candidates(area->clouds, eye, 160000.0f, order);
+    ASSERT_GT(order.size(), 100u);
+    GeometryEmitter& gl = renderer->emitter();
+
+    const auto picture = [&](const char* name, bool kept) {
+        gl.clearColor(0.0f, 0.2f, 0.6f, 1.0f);
+        gl.clear(ClearColor | ClearDepth);
+        if (kept) {
+            CloudMesh mesh;
+            mesh.update(area->clouds);
+            CloudField::draw(gl, mesh, order);
+        } else {
+            CloudField::draw(gl, area->clouds, order);
+        }
+        glFinish();
+        Image image = window.readBack();
+        saveScreenshot(image, name);
+        return image;
+    };
+    const Image oneByOne = picture("clouds_one_by_one", false);
+    const Image kept = picture("clouds_kept", true);
+    size_t white = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (oneByOne.at(x, y)[0] > 128) ++white;
+    EXPECT_GT(white, static_cast<size_t>(kWidth * kHeight / 20)) << "the view has clouds in it";
+    EXPECT_TRUE(oneByOne.rgba == kept.rgba);
 }
 
 TEST_F(WorldGl, BorderCarriesTheGroundBeyondTheEdge)

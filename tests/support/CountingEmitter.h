@@ -20,6 +20,11 @@ public:
     void texCoord(float, float) override {}
     void vertex(float, float, float) override { ++vertices; }
     void end() override {}
+    void drawStrips(const ColouredVertex*, const int32_t*, const int32_t* counts, size_t strips) override
+    {
+        batches += strips;
+        for (size_t k = 0; k < strips; ++k) vertices += static_cast<size_t>(counts[k]);
+    }
 
     void enable(Capability) override { ++stateCalls; }
     void disable(Capability) override { ++stateCalls; }
