@@ -12,6 +12,7 @@
 #include "flight/TKPlane.h"
 #include "formats/HXCockpit.h"
 #include "game/GameHooks.h"
+#include "mission/TKCameraDirector.h"
 #include "mission/TKMission.h"
 #include "platform/Clock.h"
 #include "render/SceneRenderer.h"
@@ -71,12 +72,16 @@ protected:
         ASSERT_TRUE(flight->mission->isPlayable()) << quiet.out() << quiet.err();
         ASSERT_NE(flight->cockpit, nullptr);
         ASSERT_NE(flight->cockpit->cockpit, nullptr) << "the synthetic aircraft has a cockpit";
-        flight->cameraMode = TKVantor::kCockpit3dView;
-        flight->cockpit->cockpit3d = true;
         for (int frame = 0; frame < 3; ++frame) {
             Timer::instance()->tick();
             flight->runFrame();
         }
+        // The 3D cockpit view, as its key chooses it; the start camera's
+        // program has had its say.
+        flight->cameraMode = TKVantor::kCockpit3dView;
+        flight->cockpit->cockpit3d = true;
+        if (const TKCameraDirector* director = flight->mission->cameraDirector.get())
+            flight->lastViewId = director->viewId();
     }
     void TearDown() override
     {
@@ -250,25 +255,37 @@ TEST_F(CockpitPanelsGl, F22PanelsAndAStereoEye)
     cockpit.cockpit = std::move(saved);
 }
 
-// On a real frame: the world of the 3D cockpit view, then the panels over
-// it; the instruments cover part of the view, in the cockpit's colours.
-TEST_F(CockpitPanelsGl, PanelsShowOverTheWorld)
+// The flight's own frames in the 3D cockpit view, held still: the same
+// frame without the cockpit's data shows the world alone, with it the
+// panels cover part of the view.
+TEST_F(CockpitPanelsGl, FlightFramesInThe3DCockpitShowThePanels)
 {
+    flight->paused = true;
+    flight->cockpit->weaponsPageOn = true;
+    auto data = std::move(flight->cockpit->cockpit);
     flight->runFrame();
     const Image world = window.readBack();
-    // The frame's 2D overlay left its own projection: the world's view again,
-    // as the world pass leaves it for its last step.
-    SceneRenderer& renderer = *SceneRenderer::instance();
-    renderer.setupView(renderer.viewportWidth, renderer.viewportHeight, flight->stereoShift);
-    flight->cockpit->weaponsPageOn = true;
-    flight->renderF16CockpitPanels();
+    flight->cockpit->cockpit = std::move(data);
+    flight->runFrame();
     const Image withPanels = window.readBack();
+    EXPECT_EQ(flight->cameraMode, TKVantor::kCockpit3dView);
     saveScreenshot(withPanels, "cockpit-3d-panels");
     int changed = 0;
     for (int y = 0; y < kHeight; y += 2)
         for (int x = 0; x < kWidth; x += 2) changed += describe(world.at(x, y)) != describe(withPanels.at(x, y));
     EXPECT_GT(changed, (kWidth / 2) * (kHeight / 2) / 50) << "the panels cover more than 2% of the view";
-    EXPECT_LT(changed, (kWidth / 2) * (kHeight / 2)) << "and the world still shows around them";
+    EXPECT_LT(changed, (kWidth / 2) * (kHeight / 2) / 2) << "and the world shows around them";
+
+    // The head-look and padlock views are 3D cockpit views as well.
+    for (const uint8_t mode : {TKVantor::kPadlockView, TKVantor::kHeadLookView}) {
+        flight->cameraMode = mode;
+        flight->runFrame();
+        const Image view = window.readBack();
+        int differs = 0;
+        for (int y = 0; y < kHeight; y += 2)
+            for (int x = 0; x < kWidth; x += 2) differs += describe(world.at(x, y)) != describe(view.at(x, y));
+        EXPECT_GT(differs, (kWidth / 2) * (kHeight / 2) / 50) << int(mode);
+    }
 }
 
 } // namespace
