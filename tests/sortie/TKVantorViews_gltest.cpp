@@ -25,6 +25,7 @@
 #include "support/SyntheticGameFiles.h"
 #include "support/TempDir.h"
 #include "support/CountingEmitter.h"
+#include "support/RecordingEmitter.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -434,4 +435,70 @@ TEST_F(FlightViews, ExplosionsEveryFrameForTenThousandFramesStayFew)
     SceneRenderer::instance()->setEmitter(nullptr);
     EXPECT_LE(most, 21u);
     EXPECT_GE(most, 20u);
+}
+
+TEST_F(FlightViews, TheJumpSweepPassesTheStillPlaneFromAheadToBehind)
+{
+    flight->cameraMode = TKVantor::kJumpSweepView;
+    flight->jumpCountdown = 400;
+    const Vector3 plane = flight->playerPlane->position;
+    picture("sweep");
+    EXPECT_EQ(flight->jumpCountdown, 396);
+    EXPECT_EQ(flight->playerPlane->position, plane) << "nothing is simulated in the sweep";
+    const Vector3 v = flight->viewPosition;
+    EXPECT_EQ(flight->camera->position(), v + Vector3(5.0f, 5.0f, -396.0f));
+    const Vector3 to = v - flight->camera->position();
+    EXPECT_NEAR(dot(flight->camera->forward(), to * (1.0f / to.length())), 1.0f, 1e-4f);
+    for (int i = 0; i < 200; ++i) picture("sweep");
+    EXPECT_EQ(flight->jumpCountdown, -404);
+    EXPECT_GT(flight->camera->position().z, v.z) << "behind the plane";
+}
+
+TEST_F(FlightViews, TheTargetPageGetsAPictureOfTheTarget)
+{
+    SceneRenderer* renderer = SceneRenderer::instance();
+    picture("no_target_page");
+    EXPECT_EQ(renderer->targetViewTexture, 0u) << "nothing made while no page shows it";
+    flight->cockpit->targetCameraPageOn = true;
+    picture("target_page");
+    ASSERT_NE(renderer->targetViewTexture, 0u);
+    std::vector<uint8_t> rgb(SceneRenderer::kTargetViewWidth * SceneRenderer::kTargetViewHeight * 3);
+    glBindTexture(GL_TEXTURE_2D, renderer->targetViewTexture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    size_t lit = 0;
+    for (const uint8_t c : rgb) lit += c > 20 ? 1 : 0;
+    EXPECT_GT(lit, rgb.size() / 2) << "the ground and sky around the target";
+    // The desktop view is placed again after the picture.
+    EXPECT_EQ(flight->camera->position(), flight->viewPosition);
+}
+
+TEST_F(FlightViews, TheHeadsetsTargetBoxSurroundsThePointOnItsImage)
+{
+    RecordingEmitter gl;
+    SceneRenderer::instance()->setEmitter(&gl);
+    Matrix projection;  // identity: clip space is the world
+    Matrix view;
+    flight->drawVRTargetBox(200, 100, projection, view, Vector3(0.5f, 0.5f, 0.0f));
+    flight->drawVRTargetBox(200, 100, projection, view, Vector3(1.5f, 0.0f, 0.0f));  // off the image
+    SceneRenderer::instance()->setEmitter(nullptr);
+    ASSERT_EQ(gl.batches.size(), 1u);
+    const auto& box = gl.batches[0];
+    EXPECT_EQ(box.primitive, Primitive::Lines);
+    ASSERT_EQ(box.vertices.size(), 8u);
+    EXPECT_FALSE(box.state.depthTest);
+    // (0.5, 0.5) lies at pixel (150, 25), y down.
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const auto& v : box.vertices) {
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+        EXPECT_EQ(v.g, 1.0f);
+        EXPECT_EQ(v.r, 0.0f);
+    }
+    EXPECT_EQ(minX, 142.0f);
+    EXPECT_EQ(maxX, 158.0f);
+    EXPECT_EQ(minY, 17.0f);
+    EXPECT_EQ(maxY, 33.0f);
+    EXPECT_TRUE(gl.state.depthTest);
+    EXPECT_TRUE(gl.errors.empty());
 }
