@@ -520,15 +520,46 @@ void CockpitDisplay::composeFrame(int frameView)
         const LoadedHardpoint* selected = selectedHardpoint();
         if (selected && selected->weapon) radarMode = radarModeForWeapon(weaponIdOf(selected));
         if (view == 0 || view == 4) {
+            composeInstruments(view);
             MfdPlacement placements[5];
             const int count = placeMfdPages(placements);
-            for (int i = 0; i < count; ++i) drawMfdFrame(placements[i].position);
+            for (int i = 0; i < count; ++i) drawMfdPage(placements[i].page, placements[i].position);
         }
+        drawRadioMessage({0, 200});
     }
 
     if (cursorVisible && cursor) cursor->draw();
     if (debugOverlay && debugSurface)
         screen.blitTransparent(debugSurface->pixels(), 0, 0, debugSurface->width(), debugSurface->height(), 255);
+}
+
+void CockpitDisplay::composeInstruments(int frameView)
+{
+    if (frameView == 0) {
+        drawFrontRadarScope({84, 112});
+        drawAltimeter({161, 166});
+        drawAirspeedIndicator({125, 166});
+    } else {
+        drawRadarScope({84, 112});
+    }
+    drawWarningLight();
+}
+
+void CockpitDisplay::drawMfdPage(MfdPage page, ScreenPoint position)
+{
+    switch (page) {
+    case MfdPage::Radar: {
+        const float range = static_cast<float>(radarRangeMetres(radarRangeStep));
+        if (radarMode == 0) drawAirGroundRadar(position, range, "AIR", true);
+        else if (radarMode == 1) drawAirGroundRadar(position, range, "GROUND", false);
+        else if (radarMode == 2) drawSingleTargetRadar(position, range, "SINGLE");
+        break;
+    }
+    case MfdPage::Weapons: drawWeaponsPage(position); break;
+    case MfdPage::Comm: drawCommPage(position, commStep); break;
+    case MfdPage::Damage: drawDamagePage(position); break;
+    case MfdPage::TargetCamera: drawTargetView(position); break;
+    }
 }
 
 void CockpitDisplay::render(int frameView)

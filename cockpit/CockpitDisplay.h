@@ -18,6 +18,7 @@ class HXMixer;
 class IndexedSurface;
 class MouseCursor;
 class PalettedDisplay;
+class RLEShape;
 class ShapeFont;
 class ShapeSet;
 class TKMission;
@@ -64,11 +65,6 @@ public:
     // The three ejection animations from the bytes of the ejection art
     // archive (none: three empty sets).
     void readEjectArt(const uint8_t* data, size_t size);
-    // The crash (1, 2) and ejection (3) art sequences, one frame a call,
-    // counted in ejectFrame; true once the last frame has been shown.
-    bool drawEjectSequence1();
-    bool drawEjectSequence2();
-    bool drawEjectSequence3();
     // The CPU half of render: the frame composed on the display's surface.
     void composeFrame(int view);
     // The HUD on hudSurface, for the 3D cockpit's panel.
@@ -142,6 +138,75 @@ public:
     // The gun-flash frame counter.
     int gunFlashCounter() const { return gunFlash_.frame; }
 
+    // ---- Radar ----
+    // The radar page of the 3D cockpit by mode: 0 air, 1 ground, 2 single
+    // target; any other mode draws nothing.
+    void drawRadarPage(ScreenPoint position, float range, int mode, IndexedSurface* surface = nullptr);
+    // The air (air set) or ground page: its background, header and every
+    // contact within `range` metres, heading up, 60 pixels for the range.
+    void drawAirGroundRadar(ScreenPoint position, float range, const char* name, bool air,
+                            IndexedSurface* surface = nullptr);
+    // The page of the shown target alone, with its altitude, heading and speed.
+    void drawSingleTargetRadar(ScreenPoint position, float range, const char* name, IndexedSurface* surface = nullptr);
+    void plotRadarContact(const TKMissionActors& actor, ScreenPoint position, float range, float angle, bool air,
+                          bool friendly, IndexedSurface& surface);
+    void plotSingleTargetContact(const TKMissionActors& actor, ScreenPoint position, float range, float angle,
+                                 IndexedSurface& surface);
+    // The round scopes of the panel: the front view's and the small one of
+    // the large-HUD view and the 3D cockpit.
+    void drawFrontRadarScope(ScreenPoint position, IndexedSurface* surface = nullptr);
+    void drawRadarScope(ScreenPoint position, IndexedSurface* surface = nullptr);
+    // One scope contact; `smallTable` picks the small scope's symbols.
+    void drawContactSymbol(const TKMissionActors& actor, IndexedSurface& surface, float angle, ScreenPoint position,
+                           ScreenPoint size, bool smallTable, int radius);
+    // The scope symbol of a model name (29 for a name neither table holds).
+    static int contactSymbol(const std::string& modelName, bool smallTable);
+    // The range label the radar page prints for a range step.
+    static const char* radarRangeLabel(int step);
+    // Where a contact lands on the radar page: rotated by -angle about the
+    // player, `range` metres to 60 pixels, around the page centre. False
+    // when it lies at the range or beyond.
+    bool radarPagePoint(const Vector3& at, ScreenPoint centre, float range, float angle, int& x, int& y) const;
+
+    // ---- MFD pages ----
+    void drawWeaponsPage(ScreenPoint position, IndexedSurface* surface = nullptr);
+    void drawDamagePage(ScreenPoint position, IndexedSurface* surface = nullptr);
+    // Level 0 lists the contacts to call, a positive level the phrases for
+    // commTarget.
+    void drawCommPage(ScreenPoint position, int level, IndexedSurface* surface = nullptr);
+    // The target view's picture in the cockpit's colours.
+    void drawTargetView(ScreenPoint position, IndexedSurface* surface = nullptr);
+    // 0 forgets the contact; n chooses the n-th of the comm page's list.
+    void selectCommTarget(int n);
+    // The team mates the comm page lists, in order.
+    std::vector<TKMissionActors*> commContacts() const;
+    // The weapons page's store shape of a weapon id (unselected).
+    static int storeShape(int weaponId);
+    // The target view's RGBA picture (107x75 texels, 4 bytes each) turned
+    // into cockpit colours, rotated by half a turn, `columns` x `rows`.
+    void convertTargetPicture(const uint8_t* rgba, int columns, int rows, uint8_t* out);
+    static constexpr int kTargetViewWidth = 107;
+    static constexpr int kTargetViewHeight = 75;
+
+    // ---- Panel instruments, radio box, ejection ----
+    void drawAltimeter(ScreenPoint position, IndexedSurface* surface = nullptr);
+    void drawAirspeedIndicator(ScreenPoint position, IndexedSurface* surface = nullptr);
+    void drawWarningLight(IndexedSurface* surface = nullptr);
+    // The oldest queued radio message (voiced when it first shows); false
+    // when none is queued. `position` is the box's bottom-left corner.
+    bool drawRadioMessage(ScreenPoint position, IndexedSurface* surface = nullptr);
+    // One frame of an ejection animation on the display; true once it has
+    // run out.
+    bool drawEjectSequence1();
+    bool drawEjectSequence2();
+    bool drawEjectSequence3();
+    bool advanceEjectFrame(const ShapeSet* set);
+    // Frames a radio message stays up.
+    static constexpr int kMessageFrames = 400;
+    // Program-wide counters: the lamps' blink and the ejection art's tick.
+    static int lampBlinkCounter;
+    static int ejectTick;
+
     static constexpr int kHudWidth = 150;
     static constexpr int kHudHeight = 128;
     static constexpr int kMfdWidth = 115;
@@ -172,6 +237,9 @@ public:
 
     // ---- State ----
     int messageTimer = 0;
+    // Target-camera colours: 15-bit colour key (5 bits each of r, g, b) to
+    // palette index, built on the first target-camera page.
+    std::vector<uint8_t> targetViewColourMap;
     std::unordered_map<std::string, std::string> hudTexts;
     bool targetViewColourMapDirty = true;
     int shownWeaponId = -1;
@@ -258,6 +326,13 @@ private:
     Vector3 flySightRound(HXEntity* weapon, float speed, int steps, float* speedAfterFirst);
 
     std::vector<uint8_t> ejectListBytes_;
+    // The target view's pixels read back, kept between frames.
+    std::vector<uint8_t> targetViewPixels_;
+    std::vector<uint8_t> targetPicture_;
+    // The 2D frame's dials, lamps, scopes, pages and radio box.
+    void composeInstruments(int view);
+    void drawMfdPage(MfdPage page, ScreenPoint position);
+    bool drawEjectSequence(const RLEShape* background, const ShapeSet* set);
     // The gun flash's frame and the time gathered toward the next one.
     struct GunFlash {
         int frame = 0;

@@ -60,6 +60,10 @@ public:
     // the archives do not hold it. The caller owns it.
     std::unique_ptr<HXEntity> loadWeaponEntity(const std::string& name);
 
+    // The 3D cockpit's model around the eye and the cockpit display's
+    // instruments on its panels: the F-16's layout, else the F-22's.
+    void renderCockpitPanels(bool f16);
+
     static constexpr int32_t kEngineChannel = 5;
     static constexpr int32_t kFlightBank = 2;
     static constexpr int32_t kCombatTune = 5;

@@ -242,3 +242,52 @@ TEST(CockpitSights, TargetMarkerOfThe3dCockpit)
     sights.cockpit.drawTargetMarker({100, 0}, &sights.surface);
     EXPECT_EQ(sights.count(161), 0) << "left of the surface's origin";
 }
+
+// The HUD mode alone picks the sight: with every sight's symbols in the
+// layout and a ground target ahead, each mode draws its own symbols and no
+// other's.
+TEST(CockpitSights, EachModeDrawsItsOwnSight)
+{
+    struct Case {
+        int mode;
+        bool pipper, strafe, seeker, bombLine, cross;
+    } const cases[] = {
+        {0, true, false, false, false, false},  {1, false, true, false, false, false},
+        {2, false, false, true, false, false},  {3, false, false, false, true, false},
+        {4, false, false, false, false, false}, {5, false, false, true, false, false},
+        {6, false, false, false, false, true},  {7, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Sights sights;
+        sights.addGunSymbols();
+        sights.layout().strf = std::make_unique<HudElement>();
+        sights.layout().strf->shape = sights.ownedShape(5, 5, 140);
+        sights.layout().circ = std::make_unique<HudCircle>();
+        sights.layout().circ->circleA = 20;
+        sights.layout().misd = std::make_unique<HudElement>();
+        sights.layout().misd->shape = sights.ownedShape(3, 3, 150);
+        sights.layout().cros = std::make_unique<HudElement>();
+        sights.layout().cros->shape = sights.ownedShape(5, 5, 160);
+        // A ground target 800 m ahead and a little below, for the IR cross.
+        sights.bandit.kind = kEntityGround;
+        sights.target.position = Vector3(0.0f, 900.0f, -800.0f);
+        sights.cockpit.designatedTarget = &sights.target;
+        sights.cockpit.radarMode = 1;
+        if (c.mode == 3) {
+            // Flying north at 250 m/s, nose down 20 degrees: the bomb's
+            // fall lands ahead.
+            TKPlane& p = *sights.rig.plane;
+            p.previousPosition = p.position - Vector3(0.0f, 0.0f, -250.0f / 30.0f);
+            p.nose = Vector3(0.0f, 0.0f, 0.0f);
+            p.lastPitch = 200.0f;
+        }
+        sights.cockpit.hudMode = c.mode;
+        sights.draw();
+        EXPECT_EQ(sights.count(100) > 0, c.pipper) << "mode " << c.mode;
+        EXPECT_EQ(sights.count(140) > 0, c.strafe) << "mode " << c.mode;
+        EXPECT_EQ(sights.count(150) > 0, c.seeker) << "mode " << c.mode;
+        // The bomb sight's line starts at the surface's centre.
+        EXPECT_EQ(sights.surface.pixels()[64 * 150 + 75] == kLine, c.bombLine) << "mode " << c.mode;
+        EXPECT_EQ(sights.count(160) > 0, c.cross) << "mode " << c.mode;
+    }
+}

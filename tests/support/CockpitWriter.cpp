@@ -138,4 +138,92 @@ Bytes fullCockpit(const std::string& objectName)
     return cockpitFile(body.data());
 }
 
+namespace {
+
+// A w x h picture clear inside a one-pixel border of `colour`.
+RleImage bordered(int w, int h, uint8_t colour)
+{
+    RleImage image = RleImage::filled(w, h, 255);
+    for (int x = 0; x < w; ++x) {
+        image.set(x, 0, colour);
+        image.set(x, h - 1, colour);
+    }
+    for (int y = 0; y < h; ++y) {
+        image.set(0, y, colour);
+        image.set(w - 1, y, colour);
+    }
+    return image;
+}
+
+Bytes page(const std::string& tag, const std::vector<RleImage>& images)
+{
+    return IffWriter().form(tag, IffWriter().chunk("INFO", Bytes{1}).chunk("SHAP", pak(images))).take();
+}
+
+} // namespace
+
+Bytes instrumentCockpit()
+{
+    using namespace instruments;
+    std::vector<RleImage> air, ground, weapons, damage;
+    for (int i = 0; i <= 10; ++i) {
+        int w = 2, h = 2;
+        if (i == 2) {
+            w = 6;
+            h = 4;
+        }
+        if (i == 3 || i == 4) {
+            w = 20;
+            h = 6;
+        }
+        air.push_back(picture(w, h, static_cast<uint8_t>(kAirBase + i)));
+    }
+    for (int i = 0; i <= 3; ++i)
+        ground.push_back(i == 1 ? picture(20, 6, kGroundBase + 1) : picture(2, 2, static_cast<uint8_t>(kGroundBase + i)));
+    weapons.push_back(picture(20, 30, kWeaponBase));
+    for (int i = 1; i <= 16; ++i) weapons.push_back(picture(4, 6, static_cast<uint8_t>(kWeaponBase + i)));
+    damage.push_back(picture(48, 40, kDamageBase));
+    for (int k = 1; k <= 11; ++k) {
+        RleImage overlay = RleImage::filled(48, 4, 255);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) overlay.set(4 * (k - 1) + x, y, static_cast<uint8_t>(kDamageBase + k));
+        damage.push_back(overlay);
+    }
+    IffWriter mfds;
+    mfds.form("COMM", IffWriter().chunk("INFO", Bytes{1, 2, 3}));
+    Bytes body = page("AARD", air);
+    const auto append = [&body](const Bytes& more) { body.insert(body.end(), more.begin(), more.end()); };
+    append(page("AGRD", ground));
+    append(page("GCAM", {picture(3, 3, kCameraCross)}));
+    append(page("WEAP", weapons));
+    append(page("DAMG", damage));
+    Bytes mfdsBytes = mfds.take();
+    mfdsBytes.insert(mfdsBytes.end(), body.begin(), body.end());
+
+    std::vector<RleImage> symbols;
+    for (int i = 0; i < 30; ++i) symbols.push_back(picture(2, 2, static_cast<uint8_t>(kSymbolBase + i)));
+    std::vector<RleImage> lamps;
+    for (int i = 0; i < 6; ++i) lamps.push_back(picture(10, 6, static_cast<uint8_t>(kLampBase + i)));
+    const Bytes inst = instBody(
+        radarForm(radarInfo(0, 0, kSmallScopeX, kSmallScopeY, kFrontScopeX, kFrontScopeY), pak(symbols),
+                  encodeRleShape(bordered(41, 41, kSmallScopeColour)), pak({bordered(51, 51, kFrontScopeColour)})),
+        panelForm(panelInfo(kAltimeterX, kAltimeterY), pak({picture(31, 31, kAltimeterFace)})),
+        panelForm(panelInfo(0, 0), pak({picture(31, 31, kAirspeedFace)})),
+        panelForm(warningsInfo(kLargeLampX, kLargeLampY, kFrontLampX, kFrontLampY), pak(lamps)));
+
+    std::vector<RleImage> views;
+    for (int v = 0; v < 5; ++v) views.push_back(picture(8, 4, static_cast<uint8_t>(kArtBase + v)));
+    IffWriter ckpt;
+    ckpt.chunk("INFO", Bytes{9, 8, 7})
+        .chunk("ARTP", artp(views))
+        .chunk("EJEC", headedPak({picture(8, 8, kEjectBase), picture(8, 8, kEjectBase + 1),
+                                  picture(8, 8, kEjectBase + 2)}))
+        .chunk("GUNF", pak({picture(5, 5, 34)}))
+        .chunk("GHUD", pak({picture(6, 4, 35)}))
+        .form("CHUD", IffWriter().chunk("FILE", "HUD.IFF"))
+        .form("MONI", moniBody({1, 1}, {2, 2, 2}, headed(bordered(kFrameWidth, kFrameHeight, kFrameColour), 20),
+                               encodeRleShape(picture(4, 4, 51)), mfdsBytes, inst));
+    return cockpitFile(ckpt.data());
+}
+
 } // namespace vftest::ckptfile

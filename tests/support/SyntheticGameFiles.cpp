@@ -263,7 +263,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {objectPath(kSyntheticExplosionName), plainCube(kSyntheticGroundColour + 1)},
         {objectPath("SYNSEAT"), plainCube(kSyntheticAircraftColour + 3)},
         {objectPath("SYNGUN"), plainCube(kSyntheticAircraftColour + 4)},
-        {objectPath("F16CKPT"), plainCube(kSyntheticAircraftColour + 5)},
+        {objectPath(kSyntheticCockpitModel), plainCube(kSyntheticAircraftColour + 5)},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
         // The training menu flies the game's training mission file.
@@ -274,7 +274,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticEnemyName + ".IFF", computerPilot("BANDIT")},
         {kSyntheticIntelPath, intelligence()},
         {kSyntheticHudPath, hudfile::hudFile({{"SMAL", hudfile::fullSet(2)}, {"LARG", hudfile::fullSet(3)}})},
-        {kSyntheticCockpitPath, ckptfile::fullCockpit("F16CKPT")},
+        {kSyntheticCockpitPath, ckptfile::fullCockpit(kSyntheticCockpitModel)},
         {kSyntheticPlaquesPath,
          plaquefile::plaqueFile({plaquefile::fontBody({"WIDE"}, plaquefile::glyphPak(40)),
                                  plaquefile::fontBody({"TINY"}, plaquefile::glyphPak(40))},

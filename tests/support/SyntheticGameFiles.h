@@ -40,7 +40,10 @@ inline constexpr const char* kSyntheticProfileName = "SYNPILOT";
 inline constexpr const char* kSyntheticWingmanName = "SYNWING";
 inline constexpr const char* kSyntheticEnemyName = "SYNFOE";
 inline constexpr const char* kSyntheticComputerJetName = "SYNAIJET";
-inline constexpr const char* kSyntheticCockpitPath = "..\\..\\DATA\\OBJECTS\\SYN-CKPT.IFF";
+// The cockpit layout, at the name the synthetic aircraft gives its cockpit;
+// its 3D model is kSyntheticCockpitModel.
+inline constexpr const char* kSyntheticCockpitModel = "F16PIT3D";
+inline constexpr const char* kSyntheticCockpitPath = "..\\..\\DATA\\OBJECTS\\F16CKPT.IFF";
 inline constexpr const char* kSyntheticHudPath = "..\\..\\DATA\\OBJECTS\\HUD.IFF";
 inline constexpr const char* kSyntheticIntelPath = "..\\..\\DATA\\INTEL\\INTEL.IFF";
 inline constexpr const char* kSyntheticPlaquesPath = "..\\..\\DATA\\COCKPITS\\PLAQUES.IFF";
