@@ -169,7 +169,8 @@ bool AIController::gunSnap(TKMissionActors* target)
     const Vector3 u = d * (1.0f / length);
     const Vector3 n = own->nose;
     const float elevationError = elevationDegrees(u) - elevationDegrees(n);
-    const float azimuthError = headingDegrees(n) - headingDegrees(u);
+    // Wrapped, as for the shot quality: the seam at +-180 is no error.
+    const float azimuthError = wrapDegreesTo180(headingDegrees(n) - headingDegrees(u));
     const float error = std::sqrt(azimuthError * azimuthError + elevationError * elevationError);
     const int roll = drawRandom() % 6 + drawRandom() % 6 + drawRandom() % 6 + 1;
     const float a = ap->relativeBearing(d);

@@ -77,7 +77,9 @@ int AIController::computeShotQuality()
     };
     if (weaponMask == kGun) {
         if (d >= gunRange()) return 0;
-        const float azimuth = headingDegrees(rel) - headingDegrees(own->nose);
+        // Wrapped: flying along -z the nose's heading sits on the +-180
+        // seam, and a target a degree to its left would read 358 off.
+        const float azimuth = wrapDegreesTo180(headingDegrees(rel) - headingDegrees(own->nose));
         const float elevation = elevationDegrees(rel) - elevationDegrees(own->nose);
         const float error = std::sqrt(azimuth * azimuth + elevation * elevation);
         const float speed = airTarget->plane->velocityVector().length();
