@@ -354,3 +354,36 @@ TEST(FightMission, BanditShootsTheWingmanWithAMissileAfterTheSeekerTest)
     EXPECT_LT(tracking, fired) << "the seeker test comes before the launch";
     EXPECT_FALSE(m.nonFinite);
 }
+
+// A computer-flown attacker under a destroy-target order runs in on the tank
+// and destroys it: with bombs through the ballistic prediction, and with a
+// guided missile released inside its range.
+TEST(FightMission, AttackerDestroysTheTankWithBombsAndWithAGuidedWeapon)
+{
+    struct Row {
+        const char* object;
+        const char* release;
+        int weaponId;
+    };
+    const Row rows[] = {{"BOMBER", "bomb release requested weapon=6", 6}, {"STRIKER", "guided weapon=3 fired", 3}};
+    for (const Row& row : rows) {
+        Cast raider = flyer("RAIDER", row.object, 0, -15000, 3000, 1);
+        raider.attributes = kAce;
+        raider.orders = {{167, 2}};  // the first ground object: the tank
+        FightMission m({raider}, false, {{"TANK", 0, 0, 0}});
+        TKMissionActors* tank = m.groundTarget();
+        TKMissionActors* attacker = m.actor("RAIDER");
+        ASSERT_NE(tank, nullptr);
+        ASSERT_EQ(tank->actorId, 2);
+        m.run(400.0f, [&] { return tank->destroyed != 0; });
+        if (!tank->destroyed) std::fprintf(stderr, "%s", m.log.c_str());
+        EXPECT_EQ(tank->destroyed, 1) << row.object;
+        EXPECT_EQ(attacker->groundKills, 1) << row.object;
+        EXPECT_NE(m.log.find(row.release), std::string::npos) << row.object;
+        // Wings level pointing at the tank inside 5 km: the dive starts in the same step.
+        EXPECT_NE(m.log.find("ground attack phase 1 -> 3\n"), std::string::npos) << row.object;
+        EXPECT_NE(m.log.find("ground attack phase 3 -> 4\n"), std::string::npos) << row.object;
+        EXPECT_FALSE(m.nonFinite) << row.object;
+        EXPECT_GT(m.lowest, 0.0f) << row.object;
+    }
+}
