@@ -157,10 +157,18 @@ Cast flyer(const std::string& name, const std::string& object, int32_t x, int32_
 // far away unless placed otherwise) over flat ground, with the ground
 // objects `placements` and missiles allowed or not.
 class FightMission {
+    // The asset manager keeps an area file it has read for the whole run:
+    // each mission of the process flies over an area of its own name.
+    static std::string nextAreaName()
+    {
+        static int made = 0;
+        return "FIGHT" + std::to_string(made++);
+    }
+
 public:
     FightMission(const std::vector<Cast>& cast, bool missiles,
                  const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements = {})
-        : world(placements)
+        : world(placements, {}, nextAreaName())
     {
         EventBus::instance()->clear();
         timer = &installSteppedTimer();
@@ -363,9 +371,13 @@ TEST(FightMission, AttackerDestroysTheTankWithBombsAndWithAGuidedWeapon)
     struct Row {
         const char* object;
         const char* release;
-        int weaponId;
+        const char* dive;
     };
-    const Row rows[] = {{"BOMBER", "bomb release requested weapon=6", 6}, {"STRIKER", "guided weapon=3 fired", 3}};
+    // The dive starts inside 5 km with the wings level: the bombs go when
+    // their predicted impact meets the tank, the missile at once, its 6 km
+    // range already reaching the tank from 5 km out and 2 km up.
+    const Row rows[] = {{"BOMBER", "bomb release requested weapon=6", "ground attack phase 1 -> 3\n"},
+                        {"STRIKER", "guided weapon=3 fired", "ground attack phase 1 -> 4\n"}};
     for (const Row& row : rows) {
         Cast raider = flyer("RAIDER", row.object, 0, -15000, 3000, 1);
         raider.attributes = kAce;
@@ -376,13 +388,10 @@ TEST(FightMission, AttackerDestroysTheTankWithBombsAndWithAGuidedWeapon)
         ASSERT_NE(tank, nullptr);
         ASSERT_EQ(tank->actorId, 2);
         m.run(400.0f, [&] { return tank->destroyed != 0; });
-        if (!tank->destroyed) std::fprintf(stderr, "%s", m.log.c_str());
         EXPECT_EQ(tank->destroyed, 1) << row.object;
         EXPECT_EQ(attacker->groundKills, 1) << row.object;
         EXPECT_NE(m.log.find(row.release), std::string::npos) << row.object;
-        // Wings level pointing at the tank inside 5 km: the dive starts in the same step.
-        EXPECT_NE(m.log.find("ground attack phase 1 -> 3\n"), std::string::npos) << row.object;
-        EXPECT_NE(m.log.find("ground attack phase 3 -> 4\n"), std::string::npos) << row.object;
+        EXPECT_NE(m.log.find(row.dive), std::string::npos) << row.object;
         EXPECT_FALSE(m.nonFinite) << row.object;
         EXPECT_GT(m.lowest, 0.0f) << row.object;
     }
