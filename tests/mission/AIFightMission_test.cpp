@@ -2,7 +2,7 @@
 
 #include "engine/EventBus.h"
 #include "engine/Timer.h"
-#include "flight/PlaneAttitudeEvent.h"
+#include "flight/PlaneKinematicEvent.h"
 #include "flight/TKPlane.h"
 #include "formats/HXEntity.h"
 #include "formats/HXProf.h"
@@ -395,4 +395,51 @@ TEST(FightMission, AttackerDestroysTheTankWithBombsAndWithAGuidedWeapon)
         EXPECT_FALSE(m.nonFinite) << row.object;
         EXPECT_GT(m.lowest, 0.0f) << row.object;
     }
+}
+
+// A computer pilot diving at 30 degrees 320 m over the ground pulls out
+// without touching it, its ground-avoid reflex taking over.
+TEST(FightMission, DivingPlanePullsOut)
+{
+    Cast diver = flyer("DIVER", "UNARMED", 0, 0, 320, 1);
+    FightMission m({diver}, false);
+    TKMissionActors* a = m.actor("DIVER");
+    ASSERT_NE(a->plane, nullptr);
+    // The dive is set up by the bus messages that move a plane: one frame
+    // on the given motion, then back to the flight model.
+    auto motion = [&](uint8_t mode) {
+        EventBus::instance()->post(std::make_unique<PlaneKinematicEvent>(a->plane, mode, 0.0f, -125.0f, -216.0f, 0.0f,
+                                                                          -300.0f, 0.0f, 0, 0.0f, 0.0f, 0.0f));
+    };
+    motion(1);
+    m.run(kFrame * 2.0f);
+    motion(0);
+    float climb = 0.0f;
+    m.perFrame = [&] { climb = a->plane->velocity.y; };
+    m.run(30.0f);
+    EXPECT_EQ(a->destroyed, 0);
+    EXPECT_LT(m.lowest, 300.0f) << "it did dive";
+    EXPECT_GT(m.lowest, 0.0f);
+    EXPECT_GE(climb, -5.0f) << "climbing or level again at the end";
+    EXPECT_NE(m.log.find("AI DIVER#1 ground avoid reflex"), std::string::npos);
+    EXPECT_FALSE(m.nonFinite);
+}
+
+// Two computer pilots meeting head on, 30 m apart sideways, turn away from
+// each other and pass well clear.
+TEST(FightMission, PlanesOnACollisionCourseMiss)
+{
+    Cast north = flyer("NORTHER", "UNARMED", 0, 0, 3000, 1);
+    Cast south = flyer("SOUTHER", "UNARMED", 30, 2500, 3000, 1);
+    south.heading = 180;
+    FightMission m({north, south}, false);
+    TKMissionActors* a = m.actor("NORTHER");
+    TKMissionActors* b = m.actor("SOUTHER");
+    float closest = 1e9f;
+    m.perFrame = [&] { closest = std::min(closest, (a->plane->position - b->plane->position).length()); };
+    m.run(40.0f);
+    EXPECT_GT(closest, 80.0f);
+    EXPECT_NE(m.log.find("collision avoidance with"), std::string::npos);
+    EXPECT_FALSE(m.nonFinite);
+    EXPECT_GT(m.lowest, 0.0f);
 }
