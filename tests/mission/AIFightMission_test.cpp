@@ -86,11 +86,17 @@ Bytes weaponFile(const std::string& form, const Wdat& w, int32_t mass, const Byt
 // The fighter of these missions: the flight model of the mission kit's
 // flying jet (the armed ones with half as much thrust again), class 8, nine stations (the gun, then mirrored pairs), and
 // the given loadout (count, weapon object name).
-Bytes fighter(const std::vector<objfile::Weapon>& loadout, int32_t thrust = 100000)
+Bytes fighter(const std::vector<objfile::Weapon>& loadout, int32_t thrust = 100000, uint8_t pitchRate = 15)
 {
     using namespace objfile;
     JdynValues jdyn;
-    jdyn.liftGain = 1.0;
+    jdyn.pitchRateLimit = pitchRate;
+    if (pitchRate > 15) {
+        jdyn.rateLimit = 180.0;
+        jdyn.maxTurnRate = 180.0;
+        jdyn.liftGain = 6.0;
+    }
+    if (pitchRate <= 15) jdyn.liftGain = 1.0;
     jdyn.fuelFlow = 0.0;
     jdyn.maxSpeed = 300;
     jdyn.minSpeed = 60;
@@ -218,6 +224,7 @@ public:
         world.files.push_back({objectPath("BOMBER"), fighter({{4, "MK82"}}, 150000)});
         world.files.push_back({objectPath("STRIKER"), fighter({{2, "AGM65"}}, 150000)});
         world.files.push_back({objectPath("UNARMED"), fighter({})});
+        world.files.push_back({objectPath("AGILE"), fighter({}, 150000, 60)});
 
         std::vector<std::string> names{"PLAYER"};
         std::vector<MissionPartRecord> parts{missionPart(0, "UNARMED", 60000, 60000, 0, 1)};
@@ -442,4 +449,66 @@ TEST(FightMission, PlanesOnACollisionCourseMiss)
     EXPECT_NE(m.log.find("collision avoidance with"), std::string::npos);
     EXPECT_FALSE(m.nonFinite);
     EXPECT_GT(m.lowest, 0.0f);
+}
+
+// Every dogfight maneuver flown in a running mission against a plane 3 km
+// ahead (6 km for the extension), from its start to its end, on an agile
+// airframe: the phases the text gives are gone through up to the last one,
+// and the aircraft stays finite and in the air. Maneuvers 5 and 6 run out
+// their 5 s before the pull-through from their usual start (phase 3), so
+// they are also flown from phase 5 to their end.
+TEST(FightMission, EachManeuverIsFlownToItsLastPhase)
+{
+    struct Row {
+        int id;
+        int startPhase;  // through the variant, as scoring sets it
+        bool target;
+        int distance;
+        int lastPhase;  // -1: a maneuver without phases, it only has to end
+        bool exact;     // false: at least this phase
+    };
+    const Row rows[] = {
+        {1, 0, true, 3000, -1, true},  {3, 0, true, 3000, 6, true},  {4, 0, true, 3000, 1, true},
+        {5, 3, true, 3000, 5, false},  {5, 5, true, 3000, 8, true},  {6, 3, true, 3000, 4, false},
+        {6, 5, true, 3000, 8, true},   {7, 0, true, 3000, -1, true}, {13, 0, true, 6000, 4, true},
+        {14, 0, false, 3000, -1, true}, {15, 0, false, 3000, -1, true}, {16, 0, true, 3000, -1, true},
+    };
+    for (const Row& row : rows) {
+        Cast duelist = flyer("DUELIST", "AGILE", 0, 0, 5000, 1);
+        duelist.goals = {4};
+        duelist.attributes = kAce;
+        Cast target = flyer("TARGET", "UNARMED", 0, row.distance, 5000, 255);
+        FightMission m({duelist, target}, false);
+        TKMissionActors* a = m.actor("DUELIST");
+        TKMissionActors* t = m.actor("TARGET");
+        m.run(kFrame * 3.0f);
+        AIController& ai = *a->ai;
+        // Unarmed and long past its last shot: the weapon step never takes
+        // the stick from the maneuver.
+        ai.lastFireTime = -100;
+        ai.abortTopCommand();
+        ai.maneuverVariant = row.startPhase;
+        ai.maneuverFlags = 0;
+        ai.startManeuver(row.id, row.target ? t : nullptr, 0);
+        int highest = ai.maneuverPhase;
+        bool ended = false;
+        m.perFrame = [&] {
+            if (ended) return;
+            // The step that ends a maneuver leaves its last phase in place.
+            highest = std::max(highest, ai.maneuverPhase);
+            if (ai.maneuverId != row.id) ended = true;
+        };
+        m.run(30.0f, [&] { return ended; });
+        const std::string at = std::to_string(row.id) + " from phase " + std::to_string(row.startPhase);
+        EXPECT_TRUE(ended) << at;
+        if (row.lastPhase >= 0 && row.exact) {
+            EXPECT_EQ(highest, row.lastPhase) << at;
+        } else if (row.lastPhase >= 0) {
+            EXPECT_GE(highest, row.lastPhase) << at;
+        }
+        EXPECT_NE(m.log.find("AI DUELIST#1 maneuver " + std::to_string(row.id) + " ends"), std::string::npos) << at;
+        EXPECT_FALSE(m.nonFinite) << at;
+        EXPECT_GT(m.lowest, 0.0f) << at;
+        EXPECT_EQ(a->destroyed, 0) << at;
+    }
 }
