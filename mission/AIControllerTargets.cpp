@@ -508,6 +508,10 @@ bool AIController::destroytargetorder()
     actor->currentTargetId = -1;
     target->targetedBy = nullptr;
     actor->target = nullptr;
+    // An attack still running on the dead target would stay on the command
+    // stack with nothing left to step it: the order loop no longer reaches
+    // it, and the reflexes wait for an empty stack.
+    if (attackTarget == target) endGroundAttack(false);
     if (wasDestroyTarget && drawRandom() % 16 >= attribute(kRadioReluctance)) actor->showMessage(13);
     actor->orderFinished = 1;
     return false;

@@ -173,7 +173,8 @@ class FightMission {
 
 public:
     FightMission(const std::vector<Cast>& cast, bool missiles,
-                 const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements = {})
+                 const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements = {},
+                 bool zeroIntel = false)
         : world(placements, {}, nextAreaName())
     {
         EventBus::instance()->clear();
@@ -183,6 +184,7 @@ public:
         n.scaleValue = fixed24_8(kGunRange);
         n.integerValues = {5000, 20000, 300, 4000, 8000, 3000};
         n.flagByte = missiles ? 1 : 0;
+        if (zeroIntel) n = IntelNumbers{};
         for (auto& file : world.files)
             if (file.first == "..\\..\\DATA\\INTEL\\INTEL.IFF") file.second = intelFile(n);
 
@@ -224,6 +226,10 @@ public:
         world.files.push_back({objectPath("BOMBER"), fighter({{4, "MK82"}}, 150000)});
         world.files.push_back({objectPath("STRIKER"), fighter({{2, "AGM65"}}, 150000)});
         world.files.push_back({objectPath("UNARMED"), fighter({})});
+        // Stores whose objects carry no weapon data, or do not exist.
+        world.files.push_back({objectPath("BLANK"), objfile::realFile(objfile::polyAppr(objfile::cubePoly(41)),
+                                                                      IffWriter().form("MISS", IffWriter()).take())});
+        world.files.push_back({objectPath("NODATA"), fighter({{4, "BLANK"}, {2, "NOFILE"}}, 150000)});
         world.files.push_back({objectPath("AGILE"), fighter({}, 150000, 60)});
 
         std::vector<std::string> names{"PLAYER"};
@@ -510,5 +516,59 @@ TEST(FightMission, EachManeuverIsFlownToItsLastPhase)
         EXPECT_FALSE(m.nonFinite) << at;
         EXPECT_GT(m.lowest, 0.0f) << at;
         EXPECT_EQ(a->destroyed, 0) << at;
+    }
+}
+
+// Bad data and vanishing targets: intelligence distances and pilot
+// attributes of zero, stores without weapon data, and a ground target
+// removed or destroyed in the middle of the attack. Nothing crashes, nothing
+// becomes NaN, nobody flies into the ground.
+TEST(FightMission, BadNumbersAndVanishingTargetsLeaveTheFlightSound)
+{
+    const std::vector<uint8_t> zeros(9, 0);
+    struct Row {
+        const char* name;
+        const char* object;
+        std::vector<uint8_t> attributes;
+        bool zeroIntel;
+    };
+    const Row dogfights[] = {
+        {"zero intelligence, zero attributes", "GUNNER", zeros, true},
+        {"zero intelligence", "SHOOTER", kAce, true},
+        {"stores without weapon data", "NODATA", kAce, false},
+    };
+    for (const Row& row : dogfights) {
+        Cast wingman = flyer("WINGMAN", "UNARMED", 0, 0, 3000, 1);
+        wingman.goals = {4};
+        Cast bandit = flyer("BANDIT", row.object, 0, -1500, 3000, 255);
+        bandit.goals = {4};
+        bandit.attributes = row.attributes;
+        FightMission m({wingman, bandit}, true, {}, row.zeroIntel);
+        m.run(60.0f);
+        EXPECT_FALSE(m.nonFinite) << row.name;
+        EXPECT_GT(m.lowest, 0.0f) << row.name;
+    }
+
+    for (bool destroyed : {false, true}) {
+        Cast raider = flyer("RAIDER", "BOMBER", 0, -15000, 3000, 1);
+        raider.orders = {{167, 2}};
+        raider.attributes = kAce;
+        FightMission m({raider}, false, {{"TANK", 0, 0, 0}});
+        TKMissionActors* tank = m.groundTarget();
+        TKMissionActors* attacker = m.actor("RAIDER");
+        ASSERT_NE(tank, nullptr);
+        m.run(200.0f, [&] { return attacker->ai->attackPhase == 3; });
+        ASSERT_EQ(attacker->ai->attackPhase, 3u) << "in the dive";
+        if (destroyed) tank->part->alive = false;  // dies at its next frame
+        else tank->deactivate(tank->actorId);       // taken out of the flight
+        m.run(60.0f);
+        EXPECT_FALSE(m.nonFinite) << destroyed;
+        EXPECT_GT(m.lowest, 0.0f) << destroyed;
+        EXPECT_EQ(attacker->destroyed, 0) << destroyed;
+        if (destroyed) {
+            EXPECT_EQ(attacker->orderFinished, 1);
+            EXPECT_EQ(attacker->ai->attackTarget, nullptr);
+            EXPECT_EQ(attacker->currentTargetId, -1);
+        }
     }
 }
