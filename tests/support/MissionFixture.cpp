@@ -81,6 +81,9 @@ std::vector<uint8_t> flyingJetObject()
     JdynValues jdyn;
     jdyn.liftGain = 1.0;
     jdyn.fuelFlow = 0.0;
+    // Wheels that slow the plane on the ground: about 1 m/s each second.
+    jdyn.rollingFriction = 35.0;
+    jdyn.brakeFriction = 70.0;
     jdyn.maxSpeed = 300;
     jdyn.minSpeed = 60;
     jdyn.cornerSpeed = 200;
