@@ -43,6 +43,11 @@ bool AIController::reflexCheck()
 {
     AIPilot* ap = pilot();
     if (maneuverId != 0 || onGround() || !ap || !plane() || ap->approachRunning()) return false;
+    // A pilot told to take off that has not yet, or told to land, is on or
+    // over its runway by order: settling the last metres onto the strip
+    // after a placement is no dive to pull out of.
+    if (actor->order == TKMissionActors::kOrderTakeOff && !actor->takeoffDone) return false;
+    if (actor->order == TKMissionActors::kOrderLand || landed) return false;
     int id = 0;
     uint8_t level = 0;
     const char* what = nullptr;
