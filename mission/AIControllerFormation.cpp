@@ -107,7 +107,10 @@ int AIController::computeMoraleState()
     enemiesAlive = 0;
     enemyNear = 0;
     if (TKMission* m = mission()) {
+        // Every pilot counts every aircraft at every step: squared
+        // distances, and none once an enemy is known to be near.
         const float alert = static_cast<float>(m->intel.integerValues[1]);
+        const float alertSquared = alert > 0.0f ? alert * alert : 0.0f;
         const Vector3 here = ownPosition();
         for (const TKMissionActors* other : m->actors) {
             if (!other->plane || other == actor) continue;
@@ -115,7 +118,10 @@ int AIController::computeMoraleState()
                 if (other->destroyed) ++friendsLost;
             } else if (!other->destroyed && other->active) {
                 ++enemiesAlive;
-                if ((other->currentPosition() - here).length() < alert) enemyNear = 1;
+                if (!enemyNear) {
+                    const Vector3 d = other->plane->positionVector() - here;
+                    if (d.dot(d) < alertSquared) enemyNear = 1;
+                }
             }
         }
     }

@@ -409,4 +409,5 @@ TEST_F(AIControllerFlight, AHardHitLowersMorale)
     EXPECT_EQ(wing.ai->moraleState, 4) << "a damaged system";
     EXPECT_EQ(wing.ai->enemiesAlive, 0) << "the player is not flying yet";
     EXPECT_EQ(wing.ai->wasHit, 0) << "cleared by the step after";
+    EXPECT_TRUE(sam.weaponsInFlight.empty()) << "the missile, kept until its hit was taken, is gone";
 }
