@@ -12,6 +12,7 @@ class TKMission;
 class TKMissionActors;
 class TKPlane;
 class TKSimulatedObject;
+struct JetDynamics;
 
 // The brain of one computer-flown aircraft. Its actor owns it and steps it
 // once per 0.04 s of mission time; it decides what the autopilot should do
@@ -168,6 +169,28 @@ public:
     // The actor's position: its plane's, else its part's.
     Vector3 ownPosition() const;
     bool onGround() const;
+
+    // ---- What the fight reads of the mission and the aircraft ----
+    // Places of the AI's distances among the intelligence record's whole
+    // numbers (metres).
+    static constexpr size_t kRadarMissileMin = 0;
+    static constexpr size_t kRadarMissileMax = 1;  // also the alert distance
+    static constexpr size_t kIrMissileMin = 2;
+    static constexpr size_t kIrMissileMax = 3;
+    static constexpr size_t kGroundAttackRange = 4;
+    static constexpr size_t kCombatAltitude = 5;
+    // Metres: the intelligence record's fixed-point value before its whole
+    // numbers; 0 without a mission.
+    float gunRange() const;
+    // The distance at `index` above; 0 without a mission.
+    int intelDistance(size_t index) const;
+    bool missilesAllowed() const;
+    // The own aircraft's flight-model record, or null.
+    const JetDynamics* ownDynamics() const;
+    // One draw of the mission's generator (0..32767).
+    int drawRandom();
+    // The entity of an actor's part, or null.
+    static const HXEntity* entityOf(const TKMissionActors* a);
 
     // ---- State ----
     TKMissionActors* airTarget = nullptr;

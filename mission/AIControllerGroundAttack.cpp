@@ -1,21 +1,286 @@
 #include "mission/AIController.h"
 
-void AIController::groundAttackStep(TKMissionActors* /*target*/)
+#include "data/AngleHelpers.h"
+#include "flight/GunSimulatedObject.h"
+#include "flight/LoadedHardpoint.h"
+#include "flight/TKPlane.h"
+#include "formats/HXEntity.h"
+#include "formats/MissionPart.h"
+#include "mission/AIPilot.h"
+#include "mission/TKMission.h"
+#include "mission/TKMissionActors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+// A computer pilot's attack on one ground object: out past the target, back
+// in toward a point above it, a scripted dive and the release of its weapon
+// at the moment the weapon's own rule gives, then a watch on what it let go.
+
+namespace {
+
+constexpr int kIdAgm65 = 3;
+constexpr int kIdPod = 4;
+constexpr int kIdDurandal = 7;
+constexpr int kIdGbu15 = 8;
+// The weapons an attack takes, the first one carried winning.
+constexpr int kPreference[] = {kIdAgm65, kIdGbu15, 5, 6, kIdDurandal, kIdPod};
+
+constexpr float kRunInHeight = 1000.0f;
+constexpr float kDiveSpeed = 100.0f;
+constexpr int kReleaseWatchSteps = 25;
+constexpr float kPodAimSeconds = 3.0f;
+constexpr float kDurandalThrow = 2500.0f;
+
+int weaponIdOf(const HXEntity* weapon)
 {
+    return weapon && weapon->weaponData ? weapon->weaponData->weaponId : 0;
+}
+
+Vector3 unit(const Vector3& v)
+{
+    const float l = v.length();
+    return l > 0.0f ? v * (1.0f / l) : Vector3{};
+}
+
+float horizontalDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+} // namespace
+
+const HXEntity* AIController::chooseGroundWeapon() const
+{
+    const TKPlane* own = plane();
+    if (!own) return nullptr;
+    for (int wanted : kPreference) {
+        for (const auto& station : own->hardpoints) {
+            if (station && station->rounds >= 1 && weaponIdOf(station->weapon) == wanted) return station->weapon;
+        }
+    }
+    return nullptr;
 }
 
 void AIController::endGroundAttack(bool removeOne)
 {
-    const bool hadTarget = attackTarget != nullptr;
+    const TKMissionActors* had = attackTarget;
+    if (attackPhase == 3 && pilot()) pilot()->cancelApproach();
     attackPhase = 0;
     attackWeapon = nullptr;
     releasedWeapon = nullptr;
     attackTarget = nullptr;
     groundAttackActive = 0;
-    if (hadTarget && maneuverId != 19) popCommand(kCommandGroundAttack, removeOne);
+    if (had && maneuverId != 19) popCommand(kCommandGroundAttack, removeOne);
 }
 
-const HXEntity* AIController::chooseGroundWeapon() const
+void AIController::groundAttackStep(TKMissionActors* target)
 {
-    return nullptr;
+    TKPlane* own = plane();
+    AIPilot* ap = pilot();
+    const HXEntity* targetEntity = entityOf(target);
+    if (!target || target->destroyed || !targetEntity || targetEntity->targetByte != 2 || threatState >= 2 || !own ||
+        !ap || own->onGround || !target->hasPosition()) {
+        endGroundAttack(false);
+        return;
+    }
+    if (target != attackTarget) {
+        endGroundAttack(false);
+        if (!chooseGroundWeapon()) return;
+        attackTarget = target;
+        if (maneuverId != 19) pushCommand(kCommandGroundAttack);
+    }
+    const uint32_t phaseBefore = attackPhase;
+
+    // The own speed from the last step's position: none after a pause.
+    if (tickCount != lastOwnPositionTick + 1) lastOwnPosition = own->position;
+    const Vector3 v = (own->position - lastOwnPosition) * 25.0f;
+    const float speed = v.length();
+    lastOwnPosition = own->position;
+    lastOwnPositionTick = tickCount;
+
+    actor->currentTargetId = target->actorId;
+    const Vector3 t = target->part ? target->part->position : target->currentPosition();
+    const Vector3 runIn{t.x, t.y + kRunInHeight, t.z};
+    const float dx = own->position.x - t.x;
+    const float dz = own->position.z - t.z;
+    const float d = std::hypot(dx, dz);
+    const float angle = std::fabs(wrapDegreesTo180(radToDeg(std::atan2(own->nose.x, own->nose.z)) -
+                                                   radToDeg(std::atan2(dx, dz))));
+    if (attackPhase != 3 && ap->approachRunning()) ap->cancelApproach();
+    const JetDynamics* dynamics = ownDynamics();
+    const float attackSpeed = dynamics ? static_cast<float>(dynamics->words[2]) : 0.0f;
+    const char* name = actor->name.c_str();
+    const int id = actor->actorId;
+
+    if (attackPhase == 4) {
+        if (!releasedWeapon) {
+            for (const auto& object : own->weaponsInFlight) {
+                if (!object) continue;
+                if (std::find(weaponsBeforeRelease.begin(), weaponsBeforeRelease.end(), object.get()) !=
+                    weaponsBeforeRelease.end())
+                    continue;
+                if (object->weapon == attackWeapon || weaponIdOf(attackWeapon) == kIdPod) {
+                    releasedWeapon = object.get();
+                    std::printf("AI %s#%d bomb released weapon=%d\n", name, id, weaponIdOf(attackWeapon));
+                    break;
+                }
+            }
+            if (!releasedWeapon && --releaseWatch <= 0) {
+                std::printf("AI %s#%d bomb release not seen, attack restarts\n", name, id);
+                endGroundAttack(false);
+                return;
+            }
+        } else {
+            // Compared, never read: the object may be gone.
+            const bool flying = std::any_of(own->weaponsInFlight.begin(), own->weaponsInFlight.end(),
+                                            [&](const auto& object) { return object.get() == releasedWeapon; });
+            if (!flying) {
+                endGroundAttack(false);
+                return;
+            }
+        }
+        ap->setPitchHold(5.0f, 5.0f);
+        ap->targetSpeed = attackSpeed;
+        groundAttackActive = 1;
+        return;
+    }
+
+    float headingError = 0.0f;
+    float pitchError = 0.0f;
+    if (attackPhase <= 1) {
+        Vector3 direction;
+        bool steer = true;
+        const Vector3 away{dx, 0.0f, dz};
+        if (d < 5000.0f && angle > 170.0f) {
+            steer = false;
+            ap->setDirectMode();
+            ap->setThrottleTarget(5);
+            if (ap->holdBank(0.0f, 5.0f)) {
+                ap->setThrottleTarget(3);
+                attackPhase = 2;
+            }
+        } else if (d < 5000.0f) {
+            attackPhase = 0;
+            direction = away;
+        } else if (d <= 8000.0f && angle <= 170.0f) {
+            direction = attackPhase == 0 ? away : runIn - own->position;
+        } else {
+            attackPhase = 1;
+            direction = runIn - own->position;
+        }
+        if (steer) {
+            if (angle > 169.0f && d > 9000.0f) ap->setPitchHold(0.0f, 5.0f);
+            else if (attackPhase == 1 && angle > 169.0f && own->position.y - runIn.y > 2000.0f)
+                ap->setPitchHold(-40.0f, 5.0f);
+            else ap->setFlyToPoint(direction);
+            headingError = -wrapTenthsTo1800(headingTenthsOfVector(direction) - own->yaw) / 10.0f;
+            pitchError = elevationDegrees(direction) - ap->pitchDegrees();
+        }
+    }
+    if (attackPhase == 2) {
+        ap->startApproach(runIn, unit(runIn - own->position) * kDiveSpeed);
+        attackAimPoint = t;
+        podAimTime = 0.0f;
+        attackPhase = 3;
+    } else if (attackPhase == 3 && !(t == attackAimPoint)) {
+        ap->updateApproach(runIn, unit(runIn - own->position) * kDiveSpeed);
+        attackAimPoint = t;
+    }
+
+    ap->targetSpeed = attackSpeed;
+    groundAttackActive = 1;
+    if (attackPhase != 3) {
+        if (tickCount % 25 == 0)
+            std::printf("AI %s#%d ground attack phase=%d target=%s d=%.0f angle=%.0f heading_err=%.1f pitch_err=%.1f "
+                        "own_y=%.0f speed=%.0f\n",
+                        name, id, attackPhase, target->name.c_str(), d, angle, headingError, pitchError,
+                        own->position.y, speed);
+    } else {
+        if (!attackWeapon) attackWeapon = chooseGroundWeapon();
+        const bool stocked = attackWeapon && std::any_of(own->hardpoints.begin(), own->hardpoints.end(),
+                                                         [&](const auto& station) {
+                                                             return station && station->rounds >= 1 &&
+                                                                    station->weapon == attackWeapon;
+                                                         });
+        if (!stocked) {
+            endGroundAttack(false);
+            return;
+        }
+        const int weapon = weaponIdOf(attackWeapon);
+        bool release = false;
+        if (weapon == kIdAgm65 || weapon == kIdGbu15) {
+            const float distance = (t - own->position).length();
+            if (attackWeapon->kind == kEntityBomb) {
+                // An unguided glide bomb is not let go: the run goes on as
+                // without a release.
+                if (attackWeapon->bombDataByte != 0) {
+                    const float airspeed = own->velocity.length();
+                    const float time = airspeed > 0.0f ? distance / airspeed : 0.0f;
+                    const float turn = std::fmod(static_cast<float>(attackWeapon->bombDataValue) * time, 360.0f);
+                    release = std::cos(degToRad(turn)) < unit(t - own->position).dot(own->nose);
+                }
+            } else {
+                const WdatRecord* data = attackWeapon->weaponData.get();
+                release = data && distance < static_cast<float>(data->range);
+            }
+            if (release) std::printf("AI %s#%d guided weapon=%d fired d=%.0f\n", name, id, weapon, distance);
+        } else if (weapon == kIdPod) {
+            podAimTime += kStep;
+            if (podAimTime >= kPodAimSeconds) {
+                release = true;
+                std::printf("AI %s#%d rockets fired d=%.0f own_y=%.0f\n", name, id, d, own->position.y);
+            }
+        } else {
+            Vector3 impact;
+            if (weapon == kIdDurandal) {
+                impact = own->position + unit({v.x, 0.0f, v.z}) * kDurandalThrow;
+                impact.y = own->position.y;
+            } else {
+                GunSimulatedObject probe;
+                probe.prediction = true;
+                probe.weapon = const_cast<HXEntity*>(attackWeapon);
+                probe.mass = static_cast<float>(attackWeapon->mass);
+                probe.position = own->position;
+                probe.previousPosition = own->position;
+                probe.velocity = own->muzzleVelocity(1.0f);
+                probe.heading = own->yaw;
+                probe.pitch = own->pitch;
+                probe.mission = mission();
+                impact = probe.predictGroundImpact(own->ticksPerSecond).position;
+            }
+            const float vy = own->velocity.y;
+            const float drop = own->position.y - t.y;
+            const float fall = drop > 0.0f ? (vy + std::sqrt(vy * vy + 19.6f * drop)) / 9.8f : 0.0f;
+            const float miss = horizontalDistance(impact, t);
+            float tolerance = speed * kStep + 20.0f;
+            if (attribute(kBombing) < (drawRandom() & 15)) tolerance += 150.0f;
+            if (miss <= tolerance) {
+                release = true;
+                std::printf("AI %s#%d bomb release requested weapon=%d miss=%.0f tolerance=%.0f d=%.0f own_y=%.0f "
+                            "speed=%.0f\n",
+                            name, id, weapon, miss, tolerance, d, own->position.y, speed);
+            }
+            if (tickCount % 25 == 0)
+                std::printf("AI %s#%d ground attack phase=%d target=%s d=%.0f angle=%.0f miss=%.0f tolerance=%.0f "
+                            "impact=(%.0f,%.0f) impact_y=%.0f target_y=%.0f range=%.0f ballistic_range=%.0f "
+                            "own_y=%.0f speed=%.0f autopilot=%d reached=%d\n",
+                            name, id, attackPhase, target->name.c_str(), d, angle, miss, tolerance, impact.x,
+                            impact.z, impact.y, t.y, horizontalDistance(impact, own->position),
+                            std::hypot(v.x, v.z) * fall, own->position.y, speed, ap->approachRunning() ? 1 : 0,
+                            ap->approachAligned);
+        }
+        if (release) {
+            weaponsBeforeRelease.clear();
+            for (const auto& object : own->weaponsInFlight) weaponsBeforeRelease.push_back(object.get());
+            ap->fireWeapon(static_cast<uint16_t>(1u << (weapon - 1)), target);
+            ap->cancelApproach();
+            releasedWeapon = nullptr;
+            releaseWatch = kReleaseWatchSteps;
+            attackPhase = 4;
+        } else if (ap->approachAligned) {
+            ap->cancelApproach();
+            attackPhase = 0;
+        }
+    }
+    if (attackPhase != phaseBefore)
+        std::printf("AI %s#%d ground attack phase %d -> %d\n", name, id, phaseBefore, attackPhase);
 }

@@ -1,45 +1,472 @@
 #include "mission/AIController.h"
 
+#include "data/AngleHelpers.h"
+#include "flight/TKPlane.h"
+#include "formats/HXEntity.h"
+#include "formats/HXProf.h"
+#include "mission/AIPilot.h"
+#include "mission/TKMission.h"
+#include "mission/TKMissionActors.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+// The dogfight maneuvers of a computer pilot: each a small phase machine
+// flown one AI step at a time through the autopilot's direct mode. The
+// engagement geometry is measured, every candidate scored, the best one
+// started, stepped and ended.
+
+namespace {
+
+// Maneuver ids.
+constexpr int kTurnOffInLegs = 1;
+constexpr int kJink = 3;
+constexpr int kDefensiveTurn = 4;
+constexpr int kZoomAndPullOver = 5;
+constexpr int kClimbRollDive = 6;
+constexpr int kPursuit = 7;
+constexpr int kExtendAndZoom = 13;
+constexpr int kGroundAvoid = 14;
+constexpr int kStallRecovery = 15;
+constexpr int kAccelerate = 16;
+constexpr int kGroundAttack = 19;
+constexpr int kAvoidanceLeg = 20;
+
+// Pursuit flags.
+constexpr uint8_t kShortStart = 1;
+constexpr uint8_t kTargetBehind = 2;
+constexpr uint8_t kExtending = 4;
+constexpr uint8_t kHeadOn = 8;
+constexpr uint8_t kLeadPoint = 0x10;
+
+constexpr float kLowHeight = 800.0f;
+constexpr int kMaxCandidates = 25;
+
+float headingDegrees(const Vector3& v) { return radToDeg(std::atan2(v.x, v.z)); }
+
+int clampScore(int v) { return std::clamp(v, 0, 9); }
+
+} // namespace
 
 Vector3 rotateHeading(const Vector3& v, float degrees)
 {
-    const float a = degrees * 3.14159265f / 180.0f;
+    const float a = degToRad(degrees);
     const float c = std::cos(a);
     const float s = std::sin(a);
-    return Vector3(v.x * c - v.z * s, 0.0f, v.z * c + v.x * s);
+    return {v.x * c - v.z * s, 0.0f, v.z * c + v.x * s};
 }
+
+// ---- Geometry and helpers ----
 
 void AIController::computeGeometry(TKMissionActors* target)
 {
     geometryTarget = target;
-    targetDistance = 0.0f;
+    const TKPlane* own = plane();
+    const JetDynamics* dynamics = ownDynamics();
+    ownSpeed = own ? own->velocity.length() : 0.0f;
+    ownCornerSpeed = dynamics ? static_cast<float>(dynamics->words[2]) : 0.0f;
+    ownMinSpeed = dynamics ? static_cast<float>(dynamics->words[1]) : 0.0f;
+    ownAirspeed = own ? own->equivalentAirspeed() : 0.0f;
+    threatBehind = 0;
+    headOn = 0;
+    if (!own || !target || !target->plane) {
+        targetDistance = 0.0f;
+        return;
+    }
+    const TKPlane& theirs = *target->plane;
+    toTarget = theirs.position - own->position;
+    toTargetIn3s = (theirs.position + theirs.velocity * 3.0f) - (own->position + own->velocity * 3.0f);
+    targetDistance = toTarget.length();
+    angleOff = TKPlane::angleBetween(own->nose, toTarget);
+    angleOffIn3s = TKPlane::angleBetween(own->nose, toTargetIn3s);
+    targetAspect = TKPlane::angleBetween(toTarget, theirs.velocity);
+    targetNoseAngle = 180.0f - targetAspect;
+    enemySpeed = theirs.velocity.length();
+    relativeHeading = wrapDegreesTo180(headingDegrees(own->nose) - headingDegrees(toTarget));
+    const Vector3 u = targetDistance > 0.0f ? toTarget * (1.0f / targetDistance) : Vector3{};
+    const bool closing = 3.0f * std::fabs(u.dot(theirs.velocity)) > targetDistance;
+    if (angleOff >= 100.0f && (angleOffIn3s <= 80.0f || (targetNoseAngle < 50.0f && closing))) threatBehind = 1;
+    else if (angleOff <= 60.0f && targetNoseAngle < 60.0f && closing) headOn = 1;
 }
 
-int AIController::scoreManeuver(int /*id*/, TKMissionActors* /*target*/)
+bool AIController::isSlowOrStalled() const
 {
-    return 0;
+    const TKPlane* own = plane();
+    if (!own) return false;
+    const JetDynamics* dynamics = ownDynamics();
+    const float minimum = dynamics ? static_cast<float>(dynamics->words[1]) : 0.0f;
+    return own->stalled != 0 || minimum >= own->equivalentAirspeed();
 }
+
+float AIController::maneuverSpeed() const
+{
+    const JetDynamics* dynamics = ownDynamics();
+    const float minimum = dynamics ? static_cast<float>(dynamics->words[1]) : 0.0f;
+    const float corner = dynamics ? static_cast<float>(dynamics->words[2]) : 0.0f;
+    const float pitch = pilot() ? pilot()->pitchDegrees() : 0.0f;
+    return pitch > 0.0f ? minimum + (corner - minimum) * std::sin(degToRad(pitch)) * 0.5f : minimum;
+}
+
+int AIController::verticalRating() const
+{
+    const JetDynamics* dynamics = ownDynamics();
+    const int r = dynamics ? dynamics->tailBytes[0] : 0;
+    return r >= 2 ? 3 + 3 * (r - 2) / 2 : -3 - 3 * (2 - r) / 2;
+}
+
+float AIController::lowAltitudeFloor() const
+{
+    const TKPlane* own = plane();
+    return (own ? own->groundHeight : 0.0f) + 200.0f;
+}
+
+void AIController::throttleForSpeed(float goal)
+{
+    AIPilot* ap = pilot();
+    const TKPlane* own = plane();
+    if (!ap || !own) return;
+    const float tenths = std::floor((goal - own->velocity.length()) / 5.0f + 5.5f);
+    // A NaN goal from bad data reads as the goal reached.
+    ap->setThrottleTarget(std::isnan(tenths) ? 5 : static_cast<int>(std::clamp(tenths, 0.0f, 10.0f)));
+}
+
+void AIController::speedControl(float goal)
+{
+    if (maneuverTarget && maneuverTarget->plane) {
+        if (targetDistance < 1800.0f) goal = (3600.0f - targetDistance) * goal / 1800.0f;
+        if (skillRoll(0, attribute(kSkill)) && enemySpeed >= ownSpeed) goal *= 0.5f;
+    } else {
+        goal = ownCornerSpeed;
+    }
+    throttleForSpeed(goal);
+}
+
+bool AIController::followLeg()
+{
+    AIPilot* ap = pilot();
+    if (!ap) return false;
+    ap->setThrottleTarget(10);
+    ap->flyToPoint(legVector);
+    legTimer -= kStep;
+    return legTimer > 0.0f;
+}
+
+bool AIController::pursuitStep(TKMissionActors* target)
+{
+    TKPlane* own = plane();
+    AIPilot* ap = pilot();
+    if (!own || !ap || !target || !target->plane) return false;
+    const JetDynamics* dynamics = ownDynamics();
+    const float maximum = dynamics ? static_cast<float>(dynamics->words[0]) : 0.0f;
+    const float minimum = dynamics ? static_cast<float>(dynamics->words[1]) : 0.0f;
+    const float g = gunRange() / 4.0f;
+    const Vector3 n = own->nose;
+    const float c = std::max(minimum, n.dot(target->plane->velocity));
+    const Vector3 rel = target->plane->position - own->position;
+    const float e = std::fabs(rel.dot(n));
+    float goal;
+    if (e > g) {
+        goal = maximum > c ? c + std::min(1.0f, (e - g) / 3000.0f) * (maximum - c) : maximum;
+    } else {
+        const float m = maneuverSpeed();
+        // Without a gun range there is no band to close through.
+        goal = g > 0.0f ? m + (c - m) * e / g : c;
+    }
+    throttleForSpeed(goal);
+    if (gunSnap(target)) return true;
+    return ap->flyToPoint(rel);
+}
+
+// ---- Scores ----
+
+int AIController::scoreManeuver(int id, TKMissionActors* target)
+{
+    computeGeometry(target);
+    const TKPlane* own = plane();
+    AIPilot* ap = pilot();
+    if (!own) return 0;
+    const JetDynamics* dynamics = ownDynamics();
+    const float corner = ownCornerSpeed;
+    const float minimum = ownMinSpeed;
+    const int uses = id >= 0 && id < static_cast<int>(maneuverUses.size()) ? maneuverUses[id] : 0;
+    const int s = attribute(kSkill);
+    const float gun = gunRange();
+    const float d = targetDistance;
+    const bool hasPlane = target && target->plane;
+    const float altitude = own->position.y;
+    const bool low = own->groundHeight + kLowHeight > altitude;
+    const float tna = targetNoseAngle;
+
+    auto common = [&](int b) {
+        if (angleOff < 35.0f) b += angleOffIn3s > 145.0f && tna < 45.0f ? 4 : -10;
+        else if (angleOff > 90.0f && tna < 45.0f) b += 2.0f * gun > d ? 7 : -2;
+        return b;
+    };
+
+    switch (id) {
+    case kTurnOffInLegs: {
+        if (!hasPlane || tna > 20.0f || isSlowOrStalled() || low || threatBehind) return 0;
+        int g = 5 - uses / 2;
+        if (tna < 30.0f && angleOff > 90.0f) {
+            g += 2;
+            if (angleOff > 135.0f && gun > d) g += 2;
+        } else {
+            g -= tna > 90.0f ? 10 : tna > 45.0f ? 4 : 0;
+            if (angleOff < 90.0f) g -= 3;
+            if (d > gun) g -= 3;
+        }
+        return clampScore(g - s / 2);
+    }
+    case kJink: {
+        maneuverVariant = 0;
+        if (!hasPlane || tna > 20.0f) return 0;
+        int f = angleOff < 90.0f ? 2 : 5;
+        if (angleOff > 135.0f && gun >= d) f += 3;
+        if (d > gun) f -= 3;
+        return clampScore(f - s / 4);
+    }
+    case kDefensiveTurn: {
+        if (!hasPlane || tna > 20.0f || isSlowOrStalled() || low || threatBehind) return 0;
+        int r;
+        if (angleOff < 35.0f) {
+            r = angleOffIn3s > 135.0f && tna < 45.0f ? 9 : -5;
+        } else if (tna < 30.0f && angleOff > 90.0f) {
+            r = angleOff > 135.0f && gun > d ? 9 : 7;
+        } else {
+            r = tna > 45.0f ? 3 : 5;
+            if (angleOff < 90.0f) r -= 2;
+            if (d > 2.0f * gun) r -= 3;
+        }
+        if (minimum > ownAirspeed) r -= 8;
+        else if (corner > ownAirspeed) r -= 2;
+        return clampScore(r);
+    }
+    case kZoomAndPullOver: {
+        maneuverVariant = 3;
+        if (!hasPlane || isSlowOrStalled() || threatBehind || corner > ownAirspeed) return 0;
+        int b = 3 - 2 * uses;
+        if (toTargetIn3s.y < -2500.0f) b -= 7;
+        else if (toTargetIn3s.y >= 1250.0f) b += 2;
+        b = common(b);
+        if (enemySpeed / 2.0f > ownSpeed) b -= 4;
+        else if (enemySpeed > ownSpeed) b -= 2;
+        else if (ownSpeed > 2.0f * enemySpeed) b += 2;
+        b += verticalRating();
+        if (low) {
+            b += 4;
+        } else if (altitude > static_cast<float>(intelDistance(kCombatAltitude))) {
+            b -= 6;
+            maneuverVariant = 1;
+        }
+        return clampScore(b);
+    }
+    case kClimbRollDive: {
+        maneuverVariant = 3;
+        if (!hasPlane || altitude < own->groundHeight + 4200.0f || threatBehind) return 0;
+        int b = 3 - 2 * uses;
+        b += toTargetIn3s.y <= -2000.0f ? 2 : -7;
+        b = common(b);
+        if (ownAirspeed > corner) {
+            b -= 4;
+            maneuverVariant = 2;
+        } else if (isSlowOrStalled()) {
+            b += 6;
+        }
+        if (ownSpeed > 2.0f * enemySpeed) b -= 6;
+        else if (ownSpeed > enemySpeed) b -= 3;
+        else if (enemySpeed > ownSpeed) b += 2;
+        return clampScore(b);
+    }
+    case kPursuit: {
+        maneuverFlags = 0;
+        if (own->stalled || !hasPlane) return 0;
+        if (s <= 13 && !skillRoll(-7, s)) return (angleOff < 60.0f && targetAspect < 60.0f) || d > gun ? 7 : 3;
+        if (tna < 90.0f) maneuverFlags |= kShortStart;
+        int f;
+        if (angleOff > 110.0f) {
+            f = 2;
+            maneuverFlags |= kShortStart;
+        } else {
+            f = angleOff < 50.0f ? 8 : 5;
+        }
+        if (targetAspect < 90.0f) f += 4;
+        const float el = elevationDegrees(toTarget);
+        if (el > 45.0f) f -= (6 + (isSlowOrStalled() ? 2 : 0)) + static_cast<int>((el - 20.0f) * 6.0f / 25.0f);
+        else if (el < -30.0f) f -= 4;
+        else f += 4;
+        if (threatBehind) {
+            maneuverFlags |= kTargetBehind;
+            aimVector = toTargetIn3s;
+            f += 10;
+        } else if (headOn) {
+            maneuverFlags |= kHeadOn;
+            aimVector = toTargetIn3s;
+            f += 10;
+        }
+        return std::clamp(f, 1, 9);
+    }
+    case kExtendAndZoom: {
+        const float ceiling = dynamics ? dynamics->fixed67 : 0.0f;
+        if (!hasPlane || isSlowOrStalled() || altitude >= ceiling) return 0;
+        int h = 1 - 2 * uses;
+        if (ownSpeed > enemySpeed && toTarget.y > -400.0f && ownSpeed >= (minimum + corner) / 2.0f &&
+            (threatBehind || headOn)) {
+            h += minimum >= enemySpeed || enemySpeed <= 0.0f
+                     ? 5
+                     : static_cast<int>((ownSpeed - enemySpeed) * 5.0f / enemySpeed);
+        }
+        if (d > static_cast<float>(intelDistance(kIrMissileMax)) && tna < 30.0f) {
+            h += 5;
+        } else if (gun > d) {
+            h -= 5;
+            if (tna < 20.0f) h -= 5;
+        }
+        h += verticalRating();
+        if (low) h += 4;
+        return clampScore(h);
+    }
+    case kGroundAvoid: {
+        if (target || (ap && ap->approachRunning())) return 0;
+        const float height = altitude - own->groundHeight;
+        const int k = std::min(5, std::max(s, 8) * 9 / 32);
+        const float bank = ap ? ap->bankDegrees() : 0.0f;
+        const float m = 1.0f + 0.5f * std::sin(degToRad(bank / 2.0f));
+        if (m * static_cast<float>(k) > height) return 10;
+        if (altitude < own->groundHeight + 200.0f && own->velocity.y < 0.0f) return 10;
+        return 0;
+    }
+    case kStallRecovery: {
+        if (target || (ap && ap->approachRunning())) return 0;
+        const float pitch = ap ? ap->pitchDegrees() : 0.0f;
+        if (own->stalled || (minimum >= ownAirspeed && pitch > 30.0f)) return 10;
+        return 0;
+    }
+    case kAccelerate:
+        return s < 12 ? 1 : 0;
+    case kGroundAttack: {
+        const TKMissionActors* ground = groundTarget ? groundTarget : actor->target;
+        if (!ground || ground->destroyed) return 0;
+        const HXEntity* entity = entityOf(ground);
+        return entity && entity->targetByte == 2 && (loadedWeaponMask() & 0xfc) ? 5 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// ---- Choice, start, run, end ----
 
 bool AIController::chooseManeuver()
 {
-    return false;
+    struct Candidate {
+        int id;
+        int bonus;
+    };
+    Candidate candidates[kMaxCandidates] = {{kAvoidanceLeg, 0}, {kGroundAvoid, 0}, {kStallRecovery, 0},
+                                            {kAccelerate, 0},   {21, 0},           {kPursuit, 0},
+                                            {kGroundAttack, 0}, {kDefensiveTurn, 0}};
+    const int fixedCount = 8;
+    int count = fixedCount;
+    if (actor && actor->profile) {
+        for (uint16_t pair : actor->profile->maneuvers) {
+            const int id = pair & 0xff;
+            const int bonus = static_cast<int8_t>(pair >> 8);
+            bool fixed = false;
+            for (int i = 0; i < fixedCount; ++i) {
+                if (candidates[i].id == id) {
+                    candidates[i].bonus = bonus;
+                    fixed = true;
+                }
+            }
+            if (!fixed && count < kMaxCandidates) candidates[count++] = {id, bonus};
+        }
+    }
+
+    int best = -1000;
+    int bestId = 0;
+    int bestVariant = 0;
+    uint8_t bestFlags = 0;
+    Vector3 bestAim = aimVector;
+    for (int i = 0; i < count; ++i) {
+        maneuverVariant = 0;
+        maneuverFlags = 0;
+        const int score = scoreManeuver(candidates[i].id, airTarget);
+        if (score == 0) continue;
+        const int total = score + candidates[i].bonus + (drawRandom() & 1) * 2 - 1;
+        if (total > best) {
+            best = total;
+            bestId = candidates[i].id;
+            bestVariant = maneuverVariant;
+            bestFlags = maneuverFlags;
+            bestAim = aimVector;
+        }
+    }
+    if (bestId == 0) return false;
+    aimVector = bestAim;
+    maneuverVariant = bestVariant;
+    maneuverFlags = bestFlags;
+    startManeuver(bestId, airTarget, 0);
+    std::printf("AI %s#%d maneuver %d wins (score %d)\n", actor->name.c_str(), actor->actorId, bestId, best);
+    return runManeuver();
 }
 
-void AIController::startManeuver(int /*id*/, TKMissionActors* /*target*/, uint8_t /*reactionLevel*/)
+void AIController::startManeuver(int id, TKMissionActors* target, uint8_t reactionLevel)
 {
-}
-
-bool AIController::runManeuver()
-{
-    if (maneuverId != 0) endManeuver(0);
-    return false;
+    maneuverReaction = reactionLevel;
+    maneuverTarget = target;
+    maneuverTimer = 2.0f;
+    maneuverPhase = 0;
+    maneuverCount = 0;
+    maneuverId = id;
+    const TKPlane* own = plane();
+    startHeading = own ? headingDegrees(own->nose) : 0.0f;
+    if (id >= 0 && id < static_cast<int>(maneuverUses.size())) ++maneuverUses[id];
+    if (pilot()) pilot()->cancelApproach();
+    pushCommand(kCommandManeuver);
+    computeGeometry(target);
+    switch (id) {
+    case kTurnOffInLegs:
+        legVector = rotateHeading(own ? own->nose : Vector3{0.0f, 0.0f, -1.0f}, relativeHeading >= 0.0f ? 30.0f : -30.0f);
+        legTimer = 1.0f;
+        maneuverCount = 4;
+        break;
+    case kJink:
+        maneuverTimer = 4.0f;
+        break;
+    case kDefensiveTurn:
+        maneuverSide = relativeHeading >= 0.0f ? 1 : 0;
+        break;
+    case kZoomAndPullOver:
+    case kClimbRollDive:
+        maneuverPhase = maneuverVariant;
+        maneuverTimer = 5.0f;
+        break;
+    case kPursuit: {
+        maneuverTimer = (maneuverFlags & kShortStart) ? 1.0f : 2.0f;
+        const bool high = own && own->position.y >= own->groundHeight + kLowHeight;
+        if ((maneuverFlags & (kTargetBehind | kHeadOn)) && high) maneuverTimer = 4.0f;
+        maneuverFlags &= static_cast<uint8_t>(~(kExtending | kLeadPoint));
+        break;
+    }
+    case kExtendAndZoom:
+        maneuverTimer = 4.0f;
+        maneuverPhase = 1;
+        break;
+    case kAccelerate:
+        maneuverTimer = 1.5f;
+        break;
+    default:
+        break;
+    }
 }
 
 void AIController::endManeuver(uint8_t reason)
 {
     if (maneuverId == 0) return;
+    std::printf("AI %s#%d maneuver %d ends\n", actor->name.c_str(), actor->actorId, maneuverId);
     if (maneuverReaction != 0 && maneuverReaction == reaction) reaction = 0;
+    if (maneuverId == kGroundAttack) endGroundAttack(reason != 0);
     lastCommandCode = maneuverId;
     maneuverId = 0;
     maneuverTarget = nullptr;
@@ -47,40 +474,344 @@ void AIController::endManeuver(uint8_t reason)
     popCommand(kCommandManeuver, reason != 0);
 }
 
-void AIController::speedControl(float /*goal*/)
+bool AIController::runManeuver()
 {
-}
+    if (maneuverId == 0) return false;
+    AIPilot* ap = pilot();
+    TKPlane* own = plane();
+    if (!ap || !own) {
+        endManeuver(1);
+        return false;
+    }
+    ap->setDirectMode();
+    maneuverTimer -= kStep;
+    TKMissionActors* target =
+        maneuverTarget && maneuverTarget->plane && !maneuverTarget->destroyed ? maneuverTarget : nullptr;
+    computeGeometry(target);
+    const bool hasTarget = target != nullptr;
+    const float corner = ownCornerSpeed;
+    const int s = attribute(kSkill);
+    const float k = 5.0f + static_cast<float>(s * s) * 40.0f / 256.0f;
+    const float altitude = own->position.y;
+    const float ground = own->groundHeight;
+    const bool low = altitude < ground + kLowHeight;
+    const float pitch = ap->pitchDegrees();
+    const JetDynamics* dynamics = ownDynamics();
+    const float minimum = ownMinSpeed;
+    auto pull = [&] { ap->setPitchCommand(16.0f); };
 
-void AIController::throttleForSpeed(float /*goal*/)
-{
-}
+    bool going = true;
+    switch (maneuverId) {
+    case kTurnOffInLegs:
+        if (!hasTarget || angleOff < 60.0f || maneuverCount <= 0) {
+            going = false;
+            break;
+        }
+        if (!followLeg()) {
+            --maneuverCount;
+            legVector = rotateHeading(own->nose, -60.0f);
+            legTimer = 1.0f;
+        }
+        speedControl(corner);
+        break;
 
-bool AIController::followLeg()
-{
+    case kJink: {
+        auto newLeg = [&] {
+            const int n = ++maneuverCount;
+            float angle = (n & 1) ? 32.0f : 64.0f;
+            if (n & 2) angle = -angle;
+            legVector = rotateHeading(own->nose, angle);
+            legTimer = 1.0f;
+        };
+        if (maneuverTimer <= 0.0f) maneuverPhase = 6;
+        switch (maneuverPhase) {
+        case 0:
+            if (isSlowOrStalled()) {
+                if (!low) {
+                    maneuverPhase = 2;
+                } else {
+                    maneuverPhase = 1;
+                    newLeg();
+                }
+            } else if (low) {
+                maneuverPhase = 4;
+            } else {
+                const int r = drawRandom() & 3;
+                if (r == 1) maneuverPhase = 2;
+                else if (r == 2) maneuverPhase = 4;
+                else {
+                    maneuverPhase = 1;
+                    newLeg();
+                }
+            }
+            break;
+        case 1:
+            if (!followLeg()) maneuverPhase = 0;
+            break;
+        case 2:
+            throttleForSpeed(corner);
+            if (ap->holdBank(180.0f, 5.0f)) pull();
+            if (ap->pitchDegrees() >= -30.0f) maneuverPhase = 3;
+            break;
+        case 3:
+            if (low || ownSpeed >= corner) {
+                if (ap->holdPitch(5.0f, 5.0f)) maneuverPhase = 0;
+            } else {
+                ap->holdPitch(-k, 5.0f);
+            }
+            break;
+        case 4:
+            if (ap->holdBank(0.0f, 5.0f)) pull();
+            if (ap->pitchDegrees() >= 30.0f) maneuverPhase = 5;
+            break;
+        case 5:
+            if (altitude > ground + kLowHeight || isSlowOrStalled()) {
+                if (ap->holdPitch(-5.0f, 5.0f)) maneuverPhase = 0;
+            } else {
+                ap->holdPitch(k, 5.0f);
+            }
+            break;
+        default:
+            throttleForSpeed(corner);
+            if (ap->holdPitch(0.0f, 5.0f)) going = false;
+            break;
+        }
+        break;
+    }
+
+    case kDefensiveTurn: {
+        const float turned = std::fabs(wrapDegreesTo180(headingDegrees(own->nose) - startHeading));
+        if (maneuverTimer < -2.0f) {
+            going = false;
+        } else if (turned >= 90.0f || maneuverTimer <= 0.0f) {
+            if (ap->holdPitch(10.0f, 5.0f)) going = false;
+        } else {
+            ap->setThrottleTarget(10);
+            float bank = low ? 60.0f : 90.0f;
+            if (maneuverSide != 1) bank = -bank;
+            if (ap->holdBank(bank, maneuverPhase == 0 ? 30.0f : 5.0f)) {
+                maneuverPhase = 1;
+                pull();
+            }
+        }
+        break;
+    }
+
+    case kZoomAndPullOver:
+    case kClimbRollDive: {
+        const bool zoom = maneuverId == kZoomAndPullOver;
+        if (maneuverTimer <= 0.0f) {
+            going = false;
+            break;
+        }
+        throttleForSpeed(corner);
+        const Vector3 v = hasTarget ? toTarget : own->nose;
+        switch (maneuverPhase) {
+        case 1:
+            if (zoom) {
+                if (altitude > static_cast<float>(intelDistance(kCombatAltitude))) ap->holdPitch(-30.0f, 5.0f);
+                else maneuverPhase = 2;
+            } else {
+                ap->holdPitch(30.0f, 5.0f);
+                if (altitude > ground + 2200.0f) maneuverPhase = 2;
+            }
+            break;
+        case 2:
+            if (zoom) {
+                ap->setThrottleTarget(10);
+                ap->holdPitch(low ? 5.0f : -30.0f, 5.0f);
+                if (ownSpeed >= corner) maneuverPhase = 3;
+            } else {
+                throttleForSpeed(minimum);
+                ap->holdPitch(20.0f, 5.0f);
+                if (ownSpeed < corner) maneuverPhase = 3;
+            }
+            break;
+        case 3:
+            if (zoom) {
+                if (ap->holdPitch(0.0f, 5.0f)) maneuverPhase = 4;
+            } else if (ap->holdPitch(0.0f, 5.0f) && ap->holdBank(180.0f, 5.0f)) {
+                maneuverPhase = 4;
+            }
+            break;
+        case 4:
+            if (ap->holdPitch(zoom ? 90.0f : -90.0f, 5.0f)) maneuverPhase = 5;
+            break;
+        case 5: {
+            const float a = ap->relativeBearing(v);
+            ap->holdBank(ap->bankDegrees() + a, 5.0f);
+            if (std::fabs(a) < 5.0f || isSlowOrStalled()) maneuverPhase = 6;
+            break;
+        }
+        case 6:
+            pull();
+            if (zoom ? ap->pitchDegrees() <= 45.0f : ap->pitchDegrees() >= -45.0f) maneuverPhase = 7;
+            break;
+        case 7:
+            if (ap->holdPitch(hasTarget ? elevationDegrees(v) : 0.0f, 5.0f)) maneuverPhase = 8;
+            break;
+        default:
+            if (ap->holdBank(0.0f, 5.0f)) going = false;
+            break;
+        }
+        break;
+    }
+
+    case kPursuit: {
+        if (!hasTarget) {
+            going = false;
+            break;
+        }
+        bool expired = maneuverTimer < 0.0f;
+        if (maneuverFlags & kTargetBehind) pursuitAspect = targetAspect;
+        auto extend = [&] {
+            const float h = isSlowOrStalled() ? 0.0f : std::hypot(aimVector.x, aimVector.z);
+            ap->flyToPoint({aimVector.x, h, aimVector.z});
+            throttleForSpeed(maneuverSpeed());
+        };
+        if (maneuverFlags & kExtending) {
+            if (maneuverFlags & kTargetBehind) maneuverFlags &= static_cast<uint8_t>(~kTargetBehind);
+            else if (pursuitAspect < 80.0f) maneuverFlags &= static_cast<uint8_t>(~kExtending);
+            extend();
+        } else if ((maneuverFlags & kTargetBehind) && pursuitAspect >= 80.0f) {
+            maneuverFlags &= static_cast<uint8_t>(~kTargetBehind);
+            maneuverFlags |= kExtending;
+            extend();
+        } else if (maneuverFlags & kLeadPoint) {
+            if (angleOff <= 45.0f) {
+                pursuitStep(target);
+                maneuverFlags &= static_cast<uint8_t>(~kLeadPoint);
+            } else if (ap->flyToPoint(aimVector - own->position)) {
+                maneuverFlags &= static_cast<uint8_t>(~kLeadPoint);
+            }
+        } else if (tryCollisionAvoidance(target)) {
+            // The avoidance leg just started is the maneuver now running;
+            // ending "the maneuver" here ends that leg after its first step.
+            going = false;
+            break;
+        } else if (maneuverFlags & kHeadOn) {
+            if (2.0f * enemySpeed * enemySpeed / 9.0f >= targetDistance) {
+                maneuverFlags &= static_cast<uint8_t>(~kHeadOn);
+                maneuverFlags |= kLeadPoint;
+                maneuverTimer = 4.0f;
+                expired = false;
+                aimVector = target->plane->position + target->plane->velocity * 4.0f;
+            } else {
+                pursuitStep(target);
+            }
+        } else if (angleOff <= 60.0f && targetNoseAngle < 60.0f) {
+            maneuverFlags |= kHeadOn;
+            pursuitStep(target);
+        } else if (pursuitStep(target)) {
+            going = false;
+            break;
+        }
+        going = !expired;
+        break;
+    }
+
+    case kExtendAndZoom: {
+        if (!hasTarget) {
+            going = false;
+            break;
+        }
+        const float h = std::hypot(toTarget.x, toTarget.z);
+        const float irMax = static_cast<float>(intelDistance(kIrMissileMax));
+        switch (maneuverPhase) {
+        case 1:
+            if (h < irMax) {
+                going = false;
+                break;
+            }
+            ap->flyToPoint({toTarget.x, 0.0f, toTarget.z});
+            ap->setThrottleTarget(10);
+            if (std::fabs(relativeHeading) < 5.0f) maneuverPhase = 2;
+            break;
+        case 2:
+            if (!isSlowOrStalled()) maneuverPhase = 3;
+            else if (ap->holdPitch(0.0f, 5.0f)) ap->holdBank(0.0f, 5.0f);
+            break;
+        case 3: {
+            maneuverTimer -= kStep;
+            // A zero minimum speed in the aircraft's record leaves the
+            // climb at its base angle instead of dividing by it.
+            const float climb =
+                minimum > 0.0f ? std::min((ownAirspeed - corner) * 30.0f / minimum + 30.0f, 60.0f) : 30.0f;
+            ap->holdPitch(climb, 5.0f);
+            ap->setThrottleTarget(10);
+            if (maneuverTimer < 0.0f || isSlowOrStalled() || h < irMax) maneuverPhase = 4;
+            break;
+        }
+        default:
+            throttleForSpeed(corner);
+            if (ap->holdPitch(0.0f, 5.0f)) going = false;
+            break;
+        }
+        break;
+    }
+
+    case kGroundAvoid:
+        if (checkEject(2) || maneuverTimer < 0.0f) {
+            going = false;
+        } else if (own->velocity.y > 0.0f && altitude > ground + 200.0f) {
+            ap->holdPitch(30.0f, 10.0f);
+            ap->setThrottleTarget(10);
+            going = false;
+        } else {
+            ap->setThrottleTarget(pitch < 0.0f && ownAirspeed > minimum ? 1 : 10);
+            ap->holdPitch(30.0f, 10.0f);
+        }
+        break;
+
+    case kStallRecovery:
+        if (maneuverTimer < 0.0f || checkEject(1)) {
+            going = false;
+        } else if (pitch < 0.0f && !own->stalled) {
+            going = false;
+        } else if (pitch > 60.0f && own->stalled) {
+            ap->setThrottleTarget(0);
+        } else {
+            ap->setThrottleTarget(10);
+            if (!own->stalled) ap->holdPitch(-30.0f, 10.0f);
+        }
+        break;
+
+    case kAccelerate:
+        if (maneuverTimer <= 0.0f || ownAirspeed > (minimum + corner) / 2.0f) {
+            going = false;
+        } else {
+            throttleForSpeed(dynamics ? static_cast<float>(dynamics->words[0]) : 0.0f);
+            ap->holdPitch(5.0f, 5.0f);
+        }
+        break;
+
+    case kGroundAttack:
+        if (!groundTarget) {
+            going = false;
+        } else {
+            ap->setCruiseMode();
+            groundAttackStep(groundTarget);
+            going = groundAttackActive != 0;
+        }
+        break;
+
+    case kAvoidanceLeg:
+        going = followLeg();
+        break;
+
+    default:
+        going = false;
+        break;
+    }
+
+    if (going && maneuverId != 0) {
+        if (tickCount % 25 == 0)
+            std::printf("AI %s#%d maneuver %d phase=%d timer=%.1f bank=%.0f pitch=%.0f\n", actor->name.c_str(),
+                        actor->actorId, maneuverId, maneuverPhase, maneuverTimer, ap->bankDegrees(),
+                        ap->pitchDegrees());
+        return true;
+    }
+    endManeuver(1);
+    ap->setCruiseMode();
     return false;
-}
-
-float AIController::maneuverSpeed() const
-{
-    return 0.0f;
-}
-
-bool AIController::isSlowOrStalled() const
-{
-    return false;
-}
-
-int AIController::verticalRating() const
-{
-    return 0;
-}
-
-bool AIController::pursuitStep(TKMissionActors* /*target*/)
-{
-    return false;
-}
-
-float AIController::lowAltitudeFloor() const
-{
-    return 0.0f;
 }

@@ -1,21 +1,230 @@
 #include "mission/AIController.h"
 
-bool AIController::weaponsStep()
-{
-    return false;
-}
+#include "data/AngleHelpers.h"
+#include "flight/LoadedHardpoint.h"
+#include "flight/TKPlane.h"
+#include "flight/TKSimulatedObject.h"
+#include "formats/HXEntity.h"
+#include "mission/AIPilot.h"
+#include "mission/TKMission.h"
+#include "mission/TKMissionActors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+// When a computer pilot shoots at the plane it pursues, with which weapon,
+// and whether a missile's seeker would hold that plane.
+
+namespace {
+
+constexpr uint16_t kGun = 0x800;
+constexpr uint16_t kRadarMissiles = 0x700;
+constexpr uint16_t kIrMissiles = 0x3;
+constexpr uint16_t kAim120 = 0x100;
+
+int truncated(float degrees) { return static_cast<int>(degrees); }
+
+bool onTheBeam(int aspect) { return aspect >= 51 && aspect <= 129; }
+
+float headingDegrees(const Vector3& v) { return radToDeg(std::atan2(v.x, v.z)); }
+
+} // namespace
 
 uint16_t AIController::chooseWeaponMask()
 {
-    return 0;
+    const TKPlane* own = plane();
+    if (!own || !airTarget || !airTarget->plane) return 0;
+    const Vector3 rel = airTarget->plane->position - own->position;
+    const float d = rel.length();
+    const int ahead = truncated(TKPlane::angleBetween(own->nose, rel));
+    const int aspect = truncated(TKPlane::angleBetween(airTarget->plane->nose, rel));
+    TKMission* m = mission();
+    const float irMax = static_cast<float>(intelDistance(kIrMissileMax));
+    if (m && airTarget == m->player && ahead < 30 && aspect < 30 && d < irMax) m->playerThreatenedBy = actor;
+
+    const uint16_t loaded = loadedWeaponMask();
+    const bool allowed = missilesAllowed();
+    if (ahead >= 90) return 0;
+    if (d < gunRange() && (loaded & kGun)) return kGun;
+    if (d > static_cast<float>(intelDistance(kRadarMissileMin)) && allowed && (loaded & kRadarMissiles))
+        return kRadarMissiles;
+    if (!allowed || !(loaded & kIrMissiles) || d >= irMax) return 0;
+    if (aspect >= 41 && aspect <= 139 && (loaded & 0x2)) return 1;
+    return kIrMissiles;
 }
 
 int AIController::computeShotQuality()
 {
-    return 0;
+    const TKPlane* own = plane();
+    if (!own || !airTarget || !airTarget->plane) return 0;
+    const Vector3 rel = airTarget->plane->position - own->position;
+    const float d = rel.length();
+    const float aheadExact = TKPlane::angleBetween(own->nose, rel);
+    const int ahead = truncated(aheadExact);
+    if (ahead > 89) return 0;
+    const int aspect = truncated(TKPlane::angleBetween(airTarget->plane->nose, rel));
+    const bool beam = onTheBeam(aspect);
+    const int base = 10 - static_cast<int>(aheadExact * 10.0f / 35.0f);
+
+    int quality = 0;
+    auto missileBand = [&](float minimum, float maximum) {
+        int q = base;
+        if (beam) q -= 4;
+        if (d >= maximum) q -= 10;
+        if (d < minimum) q -= beam ? 10 : 3;
+        return q;
+    };
+    if (weaponMask == kGun) {
+        if (d >= gunRange()) return 0;
+        // Wrapped: flying along -z the nose's heading sits on the +-180
+        // seam, and a target a degree to its left would read 358 off.
+        const float azimuth = wrapDegreesTo180(headingDegrees(rel) - headingDegrees(own->nose));
+        const float elevation = elevationDegrees(rel) - elevationDegrees(own->nose);
+        const float error = std::sqrt(azimuth * azimuth + elevation * elevation);
+        const float speed = airTarget->plane->velocityVector().length();
+        const float lead = d == 0.0f ? 90.0f : radToDeg(std::atan(speed / d));
+        if (!(lead > 0.0f)) return 0;
+        float off = error - lead;
+        off *= off >= 0.0f ? 4.0f : 2.0f;
+        const int q = static_cast<int>(std::floor(8.0f - off / lead));
+        quality = beam ? q - 4 : q;
+    } else if (weaponMask == 1 || weaponMask == 2 || weaponMask == kIrMissiles) {
+        quality = missileBand(static_cast<float>(intelDistance(kIrMissileMin)),
+                              static_cast<float>(intelDistance(kIrMissileMax)));
+    } else if (weaponMask == kAim120 || weaponMask == kRadarMissiles) {
+        quality = missileBand(static_cast<float>(intelDistance(kRadarMissileMin)),
+                              static_cast<float>(intelDistance(kRadarMissileMax)));
+    }
+    return std::clamp(quality, 0, 10);
 }
 
-bool AIController::seekerHasLock(const HXEntity* /*weaponEntity*/)
+bool AIController::seekerHasLock(const HXEntity* weaponEntity)
 {
+    TKPlane* own = plane();
+    if (!own || !airTarget || !weaponEntity) return false;
+    const TKMissionActors* held = own->chooseWeaponTarget(weaponEntity, airTarget, mission());
+    if (held == airTarget) return true;
+    if (tickCount % 25 == 0) {
+        const WdatRecord* data = weaponEntity->weaponData.get();
+        const Vector3 rel = airTarget->currentPosition() - own->position;
+        const Vector3 theirVelocity = airTarget->plane ? airTarget->plane->velocity : Vector3{};
+        std::printf("AI %s#%d seeker aspec=%d no lock on %s (seeker holds %s) d=%.0f range=%u angle=%.0f cone=%d "
+                    "signature=%d sees=%d same_direction=%d\n",
+                    actor->name.c_str(), actor->actorId, data ? data->seekerKind : 0, airTarget->name.c_str(),
+                    held ? held->name.c_str() : "nothing", rel.length(),
+                    data ? static_cast<unsigned>(data->long9) : 0u, TKPlane::angleBetween(own->nose, rel),
+                    data ? data->byte13 : 0, own->targetSignature(weaponEntity, airTarget, own->velocity),
+                    own->isTargetInSeekerCone(weaponEntity, airTarget) ? 1 : 0,
+                    own->velocity.dot(theirVelocity) >= 0.0f ? 1 : 0);
+    }
     return false;
+}
+
+bool AIController::weaponsStep()
+{
+    TKPlane* own = plane();
+    AIPilot* ap = pilot();
+    if (!own || !ap || !airTarget || !airTarget->plane || airTarget->destroyed) return false;
+    const Vector3 rel = airTarget->plane->position - own->position;
+    weaponsStepDone = 1;
+    ap->setDirectMode();
+
+    const int skill = attribute(kSkill);
+    const int discipline = attribute(kFireDiscipline);
+    const float elapsed = clock - static_cast<float>(lastFireTime);
+    bool busy = false;
+    if (elapsed >= static_cast<float>(skill - 13) || lastFiredMask == kGun || lastFiredMask == 0) {
+        if (lastFiredMask == kGun) busy = elapsed < static_cast<float>(16 - discipline) / 8.0f;
+        else if (lastFiredMask == 0) busy = elapsed < static_cast<float>(16 - skill) / 8.0f + 0.5f;
+    } else {
+        // A missile left a moment ago: a disciplined pilot lets it fly.
+        int seen = 0;
+        for (const auto& object : own->weaponsInFlight) {
+            if (!object || !object->active || !object->weapon || object->weapon->kind != kEntityMissile) continue;
+            if (++seen >= 2 || discipline < drawRandom() % 16 + 1) {
+                busy = true;
+                break;
+            }
+        }
+    }
+
+    if (burstLeft > 0 && lastFiredMask == kGun) {
+        --burstLeft;
+        ap->fireWeapon(kGun, airTarget);
+        ap->flyToPoint(rel);
+        return true;
+    }
+
+    int quality = 1;
+    bool snapped = false;
+    bool trigger = false;
+    const uint16_t loaded = loadedWeaponMask();
+    if (!busy) {
+        weaponMask = chooseWeaponMask();
+        if (static_cast<int32_t>(weaponMask) != loggedWeaponMask) {
+            std::printf("AI %s#%d weapon_mask=0x%X\n", actor->name.c_str(), actor->actorId, weaponMask);
+            loggedWeaponMask = weaponMask;
+        }
+        snapped = gunSnap(airTarget);
+        quality = computeShotQuality();
+        shotQuality = quality;
+        if (weaponMask == kGun) {
+            if (snapped && quality > 5) quality = 10;
+            if (quality >= 2 && attribute(kGunnery) <= 2 * quality) {
+                const int burst = (((drawRandom() & 3) + 4) * quality % 256) / 10;
+                burstLeft = burst;
+                if (burst >= 2) trigger = true;
+                else burstLeft = 0;
+            }
+        } else if (weaponMask != 0 && quality > 0) {
+            const HXEntity* weapon = nullptr;
+            for (const auto& station : own->hardpoints) {
+                if (!station || station->rounds <= 0 || !station->weapon || !station->weapon->weaponData) continue;
+                const int id = station->weapon->weaponData->weaponId;
+                if (id >= 1 && id <= 16 && (weaponMask & (1u << (id - 1)))) {
+                    weapon = station->weapon;
+                    break;
+                }
+            }
+            // No station carries what the mask names (an AIM-9J loaded when
+            // the mask asks for the AIM-9M): nothing to aim, no shot.
+            if (weapon) {
+                if (airTarget == seekerTarget) {
+                    trigger = seekerHasLock(weapon);
+                } else {
+                    seekerTarget = airTarget;
+                    const WdatRecord& data = *weapon->weaponData;
+                    std::printf("AI %s#%d seeker tracking target=%s weapon_id=%d aspec=%d cone=%d range=%u\n",
+                                actor->name.c_str(), actor->actorId, airTarget->name.c_str(), data.weaponId,
+                                data.seekerKind, data.byte13, static_cast<unsigned>(data.long9));
+                }
+            }
+        }
+    }
+
+    if (tickCount % 25 == 0) {
+        const TKMission* m = mission();
+        std::printf("AI %s#%d selector target=%s d=%.0f ahead=%.0f busy=%d elapsed=%.1f last_fired=0x%X loaded=0x%X "
+                    "missiles_allowed=%d mask=0x%X quality=%d snapped=%d tracked=%s trigger=%d (gun<%.0f long>%.0f "
+                    "short<%.0f)\n",
+                    actor->name.c_str(), actor->actorId, airTarget->name.c_str(), rel.length(),
+                    TKPlane::angleBetween(own->nose, rel), busy ? 1 : 0, elapsed, lastFiredMask, loaded,
+                    m && m->intel.enabledFlag ? 1 : 0, busy ? 0u : weaponMask, quality, snapped ? 1 : 0,
+                    seekerTarget ? seekerTarget->name.c_str() : "none", trigger ? 1 : 0, gunRange(),
+                    static_cast<double>(intelDistance(kRadarMissileMin)),
+                    static_cast<double>(intelDistance(kIrMissileMax)));
+    }
+
+    if (trigger) {
+        lastFiredMask = weaponMask;
+        lastFireTime = static_cast<int32_t>(std::floor(clock));
+        ap->fireWeapon(weaponMask, airTarget);
+        std::printf("AI %s#%d fire weapon=0x%X quality=%d burst=%d\n", actor->name.c_str(), actor->actorId,
+                    weaponMask, quality, burstLeft);
+    } else if (quality < 1) {
+        return false;
+    }
+    if (!snapped) ap->flyToPoint(rel);
+    return true;
 }
