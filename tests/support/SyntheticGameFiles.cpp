@@ -18,6 +18,7 @@
 #include "support/PlaqueWriter.h"
 #include "support/ProfileWriter.h"
 #include "support/RleWriter.h"
+#include "support/SyntheticAircraft.h"
 #include "support/VocWriter.h"
 #include "support/WorldWriter.h"
 
@@ -34,12 +35,13 @@ Bytes plainCube(int colour)
     return objfile::realFile(objfile::polyAppr(objfile::cubePoly(static_cast<uint8_t>(colour))));
 }
 
-// The aircraft: a body with an explosion, a destroyed form, an ejection
-// seat, two weapon types on two hardpoints and a 3D cockpit.
+// The aircraft: a fuselage, wings and a tail, with an explosion, a
+// destroyed form, an ejection seat, two weapon types on two hardpoints, the
+// flight records its flight model flies by and a 3D cockpit.
 Bytes aircraft()
 {
-    return objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour)),
-                             objfile::aircraftObjt(kSyntheticExplosionName, kSyntheticWreckName, "SYNSEAT",
+    return objfile::realFile(objfile::polyAppr(syntheticAircraftPoly(kSyntheticAircraftColour)),
+                             syntheticAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName, "SYNSEAT",
                                                    {{2, kSyntheticMissileName}, {-1, "SYNGUN"}}));
 }
 
@@ -52,7 +54,7 @@ Bytes groundObject()
                            .chunk("DAMG", Bytes{20})
                            .chunk("TRGT", Bytes{2})
                            .take();
-    return objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticGroundColour)),
+    return objfile::realFile(objfile::polyAppr(syntheticTankPoly(kSyntheticGroundColour)),
                              IffWriter().form("GRND", grnd).take());
 }
 
@@ -167,18 +169,23 @@ RleImage picture(int width, int height, uint8_t colour)
     return RleImage::filled(width, height, colour);
 }
 
-// The flight music: tunes 0 and 1 sound for ever and move to one another
-// through transition track 1 within a bar; the campaign music one tune.
+// The flight music: every tune a flight asks for (the mission's, combat,
+// calm and the base's call) sounds for ever, each its own note, and moves
+// to any other through transition track 1 within a bar; the campaign music
+// one tune.
 void addMusic(std::vector<SyntheticFile>& files)
 {
     TransitionRecord record;
-    record.cycleLengths = {4, 4};
-    record.startEntries = {0, 0};
-    record.table = {255, 0, 0, 255};
+    std::vector<Bytes> tunes;
+    for (int tune = 0; tune < kSyntheticFlightTunes; ++tune) {
+        record.cycleLengths.push_back(4);
+        record.startEntries.push_back(0);
+        for (int to = 0; to < kSyntheticFlightTunes; ++to) record.table.push_back(tune == to ? 255 : 0);
+        tunes.push_back(noteTune(static_cast<uint8_t>(syntheticFlightTuneKey(tune)), 60, true));
+    }
     record.lists = {{0x01, 0x01, 0x01, 0x01, 0x01}};
     files.push_back({HXMusic::kFlightMusicPath,
-                     MusicBankWriter::pak({MusicBankWriter::transitionSet(
-                         {noteTune(76, 30)}, {noteTune(57, 60, true), noteTune(64, 60, true)})})});
+                     MusicBankWriter::pak({MusicBankWriter::transitionSet({noteTune(76, 30)}, tunes)})});
     files.push_back({HXMusic::kFlightTransitionsPath, MusicBankWriter::pak({record.bytes()})});
     files.push_back({HXMusic::kCampaignMusicPath, MusicBankWriter::pak({MusicBankWriter::pak({noteTune(60, 120)})})});
     files.push_back({HXMusic::kSoundEffectMusicPath, MusicBankWriter::pak({MusicBankWriter::pak({noteTune(72, 30)})})});
@@ -222,7 +229,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {objectPath(kSyntheticWreckName), plainCube(kSyntheticAircraftColour + 1)},
         {objectPath(kSyntheticGroundName), groundObject()},
         {objectPath(kSyntheticMissileName),
-         objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour + 2)),
+         objfile::realFile(objfile::polyAppr(syntheticMissilePoly(kSyntheticAircraftColour + 2)),
                            objfile::missileObjt(kSyntheticExplosionName))},
         {objectPath(kSyntheticExplosionName), plainCube(kSyntheticGroundColour + 1)},
         {objectPath("SYNSEAT"), plainCube(kSyntheticAircraftColour + 3)},
@@ -230,6 +237,9 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {objectPath("F16CKPT"), plainCube(kSyntheticAircraftColour + 5)},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
+        // The campaign's second flight flies the same mission.
+        {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticSecondMissionName + ".IFF", mission()},
+        {kSyntheticSoundEffectsPath, syntheticSoundEffects()},
         // The training menu flies the game's training mission file.
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticTrainingMissionName + ".IFF", mission()},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticProfileName + ".IFF", profile()},

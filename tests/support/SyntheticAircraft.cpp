@@ -1,0 +1,173 @@
+#include "support/SyntheticAircraft.h"
+
+#include "support/IffWriter.h"
+#include "support/PakWriter.h"
+#include "support/VocWriter.h"
+
+#include <array>
+
+namespace vftest {
+
+using namespace objfile;
+
+Bytes blocksPoly(const std::vector<ShapeBlock>& blocks)
+{
+    // Per face its outward normal n and two axes with t1 x t2 = n, as the
+    // cube's faces are turned (see cubePoly).
+    struct Side {
+        std::array<double, 3> n, t1, t2;
+    };
+    const Side sides[6] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+    };
+    std::vector<std::array<double, 3>> points;
+    std::vector<Quad> faces;
+    std::vector<Attr> attributes;
+    std::vector<uint16_t> ids;
+    for (const ShapeBlock& block : blocks) {
+        const std::array<double, 3> centre{block.x, block.y, block.z};
+        const std::array<double, 3> half{block.halfX, block.halfY, block.halfZ};
+        for (const Side& side : sides) {
+            Quad quad;
+            quad.style = 1;
+            quad.colour = static_cast<uint8_t>(block.colour + 1);
+            const double signs[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+            for (int k = 0; k < 4; ++k) {
+                std::array<double, 3> p{};
+                for (int i = 0; i < 3; ++i)
+                    p[i] = centre[i] + (side.n[i] + signs[k][0] * side.t1[i] + signs[k][1] * side.t2[i]) * half[i];
+                quad.v[k] = static_cast<uint16_t>(points.size());
+                // Stored as (z, x, y).
+                points.push_back({p[2], p[0], p[1]});
+            }
+            const auto id = static_cast<uint16_t>(faces.size());
+            faces.push_back(quad);
+            attributes.push_back({id, 'Q'});
+            ids.push_back(id);
+        }
+    }
+    IffWriter deta;
+    deta.chunk("LVL0", level(0, ids));
+    IffWriter quads;
+    quads.chunk("FACE", quadFaces(faces));
+    IffWriter poly;
+    poly.chunk("VERT", vert(points)).form("DETA", deta).form("QUAD", quads).chunk("ATTR", attr(attributes));
+    return poly.take();
+}
+
+Bytes syntheticAircraftPoly(uint8_t colour)
+{
+    const auto c = [colour](int k) { return static_cast<uint8_t>(colour + k); };
+    return blocksPoly({
+        {0, 0, 0, 0.7, 0.7, 6.5, colour},          // fuselage, nose at -z
+        {0, 0.6, -2.5, 0.45, 0.35, 1.2, c(1)},     // canopy
+        {0, -0.1, 0.5, 6.0, 0.15, 1.6, c(2)},      // wings
+        {0, 0.1, 5.0, 2.4, 0.1, 0.8, c(2)},        // tailplane
+        {0, 1.5, 5.0, 0.1, 1.5, 0.9, c(3)},        // fin
+    });
+}
+
+Bytes syntheticTankPoly(uint8_t colour)
+{
+    const auto c = [colour](int k) { return static_cast<uint8_t>(colour + k); };
+    return blocksPoly({
+        {0, 0.6, 0, 1.8, 0.6, 3.2, colour},        // hull
+        {-1.9, 0.4, 0, 0.3, 0.4, 3.0, c(3)},       // tracks
+        {1.9, 0.4, 0, 0.3, 0.4, 3.0, c(3)},
+        {0, 1.6, 0.3, 1.1, 0.45, 1.3, c(2)},       // turret
+        {0, 1.6, -2.2, 0.15, 0.15, 1.6, c(2)},     // gun
+    });
+}
+
+Bytes syntheticMissilePoly(uint8_t colour)
+{
+    return blocksPoly({
+        {0, 0, 0, 0.15, 0.15, 1.5, colour},
+        {0, 0, 1.2, 0.6, 0.05, 0.25, colour},
+        {0, 0, 1.2, 0.05, 0.6, 0.25, colour},
+    });
+}
+
+JdynValues syntheticAircraftJdyn()
+{
+    JdynValues values;
+    values.fuelCapacity = 3000.0;
+    values.fuelFlow = 0.5;
+    values.rateLimit = 90.0;
+    values.maxTurnRate = 30.0;
+    values.stallAlpha = 20;
+    values.wingIncidence = 2;
+    values.pitchRateLimit = 15;
+    values.fullRollSpeed = 100.0;
+    values.liftGain = 1.0;
+    values.pitchStickGain = 15;
+    values.yawAuthority = 10;
+    values.pitchLoadGain = 6;
+    values.maxSpeed = 600;
+    values.minSpeed = 60;
+    values.cornerSpeed = 200;
+    values.ceiling = 15000.0;
+    return values;
+}
+
+Bytes syntheticAircraftDynamics()
+{
+    IffWriter dynamics;
+    dynamics.chunk("DYNM", dynm(kSyntheticAircraftMass))
+        .chunk("STBL", fixedValue(kSyntheticAircraftStability))
+        .chunk("ATMO", fixedValue(0.02))
+        .chunk("THRS", thrsShort(100000, 179, 128, 231))
+        .chunk("JDYN", jdynValues(syntheticAircraftJdyn()));
+    return dynamics.take();
+}
+
+Bytes syntheticAircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
+                            const std::vector<Weapon>& weapons)
+{
+    IffWriter weap;
+    weap.chunk("WPNS", wpns(weapons))
+        .chunk("HPTS", hpts({{1, 250, 500, 750}, {2, -250, 500, 750}}))
+        .form("DAMG", damageTable({sysm(100, {{30, "ENGINE", "FUSELAGE"}, {12, "FLAPS", "RWING"}})}));
+    IffWriter jetp;
+    jetp.chunk("EXPL", expl(explosion, 5, 6))
+        .chunk("DEST", dest(destroyedName))
+        .chunk("CHLD", chld({{child, 250, 500, 750, 1}}))
+        .chunk("JINF", jinf(3))
+        .chunk("DAMG", Bytes{40})
+        .chunk("SIGN", Bytes{1, 2, 3})
+        .chunk("TRGT", Bytes{1})
+        .chunk("TOFF", toff(25, 160, 35, 9))
+        .chunk("LAND", land(210, 110, 7, 21))
+        .form("DYNM", syntheticAircraftDynamics())
+        .form("WEAP", weap)
+        .chunk("CKPT", ckpt("f16ckpt"))
+        .chunk("SMOK", Bytes{0});
+    return IffWriter().form("JETP", jetp).take();
+}
+
+int syntheticEffectPeriod(int entry)
+{
+    switch (entry) {
+    case 23: return 100;  // engine low: 100 Hz
+    case 24: return 50;   // engine high: 200 Hz
+    case 6: return 16;    // missile: 625 Hz
+    case 8: return 20;    // rockets: 500 Hz
+    case 0: return 40;    // bomb: 250 Hz
+    case 2: return 70;    // explosion: about 143 Hz
+    default: return 30 + entry;
+    }
+}
+
+std::vector<uint8_t> syntheticSoundEffects()
+{
+    PakWriter clips;
+    for (int entry = 0; entry < kSyntheticEffectCount; ++entry) {
+        // Half a second each; the engine's loops repeat it.
+        const auto period = static_cast<size_t>(syntheticEffectPeriod(entry));
+        clips.plain(vocFile(squareWave(5000 / period * period, period, 0x30)));
+    }
+    return PakWriter().plain(clips.build()).build();
+}
+
+} // namespace vftest
