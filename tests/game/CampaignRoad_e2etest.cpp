@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -215,6 +216,10 @@ protected:
         options.env["SDL_AUDIODRIVER"] = "disk";
         options.env["SDL_DISKAUDIOFILE"] = played.string();
         if (vr()) {
+            // The mirror window's diagnostics sit, folded, in the bar right
+            // of the frame's picture, where a player may have put them: the
+            // picture's art stays in view.
+            dir.write("imgui.ini", std::string("[Window][VR Timing Debug]\nPos=1690,1000\nSize=220,300\nCollapsed=1\n"));
             options.env["XR_RUNTIME_JSON"] = VF_XR_RUNTIME_JSON;
             options.env["VFXRT_SCENARIO"] = dir.write("xr/scenario.txt", std::string("views=640x480,640x480\nreadBackImages=0\n")).string();
             options.env["VFXRT_LOG"] = (dir / "xr" / (runName + ".log")).string();
@@ -362,14 +367,31 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         return roomSkyShows(image) && roomButtonShows(image, 4, "TAKE OFF") && roomButtonShows(image, 5, "TAKE OFF");
     };
     const fs::path played = dir / "played.raw";
-    // Neither a screen of the front end nor black: the flight's picture.
+    // The flight's picture: no screen of the front end, and the ground
+    // below the horizon textured in the checker of the area's two textures
+    // (two colours, each a good part of the lower half, most of it together).
     const auto flightShows = [&](const Image& image) {
-        return !roomSkyShows(image) && !vftest::showsSyntheticMenu(image) && !vftest::black(framePixel(image, 160, 60));
+        if (roomSkyShows(image) || vftest::showsSyntheticMenu(image)) return false;
+        std::map<std::array<uint8_t, 3>, int> colours;
+        int samples = 0;
+        for (int y = 110; y < 200; y += 3)
+            for (int x = 0; x < 320; x += 3) {
+                const Image::Pixel p = framePixel(image, x, y);
+                ++colours[{p[0], p[1], p[2]}];
+                ++samples;
+            }
+        std::vector<int> counts;
+        for (const auto& [colour, count] : colours) counts.push_back(count);
+        std::sort(counts.rbegin(), counts.rend());
+        return counts.size() >= 2 && counts[1] * 10 >= samples && (counts[0] + counts[1]) * 10 >= samples * 6;
     };
+    Image firstFlight;
     SteadyClock::time_point flightSeenAt{};
     size_t flightFrom = 0, flightTo = 0;
     const SyntheticRgb result{20, 20, 40};
-    const auto resultShows = [&](const Image& image) { return shows(image, 20, 20, result); };
+    const auto resultShows = [&](const Image& image) {
+        return shows(image, 20, 20, result) && labelMatch(image, 0, 30, 320, 10, "MISSION OVER", {63, 50, 0}, result) > 0.97;
+    };
     const fs::path saved = dir / "ROAD.SAV";
     const int saveY = buttonTop(4) + 9;
     std::vector<Input> names = typed("ann");
@@ -407,15 +429,26 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         // side of its choice is clicked until the loadout opens.
         {"conversation",
          [&](const Image& image) { return !roomSkyShows(image) && !vftest::black(framePixel(image, 160, 100)); }, {}},
+        // Its choice: the wing's room carries YES and NO under its halves.
+        {"choice",
+         [&](const Image& image) {
+             return labelMatch(image, 0, 120, 100, 10, "YES", {63, 63, 0}, {5, 5, 5}) > 0.97 &&
+                    labelMatch(image, 220, 120, 100, 10, "NO", {63, 63, 0}, {5, 5, 5}) > 0.97;
+         },
+         {}},
         {"loadout", loadoutShows, {click(70, buttonTop(4) + 9)}, {click(60, 150)}},
         {"flight", flightShows, {}, {},
-         [&](const Image&) {
+         [&](const Image& image) {
              flightSeenAt = SteadyClock::now();
              flightFrom = framesWritten(played);
+             firstFlight = image;
          }},
         // Some seconds of flight, heard, then the win key.
         {"flight later",
-         [&](const Image& image) { return flightShows(image) && SteadyClock::now() - flightSeenAt > seconds(8); },
+         [&](const Image& image) {
+             // The aircraft flies on: the world moves under it.
+             return flightShows(image) && SteadyClock::now() - flightSeenAt > seconds(8) && image.rgba != firstFlight.rgba;
+         },
          {hold(XK_F10)}, {}, [&](const Image&) { flightTo = framesWritten(played); }},
         // A click turns the result page to the tally page, another leaves it.
         {"results", resultShows, {click(160, 100)}},

@@ -123,6 +123,26 @@ std::vector<uint8_t> menuPalettes()
     return mainmenu::sparsePak(31, entries);
 }
 
+// The result page's backdrop and its tally page, with their words.
+std::vector<uint8_t> resultBackdrop()
+{
+    RleImage page = RleImage::filled(320, 200, kSyntheticResultColour);
+    letterfont::writeCentred(page, 0, 30, 320, 10, "MISSION OVER", kSyntheticResultBlinkColour);
+    letterfont::writeCentred(page, 0, 160, 320, 10, "CLICK TO SEE YOUR KILLS", kSyntheticResultBlinkColour);
+    return encodeRleShape(page);
+}
+
+std::vector<uint8_t> tallyPage()
+{
+    const auto ink = static_cast<uint8_t>(kSyntheticTallyPageColour + 1);
+    RleImage page = RleImage::filled(320, 200, kSyntheticTallyPageColour);
+    letterfont::writeCentred(page, 0, 30, 320, 10, "YOUR KILLS", ink);
+    letterfont::write(page, 40, 75, "AIR", ink);
+    letterfont::write(page, 40, 95, "GROUND", ink);
+    letterfont::writeCentred(page, 0, 170, 320, 10, "CLICK TO GO ON", ink);
+    return encodeRleShape(page);
+}
+
 std::vector<uint8_t> optionShapes()
 {
     std::map<size_t, std::vector<uint8_t>> entries = {
@@ -130,9 +150,9 @@ std::vector<uint8_t> optionShapes()
         {116, mainmenu::nestedShape(shape(320, 200, kSyntheticMenuSkyColour))},
         // The result page: its backdrop with a box blinking over it, then the
         // page of tally marks.
-        {143, PakWriter::of({band(140, 180, 80, 100, kSyntheticResultBlinkColour), shape(320, 200, kSyntheticResultColour),
+        {143, PakWriter::of({band(140, 180, 80, 100, kSyntheticResultBlinkColour), resultBackdrop(),
                              band(140, 180, 80, 100, kSyntheticResultBlinkColour + 1)})},
-        {141, mainmenu::nestedShape(shape(320, 200, kSyntheticTallyPageColour))},
+        {141, mainmenu::nestedShape(tallyPage())},
         {142, tallyMarks()}};
     // The mission map's seven pieces: land and sea in turn, so that the
     // picture shows where each piece lies.

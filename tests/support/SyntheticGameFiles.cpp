@@ -23,6 +23,8 @@
 #include "support/WorldWriter.h"
 
 #include "audio/HXMusic.h"
+#include "data/PakArchive.h"
+#include "support/LetterFont.h"
 
 namespace vftest {
 
@@ -191,6 +193,28 @@ void addMusic(std::vector<SyntheticFile>& files)
     files.push_back({HXMusic::kSoundEffectMusicPath, MusicBankWriter::pak({MusicBankWriter::pak({noteTune(72, 30)})})});
 }
 
+// The conversation art of the test kit, but for the wing's room (entry 1),
+// which carries the words of the choice over its two halves, beside the
+// face: YES on the left, NO on the right, in the conversation's text colour.
+Bytes conversationShapes()
+{
+    const Bytes kit = ConvAssets::convShapesPak();
+    PakArchive archive;
+    archive.parse("CONVSHPS.PAK", kit.data(), kit.size());
+    RleImage room = RleImage::filled(320, 200, 31);
+    letterfont::writeCentred(room, 0, 120, 100, 10, "YES", ConvAssets::kTextColour);
+    letterfont::writeCentred(room, 220, 120, 100, 10, "NO", ConvAssets::kTextColour);
+    PakWriter pak;
+    for (size_t i = 0; i < archive.getNumEntries(); ++i) {
+        const PakEntry* entry = archive.getEntry(i);
+        if (i == 1)
+            pak.plain(PakWriter::of({encodeRleShape(room)}));
+        else
+            pak.plain(entry && entry->data ? Bytes(entry->data, entry->data + entry->size) : Bytes{});
+    }
+    return pak.build();
+}
+
 // A conversation in the wing's room: the pilot asks, spoken, whether the
 // player is ready; a yes/no choice; each answer its own line. The
 // conversation art (faces, figures, locations and their palettes) is the
@@ -206,7 +230,7 @@ void addConversation(std::vector<SyntheticFile>& files)
         .text(5, "THEN STAY HOME");
     std::vector<uint8_t> tone(11025);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = i % 20 < 10 ? 0x40 : 0xC0;
-    files.push_back({folder + "CONVSHPS.PAK", ConvAssets::convShapesPak()});
+    files.push_back({folder + "CONVSHPS.PAK", conversationShapes()});
     files.push_back({folder + "CONVPALS.PAK", ConvAssets::convPalettesPak()});
     // The wing's room, the pilot's face and a wingman's figure with their palettes.
     files.push_back({folder + "CONVDATA.IFF", ConvDataWriter()
