@@ -198,6 +198,17 @@ Bytes meshPoly(size_t triangles, size_t levels, size_t textureCount = 0);
 // The POLY body, for realFile(polyAppr(...)).
 Bytes cubePoly(uint8_t colour);
 
+// One solid block of a shape: its centre and half sizes in model units
+// (x across, y up, z along), and its palette entry.
+struct ShapeBlock {
+    double x, y, z;
+    double halfX, halfY, halfZ;
+    uint8_t colour;
+};
+// The POLY body of blocks, each six outward quads turned as the cube's (the
+// cube is the block of half size 1 at the origin), one level of detail.
+Bytes blocksPoly(const std::vector<ShapeBlock>& blocks);
+
 // The body of a FORM TXMS: `count` 64x64 textures (patternPixels) cycling
 // through raw, "LZ" and "P+" TXMP chunks.
 Bytes mixedTextures(size_t count);

@@ -10,52 +10,6 @@ namespace vftest {
 
 using namespace objfile;
 
-Bytes blocksPoly(const std::vector<ShapeBlock>& blocks)
-{
-    // Per face its outward normal n and two axes with t1 x t2 = n, as the
-    // cube's faces are turned (see cubePoly).
-    struct Side {
-        std::array<double, 3> n, t1, t2;
-    };
-    const Side sides[6] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
-    };
-    std::vector<std::array<double, 3>> points;
-    std::vector<Quad> faces;
-    std::vector<Attr> attributes;
-    std::vector<uint16_t> ids;
-    for (const ShapeBlock& block : blocks) {
-        const std::array<double, 3> centre{block.x, block.y, block.z};
-        const std::array<double, 3> half{block.halfX, block.halfY, block.halfZ};
-        for (const Side& side : sides) {
-            Quad quad;
-            quad.style = 1;
-            quad.colour = static_cast<uint8_t>(block.colour + 1);
-            const double signs[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
-            for (int k = 0; k < 4; ++k) {
-                std::array<double, 3> p{};
-                for (int i = 0; i < 3; ++i)
-                    p[i] = centre[i] + (side.n[i] + signs[k][0] * side.t1[i] + signs[k][1] * side.t2[i]) * half[i];
-                quad.v[k] = static_cast<uint16_t>(points.size());
-                // Stored as (z, x, y).
-                points.push_back({p[2], p[0], p[1]});
-            }
-            const auto id = static_cast<uint16_t>(faces.size());
-            faces.push_back(quad);
-            attributes.push_back({id, 'Q'});
-            ids.push_back(id);
-        }
-    }
-    IffWriter deta;
-    deta.chunk("LVL0", level(0, ids));
-    IffWriter quads;
-    quads.chunk("FACE", quadFaces(faces));
-    IffWriter poly;
-    poly.chunk("VERT", vert(points)).form("DETA", deta).form("QUAD", quads).chunk("ATTR", attr(attributes));
-    return poly.take();
-}
-
 Bytes syntheticAircraftPoly(uint8_t colour)
 {
     const auto c = [colour](int k) { return static_cast<uint8_t>(colour + k); };

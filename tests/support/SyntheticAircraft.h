@@ -14,19 +14,8 @@ namespace vftest {
 // its flight model to pitch, roll and yaw. The aircraft points along -z
 // (the model's forward), y up, wings along x.
 
-// One solid block of a shape: its centre and half sizes in model units,
-// and its palette entry.
-struct ShapeBlock {
-    double x, y, z;
-    double halfX, halfY, halfZ;
-    uint8_t colour;
-};
-
-// The POLY body of blocks (six outward quads each, one level of detail).
-Bytes blocksPoly(const std::vector<ShapeBlock>& blocks);
-
-// The aircraft's and the tank's bodies, their colours the entries given
-// and the next ones (canopy, wings, tail; turret, gun).
+// The aircraft's and the tank's bodies (objfile::blocksPoly), their
+// colours the entries given and the next ones (canopy, wings, tail; turret, gun).
 Bytes syntheticAircraftPoly(uint8_t colour);
 Bytes syntheticTankPoly(uint8_t colour);
 // A missile: a thin body with fins.
