@@ -178,9 +178,10 @@ TEST_F(SyntheticDataSetRead, TheAircraftPitchesWithTheStickAndYawsWithTheRudder)
     struct Case {
         int stickY;
         float rudder;
-        float pitchSign, yawSign;
+        float pitchSign;  // of the pitch change asked for, 0 for none
+        bool yaws;
     };
-    for (const Case c : {Case{150, 0.0f, 1.0f, 0.0f}, Case{-150, 0.0f, -1.0f, 0.0f}, Case{0, 10.0f, 0.0f, -1.0f}}) {
+    for (const Case c : {Case{150, 0.0f, 1.0f, false}, Case{-150, 0.0f, -1.0f, false}, Case{0, 10.0f, 0.0f, true}}) {
         SCOPED_TRACE(testing::Message() << "stick " << c.stickY << " rudder " << c.rudder);
         vftest::installFixedTimer(1.0f / 30.0f);
         OutputCapture quiet;
@@ -207,8 +208,12 @@ TEST_F(SyntheticDataSetRead, TheAircraftPitchesWithTheStickAndYawsWithTheRudder)
             plane.simulate();
         }
         quiet.stop();
-        if (c.pitchSign != 0.0f) EXPECT_GT((plane.pitch - pitchBefore) * c.pitchSign, 0.1f);
-        if (c.yawSign != 0.0f) EXPECT_GT(std::fabs(plane.yaw - yawBefore), 0.1f);
+        if (c.pitchSign != 0.0f) {
+            EXPECT_GT((plane.pitch - pitchBefore) * c.pitchSign, 0.1f);
+        }
+        if (c.yaws) {
+            EXPECT_GT(std::fabs(plane.yaw - yawBefore), 0.1f);
+        }
         EventBus::instance()->clear();
         Timer::instance().reset();
     }

@@ -343,10 +343,13 @@ Bytes swpnData(int32_t rounds, const std::string& weapon)
 }
 
 Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
-                   const std::vector<Weapon>& weapons)
+                   const std::vector<Weapon>& weapons, const Bytes& dynamicsBody)
 {
     IffWriter dynamics;
-    dynamics.chunk("DYNM", dynm(9000)).chunk("THRS", thrsShort(50000, 128, 64, 110)).chunk("JDYN", jdyn());
+    if (dynamicsBody.empty())
+        dynamics.chunk("DYNM", dynm(9000)).chunk("THRS", thrsShort(50000, 128, 64, 110)).chunk("JDYN", jdyn());
+    else
+        dynamics.raw(dynamicsBody);
     IffWriter weap;
     weap.chunk("WPNS", wpns(weapons))
         .chunk("HPTS", hpts({{1, 250, 500, 750}, {2, -250, 500, 750}}))

@@ -4,7 +4,6 @@
 #include "support/PakWriter.h"
 #include "support/VocWriter.h"
 
-#include <array>
 
 namespace vftest {
 
@@ -79,25 +78,7 @@ Bytes syntheticAircraftDynamics()
 Bytes syntheticAircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
                             const std::vector<Weapon>& weapons)
 {
-    IffWriter weap;
-    weap.chunk("WPNS", wpns(weapons))
-        .chunk("HPTS", hpts({{1, 250, 500, 750}, {2, -250, 500, 750}}))
-        .form("DAMG", damageTable({sysm(100, {{30, "ENGINE", "FUSELAGE"}, {12, "FLAPS", "RWING"}})}));
-    IffWriter jetp;
-    jetp.chunk("EXPL", expl(explosion, 5, 6))
-        .chunk("DEST", dest(destroyedName))
-        .chunk("CHLD", chld({{child, 250, 500, 750, 1}}))
-        .chunk("JINF", jinf(3))
-        .chunk("DAMG", Bytes{40})
-        .chunk("SIGN", Bytes{1, 2, 3})
-        .chunk("TRGT", Bytes{1})
-        .chunk("TOFF", toff(25, 160, 35, 9))
-        .chunk("LAND", land(210, 110, 7, 21))
-        .form("DYNM", syntheticAircraftDynamics())
-        .form("WEAP", weap)
-        .chunk("CKPT", ckpt("f16ckpt"))
-        .chunk("SMOK", Bytes{0});
-    return IffWriter().form("JETP", jetp).take();
+    return aircraftObjt(explosion, destroyedName, child, weapons, syntheticAircraftDynamics());
 }
 
 int syntheticEffectPeriod(int entry)

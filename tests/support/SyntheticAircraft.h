@@ -30,9 +30,8 @@ objfile::JdynValues syntheticAircraftJdyn();
 inline constexpr int32_t kSyntheticAircraftMass = 9000;
 inline constexpr double kSyntheticAircraftStability = 2.0;
 
-// The aircraft's JETP object form: explosion, destroyed form, ejection seat,
-// weapons on two hardpoints, damage, take-off and landing, the dynamics
-// above and its cockpit.
+// The aircraft's JETP object form: objfile::aircraftObjt's, with the
+// dynamics above.
 Bytes syntheticAircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
                             const std::vector<objfile::Weapon>& weapons);
 
