@@ -3,12 +3,13 @@
 // disk audio driver: past the intro, the menu's NEW GAME opens the pilot
 // registration, three names are typed (and seen in their fields), the
 // briefing room shows, its BRIEFING plays the conversation, a yes opens the
-// loadout, TAKE OFF starts the flight, which shows the world under its
-// cockpit and plays its music; the mission is won (the win key), its result
+// loadout, TAKE OFF starts the flight, whose textured ground moves under the
+// aircraft while its music plays; the mission is won (the win key), its result
 // pages show, the career moves on to its next mission's room, where SAVE
 // writes the career under a typed name. The program is closed, started
-// again, LOAD reads the career back into its room, and a save from there
-// holds the same career, byte for byte. The VR build runs on the project's
+// again, the training menu opens and closes, LOAD reads the career back into
+// its room, whose kill board names the pilot, and a save from there holds
+// the same career, byte for byte. The VR build runs on the project's
 // test OpenXR runtime.
 // Each step waits for what the window shows, within generous bounds, never
 // for a fixed time, and checks the picture for the art that must be in it:
@@ -484,15 +485,31 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     // Started again: LOAD GAME lists the save; picked and loaded, the career
     // is back in its room, and saved again it is the same career.
     const fs::path again = dir / "AGAIN.SAV";
+    // The training menu on the way: its strip's labelled buttons, EXIT back.
+    const SyntheticRgb trainingButton{30, 34, 44};
+    const auto trainingShows = [&](const Image& image) {
+        return labelMatch(image, 22, 159, 130, 15, "START TRAINING", {63, 63, 63}, trainingButton) > 0.97 &&
+               labelMatch(image, 161, 173, 60, 15, "EXIT", {63, 63, 63}, trainingButton) > 0.97 &&
+               shows(image, 160, 100, {8, 14, 30});
+    };
+    // The kill board: its title on the frame, the pilot's call sign on the paper.
+    const auto killBoardShows = [&](const Image& image) {
+        return labelMatch(image, 0, 12, 320, 10, "KILL BOARD", {63, 52, 12}, {18, 12, 6}) > 0.97 &&
+               countColour(image, 78, 64, 40, 9, {2, 2, 2}) >= inkOf("ACE") * 9 / 10;
+    };
     const std::vector<Step> secondRun = {
-        {"menu", menuShows, {click(150, 59)}, {tap(XK_Escape)}},
+        {"menu", menuShows, {click(150, 93)}, {tap(XK_Escape)}},
+        {"training", trainingShows, {click(190, 180)}},
+        {"menu again", menuShows, {click(150, 59)}},
         {"load dialog",
          [&](const Image& image) {
              return dialogShows(image, "LOAD CAREER") &&
                     countColour(image, kDialogLeft + 34, kDialogTop + 41, 60, 8, kLabelInk) >= inkOf("ROAD.SAV") / 2;
          },
          {click(kDialogLeft + 70, kDialogTop + 44), click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6)}},
-        {"loaded room", roomShows, {click(70, saveY)}},
+        {"loaded room", roomShows, {click(70, buttonTop(2) + 9)}},
+        {"kill board", killBoardShows, {click(160, 100)}},
+        {"room after the board", roomShows, {click(70, saveY)}},
         {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); }, saveAs("again.sav")},
         {"saved", [&](const Image& image) { return fs::exists(again) && roomShows(image); }, {}},
     };

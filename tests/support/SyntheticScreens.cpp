@@ -72,16 +72,15 @@ std::vector<uint8_t> registerBoard()
     return mainmenu::nestedShape(encodeRleShape(board));
 }
 
-// The kill board: a sheet of paper in a dark frame, its title, the pilots'
-// column (the screen writes the other two headings and the lines) and how
-// to leave; its own palette.
+// The kill board: a sheet of paper in a dark frame, its title and the
+// pilots' column (the screen writes the other two headings, the lines and
+// how to leave); its own palette.
 std::vector<uint8_t> killBoard()
 {
     RleImage board = RleImage::filled(320, 200, kSyntheticKillBoardFrameColour);
-    fill(board, 60, 30, 200, 160, kSyntheticKillBoardPaperColour);
+    fill(board, 50, 30, 230, 160, kSyntheticKillBoardPaperColour);
     writeCentred(board, 0, 12, 320, 10, "KILL BOARD", 3);
     write(board, 80, 53, "PILOT", kSyntheticKillBoardInkColour);
-    writeCentred(board, 60, 178, 200, 9, "CLICK TO RETURN", kSyntheticKillBoardInkColour);
     std::vector<uint8_t> colours = PaletteWriter::ramp6();
     const std::vector<uint8_t> own = triples({{2, 2, 2}, {58, 56, 46}, {18, 12, 6}, {63, 52, 12}});
     std::copy(own.begin(), own.end(), colours.begin());
