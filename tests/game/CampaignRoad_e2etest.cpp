@@ -463,6 +463,13 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
                                                << (first.reached < firstRun.size() ? firstRun[first.reached].name : "")
                                                << "\n" << first.result.out;
     EXPECT_EQ(first.result.exitCode, 0) << first.result.out << first.result.err;
+    if (vr()) {
+        // The headset got the game's frames all along: a line per submitted frame.
+        std::ifstream frames(dir / "xr" / "first.log");
+        size_t submitted = 0;
+        for (std::string line; std::getline(frames, line);) submitted += line.rfind("frame time=", 0) == 0;
+        EXPECT_GT(submitted, 300u);
+    }
     EXPECT_TRUE(seen["menu labels"]);
     EXPECT_TRUE(seen["room labels"]);
     // The flight's music: its tune's note, heard for most of the flight.
