@@ -530,6 +530,79 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     EXPECT_EQ(bytesOf(again), bytesOf(saved)) << "the loaded career differs from the saved one";
 }
 
+// A career saved in the room of its second mission (written by the game's
+// own save code) is loaded, its briefing flies the second flight, the pilot
+// ejects and ends the flight: the wing's pilot says what the new plane
+// costs in place of the result pages, and the career moves on to the room
+// of its last mission, the plane's price taken from its pay.
+TEST_P(CampaignRoad, TheSecondFlightEndsInAnEjectionWhichCostsTheCareerItsPay)
+{
+    constexpr int32_t kCash = 1300000;
+    {
+        const fs::path before = fs::current_path();
+        fs::current_path(dir.path());
+        GameState& state = *GameState::instance();
+        state.resetState();
+        state.firstName = "ann";
+        state.lastName = "lee";
+        state.callSign = "ace";
+        state.cash = kCash;
+        state.savedMission = 1;
+        state.savedScene = 40;
+        const bool saved = state.saveGame("ROAD.SAV");
+        fs::current_path(before);
+        ASSERT_TRUE(saved);
+    }
+    const auto menuShows = [](const Image& image) { return vftest::showsSyntheticMenu(image); };
+    const auto roomShows = [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 0, "BRIEFING"); };
+    const auto flightShows = [&](const Image& image) {
+        return !roomSkyShows(image) && !vftest::showsSyntheticMenu(image) && !vftest::black(framePixel(image, 160, 60));
+    };
+    SteadyClock::time_point flightSeenAt{};
+    // The wing's room (its dark ground) and the pilot's words in the text colour.
+    const auto ejectionTalkShows = [&](const Image& image) {
+        return shows(image, 20, 60, {5, 5, 5}) && countColour(image, 0, 158, 320, 9, {63, 63, 0}) > 100;
+    };
+    const fs::path after = dir / "AFTER.SAV";
+    const std::vector<Step> steps = {
+        {"menu", menuShows, {click(150, 59)}, {tap(XK_Escape)}},
+        {"load dialog", [](const Image& image) { return dialogShows(image, "LOAD CAREER"); },
+         {click(kDialogLeft + 70, kDialogTop + 44), click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6)}},
+        {"second room", roomShows, {click(70, buttonTop(0) + 9)}},
+        {"choice",
+         [&](const Image& image) {
+             return labelMatch(image, 0, 120, 100, 10, "YES", {63, 63, 0}, {5, 5, 5}) > 0.97;
+         },
+         {}},
+        {"loadout", [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 4, "TAKE OFF"); },
+         {click(70, buttonTop(4) + 9)}, {click(60, 150)}},
+        {"second flight", flightShows, {}, {}, [&](const Image&) { flightSeenAt = SteadyClock::now(); }},
+        // A few seconds in, the pilot ejects, then ends the flight.
+        {"ejecting", [&](const Image& image) { return flightShows(image) && SteadyClock::now() - flightSeenAt > seconds(4); },
+         {hold(XK_e)}},
+        {"ejected", [&](const Image& image) { return flightShows(image); }, {hold(XK_Escape)}},
+        {"ejection talk", ejectionTalkShows, {}},
+        {"last room", roomShows, {click(70, buttonTop(4) + 9)}, {click(160, 100)}},
+        {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); },
+         [] {
+             std::vector<Input> inputs = typed("after.sav");
+             inputs.push_back(click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6));
+             return inputs;
+         }()},
+        {"saved", [&](const Image& image) { return fs::exists(after) && roomShows(image); }, {}},
+    };
+    const RoadRun run = walk(steps, "ejection", dir / "played.raw");
+    ASSERT_FALSE(run.result.timedOut) << run.result.out << run.result.err;
+    EXPECT_EQ(run.reached, steps.size()) << "stuck at " << (run.reached < steps.size() ? steps[run.reached].name : "")
+                                         << "\n" << run.result.out;
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    ASSERT_TRUE(fs::exists(after));
+    const Career career = readSave(dir.path(), "AFTER.SAV");
+    EXPECT_EQ(career.savedMission, 2);
+    // The new plane's 500 000 taken, the last mission's 500 000 paid.
+    EXPECT_EQ(career.cash, kCash);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, CampaignRoad, ::testing::Values("vantorfall", "vantorfall_vr"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param) == "vantorfall" ? std::string("Desktop")

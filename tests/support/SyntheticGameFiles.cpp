@@ -193,37 +193,37 @@ void addMusic(std::vector<SyntheticFile>& files)
     files.push_back({HXMusic::kSoundEffectMusicPath, MusicBankWriter::pak({MusicBankWriter::pak({noteTune(72, 30)})})});
 }
 
-// The conversation art of the test kit, but for the wing's room (entry 1),
-// which carries the words of the choice over its two halves, beside the
-// face: YES on the left, NO on the right, in the conversation's text colour.
+// The conversation art of the test kit, and after it (entry 5) the
+// briefing room: the wing's room carrying the words of the choice over its
+// two halves, beside the face: YES on the left, NO on the right, in the
+// conversation's text colour.
 Bytes conversationShapes()
 {
     const Bytes kit = ConvAssets::convShapesPak();
     PakArchive archive;
     archive.parse("CONVSHPS.PAK", kit.data(), kit.size());
-    RleImage room = RleImage::filled(320, 200, 31);
-    letterfont::writeCentred(room, 0, 120, 100, 10, "YES", ConvAssets::kTextColour);
-    letterfont::writeCentred(room, 220, 120, 100, 10, "NO", ConvAssets::kTextColour);
     PakWriter pak;
     for (size_t i = 0; i < archive.getNumEntries(); ++i) {
         const PakEntry* entry = archive.getEntry(i);
-        if (i == 1)
-            pak.plain(PakWriter::of({encodeRleShape(room)}));
-        else
-            pak.plain(entry && entry->data ? Bytes(entry->data, entry->data + entry->size) : Bytes{});
+        pak.plain(entry && entry->data ? Bytes(entry->data, entry->data + entry->size) : Bytes{});
     }
+    RleImage room = RleImage::filled(320, 200, 31);
+    letterfont::writeCentred(room, 0, 120, 100, 10, "YES", ConvAssets::kTextColour);
+    letterfont::writeCentred(room, 220, 120, 100, 10, "NO", ConvAssets::kTextColour);
+    pak.plain(PakWriter::of({encodeRleShape(room)}));
     return pak.build();
 }
+constexpr uint8_t kBriefingRoomPicture = 5;
 
-// A conversation in the wing's room: the pilot asks, spoken, whether the
+// A conversation in the briefing room: the pilot asks, spoken, whether the
 // player is ready; a yes/no choice; each answer its own line. The
 // conversation art (faces, figures, locations and their palettes) is the
-// test kit's.
+// test kit's, with the briefing room above.
 void addConversation(std::vector<SyntheticFile>& files)
 {
     const std::string folder = "..\\..\\DATA\\GAMEFLOW\\";
     ConvScriptBuilder script;
-    script.closeUp("pilot", 13, "s_wing", 0, "READY FOR THE MISSION?", ConvAssets::kTextColour, "hello")
+    script.closeUp("pilot", 13, "s_brief", 0, "READY FOR THE MISSION?", ConvAssets::kTextColour, "hello")
         .choice()
         .text(5, "GOOD, WE FLY AT DAWN")
         .separator()
@@ -235,12 +235,21 @@ void addConversation(std::vector<SyntheticFile>& files)
     // The wing's room, the pilot's face and a wingman's figure with their palettes.
     files.push_back({folder + "CONVDATA.IFF", ConvDataWriter()
                                                   .background({"s_wing", {{0, 1, 0}}})
+                                                  .background({"s_brief", {{0, kBriefingRoomPicture, 0}}})
                                                   .face("pilot", 2)
                                                   .figure("red1", 3)
                                                   .figurePalette("red1", 2)
                                                   .facePalette("normal", 1)
                                                   .build()});
-    files.push_back({folder + "CONV.PAK", PakWriter().plain(script.bytes()).build()});
+    // After an ejection the wing's pilot says what it costs (the front end
+    // plays this conversation in place of the result pages).
+    ConvScriptBuilder ejected;
+    ejected.closeUp("pilot", 13, "s_wing", 0, "YOU EJECTED: THE NEW PLANE COMES OUT OF YOUR PAY", ConvAssets::kTextColour);
+    PakWriter conversations;
+    conversations.plain(script.bytes());
+    for (int entry = 1; entry < kSyntheticEjectionConversation; ++entry) conversations.plain(Bytes{});
+    conversations.plain(ejected.bytes());
+    files.push_back({folder + "CONV.PAK", conversations.build()});
     files.push_back({"F:HELLO.VOC", vocFile(tone, 11025)});
 }
 

@@ -57,5 +57,7 @@ constexpr int syntheticFlightTuneKey(int tune)
 }
 inline constexpr int kSyntheticFlightTuneKey = syntheticFlightTuneKey(4);
 inline constexpr int kSyntheticConversation = 0;
+// The conversation the front end plays after an ejection.
+inline constexpr int kSyntheticEjectionConversation = 252;
 
 } // namespace vftest
