@@ -17,8 +17,10 @@ int main(int argc, char* argv[])
             written += (written.empty() ? "" : ", ") + name + " (" + std::to_string(entries) + " files)";
         for (const std::string& name : set.looseFiles) written += ", " + name;
         std::printf("vf_make_dataset: wrote %s into %s: palette, fonts, mouse, main menu, a two-shot intro with its "
-                    "tune and voice, music banks, voice clips, an aircraft and a ground object, terrain, world, "
-                    "mission, intelligence, pilot, HUD, cockpit, plaques, navigation map, smoke set and a conversation with a choice\n",
+                    "tune and voice, music banks, voice clips and sound effects, an aircraft and a tank, terrain, "
+                    "world, missions, intelligence, pilot, HUD, cockpit, plaques, navigation map, smoke set, a "
+                    "conversation with a choice, the registration, kill board, training and save/load art, and a "
+                    "campaign of two flights\n",
                     written.c_str(), folder);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vf_make_dataset: %s\n", error.what());

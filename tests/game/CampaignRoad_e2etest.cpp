@@ -1,17 +1,30 @@
-// A new career through the whole desktop program over the synthetic data
-// set, on an X server of the test's own: past the intro (Escape, or its
-// end), a real click on the menu's new-career button opens the pilot
-// registration, three names typed and Return end it, the campaign's briefing
-// room shows with its buttons, and a click on BRIEFING plays the
-// conversation in its place.
+// A career through each whole game build over the synthetic data set, on an
+// X server of the test's own, with real mouse and keyboard input and SDL's
+// disk audio driver: past the intro, the menu's NEW GAME opens the pilot
+// registration, three names are typed (and seen in their fields), the
+// briefing room shows, its BRIEFING plays the conversation, a yes opens the
+// loadout, TAKE OFF starts the flight, whose textured ground moves under the
+// aircraft while its music plays; the mission is won (the win key), its result
+// pages show, the career moves on to its next mission's room, where SAVE
+// writes the career under a typed name. The program is closed, started
+// again, the training menu opens and closes, LOAD reads the career back into
+// its room, whose kill board names the pilot, and a save from there holds
+// the same career, byte for byte. The VR build runs on the project's
+// test OpenXR runtime.
 // Each step waits for what the window shows, within generous bounds, never
-// for a fixed time. The pictures of the steps are kept in the build folder
-// (artefacts/campaign).
+// for a fixed time, and checks the picture for the art that must be in it:
+// colours of known places and the pixels of the labels the art carries. The
+// pictures of the steps are kept in the build folder (artefacts/campaign).
+#include "career/GameState.h"
+#include "support/AudioMeasure.h"
 #include "support/GameRun.h"
+#include "support/LetterFont.h"
+#include "support/MusicData.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticCampaign.h"
 #include "support/SyntheticDataSet.h"
 #include "support/SyntheticGameRun.h"
+#include "support/SyntheticScreens.h"
 #include "support/XTestInput.h"
 #include "support/XWindowControl.h"
 
@@ -19,8 +32,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,160 +49,564 @@ namespace {
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using std::chrono::seconds;
 using vftest::framePixel;
+using vftest::Image;
+using vftest::SyntheticRgb;
 
 int eightBit(int v)
 {
     return v * 255 / 63;
 }
 
-void keep(const vftest::Image& image, const std::string& name)
+bool shows(const Image& image, int x, int y, SyntheticRgb colour)
 {
-    if (image.empty()) return;
-    const fs::path folder = fs::path(VF_BUILD_DIR) / "artefacts" / "campaign";
-    fs::create_directories(folder);
-    vftest::writePng(image, folder / (name + ".png"));
+    return vftest::near(framePixel(image, x, y), eightBit(colour.red), eightBit(colour.green), eightBit(colour.blue), 6);
 }
+
+// The share of the pixels of the box (x, y, width, height) of the frame that
+// show what the art put there: the label's letters (centred as the art
+// centres them) in `ink`, the rest in `face`.
+double labelMatch(const Image& image, int x, int y, int width, int height, const std::string& label,
+                  SyntheticRgb ink, SyntheticRgb face)
+{
+    namespace lf = vftest::letterfont;
+    const int left = x + (width - lf::width(label)) / 2;
+    const int top = y + (height - lf::kGlyphHeight + 1) / 2;
+    vftest::RleImage expected = vftest::RleImage::filled(width, height, 0);
+    lf::write(expected, left - x, top - y, label, 1);
+    int matched = 0;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            if (shows(image, x + column, y + row, expected.at(column, row) ? ink : face)) ++matched;
+    return static_cast<double>(matched) / (width * height);
+}
+
+// Pixels of the box that show `colour`.
+int countColour(const Image& image, int x, int y, int width, int height, SyntheticRgb colour)
+{
+    int count = 0;
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column)
+            if (shows(image, column, row, colour)) ++count;
+    return count;
+}
+
+// Ink pixels of `text` in the letter font.
+int inkOf(const std::string& text)
+{
+    int count = 0;
+    for (const char c : text)
+        for (int row = 0; row < vftest::letterfont::kGlyphHeight; ++row)
+            for (int column = 0; column < vftest::letterfont::kGlyphWidth; ++column)
+                if (vftest::letterfont::ink(c, column, row)) ++count;
+    return count;
+}
+
+const SyntheticRgb kLabelInk = vftest::syntheticDialogColour(vftest::kSyntheticLabelColour);
+const SyntheticRgb kRoomButton{50, 45, 20};
+const SyntheticRgb kRoomSky{20, 40, 60};
+const SyntheticRgb kMenuButton = vftest::syntheticGamePaletteColour(vftest::kSyntheticButtonColour);
+
+// A room button's box: rows of 25 pixels from y 30, x 20 to 120, 18 tall.
+int buttonTop(int row)
+{
+    return vftest::kSyntheticCampaignButtonTop + row * vftest::kSyntheticCampaignButtonStep;
+}
+
+bool roomButtonShows(const Image& image, int row, const std::string& label)
+{
+    return labelMatch(image, vftest::kSyntheticCampaignButtonLeft, buttonTop(row), 100, 18, label, kLabelInk,
+                      kRoomButton) > 0.97;
+}
+
+bool roomSkyShows(const Image& image)
+{
+    return shows(image, 250, 20, kRoomSky);
+}
+
+// The save/load dialog: its panel at (69, 34), 182 x 131 (the second art
+// set's, which the room uses, too: the room shows set 0).
+constexpr int kDialogLeft = 69;
+constexpr int kDialogTop = 34;
+
+bool dialogShows(const Image& image, const std::string& title)
+{
+    const SyntheticRgb panel = vftest::syntheticDialogColour(vftest::kSyntheticDialogPanelColour);
+    return shows(image, kDialogLeft + 5, kDialogTop + 60, panel) &&
+           labelMatch(image, kDialogLeft + 35, kDialogTop + 7, 107, 12, title, kLabelInk, panel) > 0.97;
+}
+
+// What the test does, one input at a time.
+struct Input {
+    enum Kind { Click, Tap, Hold } kind;
+    int x = 0, y = 0;
+    unsigned long key = 0;
+};
+Input click(int x, int y)
+{
+    return {Input::Click, x, y, 0};
+}
+Input tap(unsigned long key)
+{
+    return {Input::Tap, 0, 0, key};
+}
+Input hold(unsigned long key)
+{
+    return {Input::Hold, 0, 0, key};
+}
+std::vector<Input> typed(const std::string& text)
+{
+    std::vector<Input> keys;
+    for (const char c : text)
+        keys.push_back(tap(c == '.' ? XK_period : c >= '0' && c <= '9' ? XK_0 + (c - '0') : XK_a + (c - 'a')));
+    return keys;
+}
+
+// One step of the road: the screen waited for (`ready`), what is checked on
+// its picture (`check`, recorded under the step's name), the inputs that
+// leave it, and the inputs repeated every few seconds while the step waits
+// (a press lost while the game was busy, a page to turn).
+struct Step {
+    std::string name;
+    std::function<bool(const Image&)> ready;
+    std::vector<Input> inputs;
+    std::vector<Input> nudge = {};
+    std::function<void(const Image&)> check = {};
+};
+
+// Runs `program` through `steps`, keeping a picture of each, then closes its
+// window. Returns the process's result; `reached` is the number of steps done.
+struct RoadRun {
+    vftest::ProcessResult result;
+    size_t reached = 0;
+    std::map<std::string, SteadyClock::time_point> seenAt;
+};
 
 class CampaignRoad : public vftest::SyntheticGameRun {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n")); }
-};
 
-TEST_F(CampaignRoad, ANewCareerRegistersThePilotOpensTheBriefingRoomAndItsBriefingTalks)
-{
-    server.use();
-    vftest::XTestInput input;
-    ASSERT_TRUE(input.ok());
-    vftest::XWindowControl x(server.display());
-    const fs::path bindings = dir / "default_bindings.cfg";
+    std::string name(const std::string& step) const { return std::string(GetParam()) + "_" + step; }
 
-    enum Step { LeavingIntro, ClickingNewGame, Typing, WaitingForRoom, ClickingBriefing, WaitingForTalk, Closing };
-    const char* const stepNames[] = {"leaving the intro",      "clicking the new-career button",
-                                     "typing the names",       "waiting for the briefing room",
-                                     "clicking the briefing",  "waiting for the conversation",
-                                     "closing"};
-    Step step = LeavingIntro;
-    vftest::Image lastImage;
-    SteadyClock::time_point lastLook{}, lastAction{}, lastClose{}, lastEscape{};
-    int action = 0;
-    size_t typed = 0;
-    bool held = false;
-    bool roomSeen = false;
-    bool talkShown = false;
-    SteadyClock::time_point notRoomSince{};
-    // First name, last name and call sign, Tab between them, Return last.
-    const std::vector<unsigned long> keys = {XK_a, XK_n, XK_n, XK_Tab, XK_l, XK_e, XK_e, XK_Tab, XK_a, XK_c, XK_e, XK_Return};
+    void keep(const Image& image, const std::string& step) const
+    {
+        if (image.empty()) return;
+        const fs::path folder = fs::path(VF_BUILD_DIR) / "artefacts" / "campaign";
+        fs::create_directories(folder);
+        vftest::writePng(image, folder / (name(step) + ".png"));
+    }
 
-    unsigned long gameWindow = 0;  // the game's window, once found
-    // A click at frame point (fx, fy), one step every 250 ms; true once done.
-    const auto clickAt = [&](int fx, int fy, SteadyClock::time_point now) {
-        if (now - lastAction < milliseconds(250)) return false;
-        lastAction = now;
-        return input.clickFramePointStep(action, gameWindow, fx, fy);
-    };
+    bool vr() const { return std::string(GetParam()) == "vantorfall_vr"; }
 
-    vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
-    options.timeout = std::chrono::seconds(240);
-    options.whileRunning = [&](int pid) {
-        if (!fs::exists(bindings)) return true;
-        const unsigned long window = x.findWindowOfProcess(pid);
-        if (!window) return true;
-        gameWindow = window;
-        const SteadyClock::time_point now = SteadyClock::now();
-        if (now - lastLook < milliseconds(150)) return true;
-        lastLook = now;
-        const vftest::Image image = x.capture(window);
-        if (image.empty()) return true;
-        lastImage = image;
-        const bool menuShows = vftest::showsSyntheticMenu(image);
-        // The room's sky and its first button in the colours of the scene's range.
-        const bool roomShows =
-            vftest::near(framePixel(image, 250, 20), eightBit(20), eightBit(40), eightBit(60), 6) &&
-            vftest::near(framePixel(image, 70, vftest::kSyntheticCampaignButtonTop + 9), eightBit(50), eightBit(45),
-                         eightBit(20), 6);
-        switch (step) {
-        case LeavingIntro:
-            if (menuShows) {
-                keep(image, "1_menu");
-                step = ClickingNewGame;
-            } else if (now - lastEscape > std::chrono::seconds(2)) {
-                input.tap(XK_Escape);
-                lastEscape = now;
-            }
-            return true;
-        case ClickingNewGame:
-            // The new-career button: x 55 to 266, y 69 to 84.
-            if (clickAt(150, 76, now)) {
-                step = Typing;
-                lastAction = now;
-            }
-            return true;
-        case Typing:
-            if (now - lastAction < milliseconds(300)) return true;
-            lastAction = now;
-            if (typed == 0) keep(image, "2_registration");
-            if (held) {
-                // Tab and Return are read from the key state once a frame:
-                // held over a few frames, they are seen.
-                input.key(keys[typed++], false);
-                held = false;
-                return true;
-            }
-            if (typed < keys.size()) {
-                if (keys[typed] == XK_Tab || keys[typed] == XK_Return) {
-                    input.key(keys[typed], true);
-                    held = true;
+    RoadRun walk(const std::vector<Step>& steps, const std::string& runName, const fs::path& played)
+    {
+        server.use();
+        vftest::XTestInput input;
+        vftest::XWindowControl x(server.display());
+        const fs::path bindings = dir / "default_bindings.cfg";
+        RoadRun run;
+        std::deque<Input> pending;
+        int clickStep = 0;
+        bool keyDown = false;
+        Image lastImage;
+        SteadyClock::time_point lastLook{}, lastInput{}, lastNudge{}, lastClose{};
+        SteadyClock::time_point stepStarted = SteadyClock::now();
+
+        vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
+        options.env["SDL_AUDIODRIVER"] = "disk";
+        options.env["SDL_DISKAUDIOFILE"] = played.string();
+        if (vr()) {
+            // The mirror window's diagnostics sit, folded, in the bar right
+            // of the frame's picture, where a player may have put them: the
+            // picture's art stays in view.
+            dir.write("imgui.ini", std::string("[Window][VR Timing Debug]\nPos=1690,1000\nSize=220,300\nCollapsed=1\n"));
+            options.env["XR_RUNTIME_JSON"] = VF_XR_RUNTIME_JSON;
+            options.env["VFXRT_SCENARIO"] = dir.write("xr/scenario.txt", std::string("views=640x480,640x480\nreadBackImages=0\n")).string();
+            options.env["VFXRT_LOG"] = (dir / "xr" / (runName + ".log")).string();
+        }
+        options.timeout = seconds(300);
+        options.whileRunning = [&](int pid) {
+            if (!fs::exists(bindings)) return true;
+            const unsigned long window = x.findWindowOfProcess(pid);
+            if (!window) return true;
+            const SteadyClock::time_point now = SteadyClock::now();
+            // One input every 150 ms: a tap, a held key's release, a click's step.
+            if (!pending.empty() && now - lastInput > milliseconds(150)) {
+                lastInput = now;
+                const Input& next = pending.front();
+                if (next.kind == Input::Click) {
+                    if (input.clickFramePointStep(clickStep, window, next.x, next.y)) {
+                        clickStep = 0;
+                        pending.pop_front();
+                    }
+                } else if (next.kind == Input::Tap) {
+                    input.tap(next.key);
+                    pending.pop_front();
+                } else if (!keyDown) {
+                    // Keys read from the key state once a frame are held over a few frames.
+                    input.key(next.key, true);
+                    keyDown = true;
                 } else {
-                    input.tap(keys[typed++]);
+                    input.key(next.key, false);
+                    keyDown = false;
+                    pending.pop_front();
                 }
                 return true;
             }
-            step = WaitingForRoom;
-            return true;
-        case WaitingForRoom:
-            if (roomShows) {
-                keep(image, "3_room");
-                roomSeen = true;
-                step = ClickingBriefing;
-            } else if (now - lastAction > std::chrono::seconds(30)) {
-                step = Closing;  // the checks below say what was missed
+            if (!pending.empty()) return true;
+            if (run.reached >= steps.size()) {
+                if (now - lastClose > seconds(3)) {
+                    x.requestClose(window);
+                    lastClose = now;
+                }
+                return true;
             }
-            return true;
-        case ClickingBriefing:
-            if (clickAt(70, vftest::kSyntheticCampaignButtonTop + 9, now)) step = WaitingForTalk;
-            return true;
-        case WaitingForTalk:
-            // The room fades out and the conversation takes the screen.
-            if (roomShows) {
-                notRoomSince = {};
-                if (now - lastAction > std::chrono::seconds(10)) step = ClickingBriefing;
-            } else if (notRoomSince == SteadyClock::time_point{}) {
-                notRoomSince = now;
-            } else if (now - notRoomSince > std::chrono::seconds(3)) {
-                keep(image, "4_conversation");
-                talkShown = !vftest::black(framePixel(image, 160, 100)) || !vftest::black(framePixel(image, 40, 40));
-                step = Closing;
-            }
-            return true;
-        case Closing:
-            if (now - lastClose > std::chrono::seconds(3)) {
+            // A look five times a second spares the two cores the game needs.
+            if (now - lastLook < milliseconds(200)) return true;
+            lastLook = now;
+            const Image image = x.capture(window);
+            if (image.empty()) return true;
+            lastImage = image;
+            const Step& step = steps[run.reached];
+            if (step.ready(image)) {
+                keep(image, runName + "_" + std::to_string(run.reached + 1) + "_" + step.name);
+                if (step.check) step.check(image);
+                run.seenAt[step.name] = now;
+                pending.assign(step.inputs.begin(), step.inputs.end());
+                ++run.reached;
+                stepStarted = now;
+                lastNudge = now;
+            } else if (!step.nudge.empty() && now - lastNudge > seconds(3)) {
+                pending.assign(step.nudge.begin(), step.nudge.end());
+                lastNudge = now;
+            } else if (now - stepStarted > seconds(90)) {
+                // Stuck: the checks below say where; the program is closed.
+                keep(image, runName + "_stuck_at_" + step.name);
+                run.reached = steps.size() + 1;
                 x.requestClose(window);
-                lastClose = now;
             }
             return true;
-        }
-        return true;
+        };
+        run.result = vftest::runProcess(vftest::programPath(GetParam()), {}, options);
+        keep(lastImage, runName + "_last");
+        return run;
+    }
+
+    // The career in a save file, read by the game's own reader.
+    struct Career {
+        std::string callSign;
+        int savedMission = -1;
+        int32_t cash = 0;
     };
-    const vftest::ProcessResult result = vftest::runProcess(vftest::programPath("vantorfall"), {}, options);
-    keep(lastImage, "5_last");
-    ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << "\n" << result.out << result.err;
-    EXPECT_EQ(step, Closing) << stepNames[step];
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_TRUE(roomSeen) << "registration never gave way to the briefing room";
-    EXPECT_TRUE(talkShown) << "the conversation drew nothing";
-    for (const char* unexpected : {"TKGameFlow:", "ID Sprite not found", "Unkown opcode"})
-        EXPECT_EQ(result.out.find(unexpected), std::string::npos) << unexpected << "\n" << result.out;
+    static Career readSave(const fs::path& folder, const std::string& file)
+    {
+        const fs::path before = fs::current_path();
+        fs::current_path(folder);
+        GameState& state = *GameState::instance();
+        state.resetState();
+        const bool loaded = state.loadGame(file);
+        fs::current_path(before);
+        EXPECT_TRUE(loaded) << file;
+        return {state.callSign, state.savedMission, state.cash};
+    }
+};
+
+std::vector<uint8_t> bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// Frames of audio written so far (16-bit stereo).
+size_t framesWritten(const fs::path& played)
+{
+    std::error_code error;
+    const auto size = fs::file_size(played, error);
+    return error ? 0 : static_cast<size_t>(size / 4);
+}
+
+constexpr double kRate = 44100;
+constexpr size_t kWindow = 2205;  // 50 ms
+
+// Seconds of the frames [from, to) that sound at the pitch of `key` (within
+// 1%), in windows of 50 ms loud enough to measure.
+double secondsAtKey(const std::vector<int16_t>& samples, size_t from, size_t to, int key)
+{
+    const double expected = vftest::keyHertz(key);
+    double total = 0;
+    to = std::min(to, samples.size() / 2);
+    for (size_t first = from; first + kWindow <= to; first += kWindow) {
+        const vftest::AudioView window{samples.data() + 2 * first, kWindow, 2, 0};
+        if (vftest::rms(window) < 500) continue;
+        const double hz = vftest::zeroCrossingFrequency(window, kRate);
+        if (hz > expected * 0.99 && hz < expected * 1.01) total += kWindow / kRate;
+    }
+    return total;
+}
+
+TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
+{
+    std::map<std::string, bool> seen;  // the checks of each picture
+    const auto menuShows = [](const Image& image) { return vftest::showsSyntheticMenu(image); };
+    const SyntheticRgb board = vftest::syntheticRegisterColour(vftest::kSyntheticRegisterBoardColour);
+    const SyntheticRgb field = vftest::syntheticRegisterColour(vftest::kSyntheticRegisterFieldColour);
+    const SyntheticRgb nameInk = vftest::syntheticRegisterColour(vftest::kSyntheticRegisterInkColour);
+    const auto registrationShows = [&](const Image& image) {
+        return shows(image, 20, 180, board) &&
+               labelMatch(image, 0, 30, 320, 10, "PILOT REGISTRATION", vftest::syntheticRegisterColour(5), board) > 0.97;
+    };
+    // Each name's letters in its field, in the ink the screen writes with.
+    const auto namesShow = [&](const Image& image) {
+        return countColour(image, 85, 95, 66, 10, nameInk) >= inkOf("ann") * 9 / 10 &&
+               countColour(image, 169, 95, 66, 10, nameInk) >= inkOf("lee") * 9 / 10 &&
+               countColour(image, 119, 102, 66, 10, nameInk) >= inkOf("ace") * 9 / 10 &&
+               shows(image, 150, 100, field);
+    };
+    const auto roomShows = [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 0, "BRIEFING"); };
+    const auto loadoutShows = [&](const Image& image) {
+        return roomSkyShows(image) && roomButtonShows(image, 4, "TAKE OFF") && roomButtonShows(image, 5, "TAKE OFF");
+    };
+    const fs::path played = dir / "played.raw";
+    // The flight's picture: no screen of the front end, and the ground
+    // below the horizon textured in the checker of the area's two textures
+    // (two colours, each a good part of the lower half, most of it together).
+    const auto flightShows = [&](const Image& image) {
+        if (roomSkyShows(image) || vftest::showsSyntheticMenu(image)) return false;
+        std::map<std::array<uint8_t, 3>, int> colours;
+        int samples = 0;
+        for (int y = 110; y < 200; y += 3)
+            for (int x = 0; x < 320; x += 3) {
+                const Image::Pixel p = framePixel(image, x, y);
+                ++colours[{p[0], p[1], p[2]}];
+                ++samples;
+            }
+        std::vector<int> counts;
+        for (const auto& [colour, count] : colours) counts.push_back(count);
+        std::sort(counts.rbegin(), counts.rend());
+        return counts.size() >= 2 && counts[1] * 10 >= samples && (counts[0] + counts[1]) * 10 >= samples * 6;
+    };
+    Image firstFlight;
+    SteadyClock::time_point flightSeenAt{};
+    size_t flightFrom = 0, flightTo = 0;
+    const SyntheticRgb result{20, 20, 40};
+    const auto resultShows = [&](const Image& image) {
+        return shows(image, 20, 20, result) && labelMatch(image, 0, 30, 320, 10, "MISSION OVER", {63, 50, 0}, result) > 0.97;
+    };
+    const fs::path saved = dir / "ROAD.SAV";
+    const int saveY = buttonTop(4) + 9;
+    std::vector<Input> names = typed("ann");
+    names.push_back(hold(XK_Tab));
+    for (const Input& key : typed("lee")) names.push_back(key);
+    names.push_back(hold(XK_Tab));
+    for (const Input& key : typed("ace")) names.push_back(key);
+    const auto saveAs = [](const std::string& file) {
+        std::vector<Input> inputs = typed(file);
+        inputs.push_back(click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6));
+        return inputs;
+    };
+
+    const std::vector<Step> firstRun = {
+        {"menu", menuShows, {click(150, 76)}, {tap(XK_Escape)},
+         [&](const Image& image) {
+             // Each button carries its label, dark on the button's face.
+             const int ys[5] = {35, 52, 69, 86, 103};
+             bool labelled = true;
+             for (int i = 0; i < 5; ++i)
+                 labelled = labelled && labelMatch(image, 55, ys[i], 211, 15, vftest::kSyntheticMenuLabels[i], kLabelInk,
+                                                   kMenuButton) > 0.97;
+             seen["menu labels"] = labelled;
+         }},
+        {"registration", registrationShows, names},
+        {"names", namesShow, {hold(XK_Return)}},
+        {"room", roomShows, {click(70, buttonTop(0) + 9)}, {},
+         [&](const Image& image) {
+             const char* labels[6] = {"BRIEFING", "LEDGER", "KILL BOARD", "CATALOGUE", "SAVE", "LOAD"};
+             bool labelled = true;
+             for (int row = 0; row < 6; ++row) labelled = labelled && roomButtonShows(image, row, labels[row]);
+             seen["room labels"] = labelled;
+         }},
+        // The room fades out and the conversation takes the screen; the yes
+        // side of its choice is clicked until the loadout opens.
+        {"conversation",
+         [&](const Image& image) { return !roomSkyShows(image) && !vftest::black(framePixel(image, 160, 100)); }, {}},
+        // Its choice: the wing's room carries YES and NO under its halves.
+        {"choice",
+         [&](const Image& image) {
+             return labelMatch(image, 0, 120, 100, 10, "YES", {63, 63, 0}, {5, 5, 5}) > 0.97 &&
+                    labelMatch(image, 220, 120, 100, 10, "NO", {63, 63, 0}, {5, 5, 5}) > 0.97;
+         },
+         {}},
+        {"loadout", loadoutShows, {click(70, buttonTop(4) + 9)}, {click(60, 150)}},
+        {"flight", flightShows, {}, {},
+         [&](const Image& image) {
+             flightSeenAt = SteadyClock::now();
+             flightFrom = framesWritten(played);
+             firstFlight = image;
+         }},
+        // Some seconds of flight, heard, then the win key.
+        {"flight later",
+         [&](const Image& image) {
+             // The aircraft flies on: the world moves under it.
+             return flightShows(image) && SteadyClock::now() - flightSeenAt > seconds(8) && image.rgba != firstFlight.rgba;
+         },
+         {hold(XK_F10)}, {}, [&](const Image&) { flightTo = framesWritten(played); }},
+        // A click turns the result page to the tally page, another leaves it.
+        {"results", resultShows, {click(160, 100)}},
+        {"next room", roomShows, {click(70, saveY)}, {click(160, 100)}},
+        {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); }, saveAs("road.sav")},
+        {"saved", [&](const Image& image) { return fs::exists(saved) && roomShows(image); }, {}},
+    };
+    const RoadRun first = walk(firstRun, "first", played);
+    ASSERT_FALSE(first.result.timedOut) << first.result.out << first.result.err;
+    EXPECT_EQ(first.reached, firstRun.size()) << "stuck at "
+                                               << (first.reached < firstRun.size() ? firstRun[first.reached].name : "")
+                                               << "\n" << first.result.out;
+    EXPECT_EQ(first.result.exitCode, 0) << first.result.out << first.result.err;
+    if (vr()) {
+        // The headset got the game's frames all along: a line per submitted frame.
+        std::ifstream frames(dir / "xr" / "first.log");
+        size_t submitted = 0;
+        for (std::string line; std::getline(frames, line);) submitted += line.rfind("frame time=", 0) == 0;
+        EXPECT_GT(submitted, 300u);
+    }
+    EXPECT_TRUE(seen["menu labels"]);
+    EXPECT_TRUE(seen["room labels"]);
+    // The flight's music: its tune's note, heard for most of the flight.
+    const std::vector<int16_t> samples = vftest::readRawSamples(played);
+    const double flightSeconds = static_cast<double>(flightTo - flightFrom) / kRate;
+    const double musicHeard = secondsAtKey(samples, flightFrom, flightTo, vftest::kSyntheticFlightTuneKey);
+    EXPECT_GT(musicHeard, flightSeconds / 3) << "of " << flightSeconds << " s of flight";
+    for (const char* unexpected : {"TKGameFlow:", "ID Sprite not found", "Unkown opcode", "not found"})
+        EXPECT_EQ(first.result.out.find(unexpected), std::string::npos) << unexpected << "\n" << first.result.out;
+
+    // The career as saved: the pilot's names, the next mission, both payments.
+    ASSERT_TRUE(fs::exists(saved));
+    {
+        const Career career = readSave(dir.path(), "ROAD.SAV");
+        EXPECT_EQ(career.callSign, "ace");
+        EXPECT_EQ(career.savedMission, 1);
+        EXPECT_GE(career.cash, 1300000);
+    }
+
+    // Started again: LOAD GAME lists the save; picked and loaded, the career
+    // is back in its room, and saved again it is the same career.
+    const fs::path again = dir / "AGAIN.SAV";
+    // The training menu on the way: its strip's labelled buttons, EXIT back.
+    const SyntheticRgb trainingButton{30, 34, 44};
+    const auto trainingShows = [&](const Image& image) {
+        return labelMatch(image, 22, 159, 130, 15, "START TRAINING", {63, 63, 63}, trainingButton) > 0.97 &&
+               labelMatch(image, 161, 173, 60, 15, "EXIT", {63, 63, 63}, trainingButton) > 0.97 &&
+               shows(image, 160, 100, {8, 14, 30});
+    };
+    // The kill board: its title on the frame, the pilot's call sign on the paper.
+    const auto killBoardShows = [&](const Image& image) {
+        return labelMatch(image, 0, 12, 320, 10, "KILL BOARD", {63, 52, 12}, {18, 12, 6}) > 0.97 &&
+               countColour(image, 78, 64, 40, 9, {2, 2, 2}) >= inkOf("ACE") * 9 / 10;
+    };
+    const std::vector<Step> secondRun = {
+        {"menu", menuShows, {click(150, 93)}, {tap(XK_Escape)}},
+        {"training", trainingShows, {click(190, 180)}},
+        {"menu again", menuShows, {click(150, 59)}},
+        {"load dialog",
+         [&](const Image& image) {
+             return dialogShows(image, "LOAD CAREER") &&
+                    countColour(image, kDialogLeft + 34, kDialogTop + 41, 60, 8, kLabelInk) >= inkOf("ROAD.SAV") / 2;
+         },
+         {click(kDialogLeft + 70, kDialogTop + 44), click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6)}},
+        {"loaded room", roomShows, {click(70, buttonTop(2) + 9)}},
+        {"kill board", killBoardShows, {click(160, 100)}},
+        {"room after the board", roomShows, {click(70, saveY)}},
+        {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); }, saveAs("again.sav")},
+        {"saved", [&](const Image& image) { return fs::exists(again) && roomShows(image); }, {}},
+    };
+    const RoadRun second = walk(secondRun, "second", dir / "played2.raw");
+    ASSERT_FALSE(second.result.timedOut) << second.result.out << second.result.err;
+    EXPECT_EQ(second.reached, secondRun.size())
+        << "stuck at " << (second.reached < secondRun.size() ? secondRun[second.reached].name : "") << "\n"
+        << second.result.out;
+    EXPECT_EQ(second.result.exitCode, 0) << second.result.out << second.result.err;
+    ASSERT_TRUE(fs::exists(again));
+    EXPECT_EQ(bytesOf(again), bytesOf(saved)) << "the loaded career differs from the saved one";
+}
+
+// A career saved in the room of its second mission (written by the game's
+// own save code) is loaded, its briefing flies the second flight, the pilot
+// ejects and ends the flight: the wing's pilot says what the new plane
+// costs in place of the result pages, and the career moves on to the room
+// of its last mission, the plane's price taken from its pay.
+TEST_P(CampaignRoad, TheSecondFlightEndsInAnEjectionWhichCostsTheCareerItsPay)
+{
+    constexpr int32_t kCash = 1300000;
+    {
+        const fs::path before = fs::current_path();
+        fs::current_path(dir.path());
+        GameState& state = *GameState::instance();
+        state.resetState();
+        state.firstName = "ann";
+        state.lastName = "lee";
+        state.callSign = "ace";
+        state.cash = kCash;
+        state.savedMission = 1;
+        state.savedScene = 40;
+        const bool saved = state.saveGame("ROAD.SAV");
+        fs::current_path(before);
+        ASSERT_TRUE(saved);
+    }
+    const auto menuShows = [](const Image& image) { return vftest::showsSyntheticMenu(image); };
+    const auto roomShows = [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 0, "BRIEFING"); };
+    const auto flightShows = [&](const Image& image) {
+        return !roomSkyShows(image) && !vftest::showsSyntheticMenu(image) && !vftest::black(framePixel(image, 160, 60));
+    };
+    SteadyClock::time_point flightSeenAt{};
+    // The wing's room (its dark ground) and the pilot's words in the text colour.
+    const auto ejectionTalkShows = [&](const Image& image) {
+        return shows(image, 20, 60, {5, 5, 5}) && countColour(image, 0, 158, 320, 9, {63, 63, 0}) > 100;
+    };
+    const fs::path after = dir / "AFTER.SAV";
+    const std::vector<Step> steps = {
+        {"menu", menuShows, {click(150, 59)}, {tap(XK_Escape)}},
+        {"load dialog", [](const Image& image) { return dialogShows(image, "LOAD CAREER"); },
+         {click(kDialogLeft + 70, kDialogTop + 44), click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6)}},
+        {"second room", roomShows, {click(70, buttonTop(0) + 9)}},
+        {"choice",
+         [&](const Image& image) {
+             return labelMatch(image, 0, 120, 100, 10, "YES", {63, 63, 0}, {5, 5, 5}) > 0.97;
+         },
+         {}},
+        {"loadout", [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 4, "TAKE OFF"); },
+         {click(70, buttonTop(4) + 9)}, {click(60, 150)}},
+        {"second flight", flightShows, {}, {}, [&](const Image&) { flightSeenAt = SteadyClock::now(); }},
+        // A few seconds in, the pilot ejects, then ends the flight.
+        {"ejecting", [&](const Image& image) { return flightShows(image) && SteadyClock::now() - flightSeenAt > seconds(4); },
+         {hold(XK_e)}},
+        {"ejected", [&](const Image& image) { return flightShows(image); }, {hold(XK_Escape)}},
+        {"ejection talk", ejectionTalkShows, {}},
+        {"last room", roomShows, {click(70, buttonTop(4) + 9)}, {click(160, 100)}},
+        {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); },
+         [] {
+             std::vector<Input> inputs = typed("after.sav");
+             inputs.push_back(click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6));
+             return inputs;
+         }()},
+        {"saved", [&](const Image& image) { return fs::exists(after) && roomShows(image); }, {}},
+    };
+    const RoadRun run = walk(steps, "ejection", dir / "played.raw");
+    ASSERT_FALSE(run.result.timedOut) << run.result.out << run.result.err;
+    EXPECT_EQ(run.reached, steps.size()) << "stuck at " << (run.reached < steps.size() ? steps[run.reached].name : "")
+                                         << "\n" << run.result.out;
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    ASSERT_TRUE(fs::exists(after));
+    const Career career = readSave(dir.path(), "AFTER.SAV");
+    EXPECT_EQ(career.savedMission, 2);
+    // The new plane's 500 000 taken, the last mission's 500 000 paid.
+    EXPECT_EQ(career.cash, kCash);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CampaignRoad, ::testing::Values("vantorfall", "vantorfall_vr"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "vantorfall" ? std::string("Desktop")
+                                                                            : std::string("Vr");
+                         });
 
 } // namespace

@@ -34,11 +34,17 @@
 #include "support/SyntheticCampaign.h"
 #include "support/SyntheticDataSet.h"
 #include "support/SyntheticGameFiles.h"
+#include "support/LetterFont.h"
+#include "support/PlaneRig.h"
+#include "flight/TKJetpPlane.h"
+#include "engine/EventBus.h"
+#include "support/SyntheticScreens.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,6 +52,30 @@
 namespace {
 
 using vftest::OutputCapture;
+
+// The model's extent along each axis (x across, y up, z along).
+Vector3 extentOf(const HXEntity& entity)
+{
+    Vector3 low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+    for (const Vector3& v : entity.vertices) {
+        low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+        high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+    }
+    return {high.x - low.x, high.y - low.y, high.z - low.z};
+}
+
+// Whether the surface's box (x, y, width, height) shows a button of `face`
+// with `label` centred on it in `ink`, pixel for pixel.
+bool showsLabelledButton(const uint8_t* pixels, int x, int y, int width, int height, const std::string& label,
+                         uint8_t face, uint8_t ink)
+{
+    vftest::RleImage expected = vftest::RleImage::filled(width, height, face);
+    vftest::letterfont::writeCentred(expected, 0, 0, width, height, label, ink);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            if (pixels[(y + row) * 320 + x + column] != expected.at(column, row)) return false;
+    return true;
+}
 
 class SyntheticDataSetRead : public ::testing::Test {
 protected:
@@ -111,7 +141,15 @@ TEST_F(SyntheticDataSetRead, TheAircraftHasWeaponsADestroyedFormAndTheGroundObje
     capture.stop();
     EXPECT_EQ(capture.out(), "");
     EXPECT_EQ(jet.kind, kEntityJet);
-    EXPECT_EQ(jet.vertices.size(), 24u);
+    // A fuselage longer than the wings are wide, wings wider than the body
+    // is tall, a fin standing above it; a tank longer than wide.
+    const Vector3 jetSize = extentOf(jet);
+    EXPECT_GT(jetSize.x, 3 * jetSize.y) << "wings";
+    EXPECT_GT(jetSize.z, jetSize.x) << "fuselage";
+    EXPECT_GT(jetSize.y, 2.0f) << "fin";
+    const Vector3 tankSize = extentOf(tank);
+    EXPECT_GT(tankSize.z, tankSize.x);
+    EXPECT_GT(tankSize.z, tankSize.y);
     ASSERT_EQ(jet.weapons.size(), 2u);
     ASSERT_NE(jet.weapons[0]->entity, nullptr) << "the missile's own file";
     EXPECT_NE(jet.weapons[0]->entity->missileData, nullptr);
@@ -129,6 +167,58 @@ TEST_F(SyntheticDataSetRead, TheAircraftHasWeaponsADestroyedFormAndTheGroundObje
     EXPECT_FALSE(tank.destroyed->vertices.empty());
 }
 
+// The aircraft's flight records give its flight model the authority to
+// answer the controls (without a stability gain it has none): level at
+// 150 m/s, pulling raises the nose and pushing lowers it, and the rudder
+// swings it round.
+TEST_F(SyntheticDataSetRead, TheAircraftPitchesWithTheStickAndYawsWithTheRudder)
+{
+    const std::string path = vftest::objfile::objectPath(vftest::kSyntheticAircraftName);
+    const TreEntry& e = entry(path);
+    struct Case {
+        int stickY;
+        float rudder;
+        float pitchSign;  // of the pitch change asked for, 0 for none
+        bool yaws;
+    };
+    for (const Case c : {Case{150, 0.0f, 1.0f, false}, Case{-150, 0.0f, -1.0f, false}, Case{0, 10.0f, 0.0f, true}}) {
+        SCOPED_TRACE(testing::Message() << "stick " << c.stickY << " rudder " << c.rudder);
+        vftest::installFixedTimer(1.0f / 30.0f);
+        OutputCapture quiet;
+        HXEntity jet;
+        jet.parse(e.data, e.size, path);
+        MissionPart part;
+        part.entity = &jet;
+        const float fuel = jet.jetDynamics ? static_cast<float>(jet.jetDynamics->addedMass) : 0.0f;
+        TKJetpPlane plane(nullptr, static_cast<float>(jet.mass), fuel, static_cast<float>(jet.thrust_max_n),
+                          Vector3{0.0f, 2000.0f, 0.0f});
+        plane.missionPart = &part;
+        plane.onGround = 0;
+        plane.loadFromEntity();
+        plane.orientation.setIdentity();
+        plane.velocity = {0.0f, 0.0f, -150.0f};
+        plane.bodyVelocity = {0.0f, 0.0f, -150.0f};
+        plane.dynamicPressure = 0.5f * 1.225f * 150.0f * 150.0f;
+        plane.stickY = c.stickY;
+        plane.rudderCommand = c.rudder;
+        const float pitchBefore = plane.pitch;
+        const float yawBefore = plane.yaw;
+        for (int frame = 0; frame < 15; ++frame) {
+            plane.rudderCommand = c.rudder;
+            plane.simulate();
+        }
+        quiet.stop();
+        if (c.pitchSign != 0.0f) {
+            EXPECT_GT((plane.pitch - pitchBefore) * c.pitchSign, 0.1f);
+        }
+        if (c.yaws) {
+            EXPECT_GT(std::fabs(plane.yaw - yawBefore), 0.1f);
+        }
+        EventBus::instance()->clear();
+        Timer::instance().reset();
+    }
+}
+
 TEST_F(SyntheticDataSetRead, TheObjectViewersListFindsEachOfItsObjectsTheAircraftWithItsWeapons)
 {
     std::string out;
@@ -139,8 +229,9 @@ TEST_F(SyntheticDataSetRead, TheObjectViewersListFindsEachOfItsObjectsTheAircraf
     EXPECT_EQ(list->entries[3].fileName, vftest::kSyntheticGroundName);
     for (const ObjViewEntry& e : list->entries) {
         ASSERT_NE(e.entity, nullptr) << e.fileName;
-        EXPECT_EQ(e.entity->vertices.size(), 24u) << e.fileName;
+        EXPECT_FALSE(e.entity->vertices.empty()) << e.fileName;
     }
+    EXPECT_EQ(list->entries[0].entity->vertices.size(), 24u) << "the cube";
     EXPECT_EQ(list->entries[2].entity->weapons.size(), 2u);
 }
 
@@ -318,9 +409,11 @@ TEST_F(SyntheticDataSetRead, TheCampaignOpensInTheBriefingRoomWhoseBriefingAsksB
     const uint8_t* pixels = display->surface().pixels();
     EXPECT_EQ(pixels[20 * 320 + 200], vftest::kSyntheticMenuSkyColour);
     EXPECT_EQ(pixels[180 * 320 + 200], vftest::kSyntheticMenuHillColour);
+    // Each button carries its label in the labels' ink.
     for (int row = 0; row < vftest::kSyntheticCampaignButtons; ++row) {
-        const int y = vftest::kSyntheticCampaignButtonTop + row * vftest::kSyntheticCampaignButtonStep + 9;
-        EXPECT_EQ(pixels[y * 320 + vftest::kSyntheticCampaignButtonLeft + 50], vftest::kSyntheticCampaignButtonColour)
+        const int y = vftest::kSyntheticCampaignButtonTop + row * vftest::kSyntheticCampaignButtonStep;
+        EXPECT_TRUE(showsLabelledButton(pixels, vftest::kSyntheticCampaignButtonLeft, y, 100, 18, labels[row],
+                                        vftest::kSyntheticCampaignButtonColour, vftest::kSyntheticLabelColour))
             << row;
     }
     EXPECT_EQ(display->palette()[vftest::kSyntheticCampaignButtonColour * 4 + 3], 255);

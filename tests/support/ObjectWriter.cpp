@@ -343,10 +343,13 @@ Bytes swpnData(int32_t rounds, const std::string& weapon)
 }
 
 Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
-                   const std::vector<Weapon>& weapons)
+                   const std::vector<Weapon>& weapons, const Bytes& dynamicsBody)
 {
     IffWriter dynamics;
-    dynamics.chunk("DYNM", dynm(9000)).chunk("THRS", thrsShort(50000, 128, 64, 110)).chunk("JDYN", jdyn());
+    if (dynamicsBody.empty())
+        dynamics.chunk("DYNM", dynm(9000)).chunk("THRS", thrsShort(50000, 128, 64, 110)).chunk("JDYN", jdyn());
+    else
+        dynamics.raw(dynamicsBody);
     IffWriter weap;
     weap.chunk("WPNS", wpns(weapons))
         .chunk("HPTS", hpts({{1, 250, 500, 750}, {2, -250, 500, 750}}))
@@ -461,7 +464,7 @@ Bytes meshPoly(size_t triangles, size_t levels, size_t textureCount)
     return poly.take();
 }
 
-Bytes cubePoly(uint8_t colour)
+Bytes blocksPoly(const std::vector<ShapeBlock>& blocks)
 {
     // Per face its outward normal n and two axes with t1 x t2 = n; the
     // corners c + t1 - t2, c - t1 - t2, c - t1 + t2, c + t1 + t2 make
@@ -477,22 +480,27 @@ Bytes cubePoly(uint8_t colour)
     std::vector<Quad> faces;
     std::vector<Attr> attributes;
     std::vector<uint16_t> ids;
-    for (uint16_t f = 0; f < 6; ++f) {
-        const Side& side = sides[f];
-        Quad quad;
-        quad.style = 1;
-        quad.colour = static_cast<uint8_t>(colour + 1);
-        const double signs[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
-        for (int k = 0; k < 4; ++k) {
-            std::array<double, 3> p{};
-            for (int i = 0; i < 3; ++i) p[i] = side.n[i] + signs[k][0] * side.t1[i] + signs[k][1] * side.t2[i];
-            quad.v[k] = static_cast<uint16_t>(points.size());
-            // Stored as (z, x, y).
-            points.push_back({p[2], p[0], p[1]});
+    for (const ShapeBlock& block : blocks) {
+        const std::array<double, 3> centre{block.x, block.y, block.z};
+        const std::array<double, 3> half{block.halfX, block.halfY, block.halfZ};
+        for (const Side& side : sides) {
+            Quad quad;
+            quad.style = 1;
+            quad.colour = static_cast<uint8_t>(block.colour + 1);
+            const double signs[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+            for (int k = 0; k < 4; ++k) {
+                std::array<double, 3> p{};
+                for (int i = 0; i < 3; ++i)
+                    p[i] = centre[i] + (side.n[i] + signs[k][0] * side.t1[i] + signs[k][1] * side.t2[i]) * half[i];
+                quad.v[k] = static_cast<uint16_t>(points.size());
+                // Stored as (z, x, y).
+                points.push_back({p[2], p[0], p[1]});
+            }
+            const auto id = static_cast<uint16_t>(faces.size());
+            faces.push_back(quad);
+            attributes.push_back({id, 'Q'});
+            ids.push_back(id);
         }
-        faces.push_back(quad);
-        attributes.push_back({f, 'Q'});
-        ids.push_back(f);
     }
     IffWriter deta;
     deta.chunk("LVL0", level(0, ids));
@@ -501,6 +509,11 @@ Bytes cubePoly(uint8_t colour)
     IffWriter poly;
     poly.chunk("VERT", vert(points)).form("DETA", deta).form("QUAD", quads).chunk("ATTR", attr(attributes));
     return poly.take();
+}
+
+Bytes cubePoly(uint8_t colour)
+{
+    return blocksPoly({{0, 0, 0, 1, 1, 1, colour}});
 }
 
 Bytes mixedTextures(size_t count)

@@ -169,9 +169,10 @@ Bytes swpnData(int32_t rounds, const std::string& weapon);
 // destroyed state `destroyedName`, one child `child`, a dynamics form (mass
 // 9000, short THRS, JDYN), a weapons form (`weapons`, two hardpoints and a
 // damage table), hit points 40, take-off and landing values, signature,
-// target byte 1 and cockpit "F16CKPT".
+// target byte 1 and cockpit "F16CKPT". A non-empty `dynamics` is the body of
+// the dynamics form instead.
 Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
-                   const std::vector<Weapon>& weapons);
+                   const std::vector<Weapon>& weapons, const Bytes& dynamics = {});
 // The OBJT body of a missile with explosion `explosion`.
 Bytes missileObjt(const std::string& explosion);
 // The OBJT body of an aircraft that flies well on the real flight model, for
@@ -202,6 +203,17 @@ Bytes meshPoly(size_t triangles, size_t levels, size_t textureCount = 0);
 // with four vertices of its own and turned so that its front faces outward.
 // The POLY body, for realFile(polyAppr(...)).
 Bytes cubePoly(uint8_t colour);
+
+// One solid block of a shape: its centre and half sizes in model units
+// (x across, y up, z along), and its palette entry.
+struct ShapeBlock {
+    double x, y, z;
+    double halfX, halfY, halfZ;
+    uint8_t colour;
+};
+// The POLY body of blocks, each six outward quads turned as the cube's (the
+// cube is the block of half size 1 at the origin), one level of detail.
+Bytes blocksPoly(const std::vector<ShapeBlock>& blocks);
 
 // The body of a FORM TXMS: `count` 64x64 textures (patternPixels) cycling
 // through raw, "LZ" and "P+" TXMP chunks.

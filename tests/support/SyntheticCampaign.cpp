@@ -6,6 +6,7 @@
 #include "support/PakWriter.h"
 #include "support/SceneSource.h"
 #include "support/SyntheticDataSet.h"
+#include "support/SyntheticScreens.h"
 
 #include <array>
 #include <string>
@@ -30,18 +31,22 @@ struct Button {
     GameFlowSpec::Pairs effects;
 };
 
-const std::vector<Button>& roomButtons()
+// The room of campaign mission `mission`: its briefing asks, and a yes
+// picks that mission's flight and goes on to the next campaign mission
+// after it. Once both flights are flown the briefing only talks.
+std::vector<Button> roomButtons(uint8_t mission)
 {
-    static const std::vector<Button> buttons = {
-        // The conversation asks; a yes picks the mission and goes on to mission 1 after it.
-        {1, "BRIEFING", {{0, 0}, {20, 0}, {12, 0}, {13, 1}, {31, 0}}},
+    GameFlowSpec::Pairs briefing = {{0, 0}};
+    if (mission < kSyntheticCampaignFlights)
+        briefing = {{0, 0}, {20, 0}, {12, mission}, {13, static_cast<uint8_t>(mission + 1)}, {31, 0}};
+    return {
+        {1, "BRIEFING", briefing},
         {2, "LEDGER", {{25, 0}}},
         {3, "KILL BOARD", {{19, 0}}},
         {4, "CATALOGUE", {{23, 0}}},
         {5, "SAVE", {{16, 0}}},
         {6, "LOAD", {{17, 0}}},
     };
-    return buttons;
 }
 
 std::array<uint16_t, 4> buttonRect(int row)
@@ -51,11 +56,16 @@ std::array<uint16_t, 4> buttonRect(int row)
             static_cast<uint16_t>(top + 18)};
 }
 
-OptionsSpec::Sprite optionButton(uint8_t id, int row, const char* label)
+// The option shapes' entry of a button's art: the room's six, then the
+// loadout's two TAKE OFF buttons (rows 4 and 5) and the special scenes' BACK (row 5).
+constexpr int kTakeOffArt = kSyntheticCampaignButtons;
+constexpr int kBackArt = kSyntheticCampaignButtons + 2;
+
+OptionsSpec::Sprite optionButton(uint8_t id, int row, const char* label, int art = -1)
 {
     OptionsSpec::Sprite sprite;
     sprite.id = id;
-    sprite.shapeEntry = static_cast<uint8_t>(kSyntheticCampaignFirstShape + row);
+    sprite.shapeEntry = static_cast<uint8_t>(kSyntheticCampaignFirstShape + (art < 0 ? row : art));
     sprite.rect = buttonRect(row);
     sprite.label = label;
     return sprite;
@@ -75,27 +85,34 @@ std::vector<uint8_t> optionsFile()
 {
     std::vector<OptionsSpec::Sprite> room;
     int row = 0;
-    for (const Button& button : roomButtons()) room.push_back(optionButton(button.id, row++, button.label));
+    for (const Button& button : roomButtons(0)) room.push_back(optionButton(button.id, row++, button.label));
     OptionsSpec options;
     options.screens = {
         screenOverTheSky(kRoom, room),
         // The special scenes leave through a sprite of the room's id; the
         // loadout also through its take-off (both fly from this room).
-        screenOverTheSky(kLoadoutScreen, {optionButton(kRoom, 5, "TAKE OFF"), optionButton(kTakeOff, 4, "TAKE OFF")}),
-        screenOverTheSky(kSpecialScreen, {optionButton(kRoom, 5, "BACK TO THE ROOM")}),
-        screenOverTheSky(kLedgerScreen, {optionButton(kRoom, 5, "BACK TO THE ROOM")}),
+        screenOverTheSky(kLoadoutScreen, {optionButton(kRoom, 5, "TAKE OFF", kTakeOffArt + 1),
+                                          optionButton(kTakeOff, 4, "TAKE OFF", kTakeOffArt)}),
+        screenOverTheSky(kSpecialScreen, {optionButton(kRoom, 5, "BACK TO THE ROOM", kBackArt)}),
+        screenOverTheSky(kLedgerScreen, {optionButton(kRoom, 5, "BACK TO THE ROOM", kBackArt)}),
     };
     return OptionsWriter::write(options);
 }
 
 std::vector<uint8_t> gameflowFile()
 {
-    GameFlowSpec::Scene room{kRoom, 0, {}};
-    for (const Button& button : roomButtons()) room.sprites.push_back({button.id, 0, button.effects, {}});
+    const auto room = [](uint8_t mission) {
+        GameFlowSpec::Scene scene{kRoom, 0, {}};
+        for (const Button& button : roomButtons(mission)) scene.sprites.push_back({button.id, 0, button.effects, {}});
+        return scene;
+    };
     GameFlowSpec flow;
-    // Mission 0 sets the cash to 800 000; mission 1 pays 500 000 more.
-    flow.missions = {{0, 0, {{38, 1}, {34, 1}}, {room}}, {1, 0, {{38, 1}, {34, 2}}, {room}}};
-    flow.missionFiles = {kSyntheticMissionName};
+    // Mission 0 sets the cash to 800 000; missions 1 and 2 (after each
+    // flight) pay 500 000 more each.
+    flow.missions = {{0, 0, {{38, 1}, {34, 1}}, {room(0)}},
+                     {1, 0, {{38, 1}, {34, 2}}, {room(1)}},
+                     {2, 0, {{38, 1}, {34, 2}}, {room(2)}}};
+    flow.missionFiles = {kSyntheticMissionName, kSyntheticSecondMissionName};
     GameFlowSpec::Change start;
     start.id = 1;
     start.cash = GameFlowSpec::Amount{2, 800};
@@ -118,22 +135,38 @@ std::vector<SyntheticFile> syntheticCampaignFiles()
 std::map<size_t, std::vector<uint8_t>> syntheticCampaignShapes()
 {
     std::map<size_t, std::vector<uint8_t>> entries;
-    for (int row = 0; row < kSyntheticCampaignButtons; ++row) {
+    // The first shape of a sprite's set is a transparent pixel, which the
+    // room's scene drops. The loadout, ledger and catalogue keep it and
+    // place every shape of the set by its origin, as they place the game's
+    // own: it carries the button's corner, as the button does. The button
+    // carries its label.
+    const auto button = [&](int art, int row, const char* label) {
         const std::array<uint16_t, 4> r = buttonRect(row);
-        // The first shape of a sprite's set is a transparent pixel, which the
-        // room's scene drops. The loadout, ledger and catalogue keep it and
-        // place every shape of the set by its origin, as they place the
-        // game's own: it carries the button's corner, as the button does.
-        entries[kSyntheticCampaignFirstShape + static_cast<size_t>(row)] = boxShapes(
-            {{r[0], r[1], 1, 1, 255}, {r[0], r[1], r[2] - r[0], r[3] - r[1], kSyntheticCampaignButtonColour}});
+        entries[kSyntheticCampaignFirstShape + static_cast<size_t>(art)] = PakWriter::of(
+            {boxShape({r[0], r[1], 1, 1, 255}),
+             syntheticLabelledButton(r[0], r[1], r[2] - r[0], r[3] - r[1], kSyntheticCampaignButtonColour,
+                                     kSyntheticLabelColour, label)});
+    };
+    int row = 0;
+    for (const Button& b : roomButtons(0)) {
+        button(row, row, b.label);
+        ++row;
     }
+    button(kTakeOffArt, 4, "TAKE OFF");
+    button(kTakeOffArt + 1, 5, "TAKE OFF");
+    button(kBackArt, 5, "BACK");
     return entries;
 }
 
 std::vector<uint8_t> syntheticCampaignPalette()
 {
     static_assert(kSyntheticMenuSkyColour + 3 == kSyntheticCampaignButtonColour);
-    return paletteRange(kSyntheticMenuSkyColour, {20, 40, 60, 12, 30, 12, 60, 60, 60, 50, 45, 20});
+    // From the dialog's colours on, so that the save/load dialog and the
+    // labels show in the room.
+    return syntheticDialogRange(kSyntheticCampaignButtonColour, {{kSyntheticMenuSkyColour, {20, 40, 60}},
+                                                                 {kSyntheticMenuHillColour, {12, 30, 12}},
+                                                                 {kSyntheticMenuCloudColour, {60, 60, 60}},
+                                                                 {kSyntheticCampaignButtonColour, {50, 45, 20}}});
 }
 
 } // namespace vftest

@@ -9,12 +9,15 @@
 namespace vftest {
 
 // The campaign of the synthetic data set: one briefing room (gameflow scene
-// 40, drawn over the main menu's sky and hills) with six buttons in a column
-// at the left: BRIEFING plays the data set's conversation and, when the
-// player answers yes, picks the data set's mission and opens the weapon
-// loadout, whose TAKE OFF flies it; LEDGER, KILL BOARD and CATALOGUE open
-// their scenes; SAVE and LOAD the dialog. After the flight, mission 1 shows
-// the same room again with 500 000 more in cash.
+// 40, drawn over the main menu's sky and hills) with six labelled buttons in
+// a column at the left: BRIEFING plays the data set's conversation and, when
+// the player answers yes, picks the campaign mission's flight and opens the
+// weapon loadout, whose TAKE OFF flies it; LEDGER, KILL BOARD and CATALOGUE
+// open their scenes; SAVE and LOAD the dialog. After the first flight (its
+// result pages first), campaign mission 1 shows the same room with 500 000
+// more in cash, whose briefing flies the second flight; after that, mission
+// 2 pays again and its briefing only talks: the campaign is flown.
+inline constexpr int kSyntheticCampaignFlights = 2;
 
 // Where the buttons are, top first: x 20 to 120, 18 pixels tall, 25 apart.
 inline constexpr int kSyntheticCampaignButtonLeft = 20;

@@ -14,6 +14,8 @@
 #include "support/SmokeSetWriter.h"
 #include "support/SyntheticCampaign.h"
 #include "support/SyntheticGameFiles.h"
+#include "support/SyntheticScreens.h"
+#include "support/LetterFont.h"
 #include "support/TreWriter.h"
 #include "support/VocWriter.h"
 
@@ -52,12 +54,11 @@ std::vector<uint8_t> font(int width, int height, uint8_t colour)
 
 std::vector<uint8_t> mainMenu()
 {
-    std::vector<std::vector<uint8_t>> buttons;
-    for (int i = 0; i < 10; ++i)
-        buttons.push_back(shape(211, 15, static_cast<uint8_t>(i < 5 ? kSyntheticButtonColour : kSyntheticPressedColour)));
-    // The menu's own palette range gives the sky its colour.
-    return mainmenu::archive(buttons, shape(232, 100, kSyntheticBoardColour),
-                             paletteRange(kSyntheticMenuSkyColour, {16, 32, 56}));
+    // Each button carries its label. The menu's own palette range gives the
+    // sky its colour, and the save/load dialog and the labels theirs.
+    return mainmenu::archive(syntheticMenuButtons(kSyntheticButtonColour, kSyntheticPressedColour),
+                             shape(232, 100, kSyntheticBoardColour),
+                             syntheticDialogRange(kSyntheticMenuSkyColour, {{kSyntheticMenuSkyColour, {16, 32, 56}}}));
 }
 
 // A 320 x 200 picture, transparent but for the rows [top, bottom) between
@@ -112,12 +113,34 @@ std::vector<uint8_t> tallyMarks()
 // cloud, with the palette ranges of the hills and the cloud.
 std::vector<uint8_t> menuPalettes()
 {
-    return mainmenu::sparsePak(25, {{24, paletteRange(kSyntheticMenuHillColour, {12, 30, 12})},
-                                    {21, paletteRange(kSyntheticMenuCloudColour, {60, 60, 60})},
-                                    {20, resultPageRange()},
-                                    {19, tallyPageRange()},
-                                    {23, mapRange()},
-                                    {kSyntheticCampaignPalette, syntheticCampaignPalette()}});
+    std::map<size_t, std::vector<uint8_t>> entries = {{24, paletteRange(kSyntheticMenuHillColour, {12, 30, 12})},
+                                                      {21, paletteRange(kSyntheticMenuCloudColour, {60, 60, 60})},
+                                                      {20, resultPageRange()},
+                                                      {19, tallyPageRange()},
+                                                      {23, mapRange()},
+                                                      {kSyntheticCampaignPalette, syntheticCampaignPalette()}};
+    entries.merge(syntheticScreenPalettes());
+    return mainmenu::sparsePak(31, entries);
+}
+
+// The result page's backdrop and its tally page, with their words.
+std::vector<uint8_t> resultBackdrop()
+{
+    RleImage page = RleImage::filled(320, 200, kSyntheticResultColour);
+    letterfont::writeCentred(page, 0, 30, 320, 10, "MISSION OVER", kSyntheticResultBlinkColour);
+    letterfont::writeCentred(page, 0, 160, 320, 10, "CLICK TO SEE YOUR KILLS", kSyntheticResultBlinkColour);
+    return encodeRleShape(page);
+}
+
+std::vector<uint8_t> tallyPage()
+{
+    const auto ink = static_cast<uint8_t>(kSyntheticTallyPageColour + 1);
+    RleImage page = RleImage::filled(320, 200, kSyntheticTallyPageColour);
+    letterfont::writeCentred(page, 0, 30, 320, 10, "YOUR KILLS", ink);
+    letterfont::write(page, 40, 75, "AIR", ink);
+    letterfont::write(page, 40, 95, "GROUND", ink);
+    letterfont::writeCentred(page, 0, 170, 320, 10, "CLICK TO GO ON", ink);
+    return encodeRleShape(page);
 }
 
 std::vector<uint8_t> optionShapes()
@@ -127,16 +150,17 @@ std::vector<uint8_t> optionShapes()
         {116, mainmenu::nestedShape(shape(320, 200, kSyntheticMenuSkyColour))},
         // The result page: its backdrop with a box blinking over it, then the
         // page of tally marks.
-        {143, PakWriter::of({band(140, 180, 80, 100, kSyntheticResultBlinkColour), shape(320, 200, kSyntheticResultColour),
+        {143, PakWriter::of({band(140, 180, 80, 100, kSyntheticResultBlinkColour), resultBackdrop(),
                              band(140, 180, 80, 100, kSyntheticResultBlinkColour + 1)})},
-        {141, mainmenu::nestedShape(shape(320, 200, kSyntheticTallyPageColour))},
+        {141, mainmenu::nestedShape(tallyPage())},
         {142, tallyMarks()}};
     // The mission map's seven pieces: land and sea in turn, so that the
     // picture shows where each piece lies.
     for (size_t piece = 128; piece <= 134; ++piece)
         entries[piece] = mainmenu::nestedShape(shape(320, 200, piece % 2 ? kSyntheticMapSeaColour : kSyntheticMapLandColour));
     entries.merge(syntheticCampaignShapes());
-    return mainmenu::sparsePak(144, entries);
+    entries.merge(syntheticScreenShapes());
+    return mainmenu::sparsePak(161, entries);
 }
 
 std::vector<uint8_t> midgameShapes()
@@ -233,14 +257,14 @@ std::vector<uint8_t> introVoices()
     return PakWriter().plain(vocClip(tone)).build();
 }
 
-// The menu and animation music: 26 tunes, each one note of its own. The
+// The menu and animation music: each tune one note of its own. The
 // intro's tune holds its note for a few seconds; the menu's (tune 23) and
 // the object viewer's (tune 25) for half a minute, as each plays once when
 // its screen gets the focus.
 std::vector<uint8_t> menuMusic()
 {
     std::vector<std::vector<uint8_t>> tunes;
-    for (int t = 0; t < 26; ++t) {
+    for (int t = 0; t < kSyntheticMenuTunes; ++t) {
         const uint8_t key = static_cast<uint8_t>(t == kSyntheticIntroTune    ? kSyntheticIntroTuneKey
                                                  : t == kSyntheticMenuTune   ? kSyntheticMenuTuneKey
                                                  : t == kSyntheticViewerTune ? kSyntheticViewerTuneKey
@@ -276,7 +300,7 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
     TreWriter big;
     big.file("..\\..\\DATA\\PALETTE\\PALETTE.IFF", PaletteWriter().palt(PaletteWriter::ramp6(), 0).paltForm())
         .file("..\\..\\DATA\\MOUSE.SHP", mouse.build())
-        .file("..\\..\\DATA\\FONTS\\CONVFONT.SHP", font(6, 8, 20))
+        .file("..\\..\\DATA\\FONTS\\CONVFONT.SHP", letterfont::fontPak())
         .file("..\\..\\DATA\\FONTS\\MAINOPT.SHP", font(5, 7, 21))
         .file("..\\..\\DATA\\GAMEFLOW\\MAINMENU.PAK", mainMenu())
         .file(kIntroPack, introPack())
@@ -298,10 +322,10 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
               objview::listFile({objview::record("cube", "Cube", objview::rawDistance(kSyntheticCubeDistance)),
                                  objview::record("block", "Block", objview::rawDistance(kSyntheticBlockDistance)),
                                  objview::record("synjet", "Jet", objview::rawDistance(kSyntheticCubeDistance)),
-                                 objview::record("syntank", "Tank", objview::rawDistance(kSyntheticCubeDistance))}))
-        .file("..\\..\\DATA\\GAMEFLOW\\OBJVIEW.PAK",
-              objview::plainArt(kSyntheticViewerBackgroundColour, kSyntheticViewerFrameColour,
-                                kSyntheticViewerButtonColour, kSyntheticPressedColour));
+                                 objview::record("syntank", "Tank", objview::rawDistance(kSyntheticCubeDistance))}));
+    for (const auto& [path, bytes] : syntheticScreenFiles(kSyntheticViewerBackgroundColour, kSyntheticViewerFrameColour,
+                                                          kSyntheticViewerButtonColour, kSyntheticPressedColour))
+        big.file(path, bytes);
     for (const auto& [path, bytes] : syntheticFlightFiles()) big.file(path, bytes);
     for (const auto& [path, bytes] : syntheticCampaignFiles()) big.file(path, bytes);
     writeFile(folder / "BIGTRE.TRE", big.build());

@@ -64,9 +64,11 @@ inline constexpr double kSyntheticBlockDistance = 600.0;
 // dusk with the ground rising into view. Texts in the intro font's colour.
 inline constexpr int kSyntheticIntroShotTicks[2] = {6, 8};
 inline constexpr int kSyntheticIntroTune = 1;
-// The music: a timbre bank and the menu bank's 26 tunes, each a single note
+// The music: a timbre bank and the menu bank's tunes (up to the result
+// pages' 27 and the training menu's 28), each a single note
 // of the sine timbre. The intro's tune sounds A at 220 Hz, the menu's tune
 // (23, played while the menu has the focus) A at 440 Hz.
+inline constexpr int kSyntheticMenuTunes = 29;
 inline constexpr int kSyntheticIntroTuneKey = 57;
 inline constexpr int kSyntheticMenuTune = 23;
 inline constexpr int kSyntheticMenuTuneKey = 69;

@@ -18,10 +18,13 @@
 #include "support/PlaqueWriter.h"
 #include "support/ProfileWriter.h"
 #include "support/RleWriter.h"
+#include "support/SyntheticAircraft.h"
 #include "support/VocWriter.h"
 #include "support/WorldWriter.h"
 
 #include "audio/HXMusic.h"
+#include "data/PakArchive.h"
+#include "support/LetterFont.h"
 
 namespace vftest {
 
@@ -34,12 +37,13 @@ Bytes plainCube(int colour)
     return objfile::realFile(objfile::polyAppr(objfile::cubePoly(static_cast<uint8_t>(colour))));
 }
 
-// The aircraft: a body with an explosion, a destroyed form, an ejection
-// seat, two weapon types on two hardpoints and a 3D cockpit.
+// The aircraft: a fuselage, wings and a tail, with an explosion, a
+// destroyed form, an ejection seat, two weapon types on two hardpoints, the
+// flight records its flight model flies by and a 3D cockpit.
 Bytes aircraft()
 {
-    return objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour)),
-                             objfile::aircraftObjt(kSyntheticExplosionName, kSyntheticWreckName, "SYNSEAT",
+    return objfile::realFile(objfile::polyAppr(syntheticAircraftPoly(kSyntheticAircraftColour)),
+                             syntheticAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName, "SYNSEAT",
                                                    {{2, kSyntheticMissileName}, {-1, "SYNGUN"}}));
 }
 
@@ -52,7 +56,7 @@ Bytes groundObject()
                            .chunk("DAMG", Bytes{20})
                            .chunk("TRGT", Bytes{2})
                            .take();
-    return objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticGroundColour)),
+    return objfile::realFile(objfile::polyAppr(syntheticTankPoly(kSyntheticGroundColour)),
                              IffWriter().form("GRND", grnd).take());
 }
 
@@ -200,49 +204,85 @@ RleImage picture(int width, int height, uint8_t colour)
     return RleImage::filled(width, height, colour);
 }
 
-// The flight music: tunes 0 and 1 sound for ever and move to one another
-// through transition track 1 within a bar; the campaign music one tune.
+// The flight music: every tune a flight asks for (the mission's, combat,
+// calm and the base's call) sounds for ever, each its own note, and moves
+// to any other through transition track 1 within a bar; the campaign music
+// one tune.
 void addMusic(std::vector<SyntheticFile>& files)
 {
     TransitionRecord record;
-    record.cycleLengths = {4, 4};
-    record.startEntries = {0, 0};
-    record.table = {255, 0, 0, 255};
+    std::vector<Bytes> tunes;
+    for (int tune = 0; tune < kSyntheticFlightTunes; ++tune) {
+        record.cycleLengths.push_back(4);
+        record.startEntries.push_back(0);
+        for (int to = 0; to < kSyntheticFlightTunes; ++to) record.table.push_back(tune == to ? 255 : 0);
+        tunes.push_back(noteTune(static_cast<uint8_t>(syntheticFlightTuneKey(tune)), 60, true));
+    }
     record.lists = {{0x01, 0x01, 0x01, 0x01, 0x01}};
     files.push_back({HXMusic::kFlightMusicPath,
-                     MusicBankWriter::pak({MusicBankWriter::transitionSet(
-                         {noteTune(76, 30)}, {noteTune(57, 60, true), noteTune(64, 60, true)})})});
+                     MusicBankWriter::pak({MusicBankWriter::transitionSet({noteTune(76, 30)}, tunes)})});
     files.push_back({HXMusic::kFlightTransitionsPath, MusicBankWriter::pak({record.bytes()})});
     files.push_back({HXMusic::kCampaignMusicPath, MusicBankWriter::pak({MusicBankWriter::pak({noteTune(60, 120)})})});
     files.push_back({HXMusic::kSoundEffectMusicPath, MusicBankWriter::pak({MusicBankWriter::pak({noteTune(72, 30)})})});
 }
 
-// A conversation in the wing's room: the pilot asks, spoken, whether the
+// The conversation art of the test kit, and after it (entry 5) the
+// briefing room: the wing's room carrying the words of the choice over its
+// two halves, beside the face: YES on the left, NO on the right, in the
+// conversation's text colour.
+Bytes conversationShapes()
+{
+    const Bytes kit = ConvAssets::convShapesPak();
+    PakArchive archive;
+    archive.parse("CONVSHPS.PAK", kit.data(), kit.size());
+    PakWriter pak;
+    for (size_t i = 0; i < archive.getNumEntries(); ++i) {
+        const PakEntry* entry = archive.getEntry(i);
+        pak.plain(entry && entry->data ? Bytes(entry->data, entry->data + entry->size) : Bytes{});
+    }
+    RleImage room = RleImage::filled(320, 200, 31);
+    letterfont::writeCentred(room, 0, 120, 100, 10, "YES", ConvAssets::kTextColour);
+    letterfont::writeCentred(room, 220, 120, 100, 10, "NO", ConvAssets::kTextColour);
+    pak.plain(PakWriter::of({encodeRleShape(room)}));
+    return pak.build();
+}
+constexpr uint8_t kBriefingRoomPicture = 5;
+
+// A conversation in the briefing room: the pilot asks, spoken, whether the
 // player is ready; a yes/no choice; each answer its own line. The
 // conversation art (faces, figures, locations and their palettes) is the
-// test kit's.
+// test kit's, with the briefing room above.
 void addConversation(std::vector<SyntheticFile>& files)
 {
     const std::string folder = "..\\..\\DATA\\GAMEFLOW\\";
     ConvScriptBuilder script;
-    script.closeUp("pilot", 13, "s_wing", 0, "READY FOR THE MISSION?", ConvAssets::kTextColour, "hello")
+    script.closeUp("pilot", 13, "s_brief", 0, "READY FOR THE MISSION?", ConvAssets::kTextColour, "hello")
         .choice()
         .text(5, "GOOD, WE FLY AT DAWN")
         .separator()
         .text(5, "THEN STAY HOME");
     std::vector<uint8_t> tone(11025);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = i % 20 < 10 ? 0x40 : 0xC0;
-    files.push_back({folder + "CONVSHPS.PAK", ConvAssets::convShapesPak()});
+    files.push_back({folder + "CONVSHPS.PAK", conversationShapes()});
     files.push_back({folder + "CONVPALS.PAK", ConvAssets::convPalettesPak()});
     // The wing's room, the pilot's face and a wingman's figure with their palettes.
     files.push_back({folder + "CONVDATA.IFF", ConvDataWriter()
                                                   .background({"s_wing", {{0, 1, 0}}})
+                                                  .background({"s_brief", {{0, kBriefingRoomPicture, 0}}})
                                                   .face("pilot", 2)
                                                   .figure("red1", 3)
                                                   .figurePalette("red1", 2)
                                                   .facePalette("normal", 1)
                                                   .build()});
-    files.push_back({folder + "CONV.PAK", PakWriter().plain(script.bytes()).build()});
+    // After an ejection the wing's pilot says what it costs (the front end
+    // plays this conversation in place of the result pages).
+    ConvScriptBuilder ejected;
+    ejected.closeUp("pilot", 13, "s_wing", 0, "YOU EJECTED: THE NEW PLANE COMES OUT OF YOUR PAY", ConvAssets::kTextColour);
+    PakWriter conversations;
+    conversations.plain(script.bytes());
+    for (int entry = 1; entry < kSyntheticEjectionConversation; ++entry) conversations.plain(Bytes{});
+    conversations.plain(ejected.bytes());
+    files.push_back({folder + "CONV.PAK", conversations.build()});
     files.push_back({"F:HELLO.VOC", vocFile(tone, 11025)});
 }
 
@@ -258,7 +298,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
                            objfile::flyingAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName))},
         {objectPath(kSyntheticGroundName), groundObject()},
         {objectPath(kSyntheticMissileName),
-         objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour + 2)),
+         objfile::realFile(objfile::polyAppr(syntheticMissilePoly(kSyntheticAircraftColour + 2)),
                            objfile::missileObjt(kSyntheticExplosionName))},
         {objectPath(kSyntheticExplosionName), plainCube(kSyntheticGroundColour + 1)},
         {objectPath("SYNSEAT"), plainCube(kSyntheticAircraftColour + 3)},
@@ -266,6 +306,9 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {objectPath(kSyntheticCockpitModel), plainCube(kSyntheticAircraftColour + 5)},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
+        // The campaign's second flight flies the same mission.
+        {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticSecondMissionName + ".IFF", mission()},
+        {kSyntheticSoundEffectsPath, syntheticSoundEffects()},
         // The training menu flies the game's training mission file.
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticTrainingMissionName + ".IFF", mission()},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticProfileName + ".IFF", profile()},

@@ -32,6 +32,8 @@ inline constexpr const char* kSyntheticExplosionName = "SYNBOOM";
 inline constexpr const char* kSyntheticWorldName = "SYNWORLD";
 inline constexpr const char* kSyntheticAreaName = "SYNAREA";
 inline constexpr const char* kSyntheticMissionName = "SYNMISN";
+// The campaign's second flight.
+inline constexpr const char* kSyntheticSecondMissionName = "SYNMIS2";
 // The same mission under the name of the game's training mission.
 inline constexpr const char* kSyntheticTrainingMissionName = "TEMPLATE";
 inline constexpr const char* kSyntheticProfileName = "SYNPILOT";
@@ -51,9 +53,19 @@ inline constexpr const char* kSyntheticNavMapPath = "..\\..\\DATA\\COCKPITS\\NAV
 // Palette entries of the two objects' faces.
 inline constexpr int kSyntheticAircraftColour = 120;
 inline constexpr int kSyntheticGroundColour = 130;
-// The flight music: two tunes that move to one another through a
-// transition (and back), the campaign music one tune.
-inline constexpr int kSyntheticFlightTunes = 2;
+// The flight music: the tunes a flight asks for (the mission's tune + 1,
+// combat 5, calm 12, the base's call 13), each one note, moving to one
+// another through a transition; the campaign music one tune.
+inline constexpr int kSyntheticFlightTunes = 14;
+// The note of each flight tune: the mission's (4) A at 220 Hz, combat E at
+// 329.6 Hz, calm C at 261.6 Hz, the others their own.
+constexpr int syntheticFlightTuneKey(int tune)
+{
+    return tune == 4 ? 57 : tune == 5 ? 64 : tune == 12 ? 60 : 40 + tune;
+}
+inline constexpr int kSyntheticFlightTuneKey = syntheticFlightTuneKey(4);
 inline constexpr int kSyntheticConversation = 0;
+// The conversation the front end plays after an ejection.
+inline constexpr int kSyntheticEjectionConversation = 252;
 
 } // namespace vftest

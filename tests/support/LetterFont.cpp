@@ -1,0 +1,135 @@
+#include "support/LetterFont.h"
+
+#include "support/PakWriter.h"
+
+#include <array>
+#include <cctype>
+#include <utility>
+
+namespace vftest::letterfont {
+
+namespace {
+
+using Rows = std::array<const char*, kGlyphHeight>;
+
+// Each glyph as seven rows of five columns, '#' for ink.
+const std::pair<char, Rows>* glyphOf(char c)
+{
+    static const std::pair<char, Rows> glyphs[] = {
+        {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+        {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
+        {'C', {" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "}},
+        {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
+        {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
+        {'F', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "}},
+        {'G', {" ### ", "#   #", "#    ", "# ###", "#   #", "#   #", " ####"}},
+        {'H', {"#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+        {'I', {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+        {'J', {"  ###", "   # ", "   # ", "   # ", "   # ", "#  # ", " ##  "}},
+        {'K', {"#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"}},
+        {'L', {"#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"}},
+        {'M', {"#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"}},
+        {'N', {"#   #", "##  #", "# # #", "#  ##", "#   #", "#   #", "#   #"}},
+        {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+        {'P', {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}},
+        {'Q', {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"}},
+        {'R', {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"}},
+        {'S', {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "}},
+        {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
+        {'U', {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+        {'V', {"#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "}},
+        {'W', {"#   #", "#   #", "#   #", "# # #", "# # #", "## ##", "#   #"}},
+        {'X', {"#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"}},
+        {'Y', {"#   #", "#   #", " # # ", "  #  ", "  #  ", "  #  ", "  #  "}},
+        {'Z', {"#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"}},
+        {'0', {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "}},
+        {'1', {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+        {'2', {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"}},
+        {'3', {"#### ", "    #", "    #", " ### ", "    #", "    #", "#### "}},
+        {'4', {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "}},
+        {'5', {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "}},
+        {'6', {" ### ", "#    ", "#    ", "#### ", "#   #", "#   #", " ### "}},
+        {'7', {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "}},
+        {'8', {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "}},
+        {'9', {" ### ", "#   #", "#   #", " ####", "    #", "    #", " ### "}},
+        {'.', {"     ", "     ", "     ", "     ", "     ", " ##  ", " ##  "}},
+        {',', {"     ", "     ", "     ", "     ", " ##  ", "  #  ", " #   "}},
+        {'-', {"     ", "     ", "     ", "#####", "     ", "     ", "     "}},
+        {'_', {"     ", "     ", "     ", "     ", "     ", "     ", "#####"}},
+        {'?', {" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "}},
+        {'!', {"  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "     ", "  #  "}},
+        {':', {"     ", " ##  ", " ##  ", "     ", " ##  ", " ##  ", "     "}},
+        {'\'', {"  #  ", "  #  ", " #   ", "     ", "     ", "     ", "     "}},
+        {'/', {"    #", "    #", "   # ", "  #  ", " #   ", "#    ", "#    "}},
+        {'(', {"   # ", "  #  ", " #   ", " #   ", " #   ", "  #  ", "   # "}},
+        {')', {" #   ", "  #  ", "   # ", "   # ", "   # ", "  #  ", " #   "}},
+        {'+', {"     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "}},
+        {'$', {"  #  ", " ####", "# #  ", " ### ", "  # #", "#### ", "  #  "}},
+        {'<', {"   # ", "  #  ", " #   ", "#    ", " #   ", "  #  ", "   # "}},
+        {'>', {" #   ", "  #  ", "   # ", "    #", "   # ", "  #  ", " #   "}},
+    };
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& glyph : glyphs)
+        if (glyph.first == upper) return &glyph;
+    return nullptr;
+}
+
+} // namespace
+
+bool has(char c)
+{
+    return glyphOf(c) != nullptr;
+}
+
+bool ink(char c, int column, int row)
+{
+    const auto* glyph = glyphOf(c);
+    if (!glyph || column < 0 || column >= kGlyphWidth || row < 0 || row >= kGlyphHeight) return false;
+    return glyph->second[static_cast<size_t>(row)][column] == '#';
+}
+
+int width(const std::string& text)
+{
+    int w = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        w += text[i] == ' ' ? kSpaceWidth : kGlyphWidth;
+        if (i + 1 < text.size()) w += kSpacing;
+    }
+    return w;
+}
+
+void write(RleImage& image, int x, int y, const std::string& text, uint8_t colour)
+{
+    for (const char c : text) {
+        if (c == ' ') {
+            x += kSpaceWidth + kSpacing;
+            continue;
+        }
+        for (int row = 0; row < kGlyphHeight; ++row)
+            for (int column = 0; column < kGlyphWidth; ++column) {
+                const int px = x + column;
+                const int py = y + row;
+                if (ink(c, column, row) && px >= 0 && px < image.width && py >= 0 && py < image.height)
+                    image.set(px, py, colour);
+            }
+        x += kGlyphWidth + kSpacing;
+    }
+}
+
+void writeCentred(RleImage& image, int x, int y, int boxWidth, int boxHeight, const std::string& text, uint8_t colour)
+{
+    write(image, x + (boxWidth - width(text)) / 2, y + (boxHeight - kGlyphHeight + 1) / 2, text, colour);
+}
+
+std::vector<uint8_t> fontPak(uint8_t inkValue)
+{
+    PakWriter pak;
+    for (int code = 0; code < 128; ++code) {
+        RleImage glyph = RleImage::filled(kGlyphWidth, kGlyphHeight, 255, 0, kGlyphHeight - 1);
+        write(glyph, 0, 0, std::string(1, static_cast<char>(code)), inkValue);
+        pak.plain(encodeRleShape(glyph));
+    }
+    return pak.build();
+}
+
+} // namespace vftest::letterfont

@@ -1,0 +1,44 @@
+#pragma once
+#include "support/RleWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vftest {
+
+// A readable 5 x 7 pixel font of our own drawing: capital letters, digits
+// and a little punctuation; small letters show as capitals. It gives the
+// synthetic data set its font files and the labels its art carries, so that
+// a person playing the set reads every button and every typed name.
+namespace letterfont {
+
+inline constexpr int kGlyphWidth = 5;
+inline constexpr int kGlyphHeight = 7;
+// The pixels between two letters, and the width of a space.
+inline constexpr int kSpacing = 1;
+inline constexpr int kSpaceWidth = 4;
+
+// Whether the font draws character c (a space draws nothing but advances).
+bool has(char c);
+// Whether pixel (column, row) of the glyph of c is ink; false outside it.
+bool ink(char c, int column, int row);
+
+// The width in pixels of `text` written with the spacing above.
+int width(const std::string& text);
+
+// Writes `text` into `image` with its top-left corner at (x, y), ink pixels in
+// `colour`; pixels outside the image are dropped.
+void write(RleImage& image, int x, int y, const std::string& text, uint8_t colour);
+// Writes `text` centred in the box (x, y, boxWidth, boxHeight).
+void writeCentred(RleImage& image, int x, int y, int boxWidth, int boxHeight, const std::string& text,
+                  uint8_t colour);
+
+// A font file: a PAK of 128 glyph shapes, origin at the bottom-left, ink
+// pixels of value `ink` (the game adds the text colour to it); characters
+// the font does not draw are a transparent glyph of the letters' size.
+std::vector<uint8_t> fontPak(uint8_t ink = 0);
+
+} // namespace letterfont
+
+} // namespace vftest
