@@ -420,21 +420,29 @@ TEST_F(FlightViews, ExplosionsEveryFrameForTenThousandFramesStayFew)
 {
     // The flight's own frames with an explosion of three images set off in
     // every one: each lasts 20 passes, so the world pass keeps about that
-    // many, far below the mission's own bound.
+    // many of ours, far below the mission's own bound. The mission's computer
+    // pilots fly meanwhile and may add explosions of their own (a crash, a
+    // ground site's shot): those are bounded by the list's cap alone.
     const auto boom = redExplosion(3);
     flight->cameraMode = TKVantor::kChaseView;
     CountingEmitter counter;
     SceneRenderer::instance()->setEmitter(&counter);
     size_t most = 0;
+    size_t mostOfOurs = 0;
     for (int frame = 0; frame < 10000; ++frame) {
         flight->mission->addExplosion(boom.get(), flight->playerPlane->position);
         Timer::instance()->tick();
         flight->runFrame();
-        most = std::max(most, flight->mission->explosions.size());
+        const auto& list = flight->mission->explosions;
+        most = std::max(most, list.size());
+        mostOfOurs = std::max<size_t>(mostOfOurs, std::count_if(list.begin(), list.end(), [&](const auto& e) {
+                                          return e->entity == boom.get();
+                                      }));
     }
     SceneRenderer::instance()->setEmitter(nullptr);
-    EXPECT_LE(most, 21u);
-    EXPECT_GE(most, 20u);
+    EXPECT_LE(mostOfOurs, 21u);
+    EXPECT_GE(mostOfOurs, 20u);
+    EXPECT_LE(most, TKMission::kMaxExplosions);
 }
 
 TEST_F(FlightViews, TheJumpSweepPassesTheStillPlaneFromAheadToBehind)
