@@ -140,7 +140,13 @@ TEST(TKVantor, SetMissionPlacesTheViewAndAsksForTheStartCamera)
     std::string camera;
     TKMissionActors* subject = nullptr;
     const auto flight = startFlight("FLIGHT.IFF");
-    EventBus::instance()->subscribe([&](const EventMessage& m) {
+    // The mission leaves the bus to others: the test's own listener, which
+    // refers to this test's locals, goes when the test ends.
+    struct Listener {
+        uint64_t id = 0;
+        ~Listener() { EventBus::instance()->unsubscribe(id); }
+    } listener;
+    listener.id = EventBus::instance()->subscribe([&](const EventMessage& m) {
         if (const auto* r = dynamic_cast<const CameraViewRequest*>(&m)) {
             ++requests;
             camera = r->name;

@@ -343,13 +343,14 @@ Bytes swpnData(int32_t rounds, const std::string& weapon)
 }
 
 Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
-                   const std::vector<Weapon>& weapons)
+                   const std::vector<Weapon>& weapons, const std::vector<Point>& hardpoints)
 {
     IffWriter dynamics;
     dynamics.chunk("DYNM", dynm(9000)).chunk("THRS", thrsShort(50000, 128, 64, 110)).chunk("JDYN", jdyn());
     IffWriter weap;
     weap.chunk("WPNS", wpns(weapons))
-        .chunk("HPTS", hpts({{1, 250, 500, 750}, {2, -250, 500, 750}}))
+        .chunk("HPTS", hpts(hardpoints.empty() ? std::vector<Point>{{1, 250, 500, 750}, {2, -250, 500, 750}}
+                                                : hardpoints))
         .form("DAMG", damageTable({sysm(100, {{30, "ENGINE", "FUSELAGE"}, {12, "FLAPS", "RWING"}})}));
     IffWriter jetp;
     jetp.chunk("EXPL", expl(explosion, 5, 6))

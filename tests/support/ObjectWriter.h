@@ -169,9 +169,10 @@ Bytes swpnData(int32_t rounds, const std::string& weapon);
 // destroyed state `destroyedName`, one child `child`, a dynamics form (mass
 // 9000, short THRS, JDYN), a weapons form (`weapons`, two hardpoints and a
 // damage table), hit points 40, take-off and landing values, signature,
-// target byte 1 and cockpit "F16CKPT".
+// target byte 1 and cockpit "F16CKPT". `hardpoints` replaces the two
+// hardpoints when it is not empty.
 Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
-                   const std::vector<Weapon>& weapons);
+                   const std::vector<Weapon>& weapons, const std::vector<Point>& hardpoints = {});
 // The OBJT body of a missile with explosion `explosion`.
 Bytes missileObjt(const std::string& explosion);
 // A triangle mesh whose level 0 touches the front and back of its box, so
