@@ -1,13 +1,326 @@
 #pragma once
+#include "data/Vector3.h"
 
-// The AI of a computer-flown actor: whom it fights and how it carries out
-// its orders, stepped by the mission's AI messages. Each actor owns its own.
-// The decisions are not made yet: no actor gets one, and computer-flown
-// aircraft fly on their autopilot alone.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class AIPilot;
+class HXEntity;
+class TKMission;
+class TKMissionActors;
+class TKPlane;
+class TKSimulatedObject;
+
+// The brain of one computer-flown aircraft. Its actor owns it and steps it
+// once per 0.04 s of mission time; it decides what the autopilot should do
+// (follow the script's order, fight, evade, fly in formation, take off or
+// land) and steers only through the autopilot and the bus messages the two
+// of them post, never by writing the plane.
+//
+// What the controller is doing now is its command stack: an empty stack
+// leaves each step to the orders and the pilot's goals, a non-empty one runs
+// its top command.
+//
+// Pointers to other actors and to objects in flight stay valid until the
+// mission unloads (destroyed actors stay listed), so every use tests the
+// destroyed byte or the object's active flag, not the pointer.
 class AIController {
 public:
-    AIController() = default;
-    virtual ~AIController() = default;
+    // Command ids of the stack.
+    static constexpr uint8_t kCommandManeuver = 0;
+    static constexpr uint8_t kCommandFlyTo = 1;
+    static constexpr uint8_t kCommandGroundAttack = 2;
+    static constexpr uint8_t kCommandTakeoff = 3;
+    static constexpr uint8_t kCommandLanding = 4;
+
+    // Reactions that override the orders.
+    static constexpr uint8_t kReactionNone = 0;
+    static constexpr uint8_t kReactionEngageAttacker = 1;
+    static constexpr uint8_t kReactionEvadeMissile = 2;
+    static constexpr uint8_t kReactionCollision = 3;
+    static constexpr uint8_t kReactionGroundAvoid = 4;
+    static constexpr uint8_t kReactionStallRecovery = 5;
+
+    // The pilot's attribute bytes, by their place in the profile.
+    static constexpr size_t kFireDiscipline = 0;
+    static constexpr size_t kCourage = 1;
+    static constexpr size_t kRadioReluctance = 2;
+    static constexpr size_t kLoyalty = 3;
+    static constexpr size_t kSkill = 4;
+    static constexpr size_t kBombing = 5;
+    static constexpr size_t kGunnery = 6;
+    static constexpr size_t kJudgement = 8;
+
+    static constexpr float kStep = 0.04f;        // seconds of one AI step
+    static constexpr float kStagger = 0.09765625f;  // clock offset between controllers
+    static constexpr int kHistory = 32;          // entries of the formation delay lines
+
+    // The score of an air candidate or of an incoming missile.
+    struct CandidateScore {
+        int offence = 0;  // A
+        int defence = 0;  // B
+        int skillBonus = 0;  // si, added to the skill in the acceptance roll
+    };
+
+    explicit AIController(TKMissionActors* owner);
     AIController(const AIController&) = delete;
     AIController& operator=(const AIController&) = delete;
+
+    // ---- Stepped from outside ----
+    void tick();
+    // The actor stored a new order (isNew) or refused one while orders are
+    // locked.
+    void onOrderChanged(bool isNew);
+    void runOrders();
+
+    // ---- Command stack ----
+    void pushCommand(uint8_t id);
+    bool hasCommands() const { return !commands.empty(); }
+    void popCommand(uint8_t id, bool removeOne);
+    void abortTopCommand();
+    void abortFlyTo();
+    void runTopCommand();
+
+    // ---- Fly to point ----
+    void startFlyTo(const Vector3& point, const Vector3& velocity, float seconds);
+    bool flyToSpot(const Vector3& point, const Vector3& velocity);
+    void flyToStep();
+
+    // ---- Script orders ----
+    bool orderStep();
+    bool returnToGuardPoint();
+    void wander();
+
+    // ---- Shared operations ----
+    TKMissionActors* findPlayer() const;
+    TKMissionActors* findLeader() const;
+    TKMissionActors* leader();
+    uint16_t loadedWeaponMask() const;
+    bool skillRoll(int bonus, int skill);
+    // The pilot's attribute byte at `index`, 8 when the profile has none.
+    int attribute(size_t index) const;
+
+    // ---- Target selection and engagement ----
+    bool selectTarget(bool allowGround);
+    CandidateScore scoreAirCandidate(TKMissionActors* candidate, const Vector3& rel);
+    CandidateScore scoreMissileThreat(TKSimulatedObject* missile);
+    bool engageTarget(bool allowGround);
+    bool engageAttacker();
+    bool destroytargetorder();
+
+    // ---- Weapons ----
+    bool weaponsStep();
+    uint16_t chooseWeaponMask();
+    // 0..10: how good a shot the current weapon mask has now.
+    int computeShotQuality();
+    bool seekerHasLock(const HXEntity* weaponEntity);
+
+    // ---- Ground attack ----
+    void groundAttackStep(TKMissionActors* target);
+    void endGroundAttack(bool removeOne);
+    const HXEntity* chooseGroundWeapon() const;
+
+    // ---- Takeoff and landing ----
+    bool takeoffStep();
+    bool landingStep(uint8_t approachSpot, uint8_t touchdownSpot);
+    // A unit runway direction along the world axis `direction` lies on.
+    Vector3 runwayAxisOf(const Vector3& direction) const;
+
+    // ---- Morale, missile evasion, formation ----
+    int computeMoraleState();
+    bool moraleStep();
+    bool evadeMissile();
+    bool followAllyOrder();
+    bool engageWithLeader(TKMissionActors* leaderActor);
+    bool flyFormation(TKMissionActors* leaderActor, AIController* leaderController);
+    Vector3 formationSlot(TKMissionActors* leaderActor);
+
+    // ---- Dogfight maneuvers ----
+    void computeGeometry(TKMissionActors* target);
+    int scoreManeuver(int id, TKMissionActors* target);
+    bool chooseManeuver();
+    void startManeuver(int id, TKMissionActors* target, uint8_t reactionLevel);
+    bool runManeuver();
+    void endManeuver(uint8_t reason);
+    void speedControl(float goal);
+    void throttleForSpeed(float goal);
+    bool followLeg();
+    float maneuverSpeed() const;
+    bool isSlowOrStalled() const;
+    int verticalRating() const;
+    bool pursuitStep(TKMissionActors* target);
+    float lowAltitudeFloor() const;
+
+    // ---- Reflexes, collision, threat warning, ejection ----
+    bool reflexCheck();
+    bool collisionCheck();
+    bool tryCollisionAvoidance(TKMissionActors* other);
+    void threatWarning();
+    bool gunSnap(TKMissionActors* target);
+    bool checkEject(int kind);
+
+    // ---- Where the owner is ----
+    TKPlane* plane() const;
+    AIPilot* pilot() const;
+    TKMission* mission() const;
+    // The actor's position: its plane's, else its part's.
+    Vector3 ownPosition() const;
+    bool onGround() const;
+
+    // ---- State ----
+    TKMissionActors* airTarget = nullptr;
+    TKMissionActors* groundTarget = nullptr;
+    TKSimulatedObject* missileThreat = nullptr;
+    uint8_t threatState = 0;
+    uint16_t weaponMask = 0;
+    uint8_t groundAttackActive = 0;
+    uint8_t reaction = 0;
+    uint8_t wasHit = 0;
+    TKMissionActors* lastAttacker = nullptr;
+    uint8_t ordersLocked = 0;
+    int32_t moraleState = 2;
+    int32_t shotQuality = 0;
+    TKMissionActors* actor = nullptr;
+    float clock = 0.0f;
+    uint8_t reselectMask = 7;
+    uint8_t engageReselectDone = 0;
+    uint8_t attackerReselectDone = 0;
+
+    // Dogfight maneuver.
+    int32_t maneuverId = 0;
+    TKMissionActors* maneuverTarget = nullptr;
+    uint8_t maneuverReaction = 0;
+    float maneuverTimer = 0.0f;
+    int32_t maneuverPhase = 0;
+    int32_t maneuverVariant = 0;
+    int32_t maneuverCount = 0;
+    int32_t maneuverSide = 0;
+    uint8_t maneuverFlags = 0;
+    Vector3 aimVector;
+    Vector3 legVector;
+    float legTimer = 0.0f;
+    float startHeading = 0.0f;
+    std::array<int32_t, 32> maneuverUses{};
+    float pursuitAspect = 0.0f;
+
+    // Defence.
+    TKMissionActors* guardActor = nullptr;
+    Vector3 guardPoint{0.0f, 1000.0f, 0.0f};
+    float guardRadius = 30000.0f;
+    float guardAltitude = 2000.0f;
+    float cruiseSpeed = 250.0f;
+
+    // Fly to point (command 1).
+    Vector3 flyToPoint;
+    Vector3 flyToVelocity;
+    float flyToTimeLeft = 0.0f;
+    uint8_t flyToArrived = 0;
+
+    // Ground attack (command 2).
+    TKMissionActors* attackTarget = nullptr;
+    uint32_t attackPhase = 0;
+    const HXEntity* attackWeapon = nullptr;
+    TKSimulatedObject* releasedWeapon = nullptr;
+    Vector3 lastOwnPosition;
+    int32_t lastOwnPositionTick = -2;
+    Vector3 attackAimPoint;
+    std::vector<TKSimulatedObject*> weaponsBeforeRelease;
+    int32_t releaseWatch = 0;
+    float podAimTime = 0.0f;
+
+    // Takeoff and landing (commands 3 and 4).
+    int32_t runwayMode = 0;
+    int32_t runwayPhase = 0;
+    float runwayTime = 0.0f;
+    float takeoffPitch = 0.0f;
+    Vector3 runwayAxis{0.0f, 0.0f, 1.0f};
+    Vector3 approachPoint;
+    Vector3 touchdownPoint;
+    Vector3 approachDirection;
+    float landingSpeed = 0.0f;
+    float approachDuration = 0.0f;
+    float landingPitch = 0.0f;
+    int32_t landingTicks = 0;  // step counter of the landing
+    uint8_t touchdownDone = 0;
+    uint8_t landed = 0;
+
+    // Formation.
+    TKMissionActors* cachedLeader = nullptr;
+    uint8_t leaderId = 255;
+    uint8_t followState = 0;
+    uint8_t inFormation = 0;
+    uint8_t formationPrimed = 0;
+    std::array<Vector3, kHistory> leaderDirectionHistory{};
+    std::array<Vector3, kHistory> leaderAttitudeHistory{};
+    int32_t historyIndex = 0;
+    float historyClock = 0.0f;
+
+    // Morale.
+    uint8_t loyal = 1;
+    float loyaltyTimer = 0.0f;
+    float moraleTimer = 0.0f;
+    uint8_t onPlayer = 0;
+    uint8_t fleeing = 0;
+    Vector3 homePoint;
+    Vector3 startPosition;
+    uint8_t startCaptured = 0;
+    int32_t enemiesAlive = 0;
+    int32_t friendsLost = 0;
+    uint8_t enemyNear = 0;
+
+    std::array<int32_t, 3> loggedCandidates{-1, -1, -1};
+    int32_t tickCount = 0;
+
+    // Weapons.
+    int32_t loggedWeaponMask = -1;
+    int32_t burstLeft = 0;
+    uint16_t lastFiredMask = 0;
+    int32_t lastFireTime = 0;
+    TKMissionActors* seekerTarget = nullptr;
+    uint8_t weaponsStepDone = 0;
+
+    int32_t evadeHold = 0;
+    uint8_t wingmanWaiting = 0;
+    TKMissionActors* sharedTarget = nullptr;
+    TKMissionActors* destroyTarget = nullptr;
+
+    // Reflexes, collision and the engagement geometry.
+    uint8_t defensiveTurnLatched = 0;
+    TKMissionActors* geometryTarget = nullptr;
+    float ownSpeed = 0.0f;
+    float ownCornerSpeed = 0.0f;
+    float ownMinSpeed = 0.0f;
+    float ownAirspeed = 0.0f;
+    Vector3 toTarget;
+    Vector3 toTargetIn3s;
+    float targetDistance = 0.0f;
+    float angleOff = 0.0f;
+    float angleOffIn3s = 0.0f;
+    float targetAspect = 0.0f;
+    float targetNoseAngle = 0.0f;
+    float enemySpeed = 0.0f;
+    float relativeHeading = 0.0f;
+    uint8_t threatBehind = 0;
+    uint8_t headOn = 0;
+
+    TKSimulatedObject* reportedMissile = nullptr;
+    int32_t lastCommandCode = 0;
+    std::vector<uint8_t> commands;
+
+private:
+    // The order's velocity or point from mission spot `index`; zero past
+    // the spot list.
+    Vector3 spotPosition(uint8_t index) const;
+    // Points the fly-to at a new destination and runs its first step.
+    void beginFlyTo(const Vector3& point, const Vector3& velocity, float seconds);
+    // Releases the plane into free flight with its present motion.
+    void releasePlane();
+    // A defend order's step once the point or actor to defend is set.
+    bool defendStep();
 };
+
+// The horizontal part of v turned so that its heading decreases by
+// `degrees`.
+Vector3 rotateHeading(const Vector3& v, float degrees);

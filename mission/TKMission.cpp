@@ -21,6 +21,7 @@
 #include "formats/UpperCased.h"
 #include "data/AngleHelpers.h"
 #include "career/GameState.h"
+#include "mission/AIController.h"
 #include "mission/AIPilot.h"
 #include "mission/TKCameraDirector.h"
 #include "mission/TKMissionActors.h"
@@ -181,6 +182,7 @@ void TKMission::loadCast()
             actor->pilot = pilot.get();
             ownedPilots_.push_back(std::move(pilot));
         }
+        if (actor->profile && actor->profile->hasAi) actor->ai = std::make_unique<AIController>(actor);
         if (actor->profile && !actor->profile->hasAi && castName == kPlayerName) {
             if (part.entity) {
                 armPlayer(*part.entity);

@@ -180,6 +180,8 @@ public:
     int32_t framesPerSecond = 0;
     float sceneTimer = 0.0f;
     int32_t difficulty = 0;
+    // Frames until the mission's ground weapon sites may fire again.
+    int32_t groundFireCooldown = 0;
     // Every random draw of the flight: seeded from the clock when the
     // mission is made; a test seeds it again to replay a flight.
     SimulationRandom random;

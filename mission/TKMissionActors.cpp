@@ -7,12 +7,14 @@
 #include "flight/MissionEventActorHit.h"
 #include "mission/MissionUpdateEvent.h"
 #include "flight/TKPlane.h"
+#include "flight/GunSimulatedObject.h"
 #include "flight/TKSimulatedObject.h"
 #include "formats/HXArea.h"
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
 #include "formats/HXProf.h"
 #include "mission/AIPilot.h"
+#include "mission/AIRefreshEvent.h"
 #include "mission/MissionProgram.h"
 #include "mission/TKMission.h"
 
@@ -50,11 +52,10 @@ bool isTargetOrder(int order)
 TKMissionActors::TKMissionActors()
     : assets(AssetManager::instance()), bus(EventBus::instance())
 {
-    // AI steps need the AI, which acts through its own class; the frame and
-    // the hits are the actor's own.
-    busSubscription = static_cast<int64_t>(bus->subscribe<MissionUpdateEvent, MissionEventActorHit>(
+    busSubscription = static_cast<int64_t>(bus->subscribe<MissionUpdateEvent, MissionEventActorHit, AIRefreshEvent>(
         [this](const MissionUpdateEvent& frame) { update(frame); },
-        [this](const MissionEventActorHit& hit) { onHit(hit); }));
+        [this](const MissionEventActorHit& hit) { onHit(hit); },
+        [this](const AIRefreshEvent& step) { onAiStep(step); }));
 }
 
 TKMissionActors::~TKMissionActors()
@@ -62,8 +63,16 @@ TKMissionActors::~TKMissionActors()
     if (busSubscription != -1) bus->unsubscribe(static_cast<uint64_t>(busSubscription));
 }
 
+void TKMissionActors::noteHit(TKMissionActors* shooter)
+{
+    if (!ai) return;
+    ai->wasHit = 1;
+    ai->lastAttacker = shooter;
+}
+
 void TKMissionActors::takeHit(TKSimulatedObject* object, TKMissionActors* shooter)
 {
+    noteHit(shooter);
     const uint16_t damage = weaponDamage(object);
     damageSystems(damage);
     hitPoints -= damage;
@@ -173,6 +182,8 @@ void TKMissionActors::update(const MissionUpdateEvent& event)
     if (event.mission && event.mission != mission) return;
     if ((destroyed && !active) || !part) return;
     if (!part->alive && !destroyed) handleDeath();
+    stepGroundWeapon();
+    stepWeaponsInFlight();
     if (!profile) return;
     // The home base's orders run every frame, active or not; nothing else of
     // its frame follows.
@@ -184,6 +195,146 @@ void TKMissionActors::update(const MissionUpdateEvent& event)
     if (!ordersProgram.empty() && !destroyed && pendingOrders.empty() && mission) {
         mission->combatFlag = target && target->isPlayer() ? 1 : 0;
         runProgram(ordersProgram, 1);
+    }
+    if (!pilot || !plane) return;
+    plane->simulate();
+    pilot->update();
+    followPlane();
+    checkCrash();
+}
+
+void TKMissionActors::onAiStep(const AIRefreshEvent& step)
+{
+    if (step.mission && step.mission != mission) return;
+    if (!active || destroyed || !profile || !profile->hasAi || profile->goals.empty() || !plane || !pilot || !ai)
+        return;
+    if (!pendingOrders.empty()) {
+        // A copy: the orders it gives may replace the pending words.
+        const std::vector<uint32_t> words = pendingOrders;
+        MissionProgram::runOnce(this, words, mission, 255);
+        if (orderFinished == 1) pendingOrders.clear();
+    }
+    ai->tick();
+}
+
+void TKMissionActors::stepGroundWeapon()
+{
+    const HXEntity* entity = part->entity;
+    if (!entity || entity->kind != kEntityGroundWeapon || destroyed || !active) return;
+    if (target) {
+        if (target->destroyed) {
+            target = nullptr;
+        } else if (shotsLeft > 0) {
+            fireAtTarget(target);
+            --shotsLeft;
+        } else {
+            target = nullptr;
+        }
+        return;
+    }
+    if (!mission) return;
+    for (TKMissionActors* other : mission->actors) {
+        if (!other->plane || other->team == team) continue;
+        const bool flying = other->active && !other->destroyed && other->part && other->part->alive;
+        if (!flying && !other->isPlayer()) continue;
+        fireAtTarget(other);
+        target = other;
+        shotsLeft = randomSource().draw() % 200 + 100;
+        return;
+    }
+}
+
+void TKMissionActors::fireAtTarget(TKMissionActors* aimedAt)
+{
+    if (destroyed || !active || !part || !aimedAt) return;
+    int32_t* cooldown = mission ? &mission->groundFireCooldown : &ownGroundFireCooldown_;
+    if (*cooldown > 0) {
+        --*cooldown;
+        return;
+    }
+    HXEntity* entity = part->entity;
+    if (!entity || entity->kind != kEntityGroundWeapon || !entity->swpnData || !entity->swpnData->entity) return;
+    SwpnData& site = *entity->swpnData;
+    HXEntity* weapon = site.entity.get();
+    if (site.byte18 != 0 && weaponsInFlight.size() >= site.byte18) return;
+    if (site.rounds <= 0 || !weapon->weaponData) return;
+    WdatRecord& data = *weapon->weaponData;
+
+    const Vector3 from = part->position;
+    const Vector3 d = aimedAt->currentPosition() - from;
+    const float distance = d.length();
+    // A target on the site itself gives no direction to shoot along.
+    if (distance <= 0.0f || distance > static_cast<float>(static_cast<uint32_t>(data.long9))) return;
+    aimVector = d;
+    const Vector3 u = d * (1.0f / distance);
+    const float ground = mission && mission->area ? mission->area->groundHeight(from.x, from.z) : 0.0f;
+    if (part->position.y < ground) part->position.y = ground + 10.0f;
+
+    std::unique_ptr<TKSimulatedObject> shot;
+    if (data.decoyKind == 2) {
+        if (weaponsInFlight.size() > 1) return;
+        if (data.range == 0) data.range = data.long9;
+        shot = std::make_unique<TKSimulatedObject>();
+        shot->target = aimedAt;
+        const float speed = weapon->missileData ? static_cast<float>(weapon->missileData->firstValue) / 80.0f : 0.0f;
+        shot->velocity = u * speed;
+        *cooldown = kMissileSiteCooldown;
+    } else if (data.decoyKind == 0) {
+        if (weaponsInFlight.size() > 30) return;
+        shot = std::make_unique<GunSimulatedObject>();
+        shot->velocity = u * 1000.0f;
+        *cooldown = kGunSiteCooldown;
+    } else {
+        return;
+    }
+    shot->weapon = weapon;
+    shot->position = from;
+    shot->previousPosition = from;
+    shot->mass = static_cast<float>(weapon->mass);
+    shot->shooter = this;
+    shot->mission = mission;
+    --site.rounds;
+    if (mission) mission->noteWeaponLaunch(shot.get());
+    weaponsInFlight.push_back(std::move(shot));
+}
+
+void TKMissionActors::stepWeaponsInFlight()
+{
+    if (weaponsInFlight.empty()) return;
+    // A frame of no time has no rate: the objects step as at 30 a second,
+    // as the aircraft do.
+    const int rate = mission && mission->framesPerSecond > 0 ? mission->framesPerSecond : 30;
+    for (const std::unique_ptr<TKSimulatedObject>& object : weaponsInFlight) object->simulate(rate);
+    std::erase_if(weaponsInFlight, [this](const std::unique_ptr<TKSimulatedObject>& object) {
+        if (object->active) return false;
+        if (mission) mission->forgetSimulatedObject(object.get());
+        return true;
+    });
+}
+
+void TKMissionActors::followPlane()
+{
+    const Vector3 where = plane->positionVector();
+    part->position = where;
+    part->heading = static_cast<uint16_t>(360 - static_cast<int>(plane->lastYaw / 10.0f));
+    part->roll = static_cast<uint16_t>(static_cast<int>(plane->lastRoll / 10.0f));
+    part->pitch = static_cast<uint16_t>(static_cast<int>(plane->lastPitch / 10.0f));
+}
+
+void TKMissionActors::checkCrash()
+{
+    if (!destroyed || !mission) return;
+    const float ground = mission->area ? mission->area->groundHeight(part->position.x, part->position.z) : 0.0f;
+    if (ground <= part->position.y) return;
+    part->alive = false;
+    active = 0;
+    runProgram(onDestroyProgram, 2);
+    const HXEntity* entity = part->entity;
+    if (entity && entity->explosion) mission->addExplosion(entity->explosion->entity.get(), part->position);
+    SoundBank* sounds = mission->soundBank;
+    if (mission->mixer && sounds && kCrashEffect < sounds->effects.size() && sounds->effects[kCrashEffect]) {
+        const SoundClip* clip = sounds->effects[kCrashEffect];
+        mission->mixer->playSoundOnChannel(clip->data, clip->size, kCrashChannel, 0);
     }
 }
 
@@ -366,6 +517,10 @@ bool TKMissionActors::activate(uint8_t id)
 
 bool TKMissionActors::setOrder(int opcode, uint8_t argument)
 {
+    if (ai && ai->ordersLocked) {
+        ai->onOrderChanged(false);
+        return true;
+    }
     if (opcode == kOrderFlyToArea) return false;
     if (opcode != order || argument != orderArg) orderFinished = 0;
     orderArg = argument;
@@ -378,6 +533,7 @@ bool TKMissionActors::setOrder(int opcode, uint8_t argument)
             }
         }
     }
+    if (ai) ai->onOrderChanged(true);
     return orderFinished == 0;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class AIPilot;
+class AIRefreshEvent;
 class AssetManager;
 class EventBus;
 class EventMessage;
@@ -62,6 +63,13 @@ public:
     void onHit(const MissionEventActorHit& hit);
     // The frame of the actor, from the mission's update message.
     void update(const MissionUpdateEvent& event);
+    // One AI step of a computer-flown aircraft: the radio orders waiting,
+    // then its controller's step.
+    void onAiStep(const AIRefreshEvent& step);
+    // One shot of a ground weapon site at `aimedAt`, when the site's weapon
+    // is ready, has rounds and reaches it. The sites of a mission share one
+    // reload count.
+    void fireAtTarget(TKMissionActors* aimedAt);
 
     // The generator the actor's draws come from: its mission's, else (an
     // actor outside any mission) one of its own.
@@ -97,6 +105,12 @@ public:
     static constexpr uint8_t kFirstDeathCall = 23;
     static constexpr int kDeathCalls = 4;
     static constexpr size_t kRadioReluctance = 2;  // the profile's third attribute byte
+    // A crash sounds effect 5 on channel 4.
+    static constexpr size_t kCrashEffect = 5;
+    static constexpr int32_t kCrashChannel = 4;
+    // Frames every ground site waits after a site's missile or gun shot.
+    static constexpr int32_t kMissileSiteCooldown = 160;
+    static constexpr int32_t kGunSiteCooldown = 30;
 
     uint8_t radioOn = 1;
     int32_t score = 0;
@@ -143,6 +157,8 @@ public:
     int64_t busSubscription = -1;
 
 protected:
+    // Tells the actor's AI who hit it.
+    void noteHit(TKMissionActors* shooter);
     // The damage the hitting object's weapon does; 0 when it has no weapon
     // record.
     static uint16_t weaponDamage(const TKSimulatedObject* object);
@@ -161,8 +177,12 @@ private:
     // (0 init, 1 orders, 2 on-destroy, 3 start).
     void runProgram(const std::vector<uint32_t>& words, size_t slot);
     void handleDeath();
+    // A ground weapon site picks an enemy aircraft and fires at it.
+    void stepGroundWeapon();
+    void stepWeaponsInFlight();
     void followPlane();
     void checkCrash();
 
     SimulationRandom ownRandom_{1};
+    int32_t ownGroundFireCooldown_ = 0;
 };

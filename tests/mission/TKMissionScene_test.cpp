@@ -284,7 +284,7 @@ TEST(TKMissionScene, AScriptedMissionDestroysItsTargetAndRecordsTheResult)
     // dead, write 1 into register 0.
     MissionPartRecord player = missionPart(kPlayer, "JET", 0, 0, 1000);
     player.programs = {255, 255, 255, 0};
-    MissionPartRecord ally = missionPart(kAlly, "JET", 0, 0, 1000);
+    MissionPartRecord ally = missionPart(kAlly, kFlyingJet, 0, 0, 1000);
     ally.programs = {255, 1, 255, 255};
     MissionPartRecord bandit = missionPart(kBandit, "JET", 0, 0, 800, 255);
     bandit.areaIndex = 0;
@@ -324,7 +324,8 @@ TEST(TKMissionScene, AScriptedMissionDestroysItsTargetAndRecordsTheResult)
         mission->update();
         if (frame == 22) {
             EXPECT_EQ(banditActor.active, 1) << "brought in by the scene";
-            EXPECT_EQ(banditActor.part->position, Vector3(10000.0f, 800.0f, -10000.0f));
+            // Where the scene put it, flown on for the frame since.
+            EXPECT_LT((banditActor.part->position - Vector3(10000.0f, 800.0f, -10000.0f)).length(), 50.0f);
             EXPECT_EQ(mission->missionData->flags[1], 1) << "the scene's activation script";
         }
     }

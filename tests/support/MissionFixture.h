@@ -60,6 +60,13 @@ struct MissionWorld {
     MissionWorld& profile(const std::string& name, const std::vector<uint8_t>& bytes);
 };
 
+// An aircraft that flies well on the real flight model, for missions whose
+// computer pilots fly: about 250 m/s at full throttle, stalls below 60 m/s.
+// It rolls to 80 m/s for its take-off (10 m/s each second) and lands at
+// 80 m/s; 40 hit points, no weapons.
+std::vector<uint8_t> flyingJetObject();
+inline constexpr const char* kFlyingJet = "FLYER";
+
 // A part record of a mission for cast index `cast` made of `object`.
 MissionPartRecord missionPart(uint8_t cast, const std::string& object, int32_t x = 0, int32_t y = 0,
                               int16_t altitude = 0, uint8_t team = 1);
