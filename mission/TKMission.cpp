@@ -467,34 +467,10 @@ void TKMission::addExplosion(HXEntity* entity, const Vector3& where)
 void TKMission::addRadioMessage(std::unique_ptr<RadioMessage> message)
 {
     if (!message) return;
-    if (radioMessages.size() >= kMaxRadioMessages) {
+    if (radioMessages.size() >= kMaxRadioMessages)
         radioMessages.erase(radioMessages.begin(),
                             radioMessages.end() - static_cast<ptrdiff_t>(kMaxRadioMessages - 1));
-        // The shown one went with them: the new head comes up in full.
-        radioMessageTimer = 0;
-    }
     radioMessages.push_back(std::move(message));
-}
-
-void TKMission::advanceRadioMessages(HXMixer* mixer)
-{
-    // The message shown through the last frames has had its time.
-    if (radioMessageTimer > 0 && --radioMessageTimer == 0 && !radioMessages.empty())
-        radioMessages.erase(radioMessages.begin());
-    if (radioMessages.empty()) {
-        radioMessageTimer = 0;
-        return;
-    }
-    if (radioMessageTimer == 0) {
-        const RadioMessage& next = *radioMessages.front();
-        if (mixer && next.voice && next.voice->data) mixer->playSound(next.voice->data, next.voice->size);
-        radioMessageTimer = kRadioMessageFrames;
-    }
-}
-
-const RadioMessage* TKMission::shownRadioMessage() const
-{
-    return radioMessageTimer > 0 && !radioMessages.empty() ? radioMessages.front().get() : nullptr;
 }
 
 void TKMission::noteWeaponLaunch(const TKSimulatedObject* object)

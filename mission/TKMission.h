@@ -96,15 +96,6 @@ public:
     // Queues a radio message for the cockpit; past kMaxRadioMessages the
     // oldest waiting one is dropped.
     void addRadioMessage(std::unique_ptr<RadioMessage> message);
-    // One frame of the radio box: the message at the head of the queue is
-    // shown for kRadioMessageFrames frames (its voice played as it comes
-    // up), then leaves the queue for the next one.
-    void advanceRadioMessages(HXMixer* mixer);
-    // The message the cockpit shows this frame; null when none is up.
-    const RadioMessage* shownRadioMessage() const;
-    static constexpr int32_t kRadioMessageFrames = 400;
-    // Frames the shown message has left; 0 when none is up.
-    int32_t radioMessageTimer = 0;
     // The entities the mission has loaded and owns (objects, wrecks).
     size_t loadedEntityCount() const { return ownedEntities_.size(); }
 

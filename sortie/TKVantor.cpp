@@ -253,7 +253,6 @@ void TKVantor::runFrame()
         --overlayTimer;
         if (playerPlane) playerPlane->simulate();
         mission->update();
-        mission->advanceRadioMessages(mixer);
         reportKills();
         if (mixer) mixer->playTune(chooseTune(), 1);
         if (mission->finished) {
