@@ -66,12 +66,13 @@ Bytes weaponData(int16_t damage, int16_t hitRadius, uint8_t weaponClass, uint8_t
         .take();
 }
 
-// A heat-seeking missile (an "AIM-9M" of class 9) that locks within 60
-// degrees of the nose and 9 km, enough to kill the tank with one hit.
+// A heat-seeking missile (an "AIM-9M" of class 9) that locks on anything
+// ahead of the wings (a cone of 90 degrees) within 9 km, enough to kill the
+// tank with one hit.
 Bytes missile()
 {
     IffWriter miss;
-    miss.chunk("WDAT", weaponData(80, 20, 9, 1, 2, 1, 1, 9000, 60, 512))
+    miss.chunk("WDAT", weaponData(80, 20, 9, 1, 2, 1, 1, 9000, 90, 512))
         .form("DYNM", IffWriter().chunk("DYNM", objfile::dynm(85)).chunk("MISS", objfile::missData(900, 40)))
         .chunk("EXPL", objfile::expl(kSyntheticExplosionName));
     return objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour + 2)),
