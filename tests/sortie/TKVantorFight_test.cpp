@@ -363,3 +363,48 @@ TEST_F(SyntheticFight, DecoysWithoutTheirObjectsStillCountAndRunTheTimer)
     EXPECT_GT(plane().chaffTimer, 4.8f);
     EXPECT_TRUE(plane().weaponsInFlight.empty());
 }
+
+// A heat-seeker launched at the player from the tank: a flare makes it lose
+// the player for good, a chaff cartridge does not.
+TEST_F(DecoyFight, AFlareDrawsAHeatSeekerOffThePlayerAndChaffDoesNot)
+{
+    keyboard.bindMouseButton(2032, SDL_BUTTON_X1);
+    keyboard.bindMouseButton(2033, SDL_BUTTON_X2);
+    TKMission& mission = *flight->mission;
+    TKMissionActors* player = mission.player;
+    TKMissionActors* launcher = nullptr;
+    for (TKMissionActors* actor : mission.otherActors)
+        if (actor->active && !actor->plane && actor->part) launcher = actor;
+    ASSERT_NE(launcher, nullptr);
+    WeaponSpec spec;
+    spec.range = 20000;
+    std::unique_ptr<HXEntity> seeker = weaponEntity(spec);
+    seeker->weaponData->decoyKind = 2;  // infrared
+    const auto launch = [&] {
+        auto missile = std::make_unique<TKSimulatedObject>();
+        missile->weapon = seeker.get();
+        missile->position = plane().position + Vector3(0.0f, 0.0f, -3000.0f);
+        missile->velocity = Vector3(0.0f, 0.0f, 1.0f);
+        missile->target = player;
+        missile->shooter = launcher;
+        missile->mission = &mission;
+        launcher->weaponsInFlight.push_back(std::move(missile));
+        return launcher->weaponsInFlight.back().get();
+    };
+
+    TKSimulatedObject* first = launch();
+    press(SDL_BUTTON_X1);  // chaff: a radar seeker's decoy
+    EXPECT_EQ(first->target, player) << "chaff does not fool a heat-seeker";
+    press(SDL_BUTTON_X2);  // a flare
+    frame();
+    EXPECT_EQ(first->target, nullptr) << "the flare drew it off";
+    EXPECT_EQ(player->incomingMissile, nullptr);
+    for (int i = 0; i < 200; ++i) frame();
+    EXPECT_LE(plane().flareTimer, 0.0f) << "the flare's time is over";
+    TKSimulatedObject* second = launch();
+    frame();
+    frame();
+    EXPECT_EQ(second->target, player) << "a missile launched after the flare has burnt out keeps its target";
+    launcher->weaponsInFlight.clear();
+    player->incomingMissile = nullptr;
+}
