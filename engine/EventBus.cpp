@@ -10,11 +10,15 @@
 // from: removing a subscriber clears `live`, which every snapshot sees, and
 // the callback itself stays valid until the last snapshot lets go of it.
 struct EventBus::Subscriber {
-    Subscriber(uint64_t id, Deliver deliver, Accepts accepts) : id(id), deliver(std::move(deliver)), accepts(accepts) {}
+    Subscriber(uint64_t id, Deliver deliver, Accepts accepts, const void* recipient)
+        : id(id), deliver(std::move(deliver)), accepts(accepts), recipient(recipient)
+    {
+    }
 
     const uint64_t id;
     const Deliver deliver;
     const Accepts accepts;
+    const void* const recipient;  // null: every message of its kinds
     std::atomic<bool> live{true};
 };
 
@@ -67,11 +71,11 @@ uint64_t EventBus::subscribe(Callback callback)
     return add([callback = std::move(callback)](const EventMessage& message, int) { callback(message); }, nullptr);
 }
 
-uint64_t EventBus::add(Deliver deliver, Accepts accepts)
+uint64_t EventBus::add(Deliver deliver, Accepts accepts, const void* recipient)
 {
     std::lock_guard<std::mutex> lock(subscriberMutex_);
     const uint64_t id = nextId_;
-    subscribers_.push_back(std::make_shared<Subscriber>(id, std::move(deliver), accepts));
+    subscribers_.push_back(std::make_shared<Subscriber>(id, std::move(deliver), accepts, recipient));
     snapshot_.reset();
     ++nextId_;
     return id;
@@ -120,7 +124,10 @@ void EventBus::dispatch()
         const std::unique_ptr<EventMessage> message = std::move(taken.front());
         taken.pop_front();
         try {
+            const void* to = message->recipient();
             for (const Snapshot::Stop& stop : snapshot->route(*message)) {
+                const void* listener = stop.subscriber->recipient;
+                if (to && listener && listener != to) continue;
                 if (stop.subscriber->live.load()) stop.subscriber->deliver(*message, stop.kind);
             }
         } catch (...) {

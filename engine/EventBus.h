@@ -74,6 +74,17 @@ public:
                  (!std::is_invocable_v<Handlers, const EventMessage&> && ...))
     uint64_t subscribe(Handlers... handlers)
     {
+        return subscribeFor<Kinds...>(nullptr, std::move(handlers)...);
+    }
+    // The same for one recipient: of the messages addressed to somebody
+    // (EventMessage::recipient), only those addressed to `recipient` are
+    // delivered. Many objects of one kind listening for their own messages
+    // then cost the bus a pointer test each, not a call each.
+    template <class... Kinds, class... Handlers>
+        requires(sizeof...(Kinds) > 0 && sizeof...(Kinds) == sizeof...(Handlers) &&
+                 (!std::is_invocable_v<Handlers, const EventMessage&> && ...))
+    uint64_t subscribeFor(const void* recipient, Handlers... handlers)
+    {
         static_assert((std::is_base_of_v<EventMessage, Kinds> && ...));
         static_assert((std::is_invocable_v<Handlers, const Kinds&> && ...));
         if ((isEmpty(handlers) || ...)) throw std::invalid_argument("Event callback cannot be empty");
@@ -87,7 +98,8 @@ public:
                 int found = -1;
                 ((found < 0 && dynamic_cast<const Kinds*>(&message) ? (void)(found = index) : (void)0, ++index), ...);
                 return found;
-            });
+            },
+            recipient);
     }
     // An unknown id changes nothing.
     void unsubscribe(uint64_t id);
@@ -117,7 +129,7 @@ private:
     using SubscriberList = std::vector<std::shared_ptr<Subscriber>>;
     using Queue = std::deque<std::unique_ptr<EventMessage>>;
 
-    uint64_t add(Deliver deliver, Accepts accepts);
+    uint64_t add(Deliver deliver, Accepts accepts, const void* recipient = nullptr);
     // An empty std::function or a null function pointer.
     template <class Handler>
     static bool isEmpty(const Handler& handler)

@@ -20,6 +20,8 @@ public:
     {
     }
 
+    const void* recipient() const override { return target; }
+
     TKMissionActors* shooter = nullptr;  // null when nobody fired it
     TKMissionActors* target = nullptr;  // the actor hit
     TKSimulatedObject* object = nullptr;  // the object in flight that hit

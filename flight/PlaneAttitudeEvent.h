@@ -12,6 +12,8 @@ public:
     {
     }
 
+    const void* recipient() const override { return plane; }
+
     TKPlane* plane = nullptr;
     float yaw = 0.0f;
     float pitch = 0.0f;

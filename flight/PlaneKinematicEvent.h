@@ -37,6 +37,8 @@ public:
     {
     }
 
+    const void* recipient() const override { return plane; }
+
     TKPlane* plane = nullptr;
     // 1: the plane follows the given motion instead of its flight model;
     // 0: back to the flight model.

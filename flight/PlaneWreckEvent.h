@@ -12,5 +12,7 @@ public:
     {
     }
 
+    const void* recipient() const override { return plane; }
+
     TKPlane* plane = nullptr;
 };

@@ -29,11 +29,14 @@ TKPlane::TKPlane(HXArea* area, const Vector3& start)
 {
     placeAt(start);
     hardpoints.resize(kHardpointSlots);
-    // Only the plane's own message kinds reach it: the bus carries every
-    // frame's mission messages too, and each plane would otherwise try them all.
+    // Only the plane's own message kinds, addressed to it, reach it: the bus
+    // carries every frame's mission messages and every other plane's too,
+    // and each plane would otherwise try them all.
     subscriptionId = static_cast<int64_t>(
-        bus->subscribe<PlaneControlEvent, PlaneKinematicEvent, PlaneFireEvent, PlaneWreckEvent, PlaneAttitudeEvent>(
-            [this](const EventMessage& m) { onEvent(m); }));
+        bus->subscribeFor<PlaneControlEvent, PlaneKinematicEvent, PlaneFireEvent, PlaneWreckEvent, PlaneAttitudeEvent>(
+            this, [this](const PlaneControlEvent& m) { onEvent(m); },
+            [this](const PlaneKinematicEvent& m) { onEvent(m); }, [this](const PlaneFireEvent& m) { onEvent(m); },
+            [this](const PlaneWreckEvent& m) { onWreck(m); }, [this](const PlaneAttitudeEvent& m) { onEvent(m); }));
     // Nothing has built the attitude yet: the first integration does.
     orientation.clear();
     smokeTextures = std::make_unique<SmokeTextureSet>();
@@ -140,41 +143,61 @@ int TKPlane::touchdownQuality(int sink, float roll, int side, int /*forward*/, u
 void TKPlane::onEvent(const EventMessage& message)
 {
     if (const auto* control = dynamic_cast<const PlaneControlEvent*>(&message)) {
-        if (control->plane != this) return;
-        throttle = truncatedTo<int32_t>(control->throttle);
-        analogStick = control->analog != 0;
-        if (analogStick) {
-            analogX = control->stickX;
-            analogY = control->stickY;
-            stickX = truncatedTo<int32_t>(control->stickX * 160.0f);
-            stickY = truncatedTo<int32_t>(control->stickY * 160.0f);
-        } else {
-            stickX = truncatedTo<int32_t>(control->stickX);
-            stickY = truncatedTo<int32_t>(control->stickY);
-        }
-        rudderCommand = control->rudder;
-        flaps = control->flaps;
-        airBrake = control->airBrake;
-        gear = static_cast<uint16_t>(control->gear);
+        onEvent(*control);
     } else if (const auto* kinematic = dynamic_cast<const PlaneKinematicEvent*>(&message)) {
-        if (kinematic->plane != this) return;
-        kinematicMode = kinematic->mode;
-        kinematicVelocity = {kinematic->velocityX, kinematic->velocityY, kinematic->velocityZ};
-        kinematicYaw = kinematic->yaw;
-        kinematicPitch = kinematic->pitch;
-        kinematicRoll = kinematic->roll;
-        if (kinematic->positionGiven) placeAt({kinematic->positionX, kinematic->positionY, kinematic->positionZ});
+        onEvent(*kinematic);
     } else if (const auto* fire = dynamic_cast<const PlaneFireEvent*>(&message)) {
-        if (fire->plane != this) return;
-        fireWeaponFromEvent(fire->hardpointIndex, fire->target, fire->mission);
+        onEvent(*fire);
     } else if (const auto* wreck = dynamic_cast<const PlaneWreckEvent*>(&message)) {
         onWreck(*wreck);
     } else if (const auto* attitude = dynamic_cast<const PlaneAttitudeEvent*>(&message)) {
-        if (attitude->plane != this) return;
-        yaw = attitude->yaw;
-        pitch = attitude->pitch;
-        roll = attitude->roll;
+        onEvent(*attitude);
     }
+}
+
+void TKPlane::onEvent(const PlaneControlEvent& control)
+{
+    if (control.plane != this) return;
+    throttle = truncatedTo<int32_t>(control.throttle);
+    analogStick = control.analog != 0;
+    if (analogStick) {
+        analogX = control.stickX;
+        analogY = control.stickY;
+        stickX = truncatedTo<int32_t>(control.stickX * 160.0f);
+        stickY = truncatedTo<int32_t>(control.stickY * 160.0f);
+    } else {
+        stickX = truncatedTo<int32_t>(control.stickX);
+        stickY = truncatedTo<int32_t>(control.stickY);
+    }
+    rudderCommand = control.rudder;
+    flaps = control.flaps;
+    airBrake = control.airBrake;
+    gear = static_cast<uint16_t>(control.gear);
+}
+
+void TKPlane::onEvent(const PlaneKinematicEvent& kinematic)
+{
+    if (kinematic.plane != this) return;
+    kinematicMode = kinematic.mode;
+    kinematicVelocity = {kinematic.velocityX, kinematic.velocityY, kinematic.velocityZ};
+    kinematicYaw = kinematic.yaw;
+    kinematicPitch = kinematic.pitch;
+    kinematicRoll = kinematic.roll;
+    if (kinematic.positionGiven) placeAt({kinematic.positionX, kinematic.positionY, kinematic.positionZ});
+}
+
+void TKPlane::onEvent(const PlaneFireEvent& fire)
+{
+    if (fire.plane != this) return;
+    fireWeaponFromEvent(fire.hardpointIndex, fire.target, fire.mission);
+}
+
+void TKPlane::onEvent(const PlaneAttitudeEvent& attitude)
+{
+    if (attitude.plane != this) return;
+    yaw = attitude.yaw;
+    pitch = attitude.pitch;
+    roll = attitude.roll;
 }
 
 float TKPlane::groundHeightAt(float x, float z) const

@@ -21,6 +21,10 @@ class SmokeTextureSet;
 class TKMission;
 class TKMissionActors;
 class TKSimulatedObject;
+class PlaneAttitudeEvent;
+class PlaneControlEvent;
+class PlaneFireEvent;
+class PlaneKinematicEvent;
 class PlaneWreckEvent;
 struct MissionPart;
 
@@ -196,6 +200,12 @@ public:
 
     // The bus callback: takes the messages addressed to this plane.
     void onEvent(const EventMessage& message);
+    // The messages addressed to this plane, one kind each (others' are
+    // ignored).
+    void onEvent(const PlaneControlEvent& message);
+    void onEvent(const PlaneKinematicEvent& message);
+    void onEvent(const PlaneFireEvent& message);
+    void onEvent(const PlaneAttitudeEvent& message);
 
     // ---- State (names as the rest of the game knows them) ----
     int32_t renderFrameCount = 0;

@@ -163,10 +163,9 @@ void AIController::runOrders()
     if (airborne) {
         if (actor->order != TKMissionActors::kOrderTakeOff && actor->order != TKMissionActors::kOrderLand)
             threatWarning();
-        if (commands.empty()) {
-            if (reflexCheck()) return;
-            if (reaction < kReactionGroundAvoid && collisionCheck()) return;
-        }
+        if (commands.empty() && reflexCheck()) return;
+        // With commands on the stack the check resumes an avoidance under way.
+        if (reaction < kReactionGroundAvoid && collisionCheck()) return;
     }
     if (commands.empty() && reaction < kReactionCollision && evadeMissile()) {
         reaction = kReactionEvadeMissile;

@@ -31,6 +31,8 @@ public:
     {
     }
 
+    const void* recipient() const override { return plane; }
+
     TKPlane* plane = nullptr;
     float throttle = 0.0f;  // percent, 0..100
     // Stick values: -1..1 when `analog` is set, else whole commands -160..160.

@@ -16,6 +16,8 @@ public:
     {
     }
 
+    const void* recipient() const override { return plane; }
+
     TKPlane* plane = nullptr;
     int32_t hardpointIndex = 0;  // into the plane's loaded hardpoints
     TKMissionActors* target = nullptr;  // may be null

@@ -52,8 +52,9 @@ bool isTargetOrder(int order)
 TKMissionActors::TKMissionActors()
     : assets(AssetManager::instance()), bus(EventBus::instance())
 {
-    busSubscription = static_cast<int64_t>(bus->subscribe<MissionUpdateEvent, MissionEventActorHit, AIRefreshEvent>(
-        [this](const MissionUpdateEvent& frame) { update(frame); },
+    // A hit reaches only the actor it names.
+    busSubscription = static_cast<int64_t>(bus->subscribeFor<MissionUpdateEvent, MissionEventActorHit, AIRefreshEvent>(
+        this, [this](const MissionUpdateEvent& frame) { update(frame); },
         [this](const MissionEventActorHit& hit) { onHit(hit); },
         [this](const AIRefreshEvent& step) { onAiStep(step); }));
 }

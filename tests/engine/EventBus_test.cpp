@@ -414,6 +414,33 @@ TEST_F(EventBusTest, KindedRoutesFollowSubscriptionChanges)
     EXPECT_EQ(bus.subscriberCount(), 4u);
 }
 
+// Planes listen for the messages addressed to them: each gets its own and
+// those addressed to nobody, never another plane's; a listener for nobody
+// in particular gets them all.
+TEST_F(EventBusTest, AListenerForOneRecipientGetsOnlyItsOwnAndUnaddressedMessages)
+{
+    auto* first = reinterpret_cast<TKPlane*>(0x1000);
+    auto* second = reinterpret_cast<TKPlane*>(0x2000);
+    auto listen = [this](TKPlane* plane, const std::string& name) {
+        bus.subscribeFor<PlaneWreckEvent, MissionUpdateEvent>(
+            plane,
+            [this, plane, name](const PlaneWreckEvent& w) {
+                log.push_back(name + (w.plane == plane ? " own" : w.plane ? " other" : " none"));
+            },
+            [this, name](const MissionUpdateEvent&) { log.push_back(name + " update"); });
+    };
+    listen(first, "first");
+    listen(second, "second");
+    bus.subscribe<PlaneWreckEvent>([this](const PlaneWreckEvent&) { log.push_back("anyone"); });
+    bus.post(std::make_unique<PlaneWreckEvent>(second));
+    bus.post(std::make_unique<PlaneWreckEvent>(first));
+    bus.post(std::make_unique<PlaneWreckEvent>(nullptr));
+    bus.post(std::make_unique<MissionUpdateEvent>());
+    bus.dispatch();
+    EXPECT_EQ(log, (Log{"second own", "anyone", "first own", "anyone", "first none", "second none", "anyone",
+                        "first update", "second update"}));
+}
+
 TEST_F(EventBusTest, HandlersPerKindGetTheirKindOnlyUnderOneId)
 {
     const uint64_t id = bus.subscribe<MissionUpdateEvent, AIRefreshEvent>(

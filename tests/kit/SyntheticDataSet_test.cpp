@@ -158,8 +158,11 @@ TEST_F(SyntheticDataSetRead, TheMissionNamesTheWorldWhichNamesTheAreaWithItsObje
         read<HXMission>(std::string("..\\..\\DATA\\MISSIONS\\") + vftest::kSyntheticMissionName + ".IFF", &out);
     EXPECT_EQ(out, "");
     EXPECT_EQ(mission->worldFile, vftest::kSyntheticWorldName);
-    EXPECT_EQ(mission->parts.size(), 2u);
-    EXPECT_EQ(mission->cast.size(), 2u);
+    // The player, a tank, a wingman and an enemy.
+    EXPECT_EQ(mission->parts.size(), 4u);
+    ASSERT_EQ(mission->cast.size(), 4u);
+    EXPECT_EQ(mission->cast[2]->name, vftest::kSyntheticWingmanName);
+    EXPECT_EQ(mission->cast[3]->name, vftest::kSyntheticEnemyName);
     EXPECT_EQ(mission->scenes.size(), 1u);
     EXPECT_EQ(mission->areas.size(), 1u);
     EXPECT_EQ(mission->spots.size(), 1u);

@@ -122,6 +122,49 @@ TEST_F(FlightGl, FlightRunsTheMissionDrawsTheWorldAndEndsWithTheCareerWritten)
 
 namespace {
 
+// The mission's computer pilots fly in the running flight: the wingman
+// keeps its slot beside the player, the enemy wanders off from where it
+// started; both move every second of it and neither falls.
+TEST_F(FlightGl, TheMissionsComputerPilotsFlyInTheRunningFlight)
+{
+    OutputCapture quiet;
+    auto flight = std::make_unique<TKVantor>();
+    flight->init();
+    flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
+    flight->start();
+    ASSERT_NE(flight->mission, nullptr);
+    ASSERT_TRUE(flight->mission->isPlayable());
+    TKMissionActors* wingman = nullptr;
+    TKMissionActors* enemy = nullptr;
+    for (TKMissionActors* actor : flight->mission->actors) {
+        if (actor->name == kSyntheticWingmanName) wingman = actor;
+        if (actor->name == kSyntheticEnemyName) enemy = actor;
+    }
+    ASSERT_NE(wingman, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(wingman->plane, nullptr) << "computer-flown";
+    ASSERT_NE(enemy->plane, nullptr) << "computer-flown";
+
+    for (int second = 0; second < 6; ++second) {
+        const Vector3 wingmanWas = wingman->plane->position;
+        const Vector3 enemyWas = enemy->plane->position;
+        for (int frame = 0; frame < 30; ++frame) {
+            Timer::instance()->tick();
+            flight->runFrame();
+        }
+        EXPECT_GT((wingman->plane->position - wingmanWas).length(), 100.0f) << second;
+        EXPECT_GT((enemy->plane->position - enemyWas).length(), 100.0f) << second;
+        EXPECT_EQ(wingman->part->position, wingman->plane->position) << "its part follows its plane";
+        EXPECT_FALSE(wingman->destroyed);
+        EXPECT_FALSE(enemy->destroyed);
+    }
+    quiet.stop();
+    EXPECT_EQ(wingman->active, 1);
+    EXPECT_EQ(wingman->order, 170) << "following the player";
+    EXPECT_LT((wingman->plane->position - flight->playerPlane->position).length(), 1500.0f) << "with the player";
+    EXPECT_GT(enemy->plane->position.y - enemy->plane->groundHeight, 300.0f);
+}
+
 TEST_F(FlightGl, NavMapOpensOverTheFlightOnItsNavPoint)
 {
     OutputCapture quiet;

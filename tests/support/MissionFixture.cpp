@@ -77,32 +77,7 @@ Bytes pilot(const std::string& radioName, bool withAi)
 
 std::vector<uint8_t> flyingJetObject()
 {
-    using namespace objfile;
-    JdynValues jdyn;
-    jdyn.liftGain = 1.0;
-    jdyn.fuelFlow = 0.0;
-    jdyn.maxSpeed = 300;
-    jdyn.minSpeed = 60;
-    jdyn.cornerSpeed = 200;
-    IffWriter dynamics;
-    dynamics.chunk("DYNM", dynm(9000))
-        .chunk("STBL", fixedValue(2.0))
-        .chunk("ATMO", fixedValue(3.0))
-        .chunk("THRS", thrsShort(100000, 179, 128, 231))
-        .chunk("JDYN", jdynValues(jdyn));
-    IffWriter weap;
-    weap.form("DAMG", damageTable({sysm(100, {{30, "ENGINE", "FUSELAGE"}, {12, "FLAPS", "RWING"}})}));
-    IffWriter jetp;
-    jetp.chunk("EXPL", expl("BOX", 5, 6))
-        .chunk("DEST", dest("WRECK"))
-        .chunk("JINF", jinf(3))
-        .chunk("DAMG", Bytes{40})
-        .chunk("TRGT", Bytes{1})
-        .chunk("TOFF", toff(10, 80, 10, 8))
-        .chunk("LAND", land(80, 100, 6, 20))
-        .form("DYNM", dynamics)
-        .form("WEAP", weap);
-    return realFile(polyAppr(cubePoly(21)), IffWriter().form("JETP", jetp).take());
+    return objfile::realFile(objfile::polyAppr(objfile::cubePoly(21)), objfile::flyingAircraftObjt("BOX", "WRECK"));
 }
 
 MissionWorld::MissionWorld(const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements,

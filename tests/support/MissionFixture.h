@@ -61,9 +61,7 @@ struct MissionWorld {
 };
 
 // An aircraft that flies well on the real flight model, for missions whose
-// computer pilots fly: about 250 m/s at full throttle, stalls below 60 m/s.
-// It rolls to 80 m/s for its take-off (10 m/s each second) and lands at
-// 80 m/s; 40 hit points, no weapons.
+// computer pilots fly (objfile::flyingAircraftObjt), exploding as "BOX".
 std::vector<uint8_t> flyingJetObject();
 inline constexpr const char* kFlyingJet = "FLYER";
 

@@ -369,6 +369,37 @@ Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedNam
     return IffWriter().form("JETP", jetp).take();
 }
 
+Bytes flyingAircraftObjt(const std::string& explosion, const std::string& destroyedName)
+{
+    JdynValues jdyn;
+    jdyn.liftGain = 1.0;
+    jdyn.fuelFlow = 0.0;
+    jdyn.rollingFriction = 35.0;
+    jdyn.brakeFriction = 70.0;
+    jdyn.maxSpeed = 300;
+    jdyn.minSpeed = 60;
+    jdyn.cornerSpeed = 200;
+    IffWriter dynamics;
+    dynamics.chunk("DYNM", dynm(9000))
+        .chunk("STBL", fixedValue(2.0))
+        .chunk("ATMO", fixedValue(3.0))
+        .chunk("THRS", thrsShort(100000, 179, 128, 231))
+        .chunk("JDYN", jdynValues(jdyn));
+    IffWriter weap;
+    weap.form("DAMG", damageTable({sysm(100, {{30, "ENGINE", "FUSELAGE"}, {12, "FLAPS", "RWING"}})}));
+    IffWriter jetp;
+    jetp.chunk("EXPL", expl(explosion, 5, 6))
+        .chunk("DEST", dest(destroyedName))
+        .chunk("JINF", jinf(3))
+        .chunk("DAMG", Bytes{40})
+        .chunk("TRGT", Bytes{1})
+        .chunk("TOFF", toff(10, 80, 10, 8))
+        .chunk("LAND", land(80, 100, 6, 20))
+        .form("DYNM", dynamics)
+        .form("WEAP", weap);
+    return IffWriter().form("JETP", jetp).take();
+}
+
 Bytes missileObjt(const std::string& explosion)
 {
     IffWriter miss;

@@ -149,6 +149,25 @@ Bytes mission()
     tank.areaIndex = 0;
     tank.x = 2000;
     tank.y = 3000;
+    // Two computer pilots: a wingman 300 m to the player's right, 200 m
+    // behind and 50 m up (its formation slot), told to follow the player,
+    // and an enemy 8 km ahead that wanders. The player's init program
+    // brings both in.
+    MissionPartRecord wingman;
+    wingman.castWord = 2;
+    wingman.objectName = kSyntheticComputerJetName;
+    wingman.x = 300;
+    wingman.y = -200;
+    wingman.altitude = 1050;
+    wingman.parameters[2] = 1;
+    wingman.programs = {255, 2, 255, 255};
+    MissionPartRecord enemy;
+    enemy.castWord = 3;
+    enemy.objectName = kSyntheticComputerJetName;
+    enemy.y = 8000;
+    enemy.altitude = 1500;
+    enemy.heading = 180;
+    enemy.parameters[2] = 255;
     MissionSceneRecord scene;
     scene.programs = {1, 0xFFFF, 0xFFFF};
     scene.parts = {0, 1};
@@ -161,9 +180,9 @@ Bytes mission()
         .spots({waypoint})
         .messages({"TARGET IN SIGHT", "MISSION COMPLETE"})
         .flags({0, 1})
-        .cast({"PLAYER", "TANK1"})
-        .programs({{{128, 0}}, {{16, 1}, {20, 2}}})
-        .parts({player, tank})
+        .cast({"PLAYER", "TANK1", kSyntheticWingmanName, kSyntheticEnemyName})
+        .programs({{{128, 0}, {144, 2}, {144, 3}}, {{16, 1}, {20, 2}}, {{170, 0}}})
+        .parts({player, tank, wingman, enemy})
         .team({0})
         .scenes({scene})
         .build();
@@ -181,6 +200,20 @@ Bytes profile()
         .ai()
         .maneuvers({1, 2})
         .goals({1})
+        .attributes({8, 8, 8, 8, 10, 10, 10, 8, 8})
+        .build();
+}
+
+// A computer pilot's profile: it carries out its orders, or else wanders.
+Bytes computerPilot(const std::string& radioName)
+{
+    return ProfileWriter()
+        .version(1)
+        .info(1, radioName, radioName)
+        .speech(3)
+        .messages({{1, "ROGER"}})
+        .ai()
+        .goals({2, 3})
         .attributes({8, 8, 8, 8, 10, 10, 10, 8, 8})
         .build();
 }
@@ -265,6 +298,9 @@ std::vector<SyntheticFile> syntheticFlightFiles()
     std::vector<SyntheticFile> files = {
         {objectPath(kSyntheticAircraftName), aircraft()},
         {objectPath(kSyntheticWreckName), plainCube(kSyntheticAircraftColour + 1)},
+        {objectPath(kSyntheticComputerJetName),
+         objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour)),
+                           objfile::flyingAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName))},
         {objectPath(kSyntheticGroundName), groundObject()},
         {objectPath(kSyntheticMissileName), missile()},
         {objectPath(kSyntheticExplosionName), plainCube(kSyntheticGroundColour + 1)},
@@ -277,6 +313,8 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticTrainingMissionName + ".IFF", mission()},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticProfileName + ".IFF", profile()},
         {"..\\..\\DATA\\INTEL\\PLAYER.IFF", playerProfile()},
+        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticWingmanName + ".IFF", computerPilot("WINGMAN")},
+        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticEnemyName + ".IFF", computerPilot("BANDIT")},
         {kSyntheticIntelPath, intelligence()},
         {kSyntheticHudPath, hudfile::hudFile({{"SMAL", hudfile::fullSet(2)}, {"LARG", hudfile::fullSet(3)}})},
         {kSyntheticCockpitPath, ckptfile::fullCockpit("F16CKPT")},

@@ -35,6 +35,11 @@ inline constexpr const char* kSyntheticMissionName = "SYNMISN";
 // The same mission under the name of the game's training mission.
 inline constexpr const char* kSyntheticTrainingMissionName = "TEMPLATE";
 inline constexpr const char* kSyntheticProfileName = "SYNPILOT";
+// The mission's computer pilots (cast members 2 and 3, their profiles named
+// alike) and the aircraft they fly.
+inline constexpr const char* kSyntheticWingmanName = "SYNWING";
+inline constexpr const char* kSyntheticEnemyName = "SYNFOE";
+inline constexpr const char* kSyntheticComputerJetName = "SYNAIJET";
 inline constexpr const char* kSyntheticCockpitPath = "..\\..\\DATA\\OBJECTS\\SYN-CKPT.IFF";
 inline constexpr const char* kSyntheticHudPath = "..\\..\\DATA\\OBJECTS\\HUD.IFF";
 inline constexpr const char* kSyntheticIntelPath = "..\\..\\DATA\\INTEL\\INTEL.IFF";
