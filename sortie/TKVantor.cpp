@@ -489,6 +489,7 @@ void TKVantor::cycleTarget()
         target = nullptr;
         player->target = nullptr;
         if (cockpit) cockpit->designatedTarget = nullptr;
+        std::printf("No target\n");
         return;
     }
     const auto current = std::find(candidates.begin(), candidates.end(), static_cast<size_t>(targetIndex));
@@ -499,6 +500,7 @@ void TKVantor::cycleTarget()
     target = mission->otherActors[next];
     player->target = target;
     if (cockpit) cockpit->designatedTarget = target->part;
+    std::printf("Target %s\n", target->name.c_str());
 }
 
 void TKVantor::flyPlane(TKPlane& plane)

@@ -76,18 +76,20 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
         LeavingIntro,
         ClickingTraining,
         ClickingStart,
+        Pausing,
         Targeting,
         Firing,
         Choosing,
         FiringMissile,
+        Resuming,
         WaitingForKill,
         Ending,
         Closing,
     };
-    const char* const stepNames[] = {"leaving the intro",  "clicking the training button", "clicking start",
-                                     "targeting the tank", "firing the gun",               "choosing the missile",
-                                     "firing the missile", "waiting for the kill",         "ending the flight",
-                                     "closing"};
+    const char* const stepNames[] = {"leaving the intro",    "clicking the training button", "clicking start",
+                                     "pausing",              "targeting the tank",           "firing the gun",
+                                     "choosing the missile", "firing the missile",           "resuming",
+                                     "waiting for the kill", "ending the flight",            "closing"};
     Step step = LeavingIntro;
     int action = 0;
     int weaponPresses = 0;
@@ -154,7 +156,7 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
             // again while no aircraft has been built.
             if (saidSince("TKJetpPlane::loadFromEntity")) {
                 keep(lastImage, "2_flight");
-                next(Targeting);
+                next(Pausing);
                 return true;
             }
             // A click lost while the menu was still coming is made again.
@@ -162,9 +164,24 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
             lastAction = now;
             if (input.clickFramePointStep(action, window, 80, 166)) clickedStart = now;
             return true;
+        case Pausing:
+            // The commands act while the flight is paused, and nothing
+            // moves meanwhile: the tank stays ahead however slow the
+            // machine is.
+            if (pressKey(XK_p, now, milliseconds(250))) next(Targeting);
+            return true;
         case Targeting:
-            // The nearest hostile is the parked jet, the tank the next one.
-            if (pressKey(XK_t, now, milliseconds(250))) next(Firing);
+            // The target key goes through what is near, nearest first, and
+            // says which it chose: pressed until the tank is.
+            if (held) {
+                pressKey(XK_t, now, milliseconds(250));  // let go first
+            } else if (saidSince("Target SYNTANK")) {
+                next(Firing);
+            } else if (saidSince("Target ") || saidSince("No target")) {
+                heardFrom = out.size();
+            } else if (now - lastAction > std::chrono::seconds(3)) {
+                pressKey(XK_t, now, milliseconds(250));
+            }
             return true;
         case Firing:
             if (!held && now - lastAction > milliseconds(300)) {
@@ -178,13 +195,7 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
                 held = 0;
                 lastAction = now;
                 keep(lastImage, "3_gun");
-                // At another target first: the next one.
-                if (saidSince("Fired SYNGUN at SYNTANK")) {
-                    next(Choosing);
-                } else {
-                    heardFrom = out.size();
-                    next(Targeting);
-                }
+                next(Choosing);
             }
             return true;
         case Choosing:
@@ -199,14 +210,20 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
                 if (held) {
                     input.key(held, false);
                     held = 0;
+                    lastAction = now;
                 }
-                next(WaitingForKill);
+                next(Resuming);
                 return true;
             }
             pressKey(XK_space, now, milliseconds(250));
             return true;
+        case Resuming:
+            if (pressKey(XK_p, now, milliseconds(250))) next(WaitingForKill);
+            return true;
         case WaitingForKill:
-            if (saidSince("Kill credited to PLAYER")) {
+            // A missile that left without the tank will not kill it: the
+            // checks below say so.
+            if (saidSince("Fired SYNMSL at nothing") || saidSince("Kill credited to PLAYER")) {
                 keep(lastImage, "4_kill");
                 next(Ending);
             }

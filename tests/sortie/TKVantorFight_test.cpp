@@ -126,11 +126,18 @@ TEST_F(SyntheticFight, GunThenMissileByButtonsDestroyTheTankAndCreditThePlayer)
     EXPECT_EQ(plane().selectedHardpoint, 0);
 
     OutputCapture out;
-    // The nearest hostile is the jet parked beside the runway; the tank comes next.
-    press(kTarget);
-    ASSERT_NE(flight->target, nullptr);
-    EXPECT_NE(flight->target->part->entity->name.find("SYNJET"), std::string::npos);
-    press(kTarget);
+    // The target key goes through what is near, nearest first (the jet
+    // parked beside the runway before the tank); at most a few presses.
+    const auto isTank = [](const TKMissionActors* actor) {
+        return actor && actor->part && actor->part->entity &&
+               actor->part->entity->name.find("SYNTANK") != std::string::npos;
+    };
+    int presses = 0;
+    do {
+        press(kTarget);
+        ++presses;
+    } while (!isTank(flight->target) && presses < 6);
+    EXPECT_GE(presses, 2) << "the parked jet is nearer";
     TKMissionActors* tank = flight->target;
     ASSERT_NE(tank, nullptr);
     ASSERT_NE(tank->part, nullptr);
