@@ -1,11 +1,12 @@
 // The player's fight through the whole desktop program over the synthetic
 // data set, on an X server of the test's own, by keys alone: past the intro,
 // a click on the menu's training button and one on the training menu's
-// start fly the training mission; in the air the target key picks the
-// parked tank, the space bar held fires the gun at it, the weapon key
-// steps from the gun's sights to the missiles, the space bar fires them,
-// and the tank is destroyed and credited to the player; Escape ends the
-// flight and closing the window ends the program with 0.
+// start fly the training mission; in the air, with the flight paused (the
+// commands still act), the target key picks the parked tank, the space bar
+// fires the gun at it, the weapon key steps from the gun's sights to the
+// missiles, the space bar fires them; once the flight goes on the tank is
+// destroyed and credited to the player; Escape ends the flight and closing
+// the window ends the program with 0.
 // The program's standard output goes to a file, a line at a time, that the
 // test reads while the game runs: each step waits for what the game says
 // (or shows), within generous bounds, never for a fixed time.
