@@ -42,7 +42,12 @@ constexpr int kActionStickUp = 2018;
 constexpr int kActionStickDown = 2019;
 constexpr int kActionStickLeft = 2020;
 constexpr int kActionStickRight = 2021;
+constexpr int kActionAutopilot = 2013;
 constexpr int kActionMouseFlight = 2023;
+constexpr int kActionChaff = 2032;
+constexpr int kActionFlare = 2033;
+constexpr int kActionRadioItem1 = 2037;  // to 2041: items 1 to 5
+constexpr int kActionRadioItem6 = 2052;  // to 2054: items 6 to 8
 constexpr int kActionGear = 2024;
 constexpr int kActionAirBrake = 2025;
 constexpr int kActionFlaps = 2026;
@@ -156,6 +161,8 @@ void TKVantor::setMission(const std::string& name)
     targetIndex = 0;
     target = mission->otherActors.empty() ? nullptr : mission->otherActors.front();
     navPointIndex = 0;
+    killsReported = 0;
+    fireReported = false;
     playerPlane = player->plane;
     if (playerPlane) placePlayer();
     cockpit = std::make_unique<CockpitDisplay>();
@@ -246,6 +253,7 @@ void TKVantor::runFrame()
         --overlayTimer;
         if (playerPlane) playerPlane->simulate();
         mission->update();
+        reportKills();
         if (mixer) mixer->playTune(chooseTune(), 1);
         if (mission->finished) {
             finishFlight();
@@ -253,6 +261,7 @@ void TKVantor::runFrame()
         }
     }
 
+    if (cameraMode == kJumpSweepView) advanceJumpSweep();
     if (camera) {
         const TKCameraDirector* director = mission->cameraDirector.get();
         if (cameraMode == kDirectorView && director)
@@ -311,17 +320,22 @@ void TKVantor::checkKeyboard()
     if (playerCrashed() || playerEjected()) return;
 
     if (plane) flyPlane(*plane);
-    if (keyboard->isActionPressed(kActionMouseFlight)) mouseFlight = !mouseFlight;
     if (cockpit) cockpit->gunFiring = false;
+    fireCommand();
+    if (keyboard->isActionPressed(kActionMouseFlight)) mouseFlight = !mouseFlight;
+    if (keyboard->isActionPressed(kActionAutopilot)) autopilotJump();
     if (keyboard->isActionPressed(kActionNextTarget)) cycleTarget();
     if (cockpit) switchPages(*cockpit);
     if (keyboard->isActionPressed(kActionNavMap)) openNavMap();
+    if (keyboard->isActionPressed(kActionChaff)) releaseDecoy(false);
+    if (keyboard->isActionPressed(kActionFlare)) releaseDecoy(true);
     if (keyboard->isActionPressed(kActionEject) && plane) {
         if (cockpit) cockpit->ejectFrame = 0;
         cameraMode = kEjectView;
         plane->ejected = 1;
     }
     switchViews();
+    if (plane) numberKeys(*plane);
     if (keyboard->isActionPressed(kActionPause)) paused = !paused;
     if (plane) holdStick(*plane);
     if (keyboard->isActionPressed(kActionPadlock)) {
@@ -360,8 +374,8 @@ void TKVantor::switchPages(CockpitDisplay& display)
     if (keyboard->isActionPressed(kActionRadarPage)) display.radarPageOn = !display.radarPageOn;
     if (keyboard->isActionPressed(kActionDamagePage)) display.damagePageOn = !display.damagePageOn;
     if (keyboard->isActionPressed(kActionWeaponPage)) {
-        // The first press shows the page; choosing a weapon needs the
-        // aircraft's loaded stores.
+        // The first press shows the page, the next ones choose.
+        if (display.weaponsPageOn) chooseWeapon();
         display.weaponsPageOn = true;
         overlayTimer = kOverlayFrames;
     }
@@ -475,6 +489,7 @@ void TKVantor::cycleTarget()
         target = nullptr;
         player->target = nullptr;
         if (cockpit) cockpit->designatedTarget = nullptr;
+        std::printf("No target\n");
         return;
     }
     const auto current = std::find(candidates.begin(), candidates.end(), static_cast<size_t>(targetIndex));
@@ -485,6 +500,7 @@ void TKVantor::cycleTarget()
     target = mission->otherActors[next];
     player->target = target;
     if (cockpit) cockpit->designatedTarget = target->part;
+    std::printf("Target %s\n", target->name.c_str());
 }
 
 void TKVantor::flyPlane(TKPlane& plane)
@@ -515,12 +531,26 @@ void TKVantor::flyPlane(TKPlane& plane)
     }
     if (keyboard->isActionPressed(kActionAirBrake)) plane.toggleAirBrake();
     if (keyboard->isActionPressed(kActionFlaps)) plane.toggleFlaps();
-    // The radio menu is not open in this flight: the number keys set the throttle.
+}
+
+void TKVantor::numberKeys(TKPlane& plane)
+{
+    // The keys 1 to 5 set the throttle while the radio menu is closed and
+    // choose its items while it is open; 6 to 0 always set the throttle,
+    // and their items 6 to 8 are chosen as well.
+    const bool menuOpen = cockpit && cockpit->commPageOn;
     for (int i = 0; i < 5; ++i) {
-        if (keyboard->isActionPressed(kActionThrottle10 + i)) {
+        if (!menuOpen && keyboard->isActionPressed(kActionThrottle10 + i)) {
             plane.throttle = 10 * (i + 1);
             playEffect(kEngineLowEffect, kEngineChannel, -1);
         }
+    }
+    if (menuOpen) {
+        for (int n = 1; n <= 8; ++n)
+            if (keyboard->isActionPressed(n <= 5 ? kActionRadioItem1 + n - 1 : kActionRadioItem6 + n - 6))
+                radioMenuItem(n);
+    }
+    for (int i = 0; i < 5; ++i) {
         if (keyboard->isActionPressed(kActionThrottle60 + i)) {
             plane.throttle = 10 * (i + 6);
             playEffect(kEngineHighEffect, kEngineChannel, -1);

@@ -161,10 +161,49 @@ public:
     static inline float chuteOffsetC = 15.0f;
     static inline float chuteOffsetD = -20.0f;
 
+    // ---- Fighting, the radio menu and the autopilot jump (TKVantorCommands.cpp) ----
+    // The fire key: the selected station fires at the current target (none
+    // when a seeker that must lock cannot); nothing without a target.
+    void fireCommand();
+    // The weapon key once the weapons page shows: the next position of the
+    // loaded stores (mirror pairs plus the gun), the HUD's sight following.
+    void chooseWeapon();
+    // A chaff (or flare) cartridge: the count goes down, the plane's decoy
+    // timer runs 5 s, and the decoy is left in the air where the plane is.
+    void releaseDecoy(bool flare);
+    // Radio menu item n (1-8): first the contact, then what to tell it.
+    void radioMenuItem(int n);
+    // Skips the flight to the current nav point, or to the edge of the first
+    // waiting scene's area on the way, with the wingmen beside the player,
+    // and starts the sweep past the plane.
+    void autopilotJump();
+    // One frame of the sweep; at its end the planes turn to the jump's
+    // heading and the flight goes on from the cockpit.
+    void advanceJumpSweep();
+    // Where the sweep's camera stands this frame (it looks at viewPosition).
+    Vector3 jumpSweepEye() const;
+    // Says on the standard output when the player has been credited with
+    // a kill since the last frame.
+    void reportKills();
+    // The sight the HUD shows for a weapon id (-1: no weapon).
+    static int hudModeOfWeapon(int weaponId);
+    static constexpr int32_t kJumpStart = 400;
+    static constexpr int32_t kJumpEnd = -999;
+    static constexpr float kDecoyTime = 5.0f;
+    // The decoys' objects, read once per flight and shared by every decoy.
+    std::unique_ptr<HXEntity> chaffEntity;
+    std::unique_ptr<HXEntity> flareEntity;
+    bool decoysRead = false;
+    // The player's kills already reported, and whether the fire key's
+    // release was reported in this press.
+    int32_t killsReported = 0;
+    bool fireReported = false;
+
 private:
     void placePlayer();
     void flyPlane(TKPlane& plane);
     void holdStick(TKPlane& plane);
+    void numberKeys(TKPlane& plane);
     void padStick(TKPlane& plane);
     void switchPages(CockpitDisplay& display);
     void switchViews();

@@ -37,8 +37,6 @@ constexpr float kTargetSizeWithoutBox = 30.0f;
 constexpr float kChaseDistance = 60.0f;
 constexpr float kChaseRaiseDegrees = 10.0f;
 constexpr float kWeaponCameraDistance = 60.0f;
-constexpr int32_t kSweepStep = 4;
-constexpr int32_t kSweepEnd = -999;
 constexpr float kOffsetStep = 0.1f;
 constexpr float kWreckOffsetLimit = 100.0f;
 constexpr float kChuteRiseLimit = -25.0f;
@@ -244,10 +242,9 @@ bool TKVantor::placeWeaponCamera()
 
 void TKVantor::placeSweepCamera()
 {
-    // Ahead of the plane, past its side, to behind it; the jump's end (which
-    // turns the planes and leaves the sweep) belongs to the autopilot.
-    if (jumpCountdown >= kSweepEnd && !paused) jumpCountdown -= kSweepStep;
-    camera->setPosition(viewPosition + Vector3(5.0f, 5.0f, -static_cast<float>(jumpCountdown)));
+    // Ahead of the plane, past its side, to behind it; the jump's own step
+    // moves the countdown (once a frame, drawn or not) and ends the sweep.
+    camera->setPosition(jumpSweepEye());
     camera->lookAt(viewPosition, Vector3(0.0f, 1.0f, 0.0f));
 }
 

@@ -153,7 +153,14 @@ TEST_F(SyntheticDataSetRead, TheAircraftHasWeaponsADestroyedFormAndTheGroundObje
     ASSERT_EQ(jet.weapons.size(), 2u);
     ASSERT_NE(jet.weapons[0]->entity, nullptr) << "the missile's own file";
     EXPECT_NE(jet.weapons[0]->entity->missileData, nullptr);
-    EXPECT_EQ(jet.hardpoints.size(), 2u);
+    ASSERT_NE(jet.weapons[1]->entity, nullptr) << "the gun's own file";
+    ASSERT_NE(jet.weapons[1]->entity->weaponData, nullptr);
+    EXPECT_EQ(jet.weapons[1]->entity->weaponData->weaponId, 12) << "a gun";
+    ASSERT_NE(jet.weapons[0]->entity->weaponData, nullptr);
+    EXPECT_EQ(jet.weapons[0]->entity->weaponData->weaponId, 1) << "a short-range missile";
+    // The gun's station, then a mirrored pair for the missiles.
+    ASSERT_EQ(jet.hardpoints.size(), 3u);
+    EXPECT_EQ(jet.hardpoints[0]->id, 0);
     ASSERT_NE(jet.destroyed, nullptr);
     EXPECT_EQ(jet.destroyed->vertices.size(), 24u);
     ASSERT_NE(jet.explosion, nullptr);

@@ -146,8 +146,13 @@ TEST(TKVantor, SetMissionPlacesTheViewAndAsksForTheStartCamera)
     std::string camera;
     TKMissionActors* subject = nullptr;
     const auto flight = startFlight("FLIGHT.IFF");
-    // The callback captures this test's locals: it must not outlive them.
-    const uint64_t listener = EventBus::instance()->subscribe([&](const EventMessage& m) {
+    // The mission leaves the bus to others: the test's own listener, which
+    // refers to this test's locals, goes when the test ends.
+    struct Listener {
+        uint64_t id = 0;
+        ~Listener() { EventBus::instance()->unsubscribe(id); }
+    } listener;
+    listener.id = EventBus::instance()->subscribe([&](const EventMessage& m) {
         if (const auto* r = dynamic_cast<const CameraViewRequest*>(&m)) {
             ++requests;
             camera = r->name;
@@ -157,7 +162,6 @@ TEST(TKVantor, SetMissionPlacesTheViewAndAsksForTheStartCamera)
         }
     });
     EventBus::instance()->dispatch();
-    EventBus::instance()->unsubscribe(listener);
 
     ASSERT_NE(flight->mission, nullptr);
     EXPECT_EQ(flight->missionName, "FLIGHT.IFF");

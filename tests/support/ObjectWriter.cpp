@@ -343,7 +343,8 @@ Bytes swpnData(int32_t rounds, const std::string& weapon)
 }
 
 Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
-                   const std::vector<Weapon>& weapons, const Bytes& dynamicsBody)
+                   const std::vector<Weapon>& weapons, const Bytes& dynamicsBody,
+                   const std::vector<Point>& hardpoints)
 {
     IffWriter dynamics;
     if (dynamicsBody.empty())
@@ -352,7 +353,8 @@ Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedNam
         dynamics.raw(dynamicsBody);
     IffWriter weap;
     weap.chunk("WPNS", wpns(weapons))
-        .chunk("HPTS", hpts({{1, 250, 500, 750}, {2, -250, 500, 750}}))
+        .chunk("HPTS", hpts(hardpoints.empty() ? std::vector<Point>{{1, 250, 500, 750}, {2, -250, 500, 750}}
+                                                : hardpoints))
         .form("DAMG", damageTable({sysm(100, {{30, "ENGINE", "FUSELAGE"}, {12, "FLAPS", "RWING"}})}));
     IffWriter jetp;
     jetp.chunk("EXPL", expl(explosion, 5, 6))

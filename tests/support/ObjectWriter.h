@@ -170,9 +170,11 @@ Bytes swpnData(int32_t rounds, const std::string& weapon);
 // 9000, short THRS, JDYN), a weapons form (`weapons`, two hardpoints and a
 // damage table), hit points 40, take-off and landing values, signature,
 // target byte 1 and cockpit "F16CKPT". A non-empty `dynamics` is the body of
-// the dynamics form instead.
+// the dynamics form instead; a non-empty `hardpoints` replaces the two
+// hardpoints.
 Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
-                   const std::vector<Weapon>& weapons, const Bytes& dynamics = {});
+                   const std::vector<Weapon>& weapons, const Bytes& dynamics = {},
+                   const std::vector<Point>& hardpoints = {});
 // The OBJT body of a missile with explosion `explosion`.
 Bytes missileObjt(const std::string& explosion);
 // The OBJT body of an aircraft that flies well on the real flight model, for

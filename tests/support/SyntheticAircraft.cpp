@@ -76,9 +76,9 @@ Bytes syntheticAircraftDynamics()
 }
 
 Bytes syntheticAircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
-                            const std::vector<Weapon>& weapons)
+                            const std::vector<Weapon>& weapons, const std::vector<Point>& hardpoints)
 {
-    return aircraftObjt(explosion, destroyedName, child, weapons, syntheticAircraftDynamics());
+    return aircraftObjt(explosion, destroyedName, child, weapons, syntheticAircraftDynamics(), hardpoints);
 }
 
 int syntheticEffectPeriod(int entry)

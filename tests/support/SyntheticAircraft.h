@@ -33,7 +33,8 @@ inline constexpr double kSyntheticAircraftStability = 2.0;
 // The aircraft's JETP object form: objfile::aircraftObjt's, with the
 // dynamics above.
 Bytes syntheticAircraftObjt(const std::string& explosion, const std::string& destroyedName, const std::string& child,
-                            const std::vector<objfile::Weapon>& weapons);
+                            const std::vector<objfile::Weapon>& weapons,
+                            const std::vector<objfile::Point>& hardpoints = {});
 
 // The flight's sound effects ("DSOUNDFX.PAK"): one set of clips, each a
 // square wave of its own pitch, so that a listener can tell them apart.

@@ -38,13 +38,58 @@ Bytes plainCube(int colour)
 }
 
 // The aircraft: a fuselage, wings and a tail, with an explosion, a
-// destroyed form, an ejection seat, two weapon types on two hardpoints, the
-// flight records its flight model flies by and a 3D cockpit.
+// destroyed form, an ejection seat, a gun on its own hardpoint and a pair of
+// missiles on the mirrored pair beside it, the flight records its flight
+// model flies by and a 3D cockpit.
 Bytes aircraft()
 {
     return objfile::realFile(objfile::polyAppr(syntheticAircraftPoly(kSyntheticAircraftColour)),
                              syntheticAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName, "SYNSEAT",
-                                                   {{2, kSyntheticMissileName}, {-1, "SYNGUN"}}));
+                                                   {{2, kSyntheticMissileName}, {500, "SYNGUN"}},
+                                                   {{0, 0, 0, -500}, {1, 250, 500, 750}, {2, -250, 500, 750}}));
+}
+
+// A weapon data record: damage, hit radius, class, id, decoy kind, launch
+// flag, seeker kind, range, seeker cone, release range and reload time
+// (1/256 s).
+Bytes weaponData(int16_t damage, int16_t hitRadius, uint8_t weaponClass, uint8_t id, uint8_t decoy, uint8_t launch,
+                 uint8_t seeker, int32_t range, uint8_t cone, int32_t reload256)
+{
+    return ByteWriter()
+        .i16le(damage)
+        .i16le(hitRadius)
+        .u8(weaponClass)
+        .u8(id)
+        .u8(decoy)
+        .u8(launch)
+        .u8(seeker)
+        .i32le(range)
+        .u8(cone)
+        .i32le(range)
+        .i32le(reload256)
+        .take();
+}
+
+// A heat-seeking missile (an "AIM-9M" of class 9) that locks on anything
+// ahead of the wings (a cone of 90 degrees) within 9 km, enough to kill the
+// tank with one hit.
+Bytes missile()
+{
+    IffWriter miss;
+    miss.chunk("WDAT", weaponData(80, 20, 9, 1, 2, 1, 1, 9000, 90, 512))
+        .form("DYNM", IffWriter().chunk("DYNM", objfile::dynm(85)).chunk("MISS", objfile::missData(900, 40)))
+        .chunk("EXPL", objfile::expl(kSyntheticExplosionName));
+    return objfile::realFile(objfile::polyAppr(syntheticMissilePoly(kSyntheticAircraftColour + 2)),
+                             IffWriter().form("MISS", miss).take());
+}
+
+// The gun: tracer rounds of class 8, ten a second.
+Bytes gun()
+{
+    IffWriter trcr;
+    trcr.chunk("WDAT", weaponData(5, 2, 8, 12, 0, 0, 0, 3000, 0, 26))
+        .chunk("EXPL", objfile::expl(kSyntheticExplosionName));
+    return objfile::realFile({}, IffWriter().form("TRCR", trcr).take());
 }
 
 // The ground object: a tank that can be hit, with its explosion and wreck.
@@ -297,12 +342,10 @@ std::vector<SyntheticFile> syntheticFlightFiles()
          objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour)),
                            objfile::flyingAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName))},
         {objectPath(kSyntheticGroundName), groundObject()},
-        {objectPath(kSyntheticMissileName),
-         objfile::realFile(objfile::polyAppr(syntheticMissilePoly(kSyntheticAircraftColour + 2)),
-                           objfile::missileObjt(kSyntheticExplosionName))},
+        {objectPath(kSyntheticMissileName), missile()},
         {objectPath(kSyntheticExplosionName), plainCube(kSyntheticGroundColour + 1)},
         {objectPath("SYNSEAT"), plainCube(kSyntheticAircraftColour + 3)},
-        {objectPath("SYNGUN"), plainCube(kSyntheticAircraftColour + 4)},
+        {objectPath("SYNGUN"), gun()},
         {objectPath(kSyntheticCockpitModel), plainCube(kSyntheticAircraftColour + 5)},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
@@ -354,6 +397,9 @@ std::vector<uint8_t> syntheticArea()
     tank.name = kSyntheticGroundName;
     tank.x = 2000;
     tank.y = 3000;
+    // On the ground: the height of the level-0 vertex it stands on (block
+    // 153, row 17, column 2).
+    tank.altitude = vertex(0, 153, 17, 2).height;
     PlacementRecord jet;
     jet.name = kSyntheticAircraftName;
     jet.x = -500;

@@ -1,0 +1,260 @@
+// The player's fight through the whole desktop program over the synthetic
+// data set, on an X server of the test's own, by keys alone: past the intro,
+// a click on the menu's training button and one on the training menu's
+// start fly the training mission; in the air, with the flight paused (the
+// commands still act), the target key picks the parked tank, the space bar
+// fires the gun at it, the weapon key steps from the gun's sights to the
+// missiles, the space bar fires them; once the flight goes on the tank is
+// destroyed and credited to the player; Escape ends the flight and closing
+// the window ends the program with 0.
+// The program's standard output goes to a file, a line at a time, that the
+// test reads while the game runs: each step waits for what the game says
+// (or shows), within generous bounds, never for a fixed time.
+#include "support/GameRun.h"
+#include "support/ProcessRunner.h"
+#include "support/SyntheticGameRun.h"
+#include "support/XTestInput.h"
+#include "support/XWindowControl.h"
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void keep(const vftest::Image& image, const std::string& name)
+{
+    if (image.empty()) return;
+    const fs::path folder = fs::path(VF_BUILD_DIR) / "artefacts" / "fight";
+    fs::create_directories(folder);
+    vftest::writePng(image, folder / (name + ".png"));
+}
+
+int eightBit(int v)
+{
+    return v * 255 / 63;
+}
+
+// Row 40 of the frame: the sky of the intro's first shot.
+bool introShows(const vftest::Image& image)
+{
+    return vftest::near(vftest::framePixel(image, 10, 40), eightBit(8), eightBit(16), eightBit(40), 6);
+}
+
+class PlayerFights : public vftest::SyntheticGameRun {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n")); }
+};
+
+TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
+{
+    server.use();
+    vftest::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    vftest::XWindowControl x(server.display());
+    const fs::path bindings = dir / "default_bindings.cfg";
+    const fs::path said = dir / "said.txt";
+
+    enum Step {
+        LeavingIntro,
+        ClickingTraining,
+        ClickingStart,
+        Pausing,
+        Targeting,
+        Firing,
+        Choosing,
+        FiringMissile,
+        Resuming,
+        WaitingForKill,
+        Ending,
+        Closing,
+    };
+    const char* const stepNames[] = {"leaving the intro",    "clicking the training button", "clicking start",
+                                     "pausing",              "targeting the tank",           "firing the gun",
+                                     "choosing the missile", "firing the missile",           "resuming",
+                                     "waiting for the kill", "ending the flight",            "closing"};
+    Step step = LeavingIntro;
+    int action = 0;
+    int weaponPresses = 0;
+    unsigned long held = 0;  // the key held down now, if any
+    SteadyClock::time_point lastAction{}, lastLook{}, pressedAt{}, stepStarted = SteadyClock::now();
+    std::string out;
+    vftest::Image lastImage;
+
+    const auto next = [&](Step to) {
+        step = to;
+        stepStarted = SteadyClock::now();
+    };
+    // A key held long enough to be seen in a frame of a slow software render.
+    const auto pressKey = [&](unsigned long keysym, SteadyClock::time_point now, milliseconds hold) {
+        if (held) {
+            if (now - pressedAt < hold) return false;
+            input.key(held, false);
+            held = 0;
+            lastAction = now;
+            return true;
+        }
+        if (now - lastAction < milliseconds(300)) return false;
+        input.key(keysym, true);
+        held = keysym;
+        pressedAt = now;
+        return false;
+    };
+    size_t heardFrom = 0;  // what the game said before this offset is old news
+    const auto saidSince = [&](const std::string& line) { return out.find(line, heardFrom) != std::string::npos; };
+    SteadyClock::time_point clickedStart{};
+
+    vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
+    options.timeout = std::chrono::seconds(280);
+    options.whileRunning = [&](int pid) {
+        if (!fs::exists(bindings)) return true;
+        const unsigned long window = x.findWindowOfProcess(pid);
+        if (!window) return true;
+        const SteadyClock::time_point now = SteadyClock::now();
+        out = readAll(said);
+        if (now - lastLook > milliseconds(200)) {
+            lastLook = now;
+            lastImage = x.capture(window);
+        }
+        switch (step) {
+        case LeavingIntro:
+            if (held) {
+                pressKey(XK_Escape, now, milliseconds(200));
+            } else if (!lastImage.empty() && vftest::showsSyntheticMenu(lastImage)) {
+                keep(lastImage, "1_menu");
+                next(ClickingTraining);
+            } else if (!lastImage.empty() && introShows(lastImage) && now - lastAction > std::chrono::seconds(2)) {
+                // Escape skips the intro; on the menu it would leave the game.
+                pressKey(XK_Escape, now, milliseconds(200));
+            }
+            return true;
+        case ClickingTraining:
+            // The training button: x 55 to 266, y 86 to 101 of the frame.
+            if (now - lastAction < milliseconds(250)) return true;
+            lastAction = now;
+            if (input.clickFramePointStep(action, window, 150, 93)) next(ClickingStart);
+            return true;
+        case ClickingStart:
+            // The training menu's start: x 22 to 152, y 159 to 174; clicked
+            // again while no aircraft has been built.
+            if (saidSince("TKJetpPlane::loadFromEntity")) {
+                keep(lastImage, "2_flight");
+                next(Pausing);
+                return true;
+            }
+            // A click lost while the menu was still coming is made again.
+            if (now - lastAction < milliseconds(250) || now - clickedStart < std::chrono::seconds(8)) return true;
+            lastAction = now;
+            if (input.clickFramePointStep(action, window, 80, 166)) clickedStart = now;
+            return true;
+        case Pausing:
+            // The commands act while the flight is paused, and nothing
+            // moves meanwhile: the tank stays ahead however slow the
+            // machine is.
+            if (pressKey(XK_p, now, milliseconds(250))) next(Targeting);
+            return true;
+        case Targeting:
+            // The target key goes through what is near, nearest first, and
+            // says which it chose: pressed until the tank is.
+            if (held) {
+                pressKey(XK_t, now, milliseconds(250));  // let go first
+            } else if (saidSince("Target SYNTANK")) {
+                next(Firing);
+            } else if (saidSince("Target ") || saidSince("No target")) {
+                heardFrom = out.size();
+            } else if (now - lastAction > std::chrono::seconds(3)) {
+                pressKey(XK_t, now, milliseconds(250));
+            }
+            return true;
+        case Firing:
+            if (!held && now - lastAction > milliseconds(300)) {
+                input.key(XK_space, true);
+                held = XK_space;
+                pressedAt = now;
+            }
+            if (held == XK_space && (saidSince("Fired SYNGUN at ") || now - pressedAt > std::chrono::seconds(3))) {
+                if (now - pressedAt < milliseconds(800)) return true;
+                input.key(XK_space, false);
+                held = 0;
+                lastAction = now;
+                keep(lastImage, "3_gun");
+                next(Choosing);
+            }
+            return true;
+        case Choosing:
+            if (saidSince("Weapon SYNMSL, HUD SRM")) {
+                next(FiringMissile);
+                return true;
+            }
+            if (weaponPresses < 12 && pressKey(XK_w, now, milliseconds(250))) ++weaponPresses;
+            return true;
+        case FiringMissile:
+            if (saidSince("Fired SYNMSL at ")) {
+                if (held) {
+                    input.key(held, false);
+                    held = 0;
+                    lastAction = now;
+                }
+                next(Resuming);
+                return true;
+            }
+            pressKey(XK_space, now, milliseconds(250));
+            return true;
+        case Resuming:
+            if (pressKey(XK_p, now, milliseconds(250))) next(WaitingForKill);
+            return true;
+        case WaitingForKill:
+            // A missile that left without the tank will not kill it: the
+            // checks below say so.
+            if (saidSince("Fired SYNMSL at nothing") || saidSince("Kill credited to PLAYER")) {
+                keep(lastImage, "4_kill");
+                next(Ending);
+            }
+            return true;
+        case Ending:
+            if (pressKey(XK_Escape, now, milliseconds(250))) next(Closing);
+            return true;
+        case Closing:
+            if (now - lastAction > std::chrono::seconds(3)) {
+                x.requestClose(window);
+                lastAction = now;
+            }
+            return true;
+        }
+        return true;
+    };
+    // Standard output a line at a time into the file the test reads.
+    const vftest::ProcessResult result =
+        vftest::runProcess("/bin/sh",
+                           {"-c", "exec stdbuf -oL \"$0\" > said.txt", vftest::programPath("vantorfall").string()},
+                           options);
+    out = readAll(said);
+    keep(lastImage, "5_last");
+    ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << "\n" << out << result.err;
+    EXPECT_EQ(step, Closing) << stepNames[step] << "\n" << out;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(out.find("Fired SYNGUN at SYNTANK"), std::string::npos) << out;
+    EXPECT_NE(out.find("Weapon SYNGUN, HUD STRF"), std::string::npos) << "the gun's second sight on the way";
+    EXPECT_NE(out.find("Fired SYNMSL at SYNTANK"), std::string::npos) << "the seeker saw the tank\n" << out;
+    EXPECT_NE(out.find("Kill credited to PLAYER: 0 air, 1 ground, score 100"), std::string::npos) << out;
+}
+
+} // namespace
