@@ -123,7 +123,7 @@ TEST_F(FlightGl, FlightRunsTheMissionDrawsTheWorldAndEndsWithTheCareerWritten)
 namespace {
 
 // The mission's computer pilots fly in the running flight: the wingman
-// keeps its slot beside the player, the enemy wanders off from where it
+// keeps its slot beside the player, the enemy flies in from where it
 // started; both move every second of it and neither falls.
 TEST_F(FlightGl, TheMissionsComputerPilotsFlyInTheRunningFlight)
 {

@@ -373,7 +373,8 @@ Bytes aircraftObjt(const std::string& explosion, const std::string& destroyedNam
     return IffWriter().form("JETP", jetp).take();
 }
 
-Bytes flyingAircraftObjt(const std::string& explosion, const std::string& destroyedName)
+Bytes flyingAircraftObjt(const std::string& explosion, const std::string& destroyedName,
+                         const std::vector<Weapon>& weapons, const std::vector<Point>& hardpoints, uint8_t jetInfo)
 {
     JdynValues jdyn;
     jdyn.liftGain = 1.0;
@@ -390,11 +391,12 @@ Bytes flyingAircraftObjt(const std::string& explosion, const std::string& destro
         .chunk("THRS", thrsShort(100000, 179, 128, 231))
         .chunk("JDYN", jdynValues(jdyn));
     IffWriter weap;
+    if (!weapons.empty()) weap.chunk("WPNS", wpns(weapons)).chunk("HPTS", hpts(hardpoints));
     weap.form("DAMG", damageTable({sysm(100, {{30, "ENGINE", "FUSELAGE"}, {12, "FLAPS", "RWING"}})}));
     IffWriter jetp;
     jetp.chunk("EXPL", expl(explosion, 5, 6))
         .chunk("DEST", dest(destroyedName))
-        .chunk("JINF", jinf(3))
+        .chunk("JINF", jinf(jetInfo))
         .chunk("DAMG", Bytes{40})
         .chunk("TRGT", Bytes{1})
         .chunk("TOFF", toff(10, 80, 10, 8))

@@ -180,8 +180,12 @@ Bytes missileObjt(const std::string& explosion);
 // The OBJT body of an aircraft that flies well on the real flight model, for
 // computer pilots: about 250 m/s at full throttle, stalls below 60 m/s, takes
 // off at 80 m/s after a roll of 10 m/s each second, lands at 80 m/s, slows
-// by about 1 m/s each second on its wheels; 40 hit points, no weapons.
-Bytes flyingAircraftObjt(const std::string& explosion, const std::string& destroyedName);
+// by about 1 m/s each second on its wheels; 40 hit points; armed with
+// `weapons` (count, weapon object name) on `hardpoints` when given; JINF
+// byte `jetInfo` (a computer pilot chooses air targets from 6 up).
+Bytes flyingAircraftObjt(const std::string& explosion, const std::string& destroyedName,
+                         const std::vector<Weapon>& weapons = {}, const std::vector<Point>& hardpoints = {},
+                         uint8_t jetInfo = 3);
 // A triangle mesh whose level 0 touches the front and back of its box, so
 // an aircraft made of it has a planform area (2.0).
 Bytes planformPoly();

@@ -155,8 +155,9 @@ Bytes mission()
     tank.y = 3000;
     // Two computer pilots: a wingman 300 m to the player's right, 200 m
     // behind and 50 m up (its formation slot), told to follow the player,
-    // and an enemy 8 km ahead that wanders. The player's init program
-    // brings both in.
+    // and an enemy with a gun 8 km ahead that attacks the player once near
+    // and wanders while nothing is. The player's init program brings both
+    // in.
     MissionPartRecord wingman;
     wingman.castWord = 2;
     wingman.objectName = kSyntheticComputerJetName;
@@ -167,9 +168,9 @@ Bytes mission()
     wingman.programs = {255, 2, 255, 255};
     MissionPartRecord enemy;
     enemy.castWord = 3;
-    enemy.objectName = kSyntheticComputerJetName;
-    enemy.y = 8000;
-    enemy.altitude = 1500;
+    enemy.objectName = kSyntheticEnemyJetName;
+    enemy.y = 20000;
+    enemy.altitude = 3000;
     enemy.heading = 180;
     enemy.parameters[2] = 255;
     MissionSceneRecord scene;
@@ -208,8 +209,9 @@ Bytes profile()
         .build();
 }
 
-// A computer pilot's profile: it carries out its orders, or else wanders.
-Bytes computerPilot(const std::string& radioName)
+// A computer pilot's profile: it works through its goals in turn (2 its
+// orders, 3 wander, 4 fight what it finds).
+Bytes computerPilot(const std::string& radioName, const std::vector<uint8_t>& goals)
 {
     return ProfileWriter()
         .version(1)
@@ -217,7 +219,7 @@ Bytes computerPilot(const std::string& radioName)
         .speech(3)
         .messages({{1, "ROGER"}})
         .ai()
-        .goals({2, 3})
+        .goals(goals)
         .attributes({8, 8, 8, 8, 10, 10, 10, 8, 8})
         .build();
 }
@@ -237,8 +239,11 @@ Bytes intelligence()
     n.secondCount = 1;
     n.firstPoint = {1000, 2000, 300};
     n.secondPoint = {-1000, 500, 0};
-    n.scaleValue = fixed24_8(2.0);
-    n.integerValues = {1, 2, 3, 4, 5, 6};
+    // The computer pilots' distances: the gun's reach, the radar and heat
+    // missiles' bands (the radar's far end is also how near an enemy is
+    // noticed), the ground attack's reach and the combat altitude.
+    n.scaleValue = fixed24_8(1200.0);
+    n.integerValues = {5000, 20000, 300, 4000, 8000, 3000};
     n.lastValue = 7;
     n.flagByte = 1;
     return intelFile(n, 0x0105);
@@ -341,6 +346,10 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {objectPath(kSyntheticComputerJetName),
          objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour)),
                            objfile::flyingAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName))},
+        {objectPath(kSyntheticEnemyJetName),
+         objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour)),
+                           objfile::flyingAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName, {{500, "SYNGUN"}},
+                                                       {{0, 0, 0, -500}}, 8))},
         {objectPath(kSyntheticGroundName), groundObject()},
         {objectPath(kSyntheticMissileName), missile()},
         {objectPath(kSyntheticExplosionName), plainCube(kSyntheticGroundColour + 1)},
@@ -356,8 +365,8 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticTrainingMissionName + ".IFF", mission()},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticProfileName + ".IFF", profile()},
         {"..\\..\\DATA\\INTEL\\PLAYER.IFF", playerProfile()},
-        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticWingmanName + ".IFF", computerPilot("WINGMAN")},
-        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticEnemyName + ".IFF", computerPilot("BANDIT")},
+        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticWingmanName + ".IFF", computerPilot("WINGMAN", {2, 3})},
+        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticEnemyName + ".IFF", computerPilot("BANDIT", {4, 2, 3})},
         {kSyntheticIntelPath, intelligence()},
         {kSyntheticHudPath, hudfile::hudFile({{"SMAL", hudfile::fullSet(2)}, {"LARG", hudfile::fullSet(3)}})},
         {kSyntheticCockpitPath, ckptfile::fullCockpit(kSyntheticCockpitModel)},

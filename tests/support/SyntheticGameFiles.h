@@ -42,6 +42,8 @@ inline constexpr const char* kSyntheticProfileName = "SYNPILOT";
 inline constexpr const char* kSyntheticWingmanName = "SYNWING";
 inline constexpr const char* kSyntheticEnemyName = "SYNFOE";
 inline constexpr const char* kSyntheticComputerJetName = "SYNAIJET";
+// The enemy's own jet: the same with a gun.
+inline constexpr const char* kSyntheticEnemyJetName = "SYNFOEJT";
 // The cockpit layout, at the name the synthetic aircraft gives its cockpit;
 // its 3D model is kSyntheticCockpitModel.
 inline constexpr const char* kSyntheticCockpitModel = "F16PIT3D";
