@@ -186,6 +186,12 @@ void AssetManager::log(const std::string& line)
 
 void AssetManager::setBaseFolder(const std::string& path)
 {
+    // Files read from another folder are not this folder's files of the same
+    // name: the cache forgets them (their holders keep them).
+    if (baseFolder && *baseFolder != path) {
+        for (auto& [name, record] : fileCache) retiredFiles.push_back(std::move(record));
+        fileCache.clear();
+    }
     baseFolder = std::make_unique<std::string>(path);
     setAssetBaseFolder(path);
 }

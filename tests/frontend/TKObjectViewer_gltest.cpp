@@ -13,6 +13,7 @@
 #include "support/OutputCapture.h"
 #include "support/StopRecordingEngine.h"
 #include "support/SyntheticDataSet.h"
+#include "support/SyntheticFlight.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,7 @@ protected:
         ASSERT_TRUE(window.ok()) << window.error();
         Clock::setManual(true);
         GameEngine::setCurrent(std::make_unique<StopRecordingEngine>());
-        writeSyntheticDataSet(dir / "assets");
-        AssetManager* assets = AssetManager::instance();
-        assets->setBaseFolder((dir / "assets").string());
-        assets->loadTreArchives({"BIGTRE.TRE"});
-        assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
+        mountSyntheticDataSet(dir / "assets");
         display = PalettedDisplay::instance();
         display->init(kWidth, kHeight);
         SceneRenderer::instance()->init(kWidth, kHeight);

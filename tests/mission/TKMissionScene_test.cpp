@@ -13,6 +13,7 @@
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
 #include "support/SyntheticDataSet.h"
+#include "support/SyntheticFlight.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/TempDir.h"
 #include "data/AssetManager.h"
@@ -341,14 +342,8 @@ TEST(TKMissionScene, AScriptedMissionDestroysItsTargetAndRecordsTheResult)
 TEST(TKMissionScene, TheSyntheticMissionArmsItsSceneWhichBringsInTheTankAndWritesARegister)
 {
     TempDir dir;
-    writeSyntheticDataSet(dir.path() / "assets");
-    AssetManager* assets = AssetManager::instance();
-    assets->setBaseFolder((dir.path() / "assets").string());
+    mountSyntheticDataSet(dir.path() / "assets");
     OutputCapture quiet;
-    assets->loadTreArchives({"BIGTRE.TRE"});
-    assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
-    assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
-    assets->intelFolder = "..\\..\\DATA\\INTEL\\";
     TKMission mission(std::string(kSyntheticMissionName) + ".IFF");
     installSteppedTimer().nextDelta = 1.0f / 30.0f;
     for (int frame = 0; frame < 3; ++frame) {

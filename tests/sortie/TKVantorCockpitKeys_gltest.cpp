@@ -19,6 +19,7 @@
 #include "support/EngineWindow.h"
 #include "support/OutputCapture.h"
 #include "support/SyntheticDataSet.h"
+#include "support/SyntheticFlight.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/TempDir.h"
 
@@ -44,22 +45,11 @@ protected:
         ASSERT_TRUE(window.ok()) << window.error();
         Clock::setManual(true);
         GameHooks::install();
-        writeSyntheticDataSet(dir / "assets");
-        AssetManager* assets = AssetManager::instance();
-        assets->setBaseFolder((dir / "assets").string());
-        OutputCapture quiet;
-        assets->loadTreArchives({"BIGTRE.TRE"});
-        assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
-        assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
-        assets->intelFolder = "..\\..\\DATA\\INTEL\\";
-        assets->txmPackPath = "..\\..\\DATA\\TXM\\TXMPACK.PAK";
-        assets->accPackPath = "..\\..\\DATA\\TXM\\ACCPACK.PAK";
+        mountSyntheticDataSet(dir / "assets");
         flight = new TKVantor();
-        flight->init();
-        flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
-        quiet.stop();
+        const std::string log = startSyntheticFlight(*flight, false);
         ASSERT_NE(flight->mission, nullptr);
-        ASSERT_TRUE(flight->mission->isPlayable()) << quiet.out() << quiet.err();
+        ASSERT_TRUE(flight->mission->isPlayable()) << log;
         ASSERT_NE(flight->cockpit, nullptr);
         window.engine->addActivity(flight);
         // The cockpit of our instrument file, whose pages are told apart by

@@ -23,6 +23,7 @@
 #include "support/RecordingEmitter.h"
 #include "support/StopRecordingEngine.h"
 #include "support/SyntheticDataSet.h"
+#include "support/SyntheticFlight.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/TempDir.h"
 
@@ -50,26 +51,12 @@ protected:
         GameHooks::install();
         auto stopper = std::make_unique<StopRecordingEngine>();
         GameEngine::setCurrent(std::move(stopper));
-        writeSyntheticDataSet(dir / "assets");
-        AssetManager* assets = AssetManager::instance();
-        assets->setBaseFolder((dir / "assets").string());
-        OutputCapture quiet;
-        assets->loadTreArchives({"BIGTRE.TRE"});
-        assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
-        assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
-        assets->intelFolder = "..\\..\\DATA\\INTEL\\";
-        assets->txmPackPath = "..\\..\\DATA\\TXM\\TXMPACK.PAK";
-        assets->accPackPath = "..\\..\\DATA\\TXM\\ACCPACK.PAK";
-        PalettedDisplay::instance()->init(kWidth, kHeight);
-        SceneRenderer::instance()->init(kWidth, kHeight);
-        installSteppedTimer().nextDelta = 1.0f / 30.0f;
+        mountSyntheticDataSet(dir / "assets");
+        setUpFlightDrawing(kWidth, kHeight);
         flight = std::make_unique<TKVantor>();
-        flight->init();
-        flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
-        flight->start();
-        quiet.stop();
+        const std::string log = startSyntheticFlight(*flight);
         ASSERT_NE(flight->mission, nullptr);
-        ASSERT_TRUE(flight->mission->isPlayable()) << quiet.out() << quiet.err();
+        ASSERT_TRUE(flight->mission->isPlayable()) << log;
         ASSERT_NE(flight->cockpit, nullptr);
         ASSERT_NE(flight->cockpit->cockpit, nullptr) << "the synthetic aircraft has a cockpit";
         for (int frame = 0; frame < 3; ++frame) {

@@ -19,6 +19,7 @@
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "sortie/TKVantor.h"
+#include "support/KeptBindings.h"
 #include "support/MissionFixture.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
@@ -110,6 +111,7 @@ protected:
         return station < hardpoints.size() && hardpoints[station] ? hardpoints[station]->rounds : -1;
     }
 
+    KeptBindings keptBindings;  // what SetUp clears and the tests bind, put back
     std::unique_ptr<MountedMission> mounted;
     SteppedFrameTimer* timer = nullptr;
     Keyboard keyboard;

@@ -14,6 +14,7 @@
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "sortie/TKVantor.h"
+#include "support/KeptBindings.h"
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
 #include "support/SdlEventPush.h"
@@ -129,6 +130,7 @@ protected:
         return result;
     }
 
+    KeptBindings keptBindings;  // what SetUp clears and the tests bind, put back
     MissionWorld world;
     std::unique_ptr<MountedMission> data;
     SteppedFrameTimer* timer = nullptr;

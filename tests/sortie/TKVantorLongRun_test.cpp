@@ -6,6 +6,7 @@
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "sortie/TKVantor.h"
+#include "support/KeptBindings.h"
 #include "support/MeshWriter.h"
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
@@ -132,6 +133,7 @@ public:
 TEST(TKVantorLongRun, TenThousandFramesKeepEveryListAndTheBindingsBounded)
 {
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    KeptBindings keptBindings;  // the engine's bindings go into the process's input map
     // The player waits on a runway, engine off, all flight long.
     MeshWriter strip;
     strip.vertex(-1000, -50, 0).vertex(1000, -50, 0).vertex(1000, 50, 0).vertex(-1000, 50, 0);

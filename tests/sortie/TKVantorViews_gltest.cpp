@@ -22,6 +22,7 @@
 #include "support/OutputCapture.h"
 #include "support/StopRecordingEngine.h"
 #include "support/SyntheticDataSet.h"
+#include "support/SyntheticFlight.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/TempDir.h"
 #include "support/CountingEmitter.h"
@@ -53,25 +54,10 @@ protected:
         GameHooks::install();
         auto stopper = std::make_unique<StopRecordingEngine>();
         GameEngine::setCurrent(std::move(stopper));
-        writeSyntheticDataSet(dir / "assets");
-        AssetManager* assets = AssetManager::instance();
-        assets->setBaseFolder((dir / "assets").string());
-        OutputCapture quiet;
-        assets->loadTreArchives({"BIGTRE.TRE"});
-        assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
-        assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
-        assets->intelFolder = "..\\..\\DATA\\INTEL\\";
-        assets->txmPackPath = "..\\..\\DATA\\TXM\\TXMPACK.PAK";
-        assets->accPackPath = "..\\..\\DATA\\TXM\\ACCPACK.PAK";
-        PalettedDisplay::instance()->init(kWidth, kHeight);
-        SceneRenderer::instance()->init(kWidth, kHeight);
-        installSteppedTimer().nextDelta = 1.0f / 30.0f;
-        OutputCapture flightQuiet;
+        mountSyntheticDataSet(dir / "assets");
+        setUpFlightDrawing(kWidth, kHeight);
         flight = std::make_unique<TKVantor>();
-        flight->init();
-        flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
-        flight->start();
-        flightQuiet.stop();
+        startSyntheticFlight(*flight);
         ASSERT_NE(flight->mission, nullptr);
         ASSERT_TRUE(flight->mission->isPlayable());
         ASSERT_NE(flight->playerPlane, nullptr);

@@ -21,6 +21,7 @@
 #include "support/OutputCapture.h"
 #include "support/StopRecordingEngine.h"
 #include "support/SyntheticDataSet.h"
+#include "support/SyntheticFlight.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/TempDir.h"
 
@@ -46,19 +47,8 @@ protected:
         auto stopper = std::make_unique<StopRecordingEngine>();
         engine = stopper.get();
         GameEngine::setCurrent(std::move(stopper));
-        writeSyntheticDataSet(dir / "assets");
-        AssetManager* assets = AssetManager::instance();
-        assets->setBaseFolder((dir / "assets").string());
-        OutputCapture quiet;
-        assets->loadTreArchives({"BIGTRE.TRE"});
-        assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
-        assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
-        assets->intelFolder = "..\\..\\DATA\\INTEL\\";
-        assets->txmPackPath = "..\\..\\DATA\\TXM\\TXMPACK.PAK";
-        assets->accPackPath = "..\\..\\DATA\\TXM\\ACCPACK.PAK";
-        PalettedDisplay::instance()->init(kWidth, kHeight);
-        SceneRenderer::instance()->init(kWidth, kHeight);
-        installSteppedTimer().nextDelta = 1.0f / 30.0f;
+        mountSyntheticDataSet(dir / "assets");
+        setUpFlightDrawing(kWidth, kHeight);
     }
 
     GlWindow window{kWidth, kHeight};
@@ -71,14 +61,10 @@ TEST_F(FlightGl, FlightRunsTheMissionDrawsTheWorldAndEndsWithTheCareerWritten)
     GameState& career = *GameState::instance();
     career.lastMission = 2;
     career.cash = 100;
-    OutputCapture quiet;
     auto flight = std::make_unique<TKVantor>();
-    flight->init();
-    flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
-    flight->start();
-    quiet.stop();
+    const std::string log = startSyntheticFlight(*flight);
     ASSERT_NE(flight->mission, nullptr);
-    ASSERT_TRUE(flight->mission->isPlayable()) << quiet.out() << quiet.err();
+    ASSERT_TRUE(flight->mission->isPlayable()) << log;
     EXPECT_TRUE(engine->absoluteMouse);
 
     ASSERT_NE(flight->playerPlane, nullptr);
@@ -129,9 +115,7 @@ TEST_F(FlightGl, TheMissionsComputerPilotsFlyInTheRunningFlight)
 {
     OutputCapture quiet;
     auto flight = std::make_unique<TKVantor>();
-    flight->init();
-    flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
-    flight->start();
+    startSyntheticFlight(*flight);
     ASSERT_NE(flight->mission, nullptr);
     ASSERT_TRUE(flight->mission->isPlayable());
     TKMissionActors* wingman = nullptr;
@@ -167,11 +151,8 @@ TEST_F(FlightGl, TheMissionsComputerPilotsFlyInTheRunningFlight)
 
 TEST_F(FlightGl, NavMapOpensOverTheFlightOnItsNavPoint)
 {
-    OutputCapture quiet;
     auto flight = std::make_unique<TKVantor>();
-    flight->init();
-    flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
-    quiet.stop();
+    startSyntheticFlight(*flight, false);
     ASSERT_NE(flight->mission, nullptr);
     const size_t below = engine->activities().size();
     flight->openNavMap();

@@ -17,6 +17,7 @@
 #include "render/Camera.h"
 #include "render/SceneRenderer.h"
 #include "support/CameraRig.h"
+#include "support/KeptBindings.h"
 #include "support/MissionFixture.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
@@ -60,6 +61,14 @@ struct FlightData {
         world.files.push_back({objfile::objectPath("20MM"), objfile::realFile(objfile::polyAppr(objfile::cubePoly(50)))});
         world.files.push_back({objfile::objectPath("MK82"), objfile::realFile(objfile::polyAppr(objfile::cubePoly(51)))});
         data = std::make_unique<MountedMission>(world.files, world.looseFiles);
+    }
+    // The career and the renderer are the process's: the next test's start
+    // new (after a test that set the renderer up, the next test's flight
+    // came down where it should have flown).
+    ~FlightData()
+    {
+        GameState::destroyInstance();
+        SceneRenderer::destroyInstance();
     }
 };
 
@@ -434,6 +443,13 @@ protected:
         flight->keyboard = &keyboard;
         ASSERT_NE(flight->playerPlane, nullptr);
     }
+    // The mouse's buttons are the process's too: what a test left held is
+    // let go, so that the next test's first press is a press.
+    void TearDown() override
+    {
+        for (int button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_X2; ++button) pushMouseButton(button, false);
+        keyboard.update();
+    }
     void bind(int action, int button) { keyboard.bindMouseButton(action, button); }
     // One frame: the buttons go down or up, then the commands run.
     void frame(std::initializer_list<std::pair<int, bool>> buttons = {})
@@ -443,6 +459,7 @@ protected:
         flight->checkKeyboard();
     }
 
+    KeptBindings keptBindings;  // put back after the keyboard and the flight go
     FlightData data;
     Keyboard keyboard;
     std::unique_ptr<TKVantor> flight;

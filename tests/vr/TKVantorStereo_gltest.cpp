@@ -19,6 +19,7 @@
 #include "support/OutputCapture.h"
 #include "support/StopRecordingEngine.h"
 #include "support/SyntheticDataSet.h"
+#include "support/SyntheticFlight.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/TempDir.h"
 #include "support/XrTestRuntime.h"
@@ -62,25 +63,11 @@ protected:
         Clock::setManual(true);
         GameHooks::install();
         GameEngine::setCurrent(std::make_unique<StopRecordingEngine>());
-        writeSyntheticDataSet(dir / "assets");
-        AssetManager* assets = AssetManager::instance();
-        assets->setBaseFolder((dir / "assets").string());
-        OutputCapture quiet;
-        assets->loadTreArchives({"BIGTRE.TRE"});
-        assets->objectsFolder = "..\\..\\DATA\\OBJECTS\\";
-        assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
-        assets->intelFolder = "..\\..\\DATA\\INTEL\\";
-        assets->txmPackPath = "..\\..\\DATA\\TXM\\TXMPACK.PAK";
-        assets->accPackPath = "..\\..\\DATA\\TXM\\ACCPACK.PAK";
-        PalettedDisplay::instance()->init(320, 240);
-        SceneRenderer::instance()->init(320, 240);
-        installSteppedTimer().nextDelta = 1.0f / 30.0f;
+        mountSyntheticDataSet(dir / "assets");
+        setUpFlightDrawing(320, 240);
         flight = std::make_unique<TKVantor>();
         flight->screen = &screen;
-        flight->init();
-        flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
-        flight->start();
-        quiet.stop();
+        startSyntheticFlight(*flight);
         ASSERT_NE(flight->playerPlane, nullptr);
         frames(3);
     }
