@@ -4,7 +4,10 @@
 // registration, three names are typed (and seen in their fields), the
 // briefing room shows, its BRIEFING plays the conversation, a yes opens the
 // loadout, TAKE OFF starts the flight, whose textured ground moves under the
-// aircraft while its music plays; the mission is won (the win key), its result
+// aircraft while its music plays; on the desktop the chase view shows the
+// plane and the front view the cockpit's instruments; the target key finds
+// the tank (the VR build's two eyes see different pictures of the flight); the
+// mission is won (the win key), its result
 // pages show, the career moves on to its next mission's room, where SAVE
 // writes the career under a typed name. The program is closed, started
 // again, the training menu opens and closes, LOAD reads the career back into
@@ -35,6 +38,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -199,12 +203,18 @@ protected:
 
     bool vr() const { return std::string(GetParam()) == "vantorfall_vr"; }
 
+    // What the running program has said so far (its standard output).
+    std::string said;
+    bool hasSaid(const std::string& line) const { return said.find(line) != std::string::npos; }
+
     RoadRun walk(const std::vector<Step>& steps, const std::string& runName, const fs::path& played)
     {
         server.use();
         vftest::XTestInput input;
         vftest::XWindowControl x(server.display());
         const fs::path bindings = dir / "default_bindings.cfg";
+        const fs::path saidFile = dir / (runName + ".out");
+        said.clear();
         RoadRun run;
         std::deque<Input> pending;
         int clickStep = 0;
@@ -222,7 +232,9 @@ protected:
             // picture's art stays in view.
             dir.write("imgui.ini", std::string("[Window][VR Timing Debug]\nPos=1690,1000\nSize=220,300\nCollapsed=1\n"));
             options.env["XR_RUNTIME_JSON"] = VF_XR_RUNTIME_JSON;
-            options.env["VFXRT_SCENARIO"] = dir.write("xr/scenario.txt", std::string("views=640x480,640x480\nreadBackImages=0\n")).string();
+            options.env["VFXRT_SCENARIO"] =
+                dir.write("xr/scenario.txt", std::string("views=640x480,640x480\nreadBackImages=0\ncompareEyesEvery=10\n"))
+                    .string();
             options.env["VFXRT_LOG"] = (dir / "xr" / (runName + ".log")).string();
         }
         options.timeout = seconds(300);
@@ -265,6 +277,7 @@ protected:
             // A look five times a second spares the two cores the game needs.
             if (now - lastLook < milliseconds(200)) return true;
             lastLook = now;
+            said = vftest::readWholeFile(saidFile);
             const Image image = x.capture(window);
             if (image.empty()) return true;
             lastImage = image;
@@ -288,7 +301,7 @@ protected:
             }
             return true;
         };
-        run.result = vftest::runProcess(vftest::programPath(GetParam()), {}, options);
+        run.result = vftest::runGameSaying(vftest::programPath(GetParam()), options, saidFile);
         keep(lastImage, runName + "_last");
         return run;
     }
@@ -389,6 +402,34 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     Image firstFlight;
     SteadyClock::time_point flightSeenAt{};
     size_t flightFrom = 0, flightTo = 0;
+    size_t xrFrom = 0, xrTo = 0;  // lines of the headset's log
+    const fs::path xrLog = dir / "xr" / "first.log";
+    const auto xrLines = [&] {
+        std::ifstream log(xrLog);
+        size_t lines = 0;
+        for (std::string line; std::getline(log, line);) ++lines;
+        return lines;
+    };
+    // Pixels near the 8-bit colour in the box (x, y, width, height) of the
+    // flight's picture, which fills the window: counted on a grid of 320 x
+    // 200 over it.
+    const auto near8 = [](const Image& image, int x, int y, int width, int height, int r, int g, int b, int tolerance) {
+        int count = 0;
+        for (int row = y; row < y + height; ++row)
+            for (int column = x; column < x + width; ++column)
+                if (vftest::near(image.at((2 * column + 1) * image.width / 640, (2 * row + 1) * image.height / 400), r, g,
+                                 b, tolerance))
+                    ++count;
+        return count;
+    };
+    // The chase view: the player's plane, its olive body, over the middle of
+    // the frame, just above the horizon.
+    const auto planeShows = [&](const Image& image) { return near8(image, 120, 25, 80, 40, 98, 87, 10, 14) >= 300; };
+    // The front view: the cockpit's instrument shapes in its top left
+    // corner, a yellow block and a blue one below it (none in the chase view).
+    const auto cockpitShows = [&](const Image& image) {
+        return near8(image, 36, 4, 26, 12, 255, 250, 0, 12) >= 15 && near8(image, 36, 15, 26, 50, 50, 100, 204, 14) >= 60;
+    };
     const SyntheticRgb result{20, 20, 40};
     const auto resultShows = [&](const Image& image) {
         return shows(image, 20, 20, result) && labelMatch(image, 0, 30, 320, 10, "MISSION OVER", {63, 50, 0}, result) > 0.97;
@@ -406,7 +447,7 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         return inputs;
     };
 
-    const std::vector<Step> firstRun = {
+    std::vector<Step> firstRun = {
         {"menu", menuShows, {click(150, 76)}, {tap(XK_Escape)},
          [&](const Image& image) {
              // Each button carries its label, dark on the button's face.
@@ -438,25 +479,46 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
          },
          {}},
         {"loadout", loadoutShows, {click(70, buttonTop(4) + 9)}, {click(60, 150)}},
-        {"flight", flightShows, {}, {},
+        // The chase view (its camera follows the flying plane), then, paused
+        // (nothing moves, the commands still act), the front view's
+        // cockpit; the target key goes through what is near until it says
+        // the tank, and the flight goes on.
+        {"flight", flightShows, {hold(XK_F2)}, {},
          [&](const Image& image) {
              flightSeenAt = SteadyClock::now();
              flightFrom = framesWritten(played);
+             xrFrom = xrLines();
              firstFlight = image;
          }},
+        {"chase view", planeShows, {hold(XK_p), hold(XK_F1)}, {hold(XK_F2)},
+         [&](const Image& image) { seen["no cockpit in the chase view"] = !cockpitShows(image); }},
+        {"cockpit", cockpitShows, {hold(XK_t)}, {hold(XK_F1)},
+         [&](const Image& image) { seen["no plane in the front view"] = !planeShows(image); }},
+        {"target", [&](const Image&) { return hasSaid("Target SYNTANK"); }, {hold(XK_p)}, {hold(XK_t)}},
         // Some seconds of flight, heard, then the win key.
         {"flight later",
          [&](const Image& image) {
              // The aircraft flies on: the world moves under it.
              return flightShows(image) && SteadyClock::now() - flightSeenAt > seconds(8) && image.rgba != firstFlight.rgba;
          },
-         {hold(XK_F10)}, {}, [&](const Image&) { flightTo = framesWritten(played); }},
+         {hold(XK_F10)}, {}, [&](const Image&) {
+             flightTo = framesWritten(played);
+             xrTo = xrLines();
+         }},
         // A click turns the result page to the tally page, another leaves it.
         {"results", resultShows, {click(160, 100)}},
         {"next room", roomShows, {click(70, saveY)}, {click(160, 100)}},
         {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); }, saveAs("road.sav")},
         {"saved", [&](const Image& image) { return fs::exists(saved) && roomShows(image); }, {}},
     };
+    if (vr()) {
+        // The mirror window shows an eye's picture of the 3D cockpit in the
+        // headset's own colours, which the view checks above do not know:
+        // there the flight pauses and targets at once.
+        const auto chase = std::find_if(firstRun.begin(), firstRun.end(), [](const Step& s) { return s.name == "chase view"; });
+        chase[-1].inputs = {hold(XK_p), hold(XK_t)};
+        firstRun.erase(chase, chase + 2);
+    }
     const RoadRun first = walk(firstRun, "first", played);
     ASSERT_FALSE(first.result.timedOut) << first.result.out << first.result.err;
     EXPECT_EQ(first.reached, firstRun.size()) << "stuck at "
@@ -477,6 +539,26 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     const double flightSeconds = static_cast<double>(flightTo - flightFrom) / kRate;
     const double musicHeard = secondsAtKey(samples, flightFrom, flightTo, vftest::kSyntheticFlightTuneKey);
     EXPECT_GT(musicHeard, flightSeconds / 3) << "of " << flightSeconds << " s of flight";
+    if (!vr()) {
+        EXPECT_TRUE(seen["no cockpit in the chase view"]);
+        EXPECT_TRUE(seen["no plane in the front view"]);
+    }
+    if (vr()) {
+        // The flight drawn for each eye: the two eyes' images differ.
+        std::ifstream log(xrLog);
+        size_t line = 0, compared = 0, apart = 0;
+        for (std::string text; std::getline(log, text); ++line) {
+            const size_t at = text.find(" eyes differ=");
+            if (line < xrFrom || line >= xrTo || at == std::string::npos) continue;
+            long differ = 0, all = 0;
+            if (std::sscanf(text.c_str() + at, " eyes differ=%ld of %ld", &differ, &all) != 2 || all == 0) continue;
+            ++compared;
+            if (differ * 50 > all) ++apart;
+        }
+        std::printf("eyes compared %zu, apart %zu\n", compared, apart);
+        EXPECT_GT(compared, 10u);
+        EXPECT_GT(apart * 10, compared * 9) << apart << " of " << compared;
+    }
     for (const char* unexpected : {"TKGameFlow:", "ID Sprite not found", "Unkown opcode", "not found"})
         EXPECT_EQ(first.result.out.find(unexpected), std::string::npos) << unexpected << "\n" << first.result.out;
 

@@ -22,8 +22,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -31,14 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void keep(const vftest::Image& image, const std::string& name)
 {
@@ -129,7 +119,7 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
         const unsigned long window = x.findWindowOfProcess(pid);
         if (!window) return true;
         const SteadyClock::time_point now = SteadyClock::now();
-        out = readAll(said);
+        out = vftest::readWholeFile(said);
         if (now - lastLook > milliseconds(200)) {
             lastLook = now;
             lastImage = x.capture(window);
@@ -242,11 +232,8 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
         return true;
     };
     // Standard output a line at a time into the file the test reads.
-    const vftest::ProcessResult result =
-        vftest::runProcess("/bin/sh",
-                           {"-c", "exec stdbuf -oL \"$0\" > said.txt", vftest::programPath("vantorfall").string()},
-                           options);
-    out = readAll(said);
+    const vftest::ProcessResult result = vftest::runGameSaying(vftest::programPath("vantorfall"), options, said);
+    out = vftest::readWholeFile(said);
     keep(lastImage, "5_last");
     ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << "\n" << out << result.err;
     EXPECT_EQ(step, Closing) << stepNames[step] << "\n" << out;

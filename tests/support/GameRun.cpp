@@ -3,6 +3,8 @@
 #include "support/SyntheticDataSet.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 
 namespace vftest {
 
@@ -86,6 +88,23 @@ bool showsSyntheticMenu(const Image& window)
     // the window, however small the engine drew the frame in it.
     const size_t looked = size_t((window.width + 1) / 2) * size_t((window.height + 1) / 2);
     return boardPixels * 100 >= looked;
+}
+
+ProcessResult runGameSaying(const std::filesystem::path& program, const ProcessOptions& options,
+                            const std::filesystem::path& said)
+{
+    ProcessResult result = runProcess("/bin/sh", {"-c", "exec stdbuf -oL \"$0\" > \"$1\"", program.string(), said.string()},
+                                      options);
+    result.out = readWholeFile(said) + result.out;
+    return result;
+}
+
+std::string readWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 size_t countOf(const std::string& text, const std::string& what)

@@ -44,6 +44,15 @@ bool showsSyntheticMenu(const Image& window);
 // Whether a window pixel has the colour of the synthetic menu's board.
 bool hasSyntheticBoardColour(const Image::Pixel& pixel);
 
+// Runs `program` in `options.workingDir` with its standard output written,
+// a line at a time, to `said` (a file the test reads while the game runs,
+// to wait for what the game says); the result's `out` holds it all at the end.
+ProcessResult runGameSaying(const std::filesystem::path& program, const ProcessOptions& options,
+                            const std::filesystem::path& said);
+
+// The whole of a file as it is now; empty when it cannot be read.
+std::string readWholeFile(const std::filesystem::path& path);
+
 // How many times `what` occurs in `text`, overlapping ones included.
 size_t countOf(const std::string& text, const std::string& what);
 

@@ -14,6 +14,7 @@
 #define XR_USE_GRAPHICS_API_OPENGL
 #include <openxr/openxr_platform.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,10 +83,11 @@ const XrSystemId kSystem = 0x22;
 //   extensions=XR_KHR_opengl_enable,...    views=1440x1584,1440x1600
 //   formats=0x8058,0x8C43    blendModes=1,2    shouldRender=1,0,1
 //   fail=xrBeginSession,-2[,skip[,times]]    autoReady=0    autoFocus=0
-//   readBackImages=0
+//   readBackImages=0    compareEyesEvery=25
 // Log lines: "session begin", "session end", and per frame
 //   "frame time=<ns> blend=<mode> layers=<n>" followed by
-//   " quad:<w>x<h>@<x>,<y>,<z> size=<w>x<h>" or " projection:<views>" per layer.
+//   " quad:<w>x<h>@<x>,<y>,<z> size=<w>x<h>" or " projection:<views>" per layer,
+//   then, on the frames compared, " eyes differ=<pixels> of <pixels>".
 
 std::vector<std::string> splitList(const std::string& text)
 {
@@ -145,6 +147,8 @@ void applyScenarioLine(vfxrt::Scenario& scenario, const std::string& key, const 
         scenario.autoFocus = numbers[0] != 0;
     } else if (key == "readBackImages" && !numbers.empty()) {
         scenario.readBackImages = numbers[0] != 0;
+    } else if (key == "compareEyesEvery" && !numbers.empty()) {
+        scenario.compareEyesEvery = static_cast<int>(std::clamp<long long>(numbers[0], 0, 1000000));
     }
 }
 
@@ -751,6 +755,38 @@ bool checkLayerImage(XrSwapchain handle)
     return record != nullptr && record->lastReleased >= 0;
 }
 
+// " eyes differ=N of M" for the first projection layer of two views: the
+// pixels of the left eye's rectangle that differ from the right eye's; the
+// images are copied for the count only.
+std::string compareEyes(const vfxrt::FrameRecord& frame)
+{
+    for (const vfxrt::LayerRecord& layer : frame.layers) {
+        if (layer.type != XR_TYPE_COMPOSITION_LAYER_PROJECTION || layer.views.size() != 2)
+            continue;
+        const vfxrt::ProjectionViewRecord& left = layer.views[0];
+        const vfxrt::ProjectionViewRecord& right = layer.views[1];
+        const vfxrt::ImageCopy a = left.image.rgba.empty() ? copyImage(left.swapchain) : left.image;
+        const vfxrt::ImageCopy b = right.image.rgba.empty() ? copyImage(right.swapchain) : right.image;
+        if (a.rgba.empty() || b.rgba.empty())
+            return " eyes unread";
+        const int width = std::min({left.rect.extent.width, right.rect.extent.width});
+        const int height = std::min({left.rect.extent.height, right.rect.extent.height});
+        long differ = 0, all = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int ax = left.rect.offset.x + x, ay = left.rect.offset.y + y;
+                const int bx = right.rect.offset.x + x, by = right.rect.offset.y + y;
+                if (ax < 0 || ay < 0 || bx < 0 || by < 0 || ax >= a.width || ay >= a.height || bx >= b.width ||
+                    by >= b.height)
+                    continue;
+                ++all;
+                differ += std::memcmp(a.at(ax, ay), b.at(bx, by), 3) != 0;
+            }
+        return " eyes differ=" + std::to_string(differ) + " of " + std::to_string(all);
+    }
+    return "";
+}
+
 XrResult XRAPI_CALL endFrame(XrSession session, const XrFrameEndInfo* info)
 {
     if (XrResult r = enter("xrEndFrame"); r != XR_SUCCESS)
@@ -813,7 +849,10 @@ XrResult XRAPI_CALL endFrame(XrSession session, const XrFrameEndInfo* info)
     }
     if (!valid)
         return rejected("xrEndFrame", XR_ERROR_LAYER_INVALID);
-    logLine(describeFrame(frame));
+    std::string line = describeFrame(frame);
+    if (s.scenario.compareEyesEvery > 0 && s.frames.size() % static_cast<size_t>(s.scenario.compareEyesEvery) == 0)
+        line += compareEyes(frame);
+    logLine(line);
     s.frames.push_back(std::move(frame));
     return XR_SUCCESS;
 }

@@ -64,6 +64,10 @@ struct Scenario {
 
     // xrEndFrame copies the submitted image of each quad layer and projection view.
     bool readBackImages = true;
+    // Every this many frames (0: never), xrEndFrame compares the two eyes'
+    // images of a projection layer and logs how many pixels differ: a test
+    // in another process sees the stereo without the images kept.
+    int compareEyesEvery = 0;
 };
 
 struct ImageCopy {
