@@ -3,8 +3,10 @@
 // computer pilot finds the player, turns on it and fires its gun.
 #include <gtest/gtest.h>
 
+#include "career/GameState.h"
 #include "engine/EventBus.h"
 #include "flight/TKPlane.h"
+#include "formats/MissionPart.h"
 #include "mission/AIController.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
@@ -150,4 +152,38 @@ TEST_F(SyntheticEnemy, WingmanKeepsFollowingWhileTheEnemyAttacks)
     EXPECT_EQ(wingman->order, 170) << "following the player";
     EXPECT_FALSE(fired);
     EXPECT_EQ(quiet.out().find(std::string("AI ") + kSyntheticWingmanName + "#2 fire"), std::string::npos);
+}
+
+// A career's flight mounts the game's own gun whatever the loadout (the
+// loadout screen clears the four stations before the player mounts
+// anything): the set carries it, so the campaign's flights can shoot.
+TEST(SyntheticCareerFlight, TheGunIsMountedAndFiresWithAnEmptyLoadout)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    const MountedMission mounted(syntheticFlightFiles(), std::vector<MountedMission::File>{
+                                                             {std::string(kSyntheticAreaName) + ".PAK", syntheticArea()}});
+    installSteppedTimer().nextDelta = 1.0f / 30.0f;
+    GameState::instance()->loadout = {{1, 0}, {2, 0}, {3, 0}, {4, 0}};
+    OutputCapture quiet;
+    auto flight = std::make_unique<TKVantor>();
+    flight->init();
+    flight->setMission(std::string(kSyntheticMissionName) + ".IFF");
+    quiet.stop();
+    GameState::instance()->loadout.clear();
+    ASSERT_NE(flight->playerPlane, nullptr);
+    TKPlane& plane = *flight->playerPlane;
+    const auto gun = std::find_if(plane.hardpoints.begin(), plane.hardpoints.end(),
+                                  [](const auto& h) { return h && h->name == "20MM"; });
+    ASSERT_NE(gun, plane.hardpoints.end()) << "the career's gun is on a station";
+    ASSERT_NE((*gun)->weapon, nullptr) << "its object is in the set";
+    EXPECT_GT((*gun)->rounds, 0);
+    TKMissionActors* tank = nullptr;
+    for (TKMissionActors* actor : flight->mission->actors)
+        if (!tank && !actor->plane && actor->part && actor->part->entity) tank = actor;
+    ASSERT_NE(tank, nullptr);
+    const size_t before = plane.weaponsInFlight.size();
+    const int32_t rounds = (*gun)->rounds;
+    plane.fireWeapon(static_cast<int32_t>(gun - plane.hardpoints.begin()), tank, flight->mission.get());
+    EXPECT_LT((*gun)->rounds, rounds);
+    EXPECT_GT(plane.weaponsInFlight.size(), before);
 }

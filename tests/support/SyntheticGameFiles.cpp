@@ -355,6 +355,9 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {objectPath(kSyntheticExplosionName), plainCube(kSyntheticGroundColour + 1)},
         {objectPath("SYNSEAT"), plainCube(kSyntheticAircraftColour + 3)},
         {objectPath("SYNGUN"), gun()},
+        // The gun a career's flight mounts whatever the loadout (the game's own
+        // name for it), so that the campaign's flights can shoot.
+        {objectPath("20MM"), gun()},
         {objectPath(kSyntheticCockpitModel), plainCube(kSyntheticAircraftColour + 5)},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
