@@ -10,6 +10,7 @@
 #include "support/MountedData.h"
 #include "support/OutputCapture.h"
 #include "support/PlaneRig.h"
+#include "support/TreWriter.h"
 
 #include <cmath>
 #include <functional>
@@ -38,6 +39,10 @@ protected:
     {
         EventBus::instance()->clear();
         Timer::instance().reset();
+        // The asset manager keeps the last archive mounted after its folder
+        // goes: an empty one takes its place, so that a table a test mounted
+        // (the air density's) does not fly the next test's planes.
+        MountedData nothing{TreWriter{}};
     }
 };
 

@@ -58,6 +58,11 @@ struct BusRecorder {
             }
         });
     }
+    // The bus is the process's: a recorder gone must not be called by the
+    // next test's dispatch.
+    ~BusRecorder() { EventBus::instance()->unsubscribe(id); }
+    BusRecorder(const BusRecorder&) = delete;
+    BusRecorder& operator=(const BusRecorder&) = delete;
 };
 
 std::unique_ptr<TKMission> loadQuietly(const std::string& name, std::string* out = nullptr)
@@ -501,6 +506,10 @@ TEST(TKMission, ThePlayerIsArmedFromTheCareerBeforeItsPlaneLoadsItsStations)
                            objfile::realFile(objfile::polyAppr(objfile::cubePoly(40)), objfile::missileObjt("BOX"))});
     world.mission("ARMED", castMission());
     MountedMission data(world.files, world.looseFiles);
+    // The career is the process's: the loadout goes with the test.
+    struct LoadoutCleared {
+        ~LoadoutCleared() { GameState::instance()->loadout.clear(); }
+    } loadoutCleared;
     GameState::instance()->loadout = {{1, 32}, {32, 4}};  // slot 1: DURANDAL, four of them
     const auto mission = loadQuietly("ARMED.IFF");
 
