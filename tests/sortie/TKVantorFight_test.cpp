@@ -210,10 +210,16 @@ TEST_F(SyntheticFight, FireDoesNothingWithoutATarget)
 namespace {
 
 // The career's loadout names weapons the aircraft does not have (unknown
-// codes, and weapons without any object in the archives).
+// codes, and weapons without any object in the archives); the gun every
+// career's flight mounts is there as an object without weapon data, so that
+// nothing at all can be loaded.
 class UnknownLoadout : public SyntheticFight {
 protected:
     std::unordered_map<uint8_t, uint8_t> loadout() override { return {{1, 200}, {2, 201}, {200, 4}, {201, 2}}; }
+    std::vector<MountedMission::File> extraFiles() override
+    {
+        return {{objfile::objectPath("20MM"), objfile::realFile(objfile::polyAppr(objfile::cubePoly(12)), {})}};
+    }
 };
 
 // The missile's object has no weapon data at all.
