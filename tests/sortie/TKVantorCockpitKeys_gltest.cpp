@@ -8,6 +8,7 @@
 #include "data/AssetManager.h"
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
+#include "engine/EventBus.h"
 #include "engine/GameEngine.h"
 #include "formats/HXCockpit.h"
 #include "game/GameHooks.h"
@@ -69,6 +70,10 @@ protected:
             flight->lastViewId = director->viewId();
         frame();
     }
+    // The engine keeps the flight (it deletes activities only in its own
+    // loop): the flight's subscriptions and the messages it left go from the
+    // process's bus, so that the next test's bus starts empty.
+    void TearDown() override { EventBus::instance()->clear(); }
     void frame() { window.frame(*flight); }
     void press(unsigned long keysym) { window.press(*flight, keysym); }
     uint8_t at(int x, int y) const { return PalettedDisplay::instance()->surface().pixels()[y * 320 + x]; }

@@ -65,7 +65,13 @@ protected:
         run(3);
     }
 
-    void TearDown() override { flight.reset(); }
+    void TearDown() override
+    {
+        flight.reset();
+        // The renderer is the process's: what this flight made in it (the
+        // target view's texture) goes while its window is still here.
+        SceneRenderer::destroyInstance();
+    }
 
     void run(int frames)
     {
