@@ -177,6 +177,8 @@ struct Step {
     std::vector<Input> inputs;
     std::vector<Input> nudge = {};
     std::function<void(const Image&)> check = {};
+    // When set, the nudge is given only while the picture still shows this.
+    std::function<bool(const Image&)> nudgeWhile = {};
 };
 
 // Runs `program` through `steps`, keeping a picture of each, then closes its
@@ -290,7 +292,8 @@ protected:
                 ++run.reached;
                 stepStarted = now;
                 lastNudge = now;
-            } else if (!step.nudge.empty() && now - lastNudge > seconds(3)) {
+            } else if (!step.nudge.empty() && now - lastNudge > seconds(3) &&
+                       (!step.nudgeWhile || step.nudgeWhile(image))) {
                 pending.assign(step.nudge.begin(), step.nudge.end());
                 lastNudge = now;
             } else if (now - stepStarted > seconds(90)) {
@@ -511,6 +514,13 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); }, saveAs("road.sav")},
         {"saved", [&](const Image& image) { return fs::exists(saved) && roomShows(image); }, {}},
     };
+    {
+        // On a loaded machine the TAKE OFF click can be lost while the pointer
+        // travels: clicked again as long as the loadout still shows.
+        const auto flight = std::find_if(firstRun.begin(), firstRun.end(), [](const Step& s) { return s.name == "flight"; });
+        flight->nudge = {click(70, buttonTop(4) + 9)};
+        flight->nudgeWhile = loadoutShows;
+    }
     if (vr()) {
         // The mirror window shows an eye's picture of the 3D cockpit in the
         // headset's own colours, which the view checks above do not know:
@@ -597,7 +607,10 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
              return dialogShows(image, "LOAD CAREER") &&
                     countColour(image, kDialogLeft + 34, kDialogTop + 41, 60, 8, kLabelInk) >= inkOf("ROAD.SAV") / 2;
          },
-         {click(kDialogLeft + 70, kDialogTop + 44), click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6)}},
+         {click(kDialogLeft + 70, kDialogTop + 44), click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6)},
+         // LOAD GAME clicked again while the menu still shows (a click lost
+         // on a loaded machine).
+         {click(150, 59)}, {}, menuShows},
         {"loaded room", roomShows, {click(70, buttonTop(2) + 9)}},
         {"kill board", killBoardShows, {click(160, 100)}},
         {"room after the board", roomShows, {click(70, saveY)}},
@@ -651,7 +664,8 @@ TEST_P(CampaignRoad, TheSecondFlightEndsInAnEjectionWhichCostsTheCareerItsPay)
     const std::vector<Step> steps = {
         {"menu", menuShows, {click(150, 59)}, {tap(XK_Escape)}},
         {"load dialog", [](const Image& image) { return dialogShows(image, "LOAD CAREER"); },
-         {click(kDialogLeft + 70, kDialogTop + 44), click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6)}},
+         {click(kDialogLeft + 70, kDialogTop + 44), click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6)},
+         {click(150, 59)}, {}, menuShows},
         {"second room", roomShows, {click(70, buttonTop(0) + 9)}},
         {"choice",
          [&](const Image& image) {
@@ -660,7 +674,11 @@ TEST_P(CampaignRoad, TheSecondFlightEndsInAnEjectionWhichCostsTheCareerItsPay)
          {}},
         {"loadout", [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 4, "TAKE OFF"); },
          {click(70, buttonTop(4) + 9)}, {click(60, 150)}},
-        {"second flight", flightShows, {}, {}, [&](const Image&) { flightSeenAt = SteadyClock::now(); }},
+        // TAKE OFF clicked again while the loadout still shows (a click lost
+        // on a loaded machine).
+        {"second flight", flightShows, {}, {click(70, buttonTop(4) + 9)},
+         [&](const Image&) { flightSeenAt = SteadyClock::now(); },
+         [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 4, "TAKE OFF"); }},
         // A few seconds in, the pilot ejects, then ends the flight.
         {"ejecting", [&](const Image& image) { return flightShows(image) && SteadyClock::now() - flightSeenAt > seconds(4); },
          {hold(XK_e)}},
