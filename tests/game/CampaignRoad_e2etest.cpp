@@ -6,8 +6,8 @@
 // loadout, TAKE OFF starts the flight, whose textured ground moves under the
 // aircraft while its music plays; on the desktop the chase view shows the
 // plane and the front view the cockpit's instruments; the target key finds
-// the tank (the VR build's two eyes see different pictures of the flight); the
-// mission is won (the win key), its result
+// the tank and the gun fires at it (the VR build's two eyes see different
+// pictures of the flight); the mission is won (the win key), its result
 // pages show, the career moves on to its next mission's room, where SAVE
 // writes the career under a typed name. The program is closed, started
 // again, the training menu opens and closes, LOAD reads the career back into
@@ -497,7 +497,12 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
          [&](const Image& image) { seen["no cockpit in the chase view"] = !cockpitShows(image); }},
         {"cockpit", cockpitShows, {hold(XK_t)}, {hold(XK_F1)},
          [&](const Image& image) { seen["no plane in the front view"] = !planeShows(image); }},
-        {"target", [&](const Image&) { return hasSaid("Target SYNTANK"); }, {hold(XK_p)}, {hold(XK_t)}},
+        // The tank chosen, the gun (the career's "20MM", on whatever the
+        // loadout) fires at it, the flight still paused, until the program
+        // says so; then the flight goes on.
+        {"target", [&](const Image&) { return hasSaid("Target SYNTANK"); }, {hold(XK_space)}, {hold(XK_t)}},
+        {"gun", [&](const Image&) { return hasSaid("Fired 20MM at SYNTANK"); }, {hold(XK_p)}, {hold(XK_space)},
+         [&](const Image& image) { seen["the gun fired from the front view"] = cockpitShows(image); }},
         // Some seconds of flight, heard, then the win key.
         {"flight later",
          [&](const Image& image) {
@@ -552,6 +557,7 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     if (!vr()) {
         EXPECT_TRUE(seen["no cockpit in the chase view"]);
         EXPECT_TRUE(seen["no plane in the front view"]);
+        EXPECT_TRUE(seen["the gun fired from the front view"]);
     }
     if (vr()) {
         // The flight drawn for each eye: the two eyes' images differ.
