@@ -303,6 +303,7 @@ public:
 
 private:
     IndexedSurface& target(IndexedSurface* surface);
+    void drawScope(IndexedSurface& s, RLEShape& art, ScreenPoint p, bool zoomed);
     // The player plane's selected hardpoint; null when there is none.
     const LoadedHardpoint* selectedHardpoint() const;
     void loadPalette();

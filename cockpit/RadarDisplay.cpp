@@ -214,6 +214,19 @@ void CockpitDisplay::plotSingleTargetContact(const TKMissionActors& actor, Scree
     printAt(s, hudFont, px + 8, py + 11, std::to_string(actor.plane ? actor.plane->speedKnots : 0), 0, 1, 1);
 }
 
+// A scope: its area cleared, the contacts plotted over it with the symbol
+// table of its kind, its frame art on top.
+void CockpitDisplay::drawScope(IndexedSurface& s, RLEShape& art, ScreenPoint p, bool zoomed)
+{
+    const int w = art.width(), h = art.height();
+    for (int y = p.y; y < p.y + h; ++y) s.drawLine(p.x, y, p.x + w, y, 0);
+    const float a = headingAngle(heading);
+    if (mission && playerPart)
+        for (const TKMissionActors* actor : mission->actors)
+            if (actor) drawContactSymbol(*actor, s, a, p, {w, h}, zoomed, w / 2);
+    drawAt(s, &art, p.x, p.y);
+}
+
 void CockpitDisplay::drawFrontRadarScope(ScreenPoint position, IndexedSurface* surface)
 {
     if (!cockpit) return;
@@ -223,13 +236,7 @@ void CockpitDisplay::drawFrontRadarScope(ScreenPoint position, IndexedSurface* s
     IndexedSurface& s = target(surface);
     ScreenPoint p = position;
     if (radar.x != 0 && radar.y != 0 && position.x != 0 && position.y != 0) p = {radar.x, radar.y};
-    const int w = art.width(), h = art.height();
-    for (int y = p.y; y < p.y + h; ++y) s.drawLine(p.x, y, p.x + w, y, 0);
-    const float a = headingAngle(heading);
-    if (mission && playerPart)
-        for (const TKMissionActors* actor : mission->actors)
-            if (actor) drawContactSymbol(*actor, s, a, p, {w, h}, false, w / 2);
-    drawAt(s, &art, p.x, p.y);
+    drawScope(s, art, p, false);
 }
 
 void CockpitDisplay::drawRadarScope(ScreenPoint position, IndexedSurface* surface)
@@ -241,13 +248,7 @@ void CockpitDisplay::drawRadarScope(ScreenPoint position, IndexedSurface* surfac
     IndexedSurface& s = target(surface);
     ScreenPoint p = position;
     if (radar.x2 != 0 && radar.y2 != 0 && position.x != 0 && position.y != 0) p = {radar.x2, radar.y2};
-    const int w = art.width(), h = art.height();
-    for (int y = p.y; y < p.y + h; ++y) s.drawLine(p.x, y, p.x + w, y, 0);
-    const float a = headingAngle(heading);
-    if (mission && playerPart)
-        for (const TKMissionActors* actor : mission->actors)
-            if (actor) drawContactSymbol(*actor, s, a, p, {w, h}, true, w / 2);
-    drawAt(s, &art, p.x, p.y);
+    drawScope(s, art, p, true);
 }
 
 void CockpitDisplay::drawContactSymbol(const TKMissionActors& actor, IndexedSurface& s, float angle,
