@@ -3,10 +3,12 @@
 // disk audio driver: past the intro, the menu's NEW GAME opens the pilot
 // registration, three names are typed (and seen in their fields), the
 // briefing room shows, its BRIEFING plays the conversation, a yes opens the
-// loadout, TAKE OFF starts the flight, whose textured ground moves under the
-// aircraft while its music plays; on the desktop the chase view shows the
-// plane and the front view the cockpit's instruments; the target key finds
-// the tank and the gun fires at it (the VR build's two eyes see different
+// loadout, where a pair of AIM-9M is hung on, TAKE OFF starts the flight,
+// whose textured ground moves under the aircraft while its music plays; on
+// the desktop the chase view shows the plane and the front view the
+// cockpit's instruments; the target key finds the tank, the gun fires at
+// it, the weapon key picks the missile, which is heard leaving and destroys
+// the tank, credited to the player (the VR build's two eyes see different
 // pictures of the flight); the mission is won (the win key), its result
 // pages show, the career moves on to its next mission's room, where SAVE
 // writes the career under a typed name. The program is closed, started
@@ -314,6 +316,7 @@ protected:
         std::string callSign;
         int savedMission = -1;
         int32_t cash = 0;
+        int32_t groundKills = 0;
     };
     static Career readSave(const fs::path& folder, const std::string& file)
     {
@@ -324,7 +327,7 @@ protected:
         const bool loaded = state.loadGame(file);
         fs::current_path(before);
         EXPECT_TRUE(loaded) << file;
-        return {state.callSign, state.savedMission, state.cash};
+        return {state.callSign, state.savedMission, state.cash, state.playerGroundKills};
     }
 };
 
@@ -357,6 +360,21 @@ double secondsAtKey(const std::vector<int16_t>& samples, size_t from, size_t to,
         if (vftest::rms(window) < 500) continue;
         const double hz = vftest::zeroCrossingFrequency(window, kRate);
         if (hz > expected * 0.99 && hz < expected * 1.01) total += kWindow / kRate;
+    }
+    return total;
+}
+
+// Seconds of the frames [from, to) in windows of 100 ms where a tone of `hz`
+// holds a good share of what is heard, whatever else plays with it.
+double secondsWithTone(const std::vector<int16_t>& samples, size_t from, size_t to, double hz)
+{
+    constexpr size_t kToneWindow = 4410;
+    double total = 0;
+    to = std::min(to, samples.size() / 2);
+    for (size_t first = from; first + kToneWindow <= to; first += kToneWindow) {
+        const vftest::AudioView window{samples.data() + 2 * first, kToneWindow, 2, 0};
+        if (vftest::rms(window) < 300) continue;
+        if (vftest::toneShare(window, kRate, hz) > 0.15) total += kToneWindow / kRate;
     }
     return total;
 }
@@ -404,6 +422,7 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     };
     Image firstFlight;
     SteadyClock::time_point flightSeenAt{};
+    size_t firedAt = 0, killedAt = 0;  // frames of audio written by then
     size_t flightFrom = 0, flightTo = 0;
     size_t xrFrom = 0, xrTo = 0;  // lines of the headset's log
     const fs::path xrLog = dir / "xr" / "first.log";
@@ -481,7 +500,17 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
                     labelMatch(image, 220, 120, 100, 10, "NO", {63, 63, 0}, {5, 5, 5}) > 0.97;
          },
          {}},
-        {"loadout", loadoutShows, {click(70, buttonTop(4) + 9)}, {click(60, 150)}},
+        // The loadout offers the career's two heat seekers; a click on the
+        // AIM-9M hangs a pair on the first station, whose picture shows.
+        {"loadout", loadoutShows, {click(70, buttonTop(0) + 9)}, {click(60, 150)},
+         [&](const Image& image) {
+             seen["the loadout offers the missiles"] =
+                 roomButtonShows(image, 0, "AIM9M") && roomButtonShows(image, 1, "AIM9J");
+             seen["nothing mounted at first"] = !roomButtonShows(image, 2, "AIM9M ON 1");
+         }},
+        {"mounted", [&](const Image& image) { return loadoutShows(image) && roomButtonShows(image, 2, "AIM9M ON 1"); },
+         {click(70, buttonTop(4) + 9)}, {click(70, buttonTop(0) + 9)}, {},
+         [&](const Image& image) { return loadoutShows(image) && !roomButtonShows(image, 2, "AIM9M ON 1"); }},
         // The chase view (its camera follows the flying plane), then, paused
         // (nothing moves, the commands still act), the front view's
         // cockpit; the target key goes through what is near until it says
@@ -501,8 +530,17 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         // loadout) fires at it, the flight still paused, until the program
         // says so; then the flight goes on.
         {"target", [&](const Image&) { return hasSaid("Target SYNTANK"); }, {hold(XK_space)}, {hold(XK_t)}},
-        {"gun", [&](const Image&) { return hasSaid("Fired 20MM at SYNTANK"); }, {hold(XK_p)}, {hold(XK_space)},
+        {"gun", [&](const Image&) { return hasSaid("Fired 20MM at SYNTANK"); }, {hold(XK_w)}, {hold(XK_space)},
          [&](const Image& image) { seen["the gun fired from the front view"] = cockpitShows(image); }},
+        // The weapon key goes from the gun to the pair the loadout hung on,
+        // the space bar fires one at the tank, the flight goes on and the
+        // missile destroys the tank, a kill the program credits to the player.
+        {"missile chosen", [&](const Image&) { return hasSaid("Weapon SWINDERM, HUD SRM"); }, {hold(XK_space)},
+         {hold(XK_w)}},
+        {"missile", [&](const Image&) { return hasSaid("Fired SWINDERM at "); }, {hold(XK_p)}, {hold(XK_space)},
+         [&](const Image&) { firedAt = framesWritten(played); }},
+        {"kill", [&](const Image&) { return hasSaid("Kill credited to PLAYER"); }, {}, {},
+         [&](const Image&) { killedAt = framesWritten(played); }},
         // Some seconds of flight, heard, then the win key.
         {"flight later",
          [&](const Image& image) {
@@ -554,6 +592,25 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     const double flightSeconds = static_cast<double>(flightTo - flightFrom) / kRate;
     const double musicHeard = secondsAtKey(samples, flightFrom, flightTo, vftest::kSyntheticFlightTuneKey);
     EXPECT_GT(musicHeard, flightSeconds / 3) << "of " << flightSeconds << " s of flight";
+    // The weapons heard: the missile's launch (its 625 Hz clip) as it
+    // leaves, the explosion (its 143 Hz clip) as it hits the tank.
+    EXPECT_TRUE(seen["the loadout offers the missiles"]);
+    EXPECT_TRUE(seen["nothing mounted at first"]);
+    EXPECT_NE(first.result.out.find("Fired SWINDERM at SYNTANK"), std::string::npos) << first.result.out;
+    EXPECT_NE(first.result.out.find("Kill credited to PLAYER: 0 air, 1 ground"), std::string::npos) << first.result.out;
+    EXPECT_GT(firedAt, 0u);
+    EXPECT_GT(killedAt, firedAt);
+    const size_t slack = static_cast<size_t>(2 * kRate);
+    std::printf("missile heard %.1f s, explosion heard %.1f s, missile before launch %.1f s\n",
+                secondsWithTone(samples, firedAt > slack ? firedAt - slack : 0, firedAt + slack, 625.0),
+                secondsWithTone(samples, killedAt > slack ? killedAt - slack : 0, killedAt + slack, 10000.0 / 70),
+                secondsWithTone(samples, flightFrom, firedAt > slack ? firedAt - slack : 0, 625.0));
+    EXPECT_GT(secondsWithTone(samples, firedAt > slack ? firedAt - slack : 0, firedAt + slack, 625.0), 0.2)
+        << "the missile's launch is not heard";
+    EXPECT_EQ(secondsWithTone(samples, flightFrom, firedAt > slack ? firedAt - slack : 0, 625.0), 0.0)
+        << "a missile was heard before one left";
+    EXPECT_GT(secondsWithTone(samples, killedAt > slack ? killedAt - slack : 0, killedAt + slack, 10000.0 / 70), 0.1)
+        << "the tank's explosion is not heard";
     if (!vr()) {
         EXPECT_TRUE(seen["no cockpit in the chase view"]);
         EXPECT_TRUE(seen["no plane in the front view"]);
@@ -587,6 +644,7 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         EXPECT_EQ(career.callSign, "ace");
         EXPECT_EQ(career.savedMission, 1);
         EXPECT_GE(career.cash, 1300000);
+        EXPECT_EQ(career.groundKills, 1) << "the tank's kill is the career's";
     }
 
     // Started again: LOAD GAME lists the save; picked and loaded, the career

@@ -35,6 +35,26 @@ double rms(const AudioView& view)
     return std::sqrt(sum / static_cast<double>(view.frames));
 }
 
+double toneShare(const AudioView& view, double sampleRate, double hz)
+{
+    if (view.frames == 0) return 0;
+    double mean = 0;
+    for (size_t i = 0; i < view.frames; ++i) mean += view.at(i);
+    mean /= static_cast<double>(view.frames);
+    double power = 0, re = 0, im = 0;
+    const double step = 2 * 3.14159265358979323846 * hz / sampleRate;
+    for (size_t i = 0; i < view.frames; ++i) {
+        const double v = view.at(i) - mean;
+        power += v * v;
+        re += v * std::cos(step * static_cast<double>(i));
+        im += v * std::sin(step * static_cast<double>(i));
+    }
+    if (power <= 0) return 0;
+    // A sine of amplitude A gives |X| = A N / 2 and a power of A^2 N / 2.
+    const double n = static_cast<double>(view.frames);
+    return 2 * (re * re + im * im) / (n * power);
+}
+
 int peak(const AudioView& view)
 {
     int best = 0;

@@ -25,6 +25,12 @@ double zeroCrossingFrequency(const AudioView& view, double sampleRate);
 double rms(const AudioView& view);
 int peak(const AudioView& view);
 
+// The share of the samples' power (their mean removed) that lies at `hz`:
+// about 1 for a sine of that frequency, about 0.81 for a square wave, near 0
+// for a sound with nothing there. Used to hear one sound among several
+// playing at once.
+double toneShare(const AudioView& view, double sampleRate, double hz);
+
 inline AudioView viewOf(const std::vector<int16_t>& interleaved, int channels, int channel)
 {
     return {interleaved.data(), interleaved.size() / static_cast<size_t>(channels), channels, channel};

@@ -57,9 +57,28 @@ std::array<uint16_t, 4> buttonRect(int row)
 }
 
 // The option shapes' entry of a button's art: the room's six, then the
-// loadout's two TAKE OFF buttons (rows 4 and 5) and the special scenes' BACK (row 5).
+// loadout's two TAKE OFF buttons (rows 4 and 5) and the special scenes' BACK
+// (row 5), the loadout's two weapons (rows 0 and 1), the pictures of a pair
+// of each on the first two stations (rows 2 and 3) and an empty picture.
 constexpr int kTakeOffArt = kSyntheticCampaignButtons;
 constexpr int kBackArt = kSyntheticCampaignButtons + 2;
+constexpr int kWeaponArt = kSyntheticCampaignButtons + 3;
+constexpr int kMountedArt = kSyntheticCampaignButtons + 5;
+constexpr int kEmptyArt = kSyntheticCampaignButtons + 9;
+// The loadout's sprites: the two heat seekers the career's stock holds
+// (their loadout shape ids) and the first two stations' buttons.
+constexpr uint8_t kAim9M = 30;
+constexpr uint8_t kAim9J = 29;
+constexpr uint8_t kStationButtons[] = {117, 118, 119, 120};
+
+struct Mounted {
+    const char* label;
+    int row;
+};
+// The station pictures the loadout shows, by their place in the screen's
+// list: a pair of AIM-9J on station 1 and 2 (4, 5), of AIM-9M (6, 7).
+constexpr Mounted kMounted[] = {
+    {"AIM9J ON 1", 2}, {"AIM9J ON 2", 3}, {"AIM9M ON 1", 2}, {"AIM9M ON 2", 3}};
 
 OptionsSpec::Sprite optionButton(uint8_t id, int row, const char* label, int art = -1)
 {
@@ -81,6 +100,23 @@ OptionsSpec::Screen screenOverTheSky(uint8_t id, std::vector<OptionsSpec::Sprite
     return screen;
 }
 
+// The loadout: its way out to the room and its take-off, the career's two
+// missiles to mount, the first two stations' buttons (they take a pair off)
+// and the pictures of what a station carries.
+OptionsSpec::Screen loadoutScreen()
+{
+    std::vector<OptionsSpec::Sprite> sprites = {optionButton(kRoom, 5, "TAKE OFF", kTakeOffArt + 1),
+                                                optionButton(kTakeOff, 4, "TAKE OFF", kTakeOffArt),
+                                                optionButton(kAim9M, 0, "AIM9M", kWeaponArt),
+                                                optionButton(kAim9J, 1, "AIM9J", kWeaponArt + 1)};
+    for (int i = 0; i < 4; ++i) sprites.push_back(optionButton(kStationButtons[i], 2 + i / 2, "", kEmptyArt));
+    OptionsSpec::Screen screen = screenOverTheSky(kLoadoutScreen, std::move(sprites));
+    const auto entry = [](int art) { return static_cast<uint8_t>(kSyntheticCampaignFirstShape + art); };
+    for (int i = 0; i < 4; ++i) screen.extras.push_back({0, entry(kEmptyArt)});
+    for (int i = 0; i < 4; ++i) screen.extras.push_back({0, entry(kMountedArt + i)});
+    return screen;
+}
+
 std::vector<uint8_t> optionsFile()
 {
     std::vector<OptionsSpec::Sprite> room;
@@ -91,8 +127,7 @@ std::vector<uint8_t> optionsFile()
         screenOverTheSky(kRoom, room),
         // The special scenes leave through a sprite of the room's id; the
         // loadout also through its take-off (both fly from this room).
-        screenOverTheSky(kLoadoutScreen, {optionButton(kRoom, 5, "TAKE OFF", kTakeOffArt + 1),
-                                          optionButton(kTakeOff, 4, "TAKE OFF", kTakeOffArt)}),
+        loadoutScreen(),
         screenOverTheSky(kSpecialScreen, {optionButton(kRoom, 5, "BACK TO THE ROOM", kBackArt)}),
         screenOverTheSky(kLedgerScreen, {optionButton(kRoom, 5, "BACK TO THE ROOM", kBackArt)}),
     };
@@ -155,6 +190,11 @@ std::map<size_t, std::vector<uint8_t>> syntheticCampaignShapes()
     button(kTakeOffArt, 4, "TAKE OFF");
     button(kTakeOffArt + 1, 5, "TAKE OFF");
     button(kBackArt, 5, "BACK");
+    button(kWeaponArt, 0, "AIM9M");
+    button(kWeaponArt + 1, 1, "AIM9J");
+    for (int i = 0; i < 4; ++i) button(kMountedArt + i, kMounted[i].row, kMounted[i].label);
+    // A transparent pixel: the station buttons draw nothing of their own.
+    entries[kSyntheticCampaignFirstShape + kEmptyArt] = PakWriter::of({boxShape({0, 0, 1, 1, 255})});
     return entries;
 }
 

@@ -358,6 +358,9 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         // The gun a career's flight mounts whatever the loadout (the game's own
         // name for it), so that the campaign's flights can shoot.
         {objectPath("20MM"), gun()},
+        // The heat seekers a career's loadout mounts, under the game's own names.
+        {objectPath("SWINDERM"), missile()},
+        {objectPath("SWINDERJ"), missile()},
         {objectPath(kSyntheticCockpitModel), plainCube(kSyntheticAircraftColour + 5)},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
