@@ -503,7 +503,9 @@ TEST_F(SyntheticDataSetRead, TheLoadoutLedgerAndCatalogueDrawEachButtonOverItsCl
     screen.showCatalogue();
     expectButtonsOverTheirZones("catalogue", 1);
 
-    // The loadout: the briefing's yes opens it, with its exit and its take-off.
+    // The loadout: the briefing's yes opens it, with its exit, its take-off
+    // and the career's two missiles; a click on the AIM-9M hangs a pair on
+    // the first station, whose picture shows under its two buttons.
     screen.showScene();
     ASSERT_NE(screen.spriteZones, nullptr);
     OutputCapture answering;
@@ -513,7 +515,14 @@ TEST_F(SyntheticDataSetRead, TheLoadoutLedgerAndCatalogueDrawEachButtonOverItsCl
     answering.stop();
     ASSERT_NE(screen.currentScene->optionScreen, nullptr);
     EXPECT_EQ(screen.currentScene->optionScreen->id, 15);
-    expectButtonsOverTheirZones("loadout", 2);
+    expectButtonsOverTheirZones("loadout", 4);
+    const auto aim9m = std::find_if(screen.spriteZones->begin(), screen.spriteZones->end(),
+                                    [](const AnimatedSprite* sprite) { return sprite->id == 30; });
+    ASSERT_NE(aim9m, screen.spriteZones->end());
+    (*aim9m)->click();
+    EXPECT_EQ(career->loadout[1], 30);
+    EXPECT_EQ(career->loadout[30], 2);
+    expectButtonsOverTheirZones("loadout with a pair on station 1", 6);
 
     auto& stack = GameEngine::current()->activities();
     for (IActivity* activity : stack) delete activity;
