@@ -5,6 +5,7 @@
 #include "engine/IActivity.h"
 #include "engine/MouseCursor.h"
 #include "game/Startup.h"
+#include "input/InputDevices.h"
 #include "support/GlWindow.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,16 @@ EngineWindow::EngineWindow(int width, int height) : server(screenFor(width, heig
         SDL_Delay(5);
     }
     if (SDL_GetKeyboardFocus() != screen->window()) error_ = "the window did not get the keyboard focus";
+}
+
+EngineWindow::~EngineWindow()
+{
+    input.reset();
+    if (screen && HXScreen::current() == screen) {
+        InputDevices::instance()->setScreen(nullptr);
+        HXScreen::setCurrent(nullptr);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void EngineWindow::frame(IActivity& activity)

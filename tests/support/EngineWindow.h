@@ -20,6 +20,9 @@ namespace vftest {
 class EngineWindow {
 public:
     explicit EngineWindow(int width = 640, int height = 400);
+    // Closes the window and SDL's video on this server before the server
+    // ends: later tests of the same program open theirs on the shared display.
+    ~EngineWindow();
     EngineWindow(const EngineWindow&) = delete;
     EngineWindow& operator=(const EngineWindow&) = delete;
 

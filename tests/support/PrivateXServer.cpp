@@ -69,6 +69,12 @@ PrivateXServer::PrivateXServer(const std::string& screen)
 
 PrivateXServer::~PrivateXServer()
 {
+    if (used_ && getenv("DISPLAY") && display_ == getenv("DISPLAY")) {
+        if (hadDisplay_)
+            setenv("DISPLAY", previousDisplay_.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status = 0;
@@ -79,8 +85,14 @@ PrivateXServer::~PrivateXServer()
 
 void PrivateXServer::use() const
 {
-    if (ok())
-        setenv("DISPLAY", display_.c_str(), 1);
+    if (!ok()) return;
+    if (!used_) {
+        const char* before = getenv("DISPLAY");
+        hadDisplay_ = before != nullptr;
+        previousDisplay_ = before ? before : "";
+        used_ = true;
+    }
+    setenv("DISPLAY", display_.c_str(), 1);
 }
 
 } // namespace vftest
