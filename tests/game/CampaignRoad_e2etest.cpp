@@ -538,9 +538,15 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         {"missile chosen", [&](const Image&) { return hasSaid("Weapon SWINDERM, HUD SRM"); }, {hold(XK_space)},
          {hold(XK_w)}},
         {"missile", [&](const Image&) { return hasSaid("Fired SWINDERM at "); }, {hold(XK_p)}, {hold(XK_space)},
-         [&](const Image&) { firedAt = framesWritten(played); }},
+         [&](const Image& image) {
+             firedAt = framesWritten(played);
+             seen["the missile fired from the front view"] = cockpitShows(image);
+         }},
         {"kill", [&](const Image&) { return hasSaid("Kill credited to PLAYER"); }, {}, {},
-         [&](const Image&) { killedAt = framesWritten(played); }},
+         [&](const Image& image) {
+             killedAt = framesWritten(played);
+             seen["the kill seen from the front view"] = cockpitShows(image) && flightShows(image);
+         }},
         // Some seconds of flight, heard, then the win key.
         {"flight later",
          [&](const Image& image) {
@@ -615,6 +621,8 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         EXPECT_TRUE(seen["no cockpit in the chase view"]);
         EXPECT_TRUE(seen["no plane in the front view"]);
         EXPECT_TRUE(seen["the gun fired from the front view"]);
+        EXPECT_TRUE(seen["the missile fired from the front view"]);
+        EXPECT_TRUE(seen["the kill seen from the front view"]);
     }
     if (vr()) {
         // The flight drawn for each eye: the two eyes' images differ.
