@@ -251,6 +251,7 @@ TEST_F(ComputerPilots, TheWingmanOvertakesThePlayerAndTheEnemyFliesAtItInTheRunn
     Sighting enemySeen, enemyLater;
     double enemyClockAtFirstLook = -1.0;
     int targetPresses = 0;
+    bool awaitingAnswer = false;
     int cameraPresses = 0;
     const std::string enemyTarget = std::string("Target ") + vftest::kSyntheticEnemyName;
 
@@ -321,24 +322,28 @@ TEST_F(ComputerPilots, TheWingmanOvertakesThePlayerAndTheEnemyFliesAtItInTheRunn
         }
         case Targeting:
             // The target key goes through the other sides' actors, nearest
-            // first, and says which it chose: pressed until the enemy is.
+            // first, and says which it chose: pressed until the enemy is,
+            // each press once the last was answered (or was lost).
             if (held) {
-                pressKey(XK_t, now, milliseconds(250));  // let go first
+                if (pressKey(XK_t, now, milliseconds(250))) awaitingAnswer = true;  // let go first
             } else if (saidSince(enemyTarget)) {
                 heardFrom = out.size();
                 next(TurningTheTargetCamera);
             } else if (saidSince("Target ") || saidSince("No target")) {
                 heardFrom = out.size();
-            } else if (targetPresses < 20 && now - lastAction > seconds(2)) {
-                pressKey(XK_t, now, milliseconds(250));
-                ++targetPresses;
+                awaitingAnswer = false;
+            } else if (targetPresses < 20 && (!awaitingAnswer || now - lastAction > seconds(3))) {
+                if (now - lastAction > milliseconds(300)) {
+                    pressKey(XK_t, now, milliseconds(250));
+                    ++targetPresses;
+                }
             }
             return true;
         case TurningTheTargetCamera:
             // The first press looks at the enemy from behind the player, the
             // second from behind the enemy; a press lost, or one too many,
             // is made good by the next until the enemy shows large.
-            if (held || (cameraPresses < 12 && now - lastAction > seconds(3))) {
+            if (held || (cameraPresses < 12 && now - lastAction > milliseconds(1500))) {
                 if (!held) ++cameraPresses;
                 pressKey(XK_F7, now, milliseconds(250));
                 return true;
@@ -402,12 +407,14 @@ TEST_F(ComputerPilots, TheWingmanOvertakesThePlayerAndTheEnemyFliesAtItInTheRunn
     // thrust over mass plus gravity.
     const std::vector<EnemyLine> lines = enemyLines(out);
     ASSERT_GE(lines.size(), 2u) << out;
-    for (const EnemyLine& line : lines) EXPECT_EQ(line.target, "PLAYER") << "the enemy chose the player";
-    // The lines of one run of its clock (a shot fired starts it again).
-    size_t first = lines.size() - 1;
-    while (first > 0 && lines[first - 1].clock < lines[first].clock) --first;
-    const EnemyLine& from = lines[first];
-    const EnemyLine& to = lines.back();
+    EXPECT_EQ(lines.front().target, "PLAYER") << "the enemy chose the player";
+    // Its first lines about the player, one run of its clock (a shot fired
+    // starts it again; once the player is down it turns to the wingman).
+    size_t last = 0;
+    while (last + 1 < lines.size() && lines[last + 1].target == "PLAYER" && lines[last + 1].clock > lines[last].clock)
+        ++last;
+    const EnemyLine& from = lines.front();
+    const EnemyLine& to = lines[last];
     ASSERT_GE(to.clock - from.clock, 4.0) << out;
     const double a = largestThrustOverMass(out) + 9.81;
     ASSERT_GT(a, 9.81) << "the aircraft say their thrust and mass as they load\n" << out;
