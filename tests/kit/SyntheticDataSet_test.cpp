@@ -267,7 +267,8 @@ TEST_F(SyntheticDataSetRead, TheMissionNamesTheWorldWhichNamesTheAreaWithItsObje
     EXPECT_EQ(out, "");
     EXPECT_EQ(world->areaName, vftest::kSyntheticAreaName);
     EXPECT_EQ(world->startCamera, "CHASE");
-    EXPECT_EQ(world->cameras.size(), 2u);
+    ASSERT_EQ(world->cameras.size(), 3u);
+    EXPECT_EQ(world->cameras[2].kind, kCameraTarget) << "the target camera key's";
     ASSERT_EQ(world->programs.size(), 1u);
     EXPECT_EQ(world->programs[0].handoffName, "CHASE");
 

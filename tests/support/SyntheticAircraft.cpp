@@ -12,12 +12,17 @@ using namespace objfile;
 Bytes syntheticAircraftPoly(uint8_t colour)
 {
     const auto c = [colour](int k) { return static_cast<uint8_t>(colour + k); };
+    return syntheticAircraftPoly(colour, c(1), c(2), c(3));
+}
+
+Bytes syntheticAircraftPoly(uint8_t fuselage, uint8_t canopy, uint8_t wings, uint8_t tail)
+{
     return blocksPoly({
-        {0, 0, 0, 0.7, 0.7, 6.5, colour},          // fuselage, nose at -z
-        {0, 0.6, -2.5, 0.45, 0.35, 1.2, c(1)},     // canopy
-        {0, -0.1, 0.5, 6.0, 0.15, 1.6, c(2)},      // wings
-        {0, 0.1, 5.0, 2.4, 0.1, 0.8, c(2)},        // tailplane
-        {0, 1.5, 5.0, 0.1, 1.5, 0.9, c(3)},        // fin
+        {0, 0, 0, 0.7, 0.7, 6.5, fuselage},        // fuselage, nose at -z
+        {0, 0.6, -2.5, 0.45, 0.35, 1.2, canopy},   // canopy
+        {0, -0.1, 0.5, 6.0, 0.15, 1.6, wings},     // wings
+        {0, 0.1, 5.0, 2.4, 0.1, 0.8, wings},       // tailplane
+        {0, 1.5, 5.0, 0.1, 1.5, 0.9, tail},        // fin
     });
 }
 

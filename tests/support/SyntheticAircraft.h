@@ -17,6 +17,8 @@ namespace vftest {
 // The aircraft's and the tank's bodies (objfile::blocksPoly), their
 // colours the entries given and the next ones (canopy, wings, tail; turret, gun).
 Bytes syntheticAircraftPoly(uint8_t colour);
+// The same body with each part's colour given.
+Bytes syntheticAircraftPoly(uint8_t fuselage, uint8_t canopy, uint8_t wings, uint8_t tail);
 Bytes syntheticTankPoly(uint8_t colour);
 // A missile: a thin body with fins.
 Bytes syntheticMissilePoly(uint8_t colour);

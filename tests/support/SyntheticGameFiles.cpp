@@ -49,6 +49,14 @@ Bytes aircraft()
                                                    {{0, 0, 0, -500}, {1, 250, 500, 750}, {2, -250, 500, 750}}));
 }
 
+// A computer pilot's jet: the aircraft's shape all in `colour`, with its
+// own flight record `objt`.
+Bytes computerJet(int colour, const Bytes& objt)
+{
+    const auto c = static_cast<uint8_t>(colour);
+    return objfile::realFile(objfile::polyAppr(syntheticAircraftPoly(c, c, c, c)), objt);
+}
+
 // A weapon data record: damage, hit radius, class, id, decoy kind, launch
 // flag, seeker kind, range, seeker cone, release range and reload time
 // (1/256 s).
@@ -105,8 +113,9 @@ Bytes groundObject()
                              IffWriter().form("GRND", grnd).take());
 }
 
-// A world over the synthetic area with a chase camera, a cockpit view and a
-// fly-by program that hands over to the chase camera.
+// A world over the synthetic area with a chase camera, a cockpit view, a
+// target camera (the target camera key's) and a fly-by program that hands
+// over to the chase camera.
 Bytes world()
 {
     CameraFields chase = CameraFields::named("CHASE", "PLAYER");
@@ -115,12 +124,15 @@ Bytes world()
     CockpitFields cockpit;
     cockpit.name = "COCKPIT";
     cockpit.subject = "PLAYER";
+    CameraFields target = CameraFields::named("TARGET", "PLAYER");
+    target.fov = 0x2D00;
     const Bytes flyby = ByteWriter().u8(1).i32le(512).u8(3).u8(16).u8(254).fixed("CHASE", 8).take();
     return WorldWriter()
         .area(kSyntheticAreaName)
         .start("CHASE")
         .chase(chase)
         .cockpit(cockpit)
+        .camera("TARG", cameraBody(target, false))
         .program(compBody(CompHeader::named("FLYBY"), flyby))
         .build();
 }
@@ -155,7 +167,7 @@ Bytes mission()
     tank.y = 3000;
     // Two computer pilots: a wingman 300 m to the player's right, 200 m
     // behind and 50 m up (its formation slot), told to follow the player,
-    // and an enemy with a gun 8 km ahead that attacks the player once near
+    // and an enemy with a gun 20 km ahead that attacks the player once near
     // and wanders while nothing is. The player's init program brings both
     // in.
     MissionPartRecord wingman;
@@ -344,12 +356,12 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {objectPath(kSyntheticAircraftName), aircraft()},
         {objectPath(kSyntheticWreckName), plainCube(kSyntheticAircraftColour + 1)},
         {objectPath(kSyntheticComputerJetName),
-         objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour)),
-                           objfile::flyingAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName))},
+         computerJet(kSyntheticWingmanJetColour,
+                     objfile::flyingAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName))},
         {objectPath(kSyntheticEnemyJetName),
-         objfile::realFile(objfile::polyAppr(objfile::cubePoly(kSyntheticAircraftColour)),
-                           objfile::flyingAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName, {{500, "SYNGUN"}},
-                                                       {{0, 0, 0, -500}}, 8))},
+         computerJet(kSyntheticEnemyJetColour,
+                     objfile::flyingAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName, {{500, "SYNGUN"}},
+                                                 {{0, 0, 0, -500}}, 8))},
         {objectPath(kSyntheticGroundName), groundObject()},
         {objectPath(kSyntheticMissileName), missile()},
         {objectPath(kSyntheticExplosionName), plainCube(kSyntheticGroundColour + 1)},

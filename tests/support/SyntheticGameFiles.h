@@ -55,6 +55,14 @@ inline constexpr const char* kSyntheticNavMapPath = "..\\..\\DATA\\COCKPITS\\NAV
 // Palette entries of the two objects' faces.
 inline constexpr int kSyntheticAircraftColour = 120;
 inline constexpr int kSyntheticGroundColour = 130;
+// The computer pilots' jets: the aircraft's shape all in one entry each, a
+// violet for the wingman's, a deep blue for the enemy's. In the game
+// palette (whose colours repeat every 64 entries) nothing else a flight
+// draws has these hues (the terrain, the sky, the HUD and cockpit art, the
+// other objects, the smoke), so that a picture of the flight finds each
+// jet by its colour however its faces are lit.
+inline constexpr int kSyntheticWingmanJetColour = 160;
+inline constexpr int kSyntheticEnemyJetColour = 136;
 // The flight music: the tunes a flight asks for (the mission's tune + 1,
 // combat 5, calm 12, the base's call 13), each one note, moving to one
 // another through a transition; the campaign music one tune.

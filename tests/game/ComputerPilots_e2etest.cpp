@@ -1,0 +1,431 @@
+// The mission's computer pilots fly in the whole desktop program, over the
+// synthetic data set, on an X server of the test's own, shown by keys
+// alone: past the intro, the menu's training button and the training menu's
+// start fly the training mission, which places the wingman 200 m behind
+// and 300 m to the right of the player and the enemy 20 km ahead, 2 km
+// higher, flying at the player.
+//
+// The player leaves the stick alone. Its aircraft starts in the air at
+// 20 m/s, so it sinks and gathers speed slowly, flying straight ahead.
+//
+// The wingman: the right-hand view (F3) looks along the player's right
+// wing, so what is behind the player shows on the picture's right half and
+// what is ahead on its left half. The wingman, found by its jet's own
+// colour, comes into the picture from the right (behind) and crosses to
+// the left: it overtakes the player, which takes flying faster than the
+// player. A wingman that did not fly would stay behind (the player only
+// ever moves forward) and drift toward the picture's right edge, or out of
+// it, staying more than 30 degrees behind the wing.
+//
+// The enemy: the target key picks it (the program says "Target SYNFOE"),
+// the target camera turned round (F7 twice) shows it from behind with the
+// player ahead of it, and the enemy's own lines say that it chose the
+// player and how far away the player is, once a second of its clock. The
+// distance shrinks faster than the player alone could close it: starting at
+// 20 m/s, the player's aircraft gains at most its thrust over its mass plus
+// gravity each second, so it covers at most so much; the rest is the enemy
+// flying at the player. An enemy that did not fly would fail that.
+//
+// The flight runs all the while, never paused. Each step waits for what
+// the game shows or says within generous bounds, never for a fixed time;
+// the pictures of each step are kept in the build's artefacts ("pilots").
+#include "support/GameRun.h"
+#include "support/ProcessRunner.h"
+#include "support/SyntheticGameFiles.h"
+#include "support/SyntheticGameRun.h"
+#include "support/XTestInput.h"
+#include "support/XWindowControl.h"
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+void keep(const vftest::Image& image, const std::string& name)
+{
+    if (image.empty()) return;
+    const fs::path folder = fs::path(VF_BUILD_DIR) / "artefacts" / "pilots";
+    fs::create_directories(folder);
+    vftest::writePng(image, folder / (name + ".png"));
+}
+
+int eightBit(int v)
+{
+    return v * 255 / 63;
+}
+
+// Row 40 of the frame: the sky of the intro's first shot.
+bool introShows(const vftest::Image& image)
+{
+    return vftest::near(vftest::framePixel(image, 10, 40), eightBit(8), eightBit(16), eightBit(40), 6);
+}
+
+// A colour's share of each channel: the same for a palette entry however
+// brightly the flight's light draws a face of it.
+using Shares = std::array<double, 3>;
+
+Shares sharesOf(int r, int g, int b)
+{
+    const double sum = r + g + b;
+    return {r / sum, g / sum, b / sum};
+}
+
+// The game palette's entry `index`, in 6 bits: (i mod 64, 2i mod 64, 63 - i mod 64).
+Shares paletteShares(int index)
+{
+    const int i = index % 64;
+    return sharesOf(i, 2 * index % 64, 63 - i);
+}
+
+// Where a jet shows in a picture: its pixels of its colour, lit or shaded.
+struct Sighting {
+    int pixels = 0;
+    double x = 0.0;  // the centre of its pixels
+    double y = 0.0;
+};
+
+Sighting find(const vftest::Image& image, int colour)
+{
+    const Shares wanted = paletteShares(colour);
+    Sighting s;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+            // Too dark to tell its hue from rounding.
+            if (p[0] + p[1] + p[2] < 60) continue;
+            const Shares shares = sharesOf(p[0], p[1], p[2]);
+            if (std::fabs(wanted[0] - shares[0]) > 0.025 || std::fabs(wanted[1] - shares[1]) > 0.025 ||
+                std::fabs(wanted[2] - shares[2]) > 0.025)
+                continue;
+            ++s.pixels;
+            s.x += x;
+            s.y += y;
+        }
+    }
+    if (s.pixels) {
+        s.x /= s.pixels;
+        s.y /= s.pixels;
+    }
+    return s;
+}
+
+// Enough pixels for a jet rather than a stray edge.
+constexpr int kSeen = 20;
+// How far toward the nose (leftward in the right view) the wingman's
+// picture must move: an object that stays where it is can only drift
+// toward the tail as the player flies on; the player's slow pitch turns the
+// side view by at most some 20 degrees, which moves a point near the top of
+// the picture sideways by under 200 pixels either way.
+constexpr double kTowardTheNose = 400.0;
+
+std::string describe(const Sighting& s)
+{
+    std::ostringstream text;
+    text << s.pixels << " pixels about (" << static_cast<int>(s.x) << ", " << static_cast<int>(s.y) << ")";
+    return text.str();
+}
+
+// One of the enemy's lines about its air target: its name, the distance
+// and the enemy's clock in seconds.
+struct EnemyLine {
+    std::string target;
+    double distance = 0.0;
+    double clock = 0.0;
+};
+
+std::vector<EnemyLine> enemyLines(const std::string& out)
+{
+    std::vector<EnemyLine> lines;
+    const std::string head = std::string("AI ") + vftest::kSyntheticEnemyName + "#";
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(head, 0) != 0 || line.find(" selector target=") == std::string::npos) continue;
+        const size_t target = line.find("target=") + 7;
+        const size_t d = line.find(" d=");
+        const size_t clock = line.find(" elapsed=");
+        if (d == std::string::npos || clock == std::string::npos) continue;
+        lines.push_back({line.substr(target, line.find(' ', target) - target), std::atof(line.c_str() + d + 3),
+                         std::atof(line.c_str() + clock + 9)});
+    }
+    return lines;
+}
+
+// The largest thrust over mass of the aircraft the flight loaded (each says
+// so as it loads): the player's among them.
+double largestThrustOverMass(const std::string& out)
+{
+    double largest = 0.0;
+    size_t at = 0;
+    while ((at = out.find("TKJetpPlane::loadFromEntity", at)) != std::string::npos) {
+        const size_t mass = out.find("mass_kg=", at);
+        const size_t thrust = out.find("thrust_max_n=", at);
+        at += 1;
+        if (mass == std::string::npos || thrust == std::string::npos) break;
+        const double m = std::atof(out.c_str() + mass + 8);
+        if (m > 0.0) largest = std::max(largest, std::atof(out.c_str() + thrust + 13) / m);
+    }
+    return largest;
+}
+
+class ComputerPilots : public vftest::SyntheticGameRun {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n")); }
+};
+
+TEST_F(ComputerPilots, TheWingmanOvertakesThePlayerAndTheEnemyFliesAtItInTheRunningProgram)
+{
+    server.use();
+    vftest::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    vftest::XWindowControl x(server.display());
+    const fs::path bindings = dir / "default_bindings.cfg";
+    const fs::path said = dir / "said.txt";
+
+    enum Step {
+        LeavingIntro,
+        ClickingTraining,
+        ClickingStart,
+        LookingRight,
+        Targeting,
+        TurningTheTargetCamera,
+        WatchingTheEnemy,
+        Ending,
+        Closing,
+    };
+    const char* const stepNames[] = {"leaving the intro",   "clicking the training button", "clicking start",
+                                     "looking for the wingman", "targeting the enemy",      "turning the target camera",
+                                     "watching the enemy",  "ending the flight",            "closing"};
+    Step step = LeavingIntro;
+    int action = 0;
+    unsigned long held = 0;  // the key held down now, if any
+    SteadyClock::time_point lastAction{}, lastLook{}, pressedAt{}, stepStarted = SteadyClock::now();
+    SteadyClock::time_point clickedStart{}, lastView{};
+    std::string out;
+    vftest::Image lastImage;
+    bool freshImage = false;
+
+    const auto next = [&](Step to) {
+        step = to;
+        stepStarted = SteadyClock::now();
+    };
+    // A key held long enough to be seen in a frame of a slow software
+    // render; true once it is let go.
+    const auto pressKey = [&](unsigned long keysym, SteadyClock::time_point now, milliseconds hold) {
+        if (held) {
+            if (now - pressedAt < hold) return false;
+            input.key(held, false);
+            held = 0;
+            lastAction = now;
+            return true;
+        }
+        if (now - lastAction < milliseconds(300)) return false;
+        input.key(keysym, true);
+        held = keysym;
+        pressedAt = now;
+        return false;
+    };
+    size_t heardFrom = 0;  // what the game said before this offset is old news
+    const auto saidSince = [&](const std::string& line) { return out.find(line, heardFrom) != std::string::npos; };
+
+    // What the steps saw.
+    std::vector<Sighting> wingmanSeen;
+    bool wingmanAhead = false;
+    double towardTheNose = 0.0;  // the farthest it moved toward the nose
+    Sighting enemySeen, enemyLater;
+    double enemyClockAtFirstLook = -1.0;
+    int targetPresses = 0;
+    bool awaitingAnswer = false;
+    int cameraPresses = 0;
+    const std::string enemyTarget = std::string("Target ") + vftest::kSyntheticEnemyName;
+
+    vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
+    options.timeout = seconds(280);
+    options.whileRunning = [&](int pid) {
+        if (!fs::exists(bindings)) return true;
+        const unsigned long window = x.findWindowOfProcess(pid);
+        if (!window) return true;
+        const SteadyClock::time_point now = SteadyClock::now();
+        out = vftest::readWholeFile(said);
+        freshImage = false;
+        if (now - lastLook > milliseconds(200)) {
+            lastLook = now;
+            lastImage = x.capture(window);
+            freshImage = !lastImage.empty();
+        }
+        switch (step) {
+        case LeavingIntro:
+            if (held) {
+                pressKey(XK_Escape, now, milliseconds(200));
+            } else if (!lastImage.empty() && vftest::showsSyntheticMenu(lastImage)) {
+                keep(lastImage, "1_menu");
+                next(ClickingTraining);
+            } else if (!lastImage.empty() && introShows(lastImage) && now - lastAction > seconds(2)) {
+                // Escape skips the intro; on the menu it would leave the game.
+                pressKey(XK_Escape, now, milliseconds(200));
+            }
+            return true;
+        case ClickingTraining:
+            // The training button: x 55 to 266, y 86 to 101 of the frame.
+            if (now - lastAction < milliseconds(250)) return true;
+            lastAction = now;
+            if (input.clickFramePointStep(action, window, 150, 93)) next(ClickingStart);
+            return true;
+        case ClickingStart:
+            // The training menu's start: x 22 to 152, y 159 to 174; clicked
+            // again while no aircraft has been built.
+            if (saidSince("TKJetpPlane::loadFromEntity")) {
+                next(LookingRight);
+                return true;
+            }
+            if (now - lastAction < milliseconds(250) || now - clickedStart < seconds(8)) return true;
+            lastAction = now;
+            if (input.clickFramePointStep(action, window, 80, 166)) clickedStart = now;
+            return true;
+        case LookingRight: {
+            // The wingman passes the player within the first seconds of the
+            // flight: the right view is asked for again and again (a press
+            // made while the flight was still loading is lost, and the
+            // opening camera program may still take the view back).
+            if (held || now - lastView > milliseconds(700)) {
+                if (pressKey(XK_F3, now, milliseconds(250))) lastView = now;
+                return true;
+            }
+            if (!freshImage) return true;
+            const Sighting seen = find(lastImage, vftest::kSyntheticWingmanJetColour);
+            if (seen.pixels < kSeen) return true;
+            if (wingmanSeen.empty()) keep(lastImage, "2_wingman_first_seen");
+            for (const Sighting& before : wingmanSeen) towardTheNose = std::max(towardTheNose, before.x - seen.x);
+            wingmanSeen.push_back(seen);
+            if (seen.x < lastImage.width / 2.0) wingmanAhead = true;
+            if (wingmanAhead || towardTheNose >= kTowardTheNose) {
+                keep(lastImage, "3_wingman_passing");
+                next(Targeting);
+            }
+            return true;
+        }
+        case Targeting:
+            // The target key goes through the other sides' actors, nearest
+            // first, and says which it chose: pressed until the enemy is,
+            // each press once the last was answered (or was lost).
+            if (held) {
+                if (pressKey(XK_t, now, milliseconds(250))) awaitingAnswer = true;  // let go first
+            } else if (saidSince(enemyTarget)) {
+                heardFrom = out.size();
+                next(TurningTheTargetCamera);
+            } else if (saidSince("Target ") || saidSince("No target")) {
+                heardFrom = out.size();
+                awaitingAnswer = false;
+            } else if (targetPresses < 20 && (!awaitingAnswer || now - lastAction > seconds(3))) {
+                if (now - lastAction > milliseconds(300)) {
+                    pressKey(XK_t, now, milliseconds(250));
+                    ++targetPresses;
+                }
+            }
+            return true;
+        case TurningTheTargetCamera:
+            // The first press looks at the enemy from behind the player, the
+            // second from behind the enemy; a press lost, or one too many,
+            // is made good by the next until the enemy shows large.
+            if (held || (cameraPresses < 12 && now - lastAction > milliseconds(1500))) {
+                if (!held) ++cameraPresses;
+                pressKey(XK_F7, now, milliseconds(250));
+                return true;
+            }
+            if (!freshImage) return true;
+            if (const Sighting seen = find(lastImage, vftest::kSyntheticEnemyJetColour); seen.pixels >= 200) {
+                enemySeen = seen;
+                const std::vector<EnemyLine> lines = enemyLines(out);
+                enemyClockAtFirstLook = lines.empty() ? 0.0 : lines.back().clock;
+                keep(lastImage, "4_enemy");
+                next(WatchingTheEnemy);
+            }
+            return true;
+        case WatchingTheEnemy: {
+            // Several seconds of the enemy's own clock, then a last look.
+            const std::vector<EnemyLine> lines = enemyLines(out);
+            if (!freshImage || lines.empty() || lines.back().clock < enemyClockAtFirstLook + 4.0) return true;
+            enemyLater = find(lastImage, vftest::kSyntheticEnemyJetColour);
+            keep(lastImage, "5_enemy_later");
+            next(Ending);
+            return true;
+        }
+        case Ending:
+            if (pressKey(XK_Escape, now, milliseconds(250))) next(Closing);
+            return true;
+        case Closing:
+            if (now - lastAction > seconds(3)) {
+                x.requestClose(window);
+                lastAction = now;
+            }
+            return true;
+        }
+        return true;
+    };
+    // Standard output a line at a time into the file the test reads.
+    const SteadyClock::time_point started = SteadyClock::now();
+    const vftest::ProcessResult result = vftest::runGameSaying(vftest::programPath("vantorfall"), options, said);
+    out = vftest::readWholeFile(said);
+    keep(lastImage, "6_last");
+    std::ostringstream seenText;
+    for (const Sighting& s : wingmanSeen) seenText << describe(s) << "; ";
+    std::printf("run took %.0f s; wingman seen: %s\n",
+                std::chrono::duration<double>(SteadyClock::now() - started).count(), seenText.str().c_str());
+    ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << "\nwingman seen: " << seenText.str() << "\n"
+                                  << out << result.err;
+    EXPECT_EQ(step, Closing) << stepNames[step] << "\nwingman seen: " << seenText.str() << "\n" << out;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    // The wingman was seen ahead of the player's wing, or on its way there.
+    EXPECT_TRUE(wingmanAhead || towardTheNose >= kTowardTheNose) << seenText.str();
+
+    // The enemy was targeted and shown, and still shown seconds later.
+    EXPECT_NE(out.find(enemyTarget), std::string::npos) << out;
+    EXPECT_GE(enemySeen.pixels, 200) << describe(enemySeen);
+    EXPECT_GE(enemyLater.pixels, kSeen) << describe(enemyLater);
+
+    // The enemy chose the player, and closed on it faster than the player
+    // alone could have: over the enemy's clock from t1 to t2 (its clock
+    // starts with the flight, give or take a second) the player covers at
+    // most 20 (t2 - t1) + a/2 ((t2 + 1)^2 - (t1 + 1)^2) metres, `a` its
+    // thrust over mass plus gravity.
+    const std::vector<EnemyLine> lines = enemyLines(out);
+    ASSERT_GE(lines.size(), 2u) << out;
+    EXPECT_EQ(lines.front().target, "PLAYER") << "the enemy chose the player";
+    // Its first lines about the player, one run of its clock (a shot fired
+    // starts it again; once the player is down it turns to the wingman).
+    size_t last = 0;
+    while (last + 1 < lines.size() && lines[last + 1].target == "PLAYER" && lines[last + 1].clock > lines[last].clock)
+        ++last;
+    const EnemyLine& from = lines.front();
+    const EnemyLine& to = lines[last];
+    ASSERT_GE(to.clock - from.clock, 4.0) << out;
+    const double a = largestThrustOverMass(out) + 9.81;
+    ASSERT_GT(a, 9.81) << "the aircraft say their thrust and mass as they load\n" << out;
+    const double t1 = from.clock;
+    const double t2 = to.clock;
+    const double playerAtMost = 20.0 * (t2 - t1) + a / 2.0 * ((t2 + 1.0) * (t2 + 1.0) - (t1 + 1.0) * (t1 + 1.0));
+    const double closed = from.distance - to.distance;
+    std::printf("the enemy closed %.0f m in %.1f s of its clock; the player alone at most %.0f m\n", closed, t2 - t1,
+                playerAtMost);
+    EXPECT_GT(closed, playerAtMost) << "from " << from.distance << " m at " << t1 << " s to " << to.distance
+                                    << " m at " << t2 << " s";
+}
+
+} // namespace
