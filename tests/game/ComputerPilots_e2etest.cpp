@@ -9,13 +9,11 @@
 // 20 m/s, so it sinks and gathers speed slowly, flying straight ahead.
 //
 // The wingman: the right-hand view (F3) looks along the player's right
-// wing, so what is behind the player shows on the picture's right half and
-// what is ahead on its left half. The wingman, found by its jet's own
-// colour, comes into the picture from the right (behind) and crosses to
-// the left: it overtakes the player, which takes flying faster than the
-// player. A wingman that did not fly would stay behind (the player only
-// ever moves forward) and drift toward the picture's right edge, or out of
-// it, staying more than 30 degrees behind the wing.
+// wing; the wingman, found by its jet's own colour, shows at its right
+// edge, in its slot behind the wing, and is still in the view seconds of
+// flight later (the flight's clock is the one the enemy's lines say). A
+// wingman that did not fly would be left behind by the player and leave
+// the view within those seconds.
 //
 // The enemy: the target key picks it (the program says "Target SYNFOE"),
 // the target camera turned round (F7 twice) shows it from behind with the
@@ -127,12 +125,15 @@ Sighting find(const vftest::Image& image, int colour)
 
 // Enough pixels for a jet rather than a stray edge.
 constexpr int kSeen = 20;
-// How far toward the nose (leftward in the right view) the wingman's
-// picture must move: an object that stays where it is can only drift
-// toward the tail as the player flies on; the player's slow pitch turns the
-// side view by at most some 20 degrees, which moves a point near the top of
-// the picture sideways by under 200 pixels either way.
-constexpr double kTowardTheNose = 400.0;
+// Seconds of flight between two sightings of the wingman in the right
+// view. The player flies at 20 m/s at the least (it starts so and only
+// gathers speed), so in this time it leaves anything that stays where it
+// was at least 60 m further behind: the wingman's slot, 200 m behind and
+// 300 m out, seen 34 degrees behind the wing near the view's right edge,
+// would then be 41 degrees behind, beyond the view's 36. (Not much longer:
+// the player's aircraft noses down as it gathers speed, which turns the
+// side view and takes the wingman out of its top within some seconds.)
+constexpr double kBesideFor = 3.0;
 
 std::string describe(const Sighting& s)
 {
@@ -189,7 +190,7 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n")); }
 };
 
-TEST_F(ComputerPilots, TheWingmanOvertakesThePlayerAndTheEnemyFliesAtItInTheRunningProgram)
+TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRunningProgram)
 {
     server.use();
     vftest::XTestInput input;
@@ -246,8 +247,7 @@ TEST_F(ComputerPilots, TheWingmanOvertakesThePlayerAndTheEnemyFliesAtItInTheRunn
 
     // What the steps saw.
     std::vector<Sighting> wingmanSeen;
-    bool wingmanAhead = false;
-    double towardTheNose = 0.0;  // the farthest it moved toward the nose
+    double wingmanFirstClock = -1.0, wingmanLastClock = -1.0;  // the flight's clock at the first and last sighting
     Sighting enemySeen, enemyLater;
     double enemyClockAtFirstLook = -1.0;
     int targetPresses = 0;
@@ -299,23 +299,27 @@ TEST_F(ComputerPilots, TheWingmanOvertakesThePlayerAndTheEnemyFliesAtItInTheRunn
             if (input.clickFramePointStep(action, window, 80, 166)) clickedStart = now;
             return true;
         case LookingRight: {
-            // The wingman passes the player within the first seconds of the
-            // flight: the right view is asked for again and again (a press
-            // made while the flight was still loading is lost, and the
-            // opening camera program may still take the view back).
+            // The right view is asked for again and again (a press made
+            // while the flight was still loading is lost, and the opening
+            // camera program may still take the view back).
             if (held || now - lastView > milliseconds(700)) {
                 if (pressKey(XK_F3, now, milliseconds(250))) lastView = now;
                 return true;
             }
             if (!freshImage) return true;
+            const std::vector<EnemyLine> lines = enemyLines(out);
+            if (lines.empty()) return true;  // the flight's clock, said by the enemy
+            const double clock = lines.back().clock;
             const Sighting seen = find(lastImage, vftest::kSyntheticWingmanJetColour);
             if (seen.pixels < kSeen) return true;
-            if (wingmanSeen.empty()) keep(lastImage, "2_wingman_first_seen");
-            for (const Sighting& before : wingmanSeen) towardTheNose = std::max(towardTheNose, before.x - seen.x);
+            if (wingmanSeen.empty()) {
+                keep(lastImage, "2_wingman_first_seen");
+                wingmanFirstClock = clock;
+            }
             wingmanSeen.push_back(seen);
-            if (seen.x < lastImage.width / 2.0) wingmanAhead = true;
-            if (wingmanAhead || towardTheNose >= kTowardTheNose) {
-                keep(lastImage, "3_wingman_passing");
+            if (clock >= wingmanFirstClock + kBesideFor) {
+                wingmanLastClock = clock;
+                keep(lastImage, "3_wingman_still_beside");
                 next(Targeting);
             }
             return true;
@@ -385,15 +389,17 @@ TEST_F(ComputerPilots, TheWingmanOvertakesThePlayerAndTheEnemyFliesAtItInTheRunn
     keep(lastImage, "6_last");
     std::ostringstream seenText;
     for (const Sighting& s : wingmanSeen) seenText << describe(s) << "; ";
-    std::printf("run took %.0f s; wingman seen: %s\n",
-                std::chrono::duration<double>(SteadyClock::now() - started).count(), seenText.str().c_str());
+    std::printf("run took %.0f s; wingman seen from %.1f s to %.1f s of flight: %s\n",
+                std::chrono::duration<double>(SteadyClock::now() - started).count(), wingmanFirstClock,
+                wingmanLastClock, seenText.str().c_str());
     ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << "\nwingman seen: " << seenText.str() << "\n"
                                   << out << result.err;
     EXPECT_EQ(step, Closing) << stepNames[step] << "\nwingman seen: " << seenText.str() << "\n" << out;
     EXPECT_EQ(result.exitCode, 0) << result.err;
 
-    // The wingman was seen ahead of the player's wing, or on its way there.
-    EXPECT_TRUE(wingmanAhead || towardTheNose >= kTowardTheNose) << seenText.str();
+    // The wingman was still beside the player's wing, in the right view,
+    // seconds of flight after it was first seen there.
+    EXPECT_GE(wingmanLastClock - wingmanFirstClock, kBesideFor) << seenText.str();
 
     // The enemy was targeted and shown, and still shown seconds later.
     EXPECT_NE(out.find(enemyTarget), std::string::npos) << out;

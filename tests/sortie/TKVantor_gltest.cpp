@@ -136,7 +136,10 @@ TEST_F(FlightGl, TheMissionsComputerPilotsFlyInTheRunningFlight)
             Timer::instance()->tick();
             flight->runFrame();
         }
-        EXPECT_GT((wingman->plane->position - wingmanWas).length(), 100.0f) << second;
+        // The wingman keeps its slot beside the player, whose aircraft
+        // starts at 20 m/s and gathers speed; the enemy flies at its own.
+        EXPECT_GT((wingman->plane->position - wingmanWas).length(), 20.0f) << second;
+        EXPECT_LT((wingman->plane->position - flight->playerPlane->position).length(), 600.0f) << second;
         EXPECT_GT((enemy->plane->position - enemyWas).length(), 100.0f) << second;
         EXPECT_EQ(wingman->part->position, wingman->plane->position) << "its part follows its plane";
         EXPECT_FALSE(wingman->destroyed);
@@ -145,7 +148,7 @@ TEST_F(FlightGl, TheMissionsComputerPilotsFlyInTheRunningFlight)
     quiet.stop();
     EXPECT_EQ(wingman->active, 1);
     EXPECT_EQ(wingman->order, 170) << "following the player";
-    EXPECT_LT((wingman->plane->position - flight->playerPlane->position).length(), 1500.0f) << "with the player";
+    EXPECT_LT((wingman->plane->position - flight->playerPlane->position).length(), 600.0f) << "with the player";
     EXPECT_GT(enemy->plane->position.y - enemy->plane->groundHeight, 300.0f);
 }
 

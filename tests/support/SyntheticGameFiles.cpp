@@ -159,6 +159,9 @@ Bytes mission()
     player.objectName = kSyntheticAircraftName;
     player.altitude = 1000;
     player.programs = {0, 255, 255, 255};
+    // The player's side is the wingman's (side 1); the tank, on side 0, and
+    // the enemy, on side 255, are the other sides.
+    player.parameters[2] = 1;
     MissionPartRecord tank;
     tank.castWord = 1;
     tank.objectName = kSyntheticGroundName;
@@ -169,7 +172,9 @@ Bytes mission()
     // behind and 50 m up (its formation slot), told to follow the player,
     // and an enemy with a gun 20 km ahead that attacks the player once near
     // and wanders while nothing is. The player's init program brings both
-    // in.
+    // in. The enemy's skill takes every candidate into account, so that of
+    // the player and the wingman, alike at the start, it always picks the
+    // first, the player.
     MissionPartRecord wingman;
     wingman.castWord = 2;
     wingman.objectName = kSyntheticComputerJetName;
@@ -222,8 +227,8 @@ Bytes profile()
 }
 
 // A computer pilot's profile: it works through its goals in turn (2 its
-// orders, 3 wander, 4 fight what it finds).
-Bytes computerPilot(const std::string& radioName, const std::vector<uint8_t>& goals)
+// orders, 3 wander, 4 fight what it finds), with its skill (attribute 4).
+Bytes computerPilot(const std::string& radioName, const std::vector<uint8_t>& goals, uint8_t skill = 10)
 {
     return ProfileWriter()
         .version(1)
@@ -232,7 +237,7 @@ Bytes computerPilot(const std::string& radioName, const std::vector<uint8_t>& go
         .messages({{1, "ROGER"}})
         .ai()
         .goals(goals)
-        .attributes({8, 8, 8, 8, 10, 10, 10, 8, 8})
+        .attributes({8, 8, 8, 8, skill, 10, 10, 8, 8})
         .build();
 }
 
@@ -384,7 +389,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticProfileName + ".IFF", profile()},
         {"..\\..\\DATA\\INTEL\\PLAYER.IFF", playerProfile()},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticWingmanName + ".IFF", computerPilot("WINGMAN", {2, 3})},
-        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticEnemyName + ".IFF", computerPilot("BANDIT", {4, 2, 3})},
+        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticEnemyName + ".IFF", computerPilot("BANDIT", {4, 2, 3}, 16)},
         {kSyntheticIntelPath, intelligence()},
         {kSyntheticHudPath, hudfile::hudFile({{"SMAL", hudfile::fullSet(2)}, {"LARG", hudfile::fullSet(3)}})},
         {kSyntheticCockpitPath, ckptfile::fullCockpit(kSyntheticCockpitModel)},
