@@ -31,6 +31,7 @@
 #include "support/ProcessRunner.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/SyntheticGameRun.h"
+#include "support/TrainingFlightDriver.h"
 #include "support/XTestInput.h"
 #include "support/XWindowControl.h"
 
@@ -61,17 +62,6 @@ void keep(const vftest::Image& image, const std::string& name)
     const fs::path folder = fs::path(VF_BUILD_DIR) / "artefacts" / "pilots";
     fs::create_directories(folder);
     vftest::writePng(image, folder / (name + ".png"));
-}
-
-int eightBit(int v)
-{
-    return v * 255 / 63;
-}
-
-// Row 40 of the frame: the sky of the intro's first shot.
-bool introShows(const vftest::Image& image)
-{
-    return vftest::near(vftest::framePixel(image, 10, 40), eightBit(8), eightBit(16), eightBit(40), 6);
 }
 
 // A colour's share of each channel: the same for a palette entry however
@@ -200,9 +190,7 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
     const fs::path said = dir / "said.txt";
 
     enum Step {
-        LeavingIntro,
-        ClickingTraining,
-        ClickingStart,
+        ReachingTheFlight,
         LookingRight,
         Targeting,
         TurningTheTargetCamera,
@@ -210,14 +198,14 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
         Ending,
         Closing,
     };
-    const char* const stepNames[] = {"leaving the intro",   "clicking the training button", "clicking start",
-                                     "looking for the wingman", "targeting the enemy",      "turning the target camera",
-                                     "watching the enemy",  "ending the flight",            "closing"};
-    Step step = LeavingIntro;
-    int action = 0;
-    unsigned long held = 0;  // the key held down now, if any
-    SteadyClock::time_point lastAction{}, lastLook{}, pressedAt{}, stepStarted = SteadyClock::now();
-    SteadyClock::time_point clickedStart{}, lastView{};
+    const char* const stepNames[] = {"reaching the training flight", "looking for the wingman", "targeting the enemy",
+                                     "turning the target camera",    "watching the enemy",      "ending the flight",
+                                     "closing"};
+    Step step = ReachingTheFlight;
+    vftest::TrainingFlightDriver hands(input);
+    unsigned long& held = hands.held;
+    SteadyClock::time_point& lastAction = hands.lastAction;
+    SteadyClock::time_point lastLook{}, stepStarted = SteadyClock::now(), lastView{};
     std::string out;
     vftest::Image lastImage;
     bool freshImage = false;
@@ -226,21 +214,8 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
         step = to;
         stepStarted = SteadyClock::now();
     };
-    // A key held long enough to be seen in a frame of a slow software
-    // render; true once it is let go.
     const auto pressKey = [&](unsigned long keysym, SteadyClock::time_point now, milliseconds hold) {
-        if (held) {
-            if (now - pressedAt < hold) return false;
-            input.key(held, false);
-            held = 0;
-            lastAction = now;
-            return true;
-        }
-        if (now - lastAction < milliseconds(300)) return false;
-        input.key(keysym, true);
-        held = keysym;
-        pressedAt = now;
-        return false;
+        return hands.pressKey(keysym, now, hold);
     };
     size_t heardFrom = 0;  // what the game said before this offset is old news
     const auto saidSince = [&](const std::string& line) { return out.find(line, heardFrom) != std::string::npos; };
@@ -270,33 +245,10 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
             freshImage = !lastImage.empty();
         }
         switch (step) {
-        case LeavingIntro:
-            if (held) {
-                pressKey(XK_Escape, now, milliseconds(200));
-            } else if (!lastImage.empty() && vftest::showsSyntheticMenu(lastImage)) {
-                keep(lastImage, "1_menu");
-                next(ClickingTraining);
-            } else if (!lastImage.empty() && introShows(lastImage) && now - lastAction > seconds(2)) {
-                // Escape skips the intro; on the menu it would leave the game.
-                pressKey(XK_Escape, now, milliseconds(200));
-            }
-            return true;
-        case ClickingTraining:
-            // The training button: x 55 to 266, y 86 to 101 of the frame.
-            if (now - lastAction < milliseconds(250)) return true;
-            lastAction = now;
-            if (input.clickFramePointStep(action, window, 150, 93)) next(ClickingStart);
-            return true;
-        case ClickingStart:
-            // The training menu's start: x 22 to 152, y 159 to 174; clicked
-            // again while no aircraft has been built.
-            if (saidSince("TKJetpPlane::loadFromEntity")) {
+        case ReachingTheFlight:
+            if (hands.reachTrainingFlight(window, lastImage, out, now,
+                                          [](const vftest::Image& menu) { keep(menu, "1_menu"); }))
                 next(LookingRight);
-                return true;
-            }
-            if (now - lastAction < milliseconds(250) || now - clickedStart < seconds(8)) return true;
-            lastAction = now;
-            if (input.clickFramePointStep(action, window, 80, 166)) clickedStart = now;
             return true;
         case LookingRight: {
             // The right view is asked for again and again (a press made
@@ -392,7 +344,7 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
     std::printf("run took %.0f s; wingman seen from %.1f s to %.1f s of flight: %s\n",
                 std::chrono::duration<double>(SteadyClock::now() - started).count(), wingmanFirstClock,
                 wingmanLastClock, seenText.str().c_str());
-    ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << "\nwingman seen: " << seenText.str() << "\n"
+    ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << " (" << hands.stage() << ")\nwingman seen: " << seenText.str() << "\n"
                                   << out << result.err;
     EXPECT_EQ(step, Closing) << stepNames[step] << "\nwingman seen: " << seenText.str() << "\n" << out;
     EXPECT_EQ(result.exitCode, 0) << result.err;

@@ -13,6 +13,7 @@
 #include "support/GameRun.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticGameRun.h"
+#include "support/TrainingFlightDriver.h"
 #include "support/XTestInput.h"
 #include "support/XWindowControl.h"
 
@@ -38,17 +39,6 @@ void keep(const vftest::Image& image, const std::string& name)
     vftest::writePng(image, folder / (name + ".png"));
 }
 
-int eightBit(int v)
-{
-    return v * 255 / 63;
-}
-
-// Row 40 of the frame: the sky of the intro's first shot.
-bool introShows(const vftest::Image& image)
-{
-    return vftest::near(vftest::framePixel(image, 10, 40), eightBit(8), eightBit(16), eightBit(40), 6);
-}
-
 class PlayerFights : public vftest::SyntheticGameRun {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n")); }
@@ -64,9 +54,7 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
     const fs::path said = dir / "said.txt";
 
     enum Step {
-        LeavingIntro,
-        ClickingTraining,
-        ClickingStart,
+        ReachingTheFlight,
         Pausing,
         Targeting,
         Firing,
@@ -77,15 +65,16 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
         Ending,
         Closing,
     };
-    const char* const stepNames[] = {"leaving the intro",    "clicking the training button", "clicking start",
-                                     "pausing",              "targeting the tank",           "firing the gun",
+    const char* const stepNames[] = {"reaching the training flight", "pausing", "targeting the tank", "firing the gun",
                                      "choosing the missile", "firing the missile",           "resuming",
                                      "waiting for the kill", "ending the flight",            "closing"};
-    Step step = LeavingIntro;
-    int action = 0;
+    Step step = ReachingTheFlight;
     int weaponPresses = 0;
-    unsigned long held = 0;  // the key held down now, if any
-    SteadyClock::time_point lastAction{}, lastLook{}, pressedAt{}, stepStarted = SteadyClock::now();
+    vftest::TrainingFlightDriver hands(input);
+    unsigned long& held = hands.held;
+    SteadyClock::time_point& lastAction = hands.lastAction;
+    SteadyClock::time_point& pressedAt = hands.pressedAt;
+    SteadyClock::time_point lastLook{}, stepStarted = SteadyClock::now();
     std::string out;
     vftest::Image lastImage;
 
@@ -93,24 +82,11 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
         step = to;
         stepStarted = SteadyClock::now();
     };
-    // A key held long enough to be seen in a frame of a slow software render.
     const auto pressKey = [&](unsigned long keysym, SteadyClock::time_point now, milliseconds hold) {
-        if (held) {
-            if (now - pressedAt < hold) return false;
-            input.key(held, false);
-            held = 0;
-            lastAction = now;
-            return true;
-        }
-        if (now - lastAction < milliseconds(300)) return false;
-        input.key(keysym, true);
-        held = keysym;
-        pressedAt = now;
-        return false;
+        return hands.pressKey(keysym, now, hold);
     };
     size_t heardFrom = 0;  // what the game said before this offset is old news
     const auto saidSince = [&](const std::string& line) { return out.find(line, heardFrom) != std::string::npos; };
-    SteadyClock::time_point clickedStart{};
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
     options.timeout = std::chrono::seconds(280);
@@ -125,35 +101,12 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
             lastImage = x.capture(window);
         }
         switch (step) {
-        case LeavingIntro:
-            if (held) {
-                pressKey(XK_Escape, now, milliseconds(200));
-            } else if (!lastImage.empty() && vftest::showsSyntheticMenu(lastImage)) {
-                keep(lastImage, "1_menu");
-                next(ClickingTraining);
-            } else if (!lastImage.empty() && introShows(lastImage) && now - lastAction > std::chrono::seconds(2)) {
-                // Escape skips the intro; on the menu it would leave the game.
-                pressKey(XK_Escape, now, milliseconds(200));
-            }
-            return true;
-        case ClickingTraining:
-            // The training button: x 55 to 266, y 86 to 101 of the frame.
-            if (now - lastAction < milliseconds(250)) return true;
-            lastAction = now;
-            if (input.clickFramePointStep(action, window, 150, 93)) next(ClickingStart);
-            return true;
-        case ClickingStart:
-            // The training menu's start: x 22 to 152, y 159 to 174; clicked
-            // again while no aircraft has been built.
-            if (saidSince("TKJetpPlane::loadFromEntity")) {
+        case ReachingTheFlight:
+            if (hands.reachTrainingFlight(window, lastImage, out, now,
+                                          [](const vftest::Image& menu) { keep(menu, "1_menu"); })) {
                 keep(lastImage, "2_flight");
                 next(Pausing);
-                return true;
             }
-            // A click lost while the menu was still coming is made again.
-            if (now - lastAction < milliseconds(250) || now - clickedStart < std::chrono::seconds(8)) return true;
-            lastAction = now;
-            if (input.clickFramePointStep(action, window, 80, 166)) clickedStart = now;
             return true;
         case Pausing:
             // The commands act while the flight is paused, and nothing
@@ -235,7 +188,7 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
     const vftest::ProcessResult result = vftest::runGameSaying(vftest::programPath("vantorfall"), options, said);
     out = vftest::readWholeFile(said);
     keep(lastImage, "5_last");
-    ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << "\n" << out << result.err;
+    ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << " (" << hands.stage() << ")\n" << out << result.err;
     EXPECT_EQ(step, Closing) << stepNames[step] << "\n" << out;
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(out.find("Fired SYNGUN at SYNTANK"), std::string::npos) << out;

@@ -1,0 +1,83 @@
+#include "support/TrainingFlightDriver.h"
+
+#include "support/GlWindow.h"
+#include "support/XTestInput.h"
+
+#include <X11/keysym.h>
+
+namespace vftest {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+enum Stage { LeavingIntro, ClickingTraining, ClickingStart, Flying };
+
+// Row 40 of the frame: the sky of the intro's first shot.
+bool introShows(const Image& image)
+{
+    const auto eightBit = [](int v) { return v * 255 / 63; };
+    return near(framePixel(image, 10, 40), eightBit(8), eightBit(16), eightBit(40), 6);
+}
+
+} // namespace
+
+bool TrainingFlightDriver::pressKey(unsigned long keysym, TimePoint now, milliseconds hold)
+{
+    if (held) {
+        if (now - pressedAt < hold) return false;
+        input_.key(held, false);
+        held = 0;
+        lastAction = now;
+        return true;
+    }
+    if (now - lastAction < milliseconds(300)) return false;
+    input_.key(keysym, true);
+    held = keysym;
+    pressedAt = now;
+    return false;
+}
+
+bool TrainingFlightDriver::reachTrainingFlight(unsigned long window, const Image& lastImage, const std::string& said,
+                                               TimePoint now, const std::function<void(const Image&)>& menuSeen)
+{
+    switch (stage_) {
+    case LeavingIntro:
+        if (held) {
+            pressKey(XK_Escape, now, milliseconds(200));
+        } else if (!lastImage.empty() && showsSyntheticMenu(lastImage)) {
+            if (menuSeen) menuSeen(lastImage);
+            stage_ = ClickingTraining;
+        } else if (!lastImage.empty() && introShows(lastImage) && now - lastAction > seconds(2)) {
+            pressKey(XK_Escape, now, milliseconds(200));
+        }
+        return false;
+    case ClickingTraining:
+        // The training button: x 55 to 266, y 86 to 101 of the frame.
+        if (now - lastAction < milliseconds(250)) return false;
+        lastAction = now;
+        if (input_.clickFramePointStep(clickStep_, window, 150, 93)) stage_ = ClickingStart;
+        return false;
+    case ClickingStart:
+        // The training menu's start: x 22 to 152, y 159 to 174.
+        if (said.find("TKJetpPlane::loadFromEntity") != std::string::npos) {
+            stage_ = Flying;
+            return true;
+        }
+        if (now - lastAction < milliseconds(250) || now - clickedStart_ < seconds(8)) return false;
+        lastAction = now;
+        if (input_.clickFramePointStep(clickStep_, window, 80, 166)) clickedStart_ = now;
+        return false;
+    default:
+        return true;
+    }
+}
+
+const char* TrainingFlightDriver::stage() const
+{
+    static const char* const names[] = {"leaving the intro", "clicking the training button", "clicking start", "flying"};
+    return names[stage_];
+}
+
+} // namespace vftest
