@@ -1,19 +1,19 @@
 // The mission's computer pilots fly in the whole desktop program, over the
 // synthetic data set, on an X server of the test's own, shown by keys
 // alone: past the intro, the menu's training button and the training menu's
-// start fly the training mission, which places the wingman 200 m behind
-// and 300 m to the right of the player and the enemy 20 km ahead, 2 km
-// higher, flying at the player.
+// start fly the training mission, which places the wingman 120 m to the
+// right of the player and the enemy 20 km ahead, 2 km higher, flying at the
+// player.
 //
 // The player leaves the stick alone. Its aircraft starts in the air at
 // 20 m/s, so it sinks and gathers speed slowly, flying straight ahead.
 //
 // The wingman: the right-hand view (F3) looks along the player's right
-// wing; the wingman, found by its jet's own colour, shows at its right
-// edge, in its slot behind the wing, and is still in the view seconds of
-// flight later (the flight's clock is the one the enemy's lines say). A
-// wingman that did not fly would be left behind by the player and leave
-// the view within those seconds.
+// wing, where the wingman flies; found by its jet's own colour, it is still
+// in the view seconds of flight after it was first seen there (the
+// flight's clock is the one the enemy's lines say). A wingman that did not
+// fly would be left behind by the player and leave the view within those
+// seconds.
 //
 // The enemy: the target key picks it (the program says "Target SYNFOE"),
 // the target camera turned round (F7 twice) shows it from behind with the
@@ -116,14 +116,13 @@ Sighting find(const vftest::Image& image, int colour)
 // Enough pixels for a jet rather than a stray edge.
 constexpr int kSeen = 20;
 // Seconds of flight between two sightings of the wingman in the right
-// view. The player flies at 20 m/s at the least (it starts so and only
-// gathers speed), so in this time it leaves anything that stays where it
-// was at least 60 m further behind: the wingman's slot, 200 m behind and
-// 300 m out, seen 34 degrees behind the wing near the view's right edge,
-// would then be 41 degrees behind, beyond the view's 36. (Not much longer:
-// the player's aircraft noses down as it gathers speed, which turns the
-// side view and takes the wingman out of its top within some seconds.)
-constexpr double kBesideFor = 3.0;
+// view. Its slot is 120 m out beside the right wing; the view, 36 degrees
+// to either side, takes in 87 m of that line either way. The player flies
+// at 20 m/s at the least (it starts so and only gathers speed), so a
+// wingman that stayed where it started would leave the view within 4.4 s
+// of flight and never come back; one seen again 5 s after it was first seen
+// flew along.
+constexpr double kBesideFor = 5.0;
 
 std::string describe(const Sighting& s)
 {

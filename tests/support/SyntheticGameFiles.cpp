@@ -26,6 +26,8 @@
 #include "data/PakArchive.h"
 #include "support/LetterFont.h"
 
+#include <utility>
+
 namespace vftest {
 
 namespace {
@@ -168,9 +170,8 @@ Bytes mission()
     tank.areaIndex = 0;
     tank.x = 2000;
     tank.y = 3000;
-    // Two computer pilots: a wingman 300 m to the player's right, 200 m
-    // behind and 50 m up (its formation slot), told to follow the player,
-    // and an enemy with a gun 20 km ahead that attacks the player once near
+    // Two computer pilots: a wingman 120 m to the player's right and 30 m
+    // below, told to follow the player, and an enemy with a gun 20 km ahead that attacks the player once near
     // and wanders while nothing is. The player's init program brings both
     // in. The enemy's skill takes every candidate into account, so that of
     // the player and the wingman, alike at the start, it always picks the
@@ -178,10 +179,18 @@ Bytes mission()
     MissionPartRecord wingman;
     wingman.castWord = 2;
     wingman.objectName = kSyntheticComputerJetName;
-    wingman.x = 300;
-    wingman.y = -200;
-    wingman.altitude = 1050;
+    wingman.x = 120;
+    wingman.altitude = 970;
     wingman.parameters[2] = 1;
+    // Its own slot, which it flies once an enemy is near: where it starts,
+    // beside the player's right wing (right, ahead and up, 16-bit words),
+    // low enough that the side view, which looks a little down, has it in
+    // the middle.
+    // Left at zero it would fly into the player.
+    for (const auto& [at, value] : {std::pair<size_t, int16_t>{5, 120}, {7, 0}, {9, -30}}) {
+        wingman.parameters[at] = static_cast<uint8_t>(value & 0xFF);
+        wingman.parameters[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    }
     wingman.programs = {255, 2, 255, 255};
     MissionPartRecord enemy;
     enemy.castWord = 3;
