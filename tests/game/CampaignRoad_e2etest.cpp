@@ -423,6 +423,17 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     Image firstFlight;
     SteadyClock::time_point flightSeenAt{};
     size_t firedAt = 0, killedAt = 0;  // frames of audio written by then
+    // Whether the pictures have not changed for two seconds: a paused flight.
+    Image stillPicture;
+    SteadyClock::time_point stillSince{};
+    const auto stillForTwoSeconds = [&](const Image& image) {
+        if (image.rgba != stillPicture.rgba) {
+            stillPicture = image;
+            stillSince = SteadyClock::now();
+            return false;
+        }
+        return SteadyClock::now() - stillSince > seconds(2);
+    };
     size_t flightFrom = 0, flightTo = 0;
     size_t xrFrom = 0, xrTo = 0;  // lines of the headset's log
     const fs::path xrLog = dir / "xr" / "first.log";
@@ -542,11 +553,14 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
              firedAt = framesWritten(played);
              seen["the missile fired from the front view"] = cockpitShows(image);
          }},
-        {"kill", [&](const Image&) { return hasSaid("Kill credited to PLAYER"); }, {}, {},
+        // P is pressed again if the picture stands still (a press lost on
+        // a loaded machine leaves the flight paused, the missile with it).
+        {"kill", [&](const Image&) { return hasSaid("Kill credited to PLAYER"); }, {}, {hold(XK_p)},
          [&](const Image& image) {
              killedAt = framesWritten(played);
              seen["the kill seen from the front view"] = cockpitShows(image) && flightShows(image);
-         }},
+         },
+         stillForTwoSeconds},
         // Some seconds of flight, heard, then the win key.
         {"flight later",
          [&](const Image& image) {
