@@ -617,7 +617,11 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     EXPECT_TRUE(seen["the loadout offers the missiles"]);
     EXPECT_TRUE(seen["nothing mounted at first"]);
     EXPECT_NE(first.result.out.find("Fired SWINDERM at SYNTANK"), std::string::npos) << first.result.out;
-    EXPECT_NE(first.result.out.find("Kill credited to PLAYER: 0 air, 1 ground"), std::string::npos) << first.result.out;
+    // The tank's kill, and any other ground object the missile or the
+    // rounds took with it (the map parks a tank of its own in the field).
+    const vftest::CreditedKills kills = vftest::lastCreditedKills(first.result.out);
+    EXPECT_EQ(kills.air, 0) << first.result.out;
+    EXPECT_GE(kills.ground, 1) << first.result.out;
     EXPECT_GT(firedAt, 0u);
     EXPECT_GT(killedAt, firedAt);
     const size_t slack = static_cast<size_t>(2 * kRate);
@@ -666,7 +670,7 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         EXPECT_EQ(career.callSign, "ace");
         EXPECT_EQ(career.savedMission, 1);
         EXPECT_GE(career.cash, 1300000);
-        EXPECT_EQ(career.groundKills, 1) << "the tank's kill is the career's";
+        EXPECT_EQ(career.groundKills, kills.ground) << "the flight's kills are the career's";
     }
 
     // Started again: LOAD GAME lists the save; picked and loaded, the career

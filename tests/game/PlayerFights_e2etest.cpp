@@ -194,7 +194,15 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
     EXPECT_NE(out.find("Fired SYNGUN at SYNTANK"), std::string::npos) << out;
     EXPECT_NE(out.find("Weapon SYNGUN, HUD STRF"), std::string::npos) << "the gun's second sight on the way";
     EXPECT_NE(out.find("Fired SYNMSL at SYNTANK"), std::string::npos) << "the seeker saw the tank\n" << out;
-    EXPECT_NE(out.find("Kill credited to PLAYER: 0 air, 1 ground, score 100"), std::string::npos) << out;
+    // The tank's kill, and any other ground object the missile or the
+    // rounds took with it (the map parks a tank of its own in the field).
+    const vftest::CreditedKills kills = vftest::lastCreditedKills(out);
+    EXPECT_EQ(kills.air, 0) << out;
+    EXPECT_GE(kills.ground, 1) << out;
+    EXPECT_NE(out.find("Kill credited to PLAYER: 0 air, " + std::to_string(kills.ground) + " ground, score " +
+                       std::to_string(100 * kills.ground)),
+              std::string::npos)
+        << out;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "support/SyntheticDataSet.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -112,6 +113,21 @@ size_t countOf(const std::string& text, const std::string& what)
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
+}
+
+} // namespace vftest
+
+namespace vftest {
+
+CreditedKills lastCreditedKills(const std::string& said)
+{
+    CreditedKills kills;
+    const std::string head = "Kill credited to PLAYER: ";
+    const size_t at = said.rfind(head);
+    if (at == std::string::npos) return kills;
+    int air = 0, ground = 0;
+    if (std::sscanf(said.c_str() + at + head.size(), "%d air, %d ground", &air, &ground) == 2) kills = {air, ground};
+    return kills;
 }
 
 } // namespace vftest

@@ -56,4 +56,12 @@ std::string readWholeFile(const std::filesystem::path& path);
 // How many times `what` occurs in `text`, overlapping ones included.
 size_t countOf(const std::string& text, const std::string& what);
 
+// The air and ground kills the program last credited to the player ("Kill
+// credited to PLAYER: A air, G ground, ..."); -1 each when it said none.
+struct CreditedKills {
+    int air = -1;
+    int ground = -1;
+};
+CreditedKills lastCreditedKills(const std::string& said);
+
 } // namespace vftest
