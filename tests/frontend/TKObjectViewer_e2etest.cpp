@@ -85,14 +85,17 @@ TEST_P(ViewerRun, TheViewerButtonOpensTheViewerItsExitReturnsAndEscapeEnds)
         // The board, and the sky in the colour the menu's own palette range gives it.
         const bool menuShows = shows(framePixel(image, 48, 60), vftest::kSyntheticBoardColour) &&
                                vftest::near(framePixel(image, 300, 100), 16 * 255 / 63, 32 * 255 / 63, 56 * 255 / 63, 6);
+        const bool introShows = vftest::showsSyntheticIntro(image);
         const bool viewerShows = shows(framePixel(image, 160, 5), vftest::kSyntheticViewerFrameColour) &&
                                  shows(framePixel(image, 30, 40), vftest::kSyntheticViewerBackgroundColour);
         const SteadyClock::time_point now = SteadyClock::now();
         switch (step) {
         case WaitingForIntro:
-            // The intro plays first; Escape ends it (again if a press was lost).
+            // The intro plays first; Escape ends it, again if a press was lost. Only while the
+            // intro still shows: the menu can take seconds to come up on a loaded machine, and
+            // a second Escape queued for it would end the program.
             if (!menuShows) {
-                if (now - lastAction > std::chrono::seconds(2)) {
+                if (introShows && now - lastAction > std::chrono::seconds(2)) {
                     input.tap(XK_Escape);
                     lastAction = now;
                 }

@@ -223,6 +223,9 @@ protected:
         std::deque<Input> pending;
         int clickStep = 0;
         bool keyDown = false;
+        // While a key is held: the pictures the game has shown since the press.
+        int newPictures = 0;
+        Image heldPicture;
         Image lastImage;
         SteadyClock::time_point lastLook{}, lastInput{}, lastNudge{}, lastClose{};
         SteadyClock::time_point stepStarted = SteadyClock::now();
@@ -247,6 +250,20 @@ protected:
             const unsigned long window = x.findWindowOfProcess(pid);
             if (!window) return true;
             const SteadyClock::time_point now = SteadyClock::now();
+            // A held key is let go once the game has shown two new pictures:
+            // the second was drawn by a frame that read the keys while it was
+            // down, however slowly a loaded machine draws. Not past 600 ms,
+            // before the server's key repeat would start, whatever the
+            // picture does (a paused flight stands still).
+            if (keyDown && now - lastInput > milliseconds(150) && now - lastInput < milliseconds(600) &&
+                newPictures < 2) {
+                const Image image = x.capture(window);
+                if (!image.empty() && image.rgba != heldPicture.rgba) {
+                    heldPicture = image;
+                    ++newPictures;
+                }
+                if (newPictures < 2) return true;
+            }
             // One input every 150 ms: a tap, a held key's release, a click's step.
             if (!pending.empty() && now - lastInput > milliseconds(150)) {
                 lastInput = now;
@@ -263,6 +280,8 @@ protected:
                     // Keys read from the key state once a frame are held over a few frames.
                     input.key(next.key, true);
                     keyDown = true;
+                    newPictures = 0;
+                    heldPicture = x.capture(window);
                 } else {
                     input.key(next.key, false);
                     keyDown = false;
@@ -383,6 +402,8 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
 {
     std::map<std::string, bool> seen;  // the checks of each picture
     const auto menuShows = [](const Image& image) { return vftest::showsSyntheticMenu(image); };
+    // Escape skips the intro, and is given again only while the intro shows.
+    const auto introShows = [](const Image& image) { return vftest::showsSyntheticIntro(image); };
     const SyntheticRgb board = vftest::syntheticRegisterColour(vftest::kSyntheticRegisterBoardColour);
     const SyntheticRgb field = vftest::syntheticRegisterColour(vftest::kSyntheticRegisterFieldColour);
     const SyntheticRgb nameInk = vftest::syntheticRegisterColour(vftest::kSyntheticRegisterInkColour);
@@ -490,7 +511,8 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
                  labelled = labelled && labelMatch(image, 55, ys[i], 211, 15, vftest::kSyntheticMenuLabels[i], kLabelInk,
                                                    kMenuButton) > 0.97;
              seen["menu labels"] = labelled;
-         }},
+         },
+         introShows},
         {"registration", registrationShows, names},
         {"names", namesShow, {hold(XK_Return)}},
         {"room", roomShows, {click(70, buttonTop(0) + 9)}, {},
@@ -689,7 +711,7 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
                countColour(image, 78, 64, 40, 9, {2, 2, 2}) >= inkOf("ACE") * 9 / 10;
     };
     const std::vector<Step> secondRun = {
-        {"menu", menuShows, {click(150, 93)}, {tap(XK_Escape)}},
+        {"menu", menuShows, {click(150, 93)}, {tap(XK_Escape)}, {}, introShows},
         {"training", trainingShows, {click(190, 180)}},
         {"menu again", menuShows, {click(150, 59)}},
         {"load dialog",
@@ -741,18 +763,30 @@ TEST_P(CampaignRoad, TheSecondFlightEndsInAnEjectionWhichCostsTheCareerItsPay)
         ASSERT_TRUE(saved);
     }
     const auto menuShows = [](const Image& image) { return vftest::showsSyntheticMenu(image); };
+    // Escape skips the intro, and is given again only while the intro shows.
+    const auto introShows = [](const Image& image) { return vftest::showsSyntheticIntro(image); };
     const auto roomShows = [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 0, "BRIEFING"); };
     const auto flightShows = [&](const Image& image) {
         return !roomSkyShows(image) && !vftest::showsSyntheticMenu(image) && !vftest::black(framePixel(image, 160, 60));
     };
     SteadyClock::time_point flightSeenAt{};
+    // When the picture last changed, followed at each look while the
+    // ejection's talk is awaited.
+    Image lastPicture;
+    SteadyClock::time_point changedAt = SteadyClock::now();
+    const auto followChanges = [&](const Image& image) {
+        if (image.rgba != lastPicture.rgba) {
+            lastPicture = image;
+            changedAt = SteadyClock::now();
+        }
+    };
     // The wing's room (its dark ground) and the pilot's words in the text colour.
     const auto ejectionTalkShows = [&](const Image& image) {
         return shows(image, 20, 60, {5, 5, 5}) && countColour(image, 0, 158, 320, 9, {63, 63, 0}) > 100;
     };
     const fs::path after = dir / "AFTER.SAV";
     const std::vector<Step> steps = {
-        {"menu", menuShows, {click(150, 59)}, {tap(XK_Escape)}},
+        {"menu", menuShows, {click(150, 59)}, {tap(XK_Escape)}, {}, introShows},
         {"load dialog", [](const Image& image) { return dialogShows(image, "LOAD CAREER"); },
          {click(kDialogLeft + 70, kDialogTop + 44), click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6)},
          {click(150, 59)}, {}, menuShows},
@@ -773,7 +807,17 @@ TEST_P(CampaignRoad, TheSecondFlightEndsInAnEjectionWhichCostsTheCareerItsPay)
         {"ejecting", [&](const Image& image) { return flightShows(image) && SteadyClock::now() - flightSeenAt > seconds(4); },
          {hold(XK_e)}},
         {"ejected", [&](const Image& image) { return flightShows(image); }, {hold(XK_Escape)}},
-        {"ejection talk", ejectionTalkShows, {}},
+        // Both keys again while the flight still runs (its picture changed
+        // within the last second), when a press was lost on a loaded
+        // machine: a second ejection does nothing. Never once the flight's
+        // last picture stands still, or an Escape would skip the talk.
+        {"ejection talk",
+         [&](const Image& image) {
+             followChanges(image);
+             return ejectionTalkShows(image);
+         },
+         {}, {hold(XK_e), hold(XK_Escape)}, {},
+         [&](const Image& image) { return flightShows(image) && SteadyClock::now() - changedAt < seconds(1); }},
         {"last room", roomShows, {click(70, buttonTop(4) + 9)}, {click(160, 100)}},
         {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); },
          [] {

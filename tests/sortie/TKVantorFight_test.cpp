@@ -24,7 +24,6 @@
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 #include "support/SdlEventPush.h"
-#include "support/TempDir.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/WeaponRig.h"
 
@@ -72,12 +71,7 @@ protected:
         flight->keyboard = &keyboard;
         // The input map is the process's: what earlier tests bound goes,
         // and whatever they left held is let go.
-        {
-            TempDir bindings;
-            keyboard.loadBindings(bindings.write("none.cfg", std::string()).string());
-        }
-        for (int button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_X2; ++button) pushMouseButton(button, false);
-        keyboard.update();
+        clearInput(keyboard);
         keyboard.bindMouseButton(2022, kFire);
         keyboard.bindMouseButton(2030, kWeapon);
         keyboard.bindMouseButton(2027, kTarget);

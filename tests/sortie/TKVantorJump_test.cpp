@@ -18,7 +18,6 @@
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
 #include "support/SdlEventPush.h"
-#include "support/TempDir.h"
 
 #include <SDL.h>
 
@@ -81,12 +80,7 @@ protected:
         flight->keyboard = &keyboard;
         // The input map is the process's: what earlier tests bound goes,
         // and whatever they left held is let go.
-        {
-            TempDir bindings;
-            keyboard.loadBindings(bindings.write("none.cfg", std::string()).string());
-        }
-        for (int button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_X2; ++button) pushMouseButton(button, false);
-        keyboard.update();
+        clearInput(keyboard);
         // The first frames take the opening camera's view, then the front cockpit.
         OutputCapture settling;
         for (int i = 0; i < 3; ++i) frame();

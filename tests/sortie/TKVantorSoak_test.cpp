@@ -15,12 +15,12 @@
 #include "platform/Clock.h"
 #include "sortie/TKVantor.h"
 #include "support/FightMission.h"
+#include "support/KeptBindings.h"
 #include "support/MissionFixture.h"
 #include "support/MissionWriter.h"
 #include "support/OutputCapture.h"
 #include "support/SdlEventPush.h"
 #include "support/SyntheticGameFiles.h"
-#include "support/TempDir.h"
 
 #include <SDL.h>
 #include <malloc.h>
@@ -131,12 +131,7 @@ TEST(TKVantorSoak, TenMinutesOfAFightKeepTheHeapFlatAndEveryListBounded)
     };
     ASSERT_EQ(computerFlown(), 7) << "three wingmen and four enemies";
     flight->keyboard = &keyboard;
-    {
-        TempDir bindings;
-        keyboard.loadBindings(bindings.write("none.cfg", std::string()).string());
-    }
-    for (int button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_X2; ++button) pushMouseButton(button, false);
-    keyboard.update();
+    clearInput(keyboard);
     keyboard.bindMouseButton(2022, kFire);
     keyboard.bindMouseButton(2018, kStickBack);
     keyboard.bindMouseButton(2019, kStickForward);

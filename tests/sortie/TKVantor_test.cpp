@@ -447,8 +447,7 @@ protected:
     // let go, so that the next test's first press is a press.
     void TearDown() override
     {
-        for (int button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_X2; ++button) pushMouseButton(button, false);
-        keyboard.update();
+        releaseMouseButtons(keyboard);
     }
     void bind(int action, int button) { keyboard.bindMouseButton(action, button); }
     // One frame: the buttons go down or up, then the commands run.

@@ -1,5 +1,6 @@
 #include "support/GameRun.h"
 
+#include "support/GlWindow.h"
 #include "support/SyntheticDataSet.h"
 
 #include <chrono>
@@ -89,6 +90,13 @@ bool showsSyntheticMenu(const Image& window)
     // the window, however small the engine drew the frame in it.
     const size_t looked = size_t((window.width + 1) / 2) * size_t((window.height + 1) / 2);
     return boardPixels * 100 >= looked;
+}
+
+bool showsSyntheticIntro(const Image& window)
+{
+    if (window.empty()) return false;
+    const auto eightBit = [](int v) { return v * 255 / 63; };
+    return near(framePixel(window, 10, 40), eightBit(8), eightBit(16), eightBit(40), 6);
 }
 
 ProcessResult runGameSaying(const std::filesystem::path& program, const ProcessOptions& options,

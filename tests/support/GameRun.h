@@ -41,6 +41,10 @@ ProcessResult runGameAndClose(const std::string& program, ProcessOptions options
 // in the board's colour, faded in all the way. Holds whatever size and
 // place the engine gave the frame inside the window.
 bool showsSyntheticMenu(const Image& window);
+// Whether the picture shows the synthetic intro's first shot (its sky in row
+// 40 of the frame): the one time Escape is safe, since on the menu it ends
+// the game.
+bool showsSyntheticIntro(const Image& window);
 // Whether a window pixel has the colour of the synthetic menu's board.
 bool hasSyntheticBoardColour(const Image::Pixel& pixel);
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+class Keyboard;
+
 namespace vftest {
 
 // The process's input map outlives every test: this keeps the bindings it
@@ -19,5 +21,12 @@ private:
     TempDir dir_;
     std::string file_;
 };
+
+// The mouse's buttons are the process's too: lets go of every one and reads
+// the input once, so that a test's first press is a press.
+void releaseMouseButtons(Keyboard& keyboard);
+// Clears every binding of the process's input map and lets go of every
+// mouse button: a test starts with nothing bound and nothing held.
+void clearInput(Keyboard& keyboard);
 
 } // namespace vftest

@@ -14,13 +14,6 @@ using std::chrono::seconds;
 
 enum Stage { LeavingIntro, ClickingTraining, ClickingStart, Flying };
 
-// Row 40 of the frame: the sky of the intro's first shot.
-bool introShows(const Image& image)
-{
-    const auto eightBit = [](int v) { return v * 255 / 63; };
-    return near(framePixel(image, 10, 40), eightBit(8), eightBit(16), eightBit(40), 6);
-}
-
 } // namespace
 
 bool TrainingFlightDriver::pressKey(unsigned long keysym, TimePoint now, milliseconds hold)
@@ -49,7 +42,7 @@ bool TrainingFlightDriver::reachTrainingFlight(unsigned long window, const Image
         } else if (!lastImage.empty() && showsSyntheticMenu(lastImage)) {
             if (menuSeen) menuSeen(lastImage);
             stage_ = ClickingTraining;
-        } else if (!lastImage.empty() && introShows(lastImage) && now - lastAction > seconds(2)) {
+        } else if (!lastImage.empty() && showsSyntheticIntro(lastImage) && now - lastAction > seconds(2)) {
             pressKey(XK_Escape, now, milliseconds(200));
         }
         return false;
