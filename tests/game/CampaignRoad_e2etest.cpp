@@ -252,10 +252,10 @@ protected:
             const SteadyClock::time_point now = SteadyClock::now();
             // A held key is let go once the game has shown two new pictures:
             // the second was drawn by a frame that read the keys while it was
-            // down, however slowly a loaded machine draws. Not past 600 ms,
-            // before the server's key repeat would start, whatever the
-            // picture does (a paused flight stands still).
-            if (keyDown && now - lastInput > milliseconds(150) && now - lastInput < milliseconds(600) &&
+            // down, however slowly a loaded machine draws. Not past 1.5 s
+            // whatever the picture does (a paused flight stands still); the
+            // test's server repeats no key.
+            if (keyDown && now - lastInput > milliseconds(150) && now - lastInput < milliseconds(1500) &&
                 newPictures < 2) {
                 const Image image = x.capture(window);
                 if (!image.empty() && image.rgba != heldPicture.rgba) {

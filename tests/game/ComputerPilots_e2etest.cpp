@@ -201,7 +201,7 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
                                      "turning the target camera",    "watching the enemy",      "ending the flight",
                                      "closing"};
     Step step = ReachingTheFlight;
-    vftest::TrainingFlightDriver hands(input);
+    vftest::TrainingFlightDriver hands(input, x);
     unsigned long& held = hands.held;
     SteadyClock::time_point& lastAction = hands.lastAction;
     SteadyClock::time_point lastLook{}, stepStarted = SteadyClock::now(), lastView{};

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -70,11 +71,12 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
                                      "waiting for the kill", "ending the flight",            "closing"};
     Step step = ReachingTheFlight;
     int weaponPresses = 0;
-    vftest::TrainingFlightDriver hands(input);
+    vftest::TrainingFlightDriver hands(input, x);
     unsigned long& held = hands.held;
     SteadyClock::time_point& lastAction = hands.lastAction;
     SteadyClock::time_point& pressedAt = hands.pressedAt;
     SteadyClock::time_point lastLook{}, stepStarted = SteadyClock::now();
+    SteadyClock::time_point changedAt = SteadyClock::now();  // when the picture last changed
     std::string out;
     vftest::Image lastImage;
 
@@ -98,7 +100,9 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
         out = vftest::readWholeFile(said);
         if (now - lastLook > milliseconds(200)) {
             lastLook = now;
-            lastImage = x.capture(window);
+            vftest::Image image = x.capture(window);
+            if (image.rgba != lastImage.rgba) changedAt = now;
+            lastImage = std::move(image);
         }
         switch (step) {
         case ReachingTheFlight:
@@ -170,6 +174,10 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
             if (saidSince("Fired SYNMSL at nothing") || saidSince("Kill credited to PLAYER")) {
                 keep(lastImage, "4_kill");
                 next(Ending);
+            } else if (held || (now - changedAt > std::chrono::seconds(2) && now - lastAction > std::chrono::seconds(3))) {
+                // The picture stands still: a press of P lost on a loaded
+                // machine left the flight, and the missile, paused.
+                pressKey(XK_p, now, milliseconds(250));
             }
             return true;
         case Ending:

@@ -2,6 +2,7 @@
 
 #include "support/GlWindow.h"
 #include "support/XTestInput.h"
+#include "support/XWindowControl.h"
 
 #include <X11/keysym.h>
 
@@ -20,6 +21,14 @@ bool TrainingFlightDriver::pressKey(unsigned long keysym, TimePoint now, millise
 {
     if (held) {
         if (now - pressedAt < hold) return false;
+        if (window_ && newPictures_ < 2 && now - pressedAt < milliseconds(1500)) {
+            const Image image = x_.capture(window_);
+            if (!image.empty() && image.rgba != heldPicture_.rgba) {
+                heldPicture_ = image;
+                ++newPictures_;
+            }
+            if (newPictures_ < 2) return false;
+        }
         input_.key(held, false);
         held = 0;
         lastAction = now;
@@ -29,12 +38,15 @@ bool TrainingFlightDriver::pressKey(unsigned long keysym, TimePoint now, millise
     input_.key(keysym, true);
     held = keysym;
     pressedAt = now;
+    newPictures_ = 0;
+    if (window_) heldPicture_ = x_.capture(window_);
     return false;
 }
 
 bool TrainingFlightDriver::reachTrainingFlight(unsigned long window, const Image& lastImage, const std::string& said,
                                                TimePoint now, const std::function<void(const Image&)>& menuSeen)
 {
+    window_ = window;
     switch (stage_) {
     case LeavingIntro:
         if (held) {

@@ -8,6 +8,7 @@
 namespace vftest {
 
 class XTestInput;
+class XWindowControl;
 
 // Real keys and clicks for a whole program over the synthetic data set, given
 // a call at a time from a test's watch over the running program: a key held
@@ -17,11 +18,16 @@ class TrainingFlightDriver {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
-    explicit TrainingFlightDriver(XTestInput& input) : input_(input) {}
+    // `x` shows the game's window while a key is held.
+    TrainingFlightDriver(XTestInput& input, const XWindowControl& x) : input_(input), x_(x) {}
 
     // Presses `keysym` once the last action is 300 ms old and lets it go on
-    // a later call, `hold` after; true on the call that lets it go. While a
-    // key is held any call lets that one go, whatever `keysym` says.
+    // a later call, `hold` after and once the game has shown two new
+    // pictures (the second drawn by a frame that read the keys while the key
+    // was down, however slowly a loaded machine draws; at most 1.5 s, for a
+    // paused flight stands still); true on the
+    // call that lets it go. While a key is held any call lets that one go,
+    // whatever `keysym` says.
     bool pressKey(unsigned long keysym, TimePoint now, std::chrono::milliseconds hold);
 
     // One step of the way to the training flight: Escape skips the intro
@@ -41,6 +47,10 @@ public:
 
 private:
     XTestInput& input_;
+    const XWindowControl& x_;
+    unsigned long window_ = 0;  // the game's window, once known
+    Image heldPicture_;         // the last picture seen while a key is held
+    int newPictures_ = 0;       // pictures the game has shown since the press
     int stage_ = 0;
     int clickStep_ = 0;
     TimePoint clickedStart_{};
