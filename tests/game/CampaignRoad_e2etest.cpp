@@ -191,6 +191,14 @@ struct RoadRun {
     std::map<std::string, SteadyClock::time_point> seenAt;
 };
 
+// Frames of audio written so far (16-bit stereo).
+size_t framesWritten(const fs::path& played)
+{
+    std::error_code error;
+    const auto size = fs::file_size(played, error);
+    return error ? 0 : static_cast<size_t>(size / 4);
+}
+
 class CampaignRoad : public vftest::SyntheticGameRun {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n")); }
@@ -210,6 +218,13 @@ protected:
     // What the running program has said so far (its standard output).
     std::string said;
     bool hasSaid(const std::string& line) const { return said.find(line) != std::string::npos; }
+
+    // Lines the program says whose moment is wanted in the captured audio:
+    // the audio frames written when each was first said, looked for every
+    // call, not only at a step's look (a loaded machine can spend seconds
+    // between looks, on held keys and slow captures).
+    std::vector<std::string> timedLines;
+    std::map<std::string, size_t> audioAt;
 
     RoadRun walk(const std::vector<Step>& steps, const std::string& runName, const fs::path& played)
     {
@@ -250,12 +265,18 @@ protected:
             const unsigned long window = x.findWindowOfProcess(pid);
             if (!window) return true;
             const SteadyClock::time_point now = SteadyClock::now();
+            if (audioAt.size() < timedLines.size()) {
+                const std::string soFar = vftest::readWholeFile(saidFile);
+                for (const std::string& line : timedLines)
+                    if (!audioAt.count(line) && soFar.find(line) != std::string::npos)
+                        audioAt[line] = framesWritten(played);
+            }
             // A held key is let go once the game has shown two new pictures:
             // the second was drawn by a frame that read the keys while it was
-            // down, however slowly a loaded machine draws. Not past 1.5 s
-            // whatever the picture does (a paused flight stands still); the
-            // test's server repeats no key.
-            if (keyDown && now - lastInput > milliseconds(150) && now - lastInput < milliseconds(1500) &&
+            // down, however slowly a loaded machine draws. Not past 600 ms
+            // whatever the picture does: a paused flight stands still, and
+            // what the game says is read only between inputs.
+            if (keyDown && now - lastInput > milliseconds(150) && now - lastInput < milliseconds(600) &&
                 newPictures < 2) {
                 const Image image = x.capture(window);
                 if (!image.empty() && image.rgba != heldPicture.rgba) {
@@ -354,14 +375,6 @@ std::vector<uint8_t> bytesOf(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Frames of audio written so far (16-bit stereo).
-size_t framesWritten(const fs::path& played)
-{
-    std::error_code error;
-    const auto size = fs::file_size(played, error);
-    return error ? 0 : static_cast<size_t>(size / 4);
 }
 
 constexpr double kRate = 44100;
@@ -572,14 +585,12 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
          {hold(XK_w)}},
         {"missile", [&](const Image&) { return hasSaid("Fired SWINDERM at "); }, {hold(XK_p)}, {hold(XK_space)},
          [&](const Image& image) {
-             firedAt = framesWritten(played);
              seen["the missile fired from the front view"] = cockpitShows(image);
          }},
         // P is pressed again if the picture stands still (a press lost on
         // a loaded machine leaves the flight paused, the missile with it).
         {"kill", [&](const Image&) { return hasSaid("Kill credited to PLAYER"); }, {}, {hold(XK_p)},
          [&](const Image& image) {
-             killedAt = framesWritten(played);
              seen["the kill seen from the front view"] = cockpitShows(image) && flightShows(image);
          },
          stillForTwoSeconds},
@@ -614,7 +625,12 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         chase[-1].inputs = {hold(XK_p), hold(XK_t)};
         firstRun.erase(chase, chase + 2);
     }
+    const std::string fired = "Fired SWINDERM at ", killed = "Kill credited to PLAYER";
+    timedLines = {fired, killed};
     const RoadRun first = walk(firstRun, "first", played);
+    timedLines.clear();
+    firedAt = audioAt.count(fired) ? audioAt[fired] : 0;
+    killedAt = audioAt.count(killed) ? audioAt[killed] : 0;
     ASSERT_FALSE(first.result.timedOut) << first.result.out << first.result.err;
     EXPECT_EQ(first.reached, firstRun.size()) << "stuck at "
                                                << (first.reached < firstRun.size() ? firstRun[first.reached].name : "")
@@ -770,16 +786,6 @@ TEST_P(CampaignRoad, TheSecondFlightEndsInAnEjectionWhichCostsTheCareerItsPay)
         return !roomSkyShows(image) && !vftest::showsSyntheticMenu(image) && !vftest::black(framePixel(image, 160, 60));
     };
     SteadyClock::time_point flightSeenAt{};
-    // When the picture last changed, followed at each look while the
-    // ejection's talk is awaited.
-    Image lastPicture;
-    SteadyClock::time_point changedAt = SteadyClock::now();
-    const auto followChanges = [&](const Image& image) {
-        if (image.rgba != lastPicture.rgba) {
-            lastPicture = image;
-            changedAt = SteadyClock::now();
-        }
-    };
     // The wing's room (its dark ground) and the pilot's words in the text colour.
     const auto ejectionTalkShows = [&](const Image& image) {
         return shows(image, 20, 60, {5, 5, 5}) && countColour(image, 0, 158, 320, 9, {63, 63, 0}) > 100;
@@ -807,17 +813,7 @@ TEST_P(CampaignRoad, TheSecondFlightEndsInAnEjectionWhichCostsTheCareerItsPay)
         {"ejecting", [&](const Image& image) { return flightShows(image) && SteadyClock::now() - flightSeenAt > seconds(4); },
          {hold(XK_e)}},
         {"ejected", [&](const Image& image) { return flightShows(image); }, {hold(XK_Escape)}},
-        // Both keys again while the flight still runs (its picture changed
-        // within the last second), when a press was lost on a loaded
-        // machine: a second ejection does nothing. Never once the flight's
-        // last picture stands still, or an Escape would skip the talk.
-        {"ejection talk",
-         [&](const Image& image) {
-             followChanges(image);
-             return ejectionTalkShows(image);
-         },
-         {}, {hold(XK_e), hold(XK_Escape)}, {},
-         [&](const Image& image) { return flightShows(image) && SteadyClock::now() - changedAt < seconds(1); }},
+        {"ejection talk", ejectionTalkShows, {}},
         {"last room", roomShows, {click(70, buttonTop(4) + 9)}, {click(160, 100)}},
         {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); },
          [] {

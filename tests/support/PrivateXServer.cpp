@@ -76,8 +76,16 @@ PrivateXServer::~PrivateXServer()
             unsetenv("DISPLAY");
     }
     if (pid_ > 0) {
+        // A server that has not gone within five seconds of the request is
+        // killed: the test must not wait on it for ever.
         kill(pid_, SIGTERM);
         int status = 0;
+        for (int tries = 0; tries < 500; ++tries) {
+            const pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_ || (r < 0 && errno != EINTR)) return;
+            usleep(10000);
+        }
+        kill(pid_, SIGKILL);
         while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
     }

@@ -21,7 +21,7 @@ bool TrainingFlightDriver::pressKey(unsigned long keysym, TimePoint now, millise
 {
     if (held) {
         if (now - pressedAt < hold) return false;
-        if (window_ && newPictures_ < 2 && now - pressedAt < milliseconds(1500)) {
+        if (window_ && newPictures_ < 2 && now - pressedAt < milliseconds(600)) {
             const Image image = x_.capture(window_);
             if (!image.empty() && image.rgba != heldPicture_.rgba) {
                 heldPicture_ = image;

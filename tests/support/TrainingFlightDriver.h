@@ -24,7 +24,7 @@ public:
     // Presses `keysym` once the last action is 300 ms old and lets it go on
     // a later call, `hold` after and once the game has shown two new
     // pictures (the second drawn by a frame that read the keys while the key
-    // was down, however slowly a loaded machine draws; at most 1.5 s, for a
+    // was down, however slowly a loaded machine draws; at most 600 ms, for a
     // paused flight stands still); true on the
     // call that lets it go. While a key is held any call lets that one go,
     // whatever `keysym` says.
