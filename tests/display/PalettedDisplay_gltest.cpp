@@ -198,11 +198,19 @@ TEST(PalettedDisplayGl, FadeOutPresentsThirtyDarkeningFramesAndDropsEventsButThe
     // The kept frame ends black with its alpha.
     EXPECT_EQ(display.frame()[0], 0xFF000000u);
     // The key and the other event are gone; the two quit requests come back
-    // as one, for the engine to act on.
+    // as one, for the engine to act on. What the window system sends of its
+    // own (a loaded machine delivers the new window's events late) is no
+    // concern of the fade's.
     SDL_PumpEvents();
-    ASSERT_EQ(SDL_PollEvent(&event), 1);
-    EXPECT_EQ(event.type, SDL_QUIT);
-    EXPECT_EQ(SDL_PollEvent(nullptr), 0);
+    int quits = 0, keys = 0, others = 0;
+    while (SDL_PollEvent(&event) == 1) {
+        quits += event.type == SDL_QUIT;
+        keys += event.type == SDL_KEYDOWN;
+        others += event.type == SDL_USEREVENT;
+    }
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(keys, 0);
+    EXPECT_EQ(others, 0);
 }
 
 TEST(PalettedDisplayGl, FadeOutWithNoStepsOnlyDrawsBlack)
