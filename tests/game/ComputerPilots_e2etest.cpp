@@ -313,9 +313,14 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
             }
             return true;
         case WatchingTheEnemy: {
-            // Several seconds of the enemy's own clock, then a last look.
+            // Two seconds of the enemy's own clock, then a last look. Not
+            // more: the player's aircraft, left alone, reaches the hills
+            // about 15 s into the flight, and on a loaded machine the
+            // camera may be turned only a few seconds before that; after
+            // the crash it shows the wreck. (Its closing on the player is
+            // measured from its lines, over more of its clock.)
             const std::vector<EnemyLine> lines = enemyLines(out);
-            if (!freshImage || lines.empty() || lines.back().clock < enemyClockAtFirstLook + 4.0) return true;
+            if (!freshImage || lines.empty() || lines.back().clock < enemyClockAtFirstLook + 2.0) return true;
             enemyLater = find(lastImage, vftest::kSyntheticEnemyJetColour);
             keep(lastImage, "5_enemy_later");
             next(Ending);
