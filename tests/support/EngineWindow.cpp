@@ -67,8 +67,19 @@ EngineWindow::~EngineWindow()
 {
     input.reset();
     if (screen && HXScreen::current() == screen) {
+        // The screen keeps its GL context for the program's life. Here the
+        // context and the window go before the display they were made on:
+        // closing a display whose context is still current can leave
+        // software GL's render threads waiting on each other for ever.
+        SDL_Window* window = screen->window();
+        SDL_GLContext context = screen->glContext();
         InputDevices::instance()->setScreen(nullptr);
         HXScreen::setCurrent(nullptr);
+        if (context) {
+            SDL_GL_MakeCurrent(window, nullptr);
+            SDL_GL_DeleteContext(context);
+        }
+        if (window) SDL_DestroyWindow(window);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
