@@ -189,6 +189,9 @@ struct RoadRun {
     vftest::ProcessResult result;
     size_t reached = 0;
     std::map<std::string, SteadyClock::time_point> seenAt;
+    // For each line asked to be timed: the audio frames written when the
+    // program first said it.
+    std::map<std::string, size_t> audioAt;
 };
 
 // Frames of audio written so far (16-bit stereo).
@@ -219,14 +222,12 @@ protected:
     std::string said;
     bool hasSaid(const std::string& line) const { return said.find(line) != std::string::npos; }
 
-    // Lines the program says whose moment is wanted in the captured audio:
-    // the audio frames written when each was first said, looked for every
-    // call, not only at a step's look (a loaded machine can spend seconds
-    // between looks, on held keys and slow captures).
-    std::vector<std::string> timedLines;
-    std::map<std::string, size_t> audioAt;
-
-    RoadRun walk(const std::vector<Step>& steps, const std::string& runName, const fs::path& played)
+    // `timedLines`: lines the program says whose moment is wanted in the
+    // captured audio, looked for at every call, not only at a step's look (a
+    // loaded machine can spend seconds between looks, on held keys and slow
+    // captures).
+    RoadRun walk(const std::vector<Step>& steps, const std::string& runName, const fs::path& played,
+                 const std::vector<std::string>& timedLines = {})
     {
         server.use();
         vftest::XTestInput input;
@@ -238,9 +239,7 @@ protected:
         std::deque<Input> pending;
         int clickStep = 0;
         bool keyDown = false;
-        // While a key is held: the pictures the game has shown since the press.
-        int newPictures = 0;
-        Image heldPicture;
+        vftest::HeldKeyWatch heldKey;
         Image lastImage;
         SteadyClock::time_point lastLook{}, lastInput{}, lastNudge{}, lastClose{};
         SteadyClock::time_point stepStarted = SteadyClock::now();
@@ -265,26 +264,15 @@ protected:
             const unsigned long window = x.findWindowOfProcess(pid);
             if (!window) return true;
             const SteadyClock::time_point now = SteadyClock::now();
-            if (audioAt.size() < timedLines.size()) {
+            if (run.audioAt.size() < timedLines.size()) {
                 const std::string soFar = vftest::readWholeFile(saidFile);
                 for (const std::string& line : timedLines)
-                    if (!audioAt.count(line) && soFar.find(line) != std::string::npos)
-                        audioAt[line] = framesWritten(played);
+                    if (!run.audioAt.count(line) && soFar.find(line) != std::string::npos)
+                        run.audioAt[line] = framesWritten(played);
             }
-            // A held key is let go once the game has shown two new pictures:
-            // the second was drawn by a frame that read the keys while it was
-            // down, however slowly a loaded machine draws. Not past 600 ms
-            // whatever the picture does: a paused flight stands still, and
-            // what the game says is read only between inputs.
-            if (keyDown && now - lastInput > milliseconds(150) && now - lastInput < milliseconds(600) &&
-                newPictures < 2) {
-                const Image image = x.capture(window);
-                if (!image.empty() && image.rgba != heldPicture.rgba) {
-                    heldPicture = image;
-                    ++newPictures;
-                }
-                if (newPictures < 2) return true;
-            }
+            // A held key is let go once the game has seen it.
+            if (keyDown && now - lastInput > milliseconds(150) && !heldKey.mayLetGo(x, window, now - lastInput))
+                return true;
             // One input every 150 ms: a tap, a held key's release, a click's step.
             if (!pending.empty() && now - lastInput > milliseconds(150)) {
                 lastInput = now;
@@ -301,8 +289,7 @@ protected:
                     // Keys read from the key state once a frame are held over a few frames.
                     input.key(next.key, true);
                     keyDown = true;
-                    newPictures = 0;
-                    heldPicture = x.capture(window);
+                    heldKey.pressed(x.capture(window));
                 } else {
                     input.key(next.key, false);
                     keyDown = false;
@@ -626,11 +613,9 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         firstRun.erase(chase, chase + 2);
     }
     const std::string fired = "Fired SWINDERM at ", killed = "Kill credited to PLAYER";
-    timedLines = {fired, killed};
-    const RoadRun first = walk(firstRun, "first", played);
-    timedLines.clear();
-    firedAt = audioAt.count(fired) ? audioAt[fired] : 0;
-    killedAt = audioAt.count(killed) ? audioAt[killed] : 0;
+    const RoadRun first = walk(firstRun, "first", played, {fired, killed});
+    firedAt = first.audioAt.count(fired) ? first.audioAt.at(fired) : 0;
+    killedAt = first.audioAt.count(killed) ? first.audioAt.at(killed) : 0;
     ASSERT_FALSE(first.result.timedOut) << first.result.out << first.result.err;
     EXPECT_EQ(first.reached, firstRun.size()) << "stuck at "
                                                << (first.reached < firstRun.size() ? firstRun[first.reached].name : "")

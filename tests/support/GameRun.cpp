@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace vftest {
 
@@ -97,6 +98,23 @@ bool showsSyntheticIntro(const Image& window)
     if (window.empty()) return false;
     const auto eightBit = [](int v) { return v * 255 / 63; };
     return near(framePixel(window, 10, 40), eightBit(8), eightBit(16), eightBit(40), 6);
+}
+
+void HeldKeyWatch::pressed(Image picture)
+{
+    picture_ = std::move(picture);
+    newPictures_ = 0;
+}
+
+bool HeldKeyWatch::mayLetGo(const XWindowControl& x, unsigned long window, SteadyClock::duration heldFor)
+{
+    if (newPictures_ >= 2 || heldFor >= std::chrono::milliseconds(600)) return true;
+    Image image = x.capture(window);
+    if (!image.empty() && image.rgba != picture_.rgba) {
+        picture_ = std::move(image);
+        ++newPictures_;
+    }
+    return newPictures_ >= 2;
 }
 
 ProcessResult runGameSaying(const std::filesystem::path& program, const ProcessOptions& options,

@@ -2,6 +2,7 @@
 #include "support/ProcessRunner.h"
 #include "support/XWindowControl.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -59,6 +60,23 @@ std::string readWholeFile(const std::filesystem::path& path);
 
 // How many times `what` occurs in `text`, overlapping ones included.
 size_t countOf(const std::string& text, const std::string& what);
+
+// When a key held down for a running program may be let go: once the game
+// has shown two new pictures (the second drawn by a frame that read the keys
+// while the key was down, however slowly a loaded machine draws), or 600 ms
+// after the press whatever the picture does (a paused flight stands still).
+class HeldKeyWatch {
+public:
+    // The key went down while the window showed `picture`.
+    void pressed(Image picture);
+    // Whether the key, down for `heldFor`, may be let go; looks at `window`
+    // again while it may not.
+    bool mayLetGo(const XWindowControl& x, unsigned long window, std::chrono::steady_clock::duration heldFor);
+
+private:
+    Image picture_;
+    int newPictures_ = 0;
+};
 
 // The air and ground kills the program last credited to the player ("Kill
 // credited to PLAYER: A air, G ground, ..."); -1 each when it said none.

@@ -21,14 +21,7 @@ bool TrainingFlightDriver::pressKey(unsigned long keysym, TimePoint now, millise
 {
     if (held) {
         if (now - pressedAt < hold) return false;
-        if (window_ && newPictures_ < 2 && now - pressedAt < milliseconds(600)) {
-            const Image image = x_.capture(window_);
-            if (!image.empty() && image.rgba != heldPicture_.rgba) {
-                heldPicture_ = image;
-                ++newPictures_;
-            }
-            if (newPictures_ < 2) return false;
-        }
+        if (window_ && !heldKey_.mayLetGo(x_, window_, now - pressedAt)) return false;
         input_.key(held, false);
         held = 0;
         lastAction = now;
@@ -38,8 +31,7 @@ bool TrainingFlightDriver::pressKey(unsigned long keysym, TimePoint now, millise
     input_.key(keysym, true);
     held = keysym;
     pressedAt = now;
-    newPictures_ = 0;
-    if (window_) heldPicture_ = x_.capture(window_);
+    if (window_) heldKey_.pressed(x_.capture(window_));
     return false;
 }
 

@@ -22,12 +22,9 @@ public:
     TrainingFlightDriver(XTestInput& input, const XWindowControl& x) : input_(input), x_(x) {}
 
     // Presses `keysym` once the last action is 300 ms old and lets it go on
-    // a later call, `hold` after and once the game has shown two new
-    // pictures (the second drawn by a frame that read the keys while the key
-    // was down, however slowly a loaded machine draws; at most 600 ms, for a
-    // paused flight stands still); true on the
-    // call that lets it go. While a key is held any call lets that one go,
-    // whatever `keysym` says.
+    // a later call, `hold` after and once the game has seen it (see
+    // HeldKeyWatch); true on the call that lets it go. While a key is held
+    // any call lets that one go, whatever `keysym` says.
     bool pressKey(unsigned long keysym, TimePoint now, std::chrono::milliseconds hold);
 
     // One step of the way to the training flight: Escape skips the intro
@@ -49,8 +46,7 @@ private:
     XTestInput& input_;
     const XWindowControl& x_;
     unsigned long window_ = 0;  // the game's window, once known
-    Image heldPicture_;         // the last picture seen while a key is held
-    int newPictures_ = 0;       // pictures the game has shown since the press
+    HeldKeyWatch heldKey_;
     int stage_ = 0;
     int clickStep_ = 0;
     TimePoint clickedStart_{};
