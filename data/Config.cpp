@@ -65,8 +65,14 @@ bool Config::load(const std::filesystem::path& path)
 
 bool Config::loadFromMemory(const char* data, std::size_t size)
 {
-    document_->ini.SetUnicode(true);
-    return document_->ini.LoadData(data, size) >= 0;
+    // Settings are read into a document of their own, which then takes the
+    // place of the old one: what an earlier load held and this text does not
+    // say is gone, and text that cannot be parsed leaves the old settings.
+    auto fresh = std::make_unique<Document>();
+    fresh->ini.SetUnicode(true);
+    if (fresh->ini.LoadData(data, size) < 0) return false;
+    document_ = std::move(fresh);
+    return true;
 }
 
 bool Config::getBool(const char* section, const char* key, bool defaultValue) const

@@ -21,12 +21,14 @@ public:
     // Destroys the process-wide store (at exit).
     static void destroyInstance();
 
-    // Reads and parses the file, adding its entries to the document. A file
-    // that cannot be opened or read, or that is larger than any settings
-    // file has reason to be (maxFileSize), returns false and leaves the
-    // document as it was; an empty file is a success.
+    // Reads and parses the file; its settings replace those held before
+    // (settings set in memory included). A file that cannot be opened or
+    // read, or that is larger than any settings file has reason to be
+    // (maxFileSize), returns false and leaves the document as it was; an
+    // empty file is a success that leaves no setting.
     bool load(const std::filesystem::path& path);
-    // Parses settings text already in memory (what load does after reading).
+    // Parses settings text already in memory (what load does after reading),
+    // with the same replacing.
     bool loadFromMemory(const char* data, std::size_t size);
 
     // Readers. A null section or key returns the default.

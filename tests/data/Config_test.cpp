@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using namespace vftest;
@@ -179,8 +180,44 @@ TEST(Config, LoadFailuresKeepTheDocument)
     EXPECT_FALSE(config.load(dir.write("huge.ini", huge)));
     EXPECT_EQ(config.getInt("Window", "width", 0), 640);
 
+    // An empty file is read: it leaves no setting.
     EXPECT_TRUE(config.load(dir.write("empty.ini", std::string())));
-    EXPECT_EQ(config.getInt("Window", "width", 0), 640);
+    EXPECT_EQ(config.getInt("Window", "width", 0), 0);
+}
+
+// Each load gives the settings of its own text, whatever an earlier load or
+// setInt left: a later program start, or a test after another in the same
+// program, does not inherit a key its own text does not have.
+TEST(Config, ALoadReplacesTheSettingsHeldBefore)
+{
+    TempDir dir;
+    const std::string first = IniWriter()
+                                  .section("Window")
+                                  .entry("width", "640")
+                                  .entry("fullscreen", "yes")
+                                  .section("Game")
+                                  .entry("object_detail", "2")
+                                  .text();
+    const std::string second = IniWriter().section("window").entry("WIDTH", "800").text();
+    struct Case {
+        const char* how;
+        std::function<bool(Config&, const std::string&)> load;
+    };
+    const Case cases[] = {
+        {"file", [&](Config& c, const std::string& text) { return c.load(dir.write("config.ini", text)); }},
+        {"memory", [](Config& c, const std::string& text) { return c.loadFromMemory(text.data(), text.size()); }},
+    };
+    for (const Case& c : cases) {
+        Config config;
+        ASSERT_TRUE(c.load(config, first)) << c.how;
+        config.setInt("Extra", "count", 3);
+        ASSERT_TRUE(c.load(config, second)) << c.how;
+        EXPECT_EQ(config.getInt("Window", "width", 0), 800) << c.how << ": the key of both texts takes the new value";
+        EXPECT_FALSE(config.getBool("Window", "fullscreen", false)) << c.how << ": a key of the first text only";
+        EXPECT_EQ(config.getInt("Game", "object_detail", 0), 0) << c.how << ": a section of the first text only";
+        EXPECT_EQ(config.getInt("Extra", "count", 0), 0) << c.how << ": a value set in memory";
+        EXPECT_EQ(config.getInt("Window", "width", 0), 800) << c.how << ": reading changes nothing";
+    }
 }
 
 TEST(Config, NoFileMeansEveryDefault)
