@@ -1,9 +1,10 @@
 #pragma once
+#include "data/OrderedMap.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class HXEntity;
@@ -118,8 +119,10 @@ struct LandingValues {
     int16_t steps = 20;
 };
 
-// Damage points per section ("RWING", "FUSELAGE", ...) and system ("FLAPS", "GUN", ...).
-using SystemDamage = std::unordered_map<std::string, std::unordered_map<std::string, uint16_t>>;
+// Damage points per section ("RWING", "FUSELAGE", ...) and system ("FLAPS", "GUN", ...),
+// both in the order the object file lists them: a hit draws its section and
+// system by their place in that order.
+using SystemDamage = OrderedMap<std::string, OrderedMap<std::string, uint16_t>>;
 
 // ---- Flight-model and weapon records ---------------------------------------
 

@@ -96,8 +96,8 @@ uint16_t TKMissionActors::weaponDamage(const TKSimulatedObject* object)
 
 void TKMissionActors::damageSystems(uint16_t damage)
 {
-    // The systems are taken in the table's own order, as the random draws
-    // count them.
+    // The draws count the sections, then the section's systems, in the
+    // order the aircraft's file lists them (the table keeps that order).
     if (!plane || plane->damageState.empty()) return;
     SimulationRandom& random = randomSource();
     auto section = plane->damageState.begin();

@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
+#include "support/PlaneRig.h"
 #include "support/ProfileWriter.h"
 
 #include <memory>
@@ -776,6 +777,61 @@ TEST_F(Hits, EachHitDamagesOneSystemOfTheAircraft)
     target.takeHit(&weapon(3), nullptr);
     EXPECT_EQ(target.hitPoints, 1000 - 41 * 3) << "no systems at all: only the hit points";
     target.plane = nullptr;
+}
+
+// The section and the system a hit damages are drawn by their place in the
+// aircraft file's damage table, first listed first: the same draws hit the
+// same system whatever the standard library's hashing would order.
+TEST_F(Hits, AHitDrawsItsSectionAndSystemByTheirPlaceInTheFile)
+{
+    AircraftSpec spec;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> listed = {
+        {"NOSE", {"RADAR", "GUN"}},
+        {"FUSELAGE", {"ENGINE", "FUEL", "AVIONICS"}},
+        {"RWING", {"FLAPS", "AILERON"}},
+        {"LWING", {"SLATS", "FLAPS", "AILERON", "PYLON"}},
+        {"TAIL", {"RUDDER", "ELEVATOR"}},
+        {"COCKPIT", {"SEAT", "CANOPY", "HUD"}},
+        {"GEAR", {"NOSEWHEEL", "MAINWHEEL"}},
+        {"INTAKE", {"DUCT", "RAMP", "COMPRESSOR"}},
+    };
+    uint16_t points = 100;
+    for (const auto& [section, systems] : listed)
+        for (const std::string& system : systems) spec.damage.push_back({points++, system, section});
+    std::unique_ptr<HXEntity> aircraft;
+    {
+        OutputCapture quiet;
+        aircraft = aircraftEntity(spec);
+    }
+    ASSERT_EQ(aircraft->systemDamage.size(), listed.size());
+    size_t place = 0;
+    for (const auto& [section, systems] : aircraft->systemDamage) {
+        EXPECT_EQ(section, listed[place].first) << "the sections as the file lists them";
+        size_t at = 0;
+        for (const auto& [system, full] : systems) EXPECT_EQ(system, listed[place].second[at++]) << section;
+        ++place;
+    }
+
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        Recording<TKMissionActors>& target = addActor(100000);
+        auto plane = planeFor(target);
+        plane->damageState = aircraft->systemDamage;  // as the mission loader copies it
+        mission->random.seed(seed);
+        SimulationRandom draws(seed);
+        const size_t k = static_cast<size_t>(draws.draw()) % listed.size();
+        const size_t j = static_cast<size_t>(draws.draw()) % listed[k].second.size();
+        target.takeHit(&weapon(7), nullptr);
+        for (size_t s = 0; s < listed.size(); ++s) {
+            for (size_t y = 0; y < listed[s].second.size(); ++y) {
+                const std::string& section = listed[s].first;
+                const std::string& system = listed[s].second[y];
+                const uint16_t full = aircraft->systemDamage.at(section).at(system);
+                EXPECT_EQ(plane->damageState.at(section).at(system), s == k && y == j ? full - 7 : full)
+                    << "seed " << seed << ": " << section << " " << system;
+            }
+        }
+        target.plane = nullptr;
+    }
 }
 
 TEST_F(Hits, TheKillSoundFollowsTheWeaponAndTheSoundList)
