@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -188,10 +189,7 @@ void AssetManager::setBaseFolder(const std::string& path)
 {
     // Files read from another folder are not this folder's files of the same
     // name: the cache forgets them (their holders keep them).
-    if (baseFolder && *baseFolder != path) {
-        for (auto& [name, record] : fileCache) retiredFiles.push_back(std::move(record));
-        fileCache.clear();
-    }
+    if (baseFolder && *baseFolder != path) retireCachedFiles();
     baseFolder = std::make_unique<std::string>(path);
     setAssetBaseFolder(path);
 }
@@ -213,8 +211,27 @@ const FileData* AssetManager::loadFile(const std::string& name)
         std::fprintf(stderr, "Failed to open file: %s\n", diskPath(name).c_str());
         return nullptr;
     }
+    return cache(name, std::make_unique<FileData>(std::move(*bytes)));
+}
+
+void AssetManager::retireCachedFiles()
+{
+    for (auto& [name, record] : fileCache) retiredFiles.emplace(name, std::move(record));
+    fileCache.clear();
+}
+
+const FileData* AssetManager::cache(const std::string& name, std::unique_ptr<FileData> record)
+{
+    const auto [first, last] = retiredFiles.equal_range(name);
+    for (auto it = first; it != last; ++it) {
+        const FileData& old = *it->second;
+        if (old.size != record->size || (old.size > 0 && std::memcmp(old.data, record->data, old.size) != 0)) continue;
+        record = std::move(it->second);
+        retiredFiles.erase(it);
+        break;
+    }
     auto& slot = fileCache[name];
-    slot = std::make_unique<FileData>(std::move(*bytes));
+    slot = std::move(record);
     return slot.get();
 }
 
@@ -235,6 +252,23 @@ void AssetManager::unmount()
     discDirectory.clear();
 }
 
+std::unique_ptr<TreArchive> AssetManager::archiveOf(const std::string& name, const FileData& file)
+{
+    // Records are never freed, so the same bytes' address names the same
+    // record: its archive, read before and retired since, comes back.
+    const auto retired = std::find_if(retiredArchives.begin(), retiredArchives.end(), [&](const auto& archive) {
+        return archive->name == name && archive->data == file.data && archive->size == file.size;
+    });
+    if (retired != retiredArchives.end()) {
+        std::unique_ptr<TreArchive> archive = std::move(*retired);
+        retiredArchives.erase(retired);
+        return archive;
+    }
+    auto parsed = std::make_unique<TreArchive>();
+    parsed->parse(name, file.data, file.size);
+    return parsed;
+}
+
 void AssetManager::loadTreArchives(const std::vector<std::string>& names)
 {
     const std::lock_guard<std::mutex> lock(mutex);
@@ -245,10 +279,8 @@ void AssetManager::loadTreArchives(const std::vector<std::string>& names)
             std::printf("Unable to load asset '%s' (Did you set the TK base folder ?).\n", name.c_str());
             continue;
         }
-        auto parsed = std::make_unique<TreArchive>();
-        parsed->parse(name, file->data, file->size);
         log("Loading TRE " + name);
-        const TreArchive& archive = *archives.emplace_back(std::move(parsed));
+        const TreArchive& archive = *archives.emplace_back(archiveOf(name, *file));
         log("Loaded TRE " + name + " with " + std::to_string(archive.entries.size()) + " entries.");
 
         entryIndex.reserve(entryIndex.size() + archive.entries.size());
@@ -266,8 +298,7 @@ bool AssetManager::loadIso(const std::string& path)
 {
     // Records read before stay valid for whoever holds them; only the cache
     // forgets them, so later requests read the disk again.
-    for (auto& [name, record] : fileCache) retiredFiles.push_back(std::move(record));
-    fileCache.clear();
+    retireCachedFiles();
     discDirectory.clear();
     log("Reading ISO Image");
 
@@ -292,7 +323,7 @@ bool AssetManager::loadIso(const std::string& path)
         std::unique_ptr<FileData> file = readIsoFile(record, path);
         if (!file) continue;
         log("Caching " + name);
-        fileCache[name] = std::move(file);
+        cache(name, std::move(file));
     }
     return true;
 }

@@ -90,6 +90,10 @@ public:
     std::unique_ptr<FileData> readIsoFile(const IsoDirectoryRecord& record, const std::string& imagePath);
 
     const std::unordered_map<std::string, IsoDirectoryRecord>& getDiscDirectory() const { return discDirectory; }
+    // Records and archives no longer in use but kept for whoever still holds
+    // them (or what they hold).
+    size_t retiredFileCount() const { return retiredFiles.size(); }
+    size_t retiredArchiveCount() const { return retiredArchives.size(); }
     const std::vector<std::unique_ptr<TreArchive>>& getArchives() const { return archives; }
 
     // Data folders and fixed file paths, set by the loading job after mounting.
@@ -126,8 +130,22 @@ private:
     // archives (the mounted or retired ones).
     std::unordered_map<std::string_view, const TreEntry*> entryIndex;
     std::vector<std::unique_ptr<TreArchive>> archives;
+    // The archive of a file's record: the one read from that record before
+    // when it is among the retired ones, else a new one.
+    std::unique_ptr<TreArchive> archiveOf(const std::string& name, const FileData& file);
+    // Moves every cached record to retiredFiles and empties the cache.
+    void retireCachedFiles();
+    // Puts a record just read into the cache under `name` and returns it.
+    // When a retired record of that name holds the same bytes, that record
+    // comes back instead and the new one is dropped.
+    const FileData* cache(const std::string& name, std::unique_ptr<FileData> record);
+
     // Records and archives replaced by a new disc image or a remount; kept
-    // so that pointers handed out earlier stay valid.
-    std::vector<std::unique_ptr<FileData>> retiredFiles;
+    // so that pointers handed out earlier stay valid. A record read again
+    // with the same bytes is taken back from here, so at most one record is
+    // kept per name and contents: going back and forth between folders or
+    // images does not add a copy each time. An archive is likewise taken
+    // back when its record is mounted again.
+    std::unordered_multimap<std::string, std::unique_ptr<FileData>> retiredFiles;
     std::vector<std::unique_ptr<TreArchive>> retiredArchives;
 };

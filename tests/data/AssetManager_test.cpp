@@ -232,6 +232,56 @@ TEST(AssetManager, RemountReplacesEntriesAndKeepsOldOnesReadable)
     EXPECT_EQ(text(f.assets.getEntryByName(fontPath)), "font of A");
 }
 
+// Changing folders forgets the cached files but keeps their records for
+// whoever holds them. Going back and forth between two folders (or reading
+// the same files again) keeps one record per name and contents: the record
+// read before comes back instead of a new copy on every change.
+TEST(AssetManager, ChangingFoldersBackAndForthKeepsOneRecordPerContents)
+{
+    TempDir root;
+    root.write("one/BIGTRE.TRE", TreWriter().file(menuPath, "menu of one").build());
+    root.write("one/PALETTE.IFF", std::string("palette"));
+    root.write("two/BIGTRE.TRE", TreWriter().file(menuPath, "menu of two").build());
+    root.write("two/PALETTE.IFF", std::string("palette"));  // the same bytes in both
+    const std::string one = (root.path() / "one").string();
+    const std::string two = (root.path() / "two").string();
+    AssetManager assets;
+    const auto readBoth = [&](const std::string& folder) {
+        assets.setBaseFolder(folder);
+        OutputCapture quiet;
+        assets.loadTreArchives({"BIGTRE.TRE"});
+        return std::make_pair(assets.loadFile("BIGTRE.TRE"), assets.loadFile("PALETTE.IFF"));
+    };
+    const auto [treOne, paletteOne] = readBoth(one);
+    const auto [treTwo, paletteTwo] = readBoth(two);
+    ASSERT_NE(treOne, nullptr);
+    ASSERT_NE(treTwo, nullptr);
+    EXPECT_NE(treTwo, treOne) << "another folder's file of the same name is read from its folder";
+    EXPECT_EQ(paletteTwo, paletteOne) << "the same bytes: the record read before";
+    for (int change = 0; change < 20; ++change) {
+        const bool first = change % 2 == 0;
+        const auto [tre, palette] = readBoth(first ? one : two);
+        EXPECT_EQ(tre, first ? treOne : treTwo) << "change " << change;
+        EXPECT_EQ(palette, paletteOne) << "change " << change;
+        EXPECT_EQ(text(assets.getEntryByName(menuPath)), first ? "menu of one" : "menu of two") << "change " << change;
+        EXPECT_LE(assets.retiredFileCount(), 1u) << "change " << change << ": only the other folder's archive";
+        EXPECT_LE(assets.retiredArchiveCount(), 1u) << "change " << change;
+    }
+    // Every record handed out is still readable.
+    EXPECT_EQ(text(paletteOne), "palette");
+    EXPECT_EQ(text(treOne).size(), fs::file_size(root.path() / "one/BIGTRE.TRE"));
+    EXPECT_EQ(text(treTwo).size(), fs::file_size(root.path() / "two/BIGTRE.TRE"));
+
+    // A file whose bytes changed on disk is a new record; the old one stays.
+    root.write("two/PALETTE.IFF", std::string("another palette"));
+    assets.setBaseFolder(one);
+    assets.setBaseFolder(two);
+    const FileData* changed = assets.loadFile("PALETTE.IFF");
+    EXPECT_NE(changed, paletteOne);
+    EXPECT_EQ(text(changed), "another palette");
+    EXPECT_EQ(text(paletteOne), "palette");
+}
+
 TEST(AssetManager, BaseFolderIsAlsoTheIffBaseFolder)
 {
     AssetManager assets;
