@@ -203,9 +203,10 @@ public:
     bool advanceEjectFrame(const ShapeSet* set);
     // Frames a radio message stays up.
     static constexpr int kMessageFrames = 400;
-    // Program-wide counters: the lamps' blink and the ejection art's tick.
-    static int lampBlinkCounter;
-    static int ejectTick;
+    // This cockpit's counters: the lamps' blink and the ejection art's tick.
+    // A new cockpit (a new flight) starts both afresh.
+    int lampBlinkCounter = 0;
+    int ejectTick = 0;
 
     static constexpr int kHudWidth = 150;
     static constexpr int kHudHeight = 128;

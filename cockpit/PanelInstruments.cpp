@@ -59,9 +59,6 @@ bool drawFace(IndexedSurface& s, const CockpitPanel& panel, ScreenPoint given, S
 
 } // namespace
 
-int CockpitDisplay::lampBlinkCounter = 0;
-int CockpitDisplay::ejectTick = 0;
-
 void CockpitDisplay::drawAltimeter(ScreenPoint position, IndexedSurface* surface)
 {
     if (!cockpit) return;

@@ -94,8 +94,6 @@ struct Cockpit {
         cockpit.mission = mission.get();
         cockpit.hudFont = &codes.font;
         if (cockpit.cockpit && cockpit.cockpit->plaques.current) cockpit.cockpit->plaques.current->font = &codes.font;
-        CockpitDisplay::lampBlinkCounter = 0;
-        CockpitDisplay::ejectTick = 0;
     }
 
     // An active actor in `list` (and the mission's list of all actors)
@@ -385,7 +383,7 @@ TEST(CockpitInstruments, WarningLampsBlinkForAMissileOnThePlayer)
     missile.target = other;
     c.cockpit.composeFrame(0);
     EXPECT_EQ(c.at(art::kFrontLampX, art::kFrontLampY), art::kLampBase + 3) << "the dark panel";
-    EXPECT_EQ(CockpitDisplay::lampBlinkCounter, 0) << "a missile on someone else";
+    EXPECT_EQ(c.cockpit.lampBlinkCounter, 0) << "a missile on someone else";
 
     missile.target = c.player;
     std::string seen;
@@ -398,7 +396,7 @@ TEST(CockpitInstruments, WarningLampsBlinkForAMissileOnThePlayer)
     // A radar missile (id 9) lights the other lamp; the large-HUD view's
     // panel hangs from its corner.
     amraam.weaponData->weaponId = 9;
-    CockpitDisplay::lampBlinkCounter = 0;
+    c.cockpit.lampBlinkCounter = 0;
     c.cockpit.composeFrame(4);
     const int x = art::kLargeLampX - 9, y = art::kLargeLampY - 5;
     EXPECT_EQ(c.at(x, y), art::kLampBase + 2);
@@ -598,7 +596,7 @@ TEST(CockpitInstruments, EjectionAnimations)
         EXPECT_EQ(c.at(7, 7), art::kEjectBase + 2) << "the background";
     }
     EXPECT_EQ(frames, 24) << "pictures 1 and 2, 12 frames each";
-    EXPECT_EQ(CockpitDisplay::ejectTick, 0);
+    EXPECT_EQ(c.cockpit.ejectTick, 0);
 
     c.cockpit.ejectFrame = 0;
     frames = 0;
@@ -615,6 +613,43 @@ TEST(CockpitInstruments, EjectionAnimations)
     bare.cockpit.ejectFrame = 0;
     EXPECT_TRUE(bare.cockpit.drawEjectSequence1()) << "no art: nothing to wait for";
     EXPECT_TRUE(bare.cockpit.drawEjectSequence3());
+}
+
+// A cockpit's lamp blink and ejection-art tick are its own: a flight that
+// stopped blinking or ejecting part-way leaves the next flight's cockpit, and
+// any other cockpit, starting afresh.
+TEST(CockpitInstruments, EachCockpitBlinksAndTicksItsEjectionArtOnItsOwn)
+{
+    HXEntity amraam;
+    amraam.weaponData = std::make_unique<WdatRecord>();
+    amraam.weaponData->weaponId = 1;
+    TKSimulatedObject missile;
+    missile.weapon = &amraam;
+    const auto blinks = [&](Cockpit& c, int frames) {
+        c.player->incomingMissile = &missile;
+        missile.target = c.player;
+        std::string seen;
+        for (int frame = 0; frame < frames; ++frame) {
+            c.cockpit.composeFrame(0);
+            seen += c.at(art::kFrontLampX, art::kFrontLampY) == art::kLampBase + 4 ? 'L' : '-';
+        }
+        c.player->incomingMissile = nullptr;
+        return seen;
+    };
+
+    Cockpit first;
+    EXPECT_EQ(blinks(first, 5), "LLLLL");
+    first.cockpit.ejectFrame = 0;
+    for (int i = 0; i < 5; ++i) ASSERT_FALSE(first.cockpit.drawEjectSequence1());
+
+    Cockpit next;
+    EXPECT_EQ(blinks(next, 29), std::string(9, 'L') + std::string(10, '-') + std::string(10, 'L'))
+        << "the next flight's lamp starts lit";
+    next.cockpit.ejectFrame = 0;
+    int frames = 0;
+    while (!next.cockpit.drawEjectSequence1() && frames < 100) ++frames;
+    EXPECT_EQ(frames, 24) << "its pictures stay 12 frames each from the first";
+    EXPECT_EQ(blinks(first, 5), "LLLL-") << "the first goes on where it stopped";
 }
 
 // Many more contacts than the page holds, every page on, and a cockpit
