@@ -7,11 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-bool CameraProgramPlayer::traceEnabled = false;
-
 namespace {
-
-long tickTraceCount = 0;
 
 // Operands in the file's axes (x, y, altitude) as world axes (x, Y up, -Z
 // along the file's y). Angle triples (pitch, roll, yaw in the file's order)
@@ -27,11 +23,6 @@ bool isZero(const Vector3& v)
 }
 
 } // namespace
-
-void CameraProgramPlayer::resetTraceCounter()
-{
-    tickTraceCount = 0;
-}
 
 CameraProgramPlayer::CameraProgramPlayer()
 {
@@ -343,7 +334,7 @@ void CameraProgramPlayer::traceStart() const
                 offset.length());
 }
 
-void CameraProgramPlayer::traceTick(uint8_t modeBefore) const
+void CameraProgramPlayer::traceTick(uint8_t modeBefore)
 {
     ++tickTraceCount;
     std::printf("[COMP qui devrait pas] f=%ld dt=%.5f elapsed=%.4f yaw=%.4f dist=%.3f campos=(%.3f, %.3f, %.3f) "

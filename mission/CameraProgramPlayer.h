@@ -60,11 +60,12 @@ public:
     // without a plane).
     Vector3 toPlaneFrame(const Vector3& v) const;
 
-    // Process-wide trace switch of the camera programs; nothing in the game
-    // sets it and every mission start clears it.
-    static bool traceEnabled;
-    // Tests start the tick-trace numbering afresh.
-    static void resetTraceCounter();
+    // This player's trace of its program (the listing at start, a line per
+    // tick) on the standard output: a developer's switch that nothing in the
+    // game sets. Each player, so each mission's camera, starts with it off.
+    bool traceEnabled = false;
+    // Ticks traced so far, numbering the tick lines.
+    long tickTraceCount = 0;
 
     const CompProgram* program = nullptr;
     TKPlane* plane = nullptr;
@@ -107,5 +108,5 @@ private:
     void updateAim();
     Vector3 planePosition() const;
     void traceStart() const;
-    void traceTick(uint8_t modeBefore) const;
+    void traceTick(uint8_t modeBefore);
 };

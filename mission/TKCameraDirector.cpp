@@ -56,8 +56,10 @@ void TKCameraDirector::buildCameras(const HXWorld* world, TKMissionActors* playe
         }
     }
     for (const CompProgram& program : world->programs) {
-        if (CameraProgramPlayer::traceEnabled) program.dump();
-        cameras_.push_back(std::make_unique<TKSequenceCamera>(&program));
+        if (traceEnabled) program.dump();
+        auto camera = std::make_unique<TKSequenceCamera>(&program);
+        camera->player.traceEnabled = traceEnabled;
+        cameras_.push_back(std::move(camera));
     }
 }
 

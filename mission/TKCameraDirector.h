@@ -59,6 +59,10 @@ public:
     // The view id while a procedural camera is current.
     static constexpr int32_t kDirectorView = 18;
 
+    // A developer's switch, off unless set before buildCameras: the camera
+    // programs are listed as they are built, and their players trace.
+    bool traceEnabled = false;
+
 private:
     int64_t subscription_ = -1;
     const HXWorld* world_ = nullptr;

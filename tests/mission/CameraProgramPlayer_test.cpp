@@ -580,16 +580,26 @@ TEST_F(CameraProgramPlayerTest, TraceSwitchPrintsListingStartAndTicks)
         capture.stop();
         EXPECT_EQ(capture.out(), "");
     }
-    P::traceEnabled = true;
-    P::resetTraceCounter();
     auto plane = cameraPlane({0, 0, 0});
     P p;
+    p.traceEnabled = true;
     OutputCapture capture;
     p.start(&program, plane.get());
     p.tick(0.5f);
     p.tick(0.5f);
     capture.stop();
-    P::traceEnabled = false;
+    {
+        // The switch is the traced player's own: another player (another
+        // mission's camera) stays quiet.
+        OutputCapture other;
+        quiet.start(&program, plane.get());
+        quiet.tick(0.5f);
+        P later;
+        later.start(&program, plane.get());
+        later.tick(0.5f);
+        other.stop();
+        EXPECT_EQ(other.out(), "");
+    }
     const std::string& out = capture.out();
     EXPECT_NE(out.find("[COMP program] STARTCAM  (4 instr, handoff='CHASE')\n"), std::string::npos) << out;
     EXPECT_NE(out.find("     1: OP_IA_ARM_MOVE_SEGMENT     argc=4  fichier[2.000, 4.000, 5.000, 6.000]  name=''\n"
