@@ -25,6 +25,18 @@
 #include <SDL.h>
 #include <malloc.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VF_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VF_ADDRESS_SANITIZER 1
+#endif
+#if VF_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,10 +54,17 @@ constexpr int kFire = SDL_BUTTON_LEFT;
 constexpr int kStickBack = SDL_BUTTON_MIDDLE;
 constexpr int kStickForward = SDL_BUTTON_RIGHT;
 
+// Bytes the program holds on the heap now. Under AddressSanitizer the C
+// library's allocator is not the one in use (its statistics read 0): the
+// sanitizer's allocator counts instead.
 size_t heapInUse()
 {
+#if VF_ADDRESS_SANITIZER
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 // The player with three armed wingmen, and four armed enemies 10 km ahead
@@ -213,6 +232,8 @@ TEST(TKVantorSoak, TenMinutesOfAFightKeepTheHeapFlatAndEveryListBounded)
     // whatever lives for the whole flight are in by then) the heap keeps
     // level: a list that grew without end would add megabytes over the
     // eight minutes that follow.
+    // The measure itself works in this build: a flight holds megabytes.
+    ASSERT_GT(heap[0], 1024u * 1024u) << seen;
     const size_t settled = heap[1];
     const size_t highest = *std::max_element(heap.begin() + 1, heap.end());
     EXPECT_LT(highest - settled, 512u * 1024u) << seen;
