@@ -12,6 +12,7 @@
 #include "engine/GameEngine.h"
 #include "mission/CameraViewRequest.h"
 #include "cockpit/CockpitDisplay.h"
+#include "flight/Explosion.h"
 #include "flight/TKPlane.h"
 #include "flight/TKSimulatedObject.h"
 #include "formats/CameraRecord.h"
@@ -20,7 +21,6 @@
 #include "formats/HXMission.h"
 #include "career/GameState.h"
 #include "input/Keyboard.h"
-#include "mission/CameraProgramPlayer.h"
 #include "mission/TKCameraDirector.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
@@ -113,6 +113,24 @@ TKVantor::TKVantor()
 TKVantor::~TKVantor()
 {
     if (engine) engine->absoluteMouse = false;
+    dropMission();
+}
+
+void TKVantor::dropMission()
+{
+    // Everything that points into the mission goes first: the ejection seat
+    // and pilot step in its area, the cockpit shows its plane and actors,
+    // and the target, the plane and the area are its own.
+    ejectObjects.clear();
+    ejectObject = nullptr;
+    cockpit.reset();
+    target = nullptr;
+    targetIndex = kNoTarget;
+    playerPlane = nullptr;
+    area = nullptr;
+    // What was said once was said of the mission's objects, whose addresses
+    // the next mission's may take.
+    reported_.clear();
     if (mission) {
         mission->unload();
         mission.reset();
@@ -136,10 +154,7 @@ void TKVantor::setMission(const std::string& name)
         if (mixer->isChannelPlaying(kEngineChannel)) mixer->stopChannel(kEngineChannel);
         mixer->stopMusic(false);
     }
-    if (mission) {
-        mission->unload();
-        mission.reset();
-    }
+    dropMission();
     missionName = name;
     // The mission arms the player's aircraft from the career's loadout
     // before it builds the plane.
@@ -171,7 +186,6 @@ void TKVantor::setMission(const std::string& name)
     cockpit->mission = mission.get();
     cockpit->navPointIndex = &navPointIndex;
     startMusic();
-    CameraProgramPlayer::traceEnabled = false;
 
     cameraMode = kDirectorView;
     lastViewId = kDirectorView;
@@ -270,6 +284,10 @@ void TKVantor::runFrame()
             camera->fov = largeHudView ? 30.0f : 45.0f;
         camera->updateProjection();
     }
+    // The player's place of this frame, before the HUD, its camera and the
+    // nav point's bearing are worked out from it.
+    viewPosition = mission->player->currentPosition();
+    mission->player->part->position = viewPosition;
     if (cockpit) {
         cockpit->updateHud();
         if (overlayTimer < 1) {
@@ -277,9 +295,20 @@ void TKVantor::runFrame()
             cockpit->weaponsPageOn = false;
         }
     }
-    viewPosition = mission->player->currentPosition();
-    mission->player->part->position = viewPosition;
     renderFrame();
+    // Once a frame, whether or not it was drawn (no renderer, a headset frame
+    // the runtime did not want), and not while paused.
+    if (!paused) stepEffects();
+}
+
+void TKVantor::stepEffects()
+{
+    auto& explosions = mission->explosions;
+    std::erase_if(explosions, [](const std::unique_ptr<Explosion>& e) { return !e || e->done; });
+    for (const auto& explosion : explosions) explosion->step();
+    const int32_t ticks = playerPlane ? playerPlane->ticksPerSecond : 30;
+    for (const auto& object : ejectObjects)
+        if (object && object->active) object->simulate(ticks);
 }
 
 void TKVantor::playEffect(size_t effect, int32_t channel, int32_t loops)

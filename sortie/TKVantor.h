@@ -154,12 +154,12 @@ public:
     void renderF16CockpitPanels();
     void renderF22CockpitPanels();
 
-    // The wreck's and the parachute's camera offsets run on over the whole
-    // run of the program: a second crash starts where the first stopped.
-    static inline float wreckOffsetA = 20.0f;
-    static inline float wreckOffsetB = 0.1f;
-    static inline float chuteOffsetC = 15.0f;
-    static inline float chuteOffsetD = -20.0f;
+    // The wreck's and the parachute's camera offsets, moved on by each frame
+    // of their views: every flight's crash or ejection starts them afresh.
+    float wreckOffsetA = 20.0f;
+    float wreckOffsetB = 0.1f;
+    float chuteOffsetC = 15.0f;
+    float chuteOffsetD = -20.0f;
 
     // ---- Fighting, the radio menu and the autopilot jump (TKVantorCommands.cpp) ----
     // The fire key: the selected station fires at the current target (none
@@ -200,6 +200,11 @@ public:
     bool fireReported = false;
 
 private:
+    // Lets go of the mission and of everything that points into it.
+    void dropMission();
+    // The mission's explosions (the finished ones go) and the ejection seat
+    // and pilot move one frame.
+    void stepEffects();
     void placePlayer();
     void flyPlane(TKPlane& plane);
     void holdStick(TKPlane& plane);
@@ -233,7 +238,5 @@ private:
 
     bool refused_ = false;
     bool stopping_ = false;
-    // Explosions and ejection objects move once per frame, not once per eye.
-    bool movedThisFrame_ = false;
     std::unordered_set<const void*> reported_;
 };

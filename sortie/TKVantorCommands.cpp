@@ -7,7 +7,6 @@
 #include "data/AngleHelpers.h"
 #include "data/AssetManager.h"
 #include "data/NameTables.h"
-#include "engine/EventBus.h"
 #include "flight/DumbSimulatedObject.h"
 #include "flight/LoadedHardpoint.h"
 #include "flight/TKPlane.h"
@@ -292,8 +291,13 @@ void TKVantor::autopilotJump()
         if (AIPilot* pilot = member->pilot) {
             pilot->cancelApproach();
             pilot->setKinematicMotion(0, wingman.velocity, wingman.nose, pilot->pitchDegrees());
-            // The plane takes the message before it is moved.
-            EventBus::instance()->dispatch();
+            // The plane is moved now and must fly by its own model for the
+            // step below, so it leaves any scripted motion at once. The
+            // pilot's messages say the same at the frame's own dispatch,
+            // after whatever was waiting before the jump: the bus is not
+            // dispatched in the middle of a command, where hits and AI steps
+            // would be handled out of their frame's order.
+            wingman.kinematicMode = 0;
         }
         beside += Vector3(80.0f, 0.0f, 40.0f);
         member->takeoffDone = 1;

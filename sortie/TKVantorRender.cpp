@@ -72,7 +72,6 @@ void TKVantor::reportOnce(const void* item, const char* what)
 void TKVantor::renderFrame()
 {
     if (!renderer || !renderer->initialised || !area || !camera || !mission) return;
-    movedThisFrame_ = paused;
     renderTargetPicture();
     checkCrash();
     placeCamera();
@@ -411,16 +410,9 @@ void TKVantor::renderWorld(int width, int height, float shift, bool stereo)
     renderer->drawWorld(*area, worldDetail);
     drawActors();
 
-    // Explosions and the ejection objects move once per frame (not once
-    // per eye, nor while paused) and are drawn in every pass.
-    const bool move = !movedThisFrame_;
-    movedThisFrame_ = true;
-    auto& explosions = mission->explosions;
-    if (move) {
-        std::erase_if(explosions, [](const std::unique_ptr<Explosion>& e) { return !e || e->done; });
-        for (const auto& explosion : explosions) explosion->step();
-    }
-    for (const auto& explosion : explosions)
+    // Explosions and the ejection objects move in the frame (stepEffects),
+    // once per frame; every pass draws them.
+    for (const auto& explosion : mission->explosions)
         if (explosion) explosion->draw();
 
     const Vector3 ahead = camera->position() + camera->forward() * 10.0f;
@@ -428,12 +420,8 @@ void TKVantor::renderWorld(int width, int height, float shift, bool stereo)
     if (cockpit) renderer->drawDebugPoint(cockpit->predictedImpact, RgbColour{0.0f, 1.0f, 1.0f}, Vector3(), Vector3());
 
     if (playerPlane) playerPlane->renderWeaponsInFlight();
-    const int32_t ticks = playerPlane ? playerPlane->ticksPerSecond : 30;
-    for (const auto& object : ejectObjects) {
-        if (!object || !object->active) continue;
-        if (move) object->simulate(ticks);
-        object->render();
-    }
+    for (const auto& object : ejectObjects)
+        if (object && object->active) object->render();
     drawOverWorld(stereo);
     renderer->endWorldFrame();
 }

@@ -10,6 +10,8 @@
 #include "formats/MissionAreaDef.h"
 #include "formats/MissionSceneDef.h"
 #include "input/Keyboard.h"
+#include "mission/AIRefreshEvent.h"
+#include "mission/MissionUpdateEvent.h"
 #include "mission/NavEntry.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
@@ -187,6 +189,70 @@ TEST_F(JumpFlight, JumpStopsAtTheWaitingAreaWithTheWingmenBesideAndSweepsForThre
     const Vector3 course = plane.velocity * (1.0f / plane.velocity.length());
     const Vector3 toNav = Vector3(3000.0f - plane.position.x, 0.0f, -10000.0f - plane.position.z);
     EXPECT_GT(course.dot(toNav * (1.0f / toNav.length())), 0.99f);
+}
+
+// The jump moves the planes inside the command, but the messages that were
+// waiting (the last frame's mission update and AI steps, and what they
+// posted) keep waiting: nothing of the mission runs in the command or the
+// sweep, and the first frame after the sweep hands them out at its own
+// dispatch, oldest first. A wingman moving as a script placed it still flies
+// its step beside the player by its own flight model.
+TEST_F(JumpFlight, TheJumpLeavesTheWaitingMessagesToTheFramesOwnDispatch)
+{
+    keyboard.bindMouseButton(2013, SDL_BUTTON_LEFT);
+    TKMission& mission = *flight->mission;
+    flight->playerPlane->placeAt(Vector3(0.0f, 1000.0f, 0.0f));
+    TKPlane& wing = *wingmen().at(0)->plane;
+    wing.kinematicMode = 1;
+    wing.kinematicVelocity = Vector3();  // held still by its script
+
+    struct Delivery {
+        int frame;
+        const char* kind;
+        int32_t update;
+    };
+    std::vector<Delivery> deliveries;
+    int frameNumber = 0;
+    struct Listener {
+        uint64_t id = 0;
+        ~Listener() { EventBus::instance()->unsubscribe(id); }
+    } listener;
+    listener.id = EventBus::instance()->subscribe<MissionUpdateEvent, AIRefreshEvent>(
+        [&](const MissionUpdateEvent& m) { deliveries.push_back({frameNumber, "update", m.id}); },
+        [&](const AIRefreshEvent&) { deliveries.push_back({frameNumber, "AI step", mission.updateCount}); });
+    const int32_t lastUpdate = mission.updateCount;
+    const size_t waiting = EventBus::instance()->pendingCount();
+    ASSERT_GT(waiting, 1u) << "the last frame's update and AI steps wait";
+
+    frameNumber = 1;
+    {
+        OutputCapture quiet;
+        frame({{SDL_BUTTON_LEFT, true}});
+    }
+    ASSERT_EQ(flight->cameraMode, TKVantor::kJumpSweepView);
+    EXPECT_TRUE(deliveries.empty()) << deliveries.front().kind << " delivered inside the jump";
+    EXPECT_GE(EventBus::instance()->pendingCount(), waiting) << "what waited still waits";
+    EXPECT_EQ(wing.kinematicMode, 0) << "out of its script before it was moved";
+    EXPECT_NEAR(wing.position.x, flight->playerPlane->position.x + 80.0f, 1.0f);
+    EXPECT_LT(wing.position.z, flight->playerPlane->position.z + 40.0f - 0.1f) << "one step flown along -z";
+
+    while (flight->cameraMode == TKVantor::kJumpSweepView && frameNumber < 1000) {
+        ++frameNumber;
+        frame({{SDL_BUTTON_LEFT, false}});
+    }
+    EXPECT_TRUE(deliveries.empty()) << "nothing is delivered during the sweep";
+    EXPECT_EQ(mission.updateCount, lastUpdate) << "nor is the mission updated";
+
+    const int firstAfter = ++frameNumber;
+    {
+        OutputCapture quiet;
+        frame();
+    }
+    ASSERT_FALSE(deliveries.empty());
+    EXPECT_EQ(deliveries.front().frame, firstAfter);
+    EXPECT_STREQ(deliveries.front().kind, "update");
+    EXPECT_EQ(deliveries.front().update, lastUpdate) << "the update that waited since before the jump";
+    EXPECT_EQ(mission.updateCount, lastUpdate + 1);
 }
 
 // The path check over the area records: which point the jump stops at and

@@ -323,9 +323,9 @@ TEST_F(FlightViews, ACrashRunsTheCrashViewsToTheWreck)
     while (flight->cameraMode != TKVantor::kWreckView && frames++ < 200) picture("crash_art");
     ASSERT_EQ(flight->cameraMode, TKVantor::kWreckView);
     EXPECT_EQ(flight->lookYaw, 0) << "the second view looked ahead";
-    const float a = TKVantor::wreckOffsetA;
+    const float a = flight->wreckOffsetA;
     picture("wreck");
-    EXPECT_NEAR(TKVantor::wreckOffsetA, std::min(a, 100.0f) + 0.1f, 1e-4f);
+    EXPECT_NEAR(flight->wreckOffsetA, std::min(a, 100.0f) + 0.1f, 1e-4f);
     const Vector3 wreck = flight->playerPlane->integrationPosition;
     const Vector3 to = wreck + Vector3(0.0f, 10.0f, 0.0f) - flight->camera->position();
     EXPECT_NEAR(dot(flight->camera->forward(), to * (1.0f / to.length())), 1.0f, 1e-3f) << "just above the wreck";
