@@ -785,6 +785,7 @@ TEST_F(Hits, EachHitDamagesOneSystemOfTheAircraft)
 TEST_F(Hits, AHitDrawsItsSectionAndSystemByTheirPlaceInTheFile)
 {
     AircraftSpec spec;
+    // Names fit the file's 8-byte fields.
     const std::vector<std::pair<std::string, std::vector<std::string>>> listed = {
         {"NOSE", {"RADAR", "GUN"}},
         {"FUSELAGE", {"ENGINE", "FUEL", "AVIONICS"}},
@@ -792,8 +793,8 @@ TEST_F(Hits, AHitDrawsItsSectionAndSystemByTheirPlaceInTheFile)
         {"LWING", {"SLATS", "FLAPS", "AILERON", "PYLON"}},
         {"TAIL", {"RUDDER", "ELEVATOR"}},
         {"COCKPIT", {"SEAT", "CANOPY", "HUD"}},
-        {"GEAR", {"NOSEWHEEL", "MAINWHEEL"}},
-        {"INTAKE", {"DUCT", "RAMP", "COMPRESSOR"}},
+        {"GEAR", {"NOSEGEAR", "MAINGEAR"}},
+        {"INTAKE", {"DUCT", "RAMP", "COMPRESS"}},
     };
     uint16_t points = 100;
     for (const auto& [section, systems] : listed)

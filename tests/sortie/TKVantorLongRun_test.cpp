@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cockpit/TKNavMap.h"
+#include "flight/Explosion.h"
 #include "input/InputMap.h"
 #include "input/Keyboard.h"
 #include "mission/TKMission.h"
@@ -16,6 +17,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,6 +91,14 @@ public:
         mapWasOnTop = mapOnTop;
         if (!flight || !flight->mission || mapOnTop) return;
         const TKMission& mission = *flight->mission;
+        // An explosion in the list now that was not in it at the last look
+        // has started since (a later one may take a freed one's address, but
+        // not while the freed one is still listed).
+        std::vector<const Explosion*> listed;
+        for (const auto& explosion : mission.explosions) listed.push_back(explosion.get());
+        for (const Explosion* explosion : listed)
+            if (std::find(lastListed.begin(), lastListed.end(), explosion) == lastListed.end()) ++explosionsStarted;
+        lastListed = listed;
         if (mission.updateCount == 100) early = read(mission);
         if (mapOpenings == 1 && !mapOnTop && firstOpening.bindings.empty()) firstOpening = read(mission);
         if (mission.updateCount >= kFlightFrames && flight->running) {
@@ -116,6 +126,8 @@ public:
     }
 
     TKVantor* flight = nullptr;
+    int explosionsStarted = 0;
+    std::vector<const Explosion*> lastListed;
     int passes = 0;
     int mapOpenings = 0;
     bool mapWasOnTop = false;
@@ -175,7 +187,8 @@ TEST(TKVantorLongRun, TenThousandFramesKeepEveryListAndTheBindingsBounded)
 
     const Holdings& early = engine.early;
     const Holdings& last = engine.last;
-    EXPECT_EQ(last.explosions, 1u) << "the site went up once";
+    EXPECT_EQ(engine.explosionsStarted, 1) << "the site went up once";
+    EXPECT_EQ(last.explosions, 0u) << "and its explosion played out and went";
     EXPECT_EQ(last.navEntries, 2u) << "take off and the way point, each listed once";
     EXPECT_EQ(last.radioMessages, TKMission::kMaxRadioMessages) << "the base's calls, the newest waiting";
     EXPECT_EQ(early.loadedEntities, last.loadedEntities) << "the site's wreck was loaded once";
