@@ -4,6 +4,8 @@
 #include "engine/Timer.h"
 #include "flight/PlaneKinematicEvent.h"
 #include "flight/TKPlane.h"
+#include "flight/TKSimulatedObject.h"
+#include "formats/EntityRecords.h"
 #include "formats/HXEntity.h"
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
@@ -286,3 +288,104 @@ TEST(FightMission, BadNumbersAndVanishingTargetsLeaveTheFlightSound)
         }
     }
 }
+
+// A missile that misses the computer pilot evading it and ends in the ground
+// is deleted by its owner; the pilot, who held it as the missile to evade,
+// and its wingman, who looks at what its leader evades, fly on for a minute
+// after. Under AddressSanitizer this shows that nobody reads the deleted
+// missile. Two owners: a missile site on a height 3 km to the side of a
+// pilot flying at 800 m, and the player diving from the same place at a
+// pilot flying at 300 m. The missile weighs 50 t and steers slowly: it
+// passes where the pilot was when it left, and goes into the ground before
+// it can turn back.
+TEST(FightMission, AMissileThatMissesAnEvadingPilotIsForgottenByAll)
+{
+    using namespace objfile;
+    Wdat heavy;
+    heavy.damage = 10;
+    heavy.radius = 10;
+    heavy.releaseClass = 13;
+    heavy.id = 1;
+    heavy.decoy = 2;
+    heavy.launch = 1;
+    heavy.seeker = 2;
+    heavy.reach = 6000;
+    heavy.cone = 30;
+    heavy.guidedRange = 8000;
+    const IffWriter site =
+        IffWriter().chunk("DAMG", Bytes{20}).chunk("TRGT", Bytes{2}).chunk("DATA", swpnData(1, "HEAVY9"));
+    const std::vector<MountedMission::File> objects = {
+        {objectPath("HEAVY9"), weaponFile("MISS", heavy, 50000)},
+        {objectPath("SAMSITE"), realFile(polyAppr(cubePoly(41)), IffWriter().form("SWPN", site).take())},
+        {objectPath("DIVER"), fighter({{2, "HEAVY9"}}, 150000)},
+    };
+
+    struct Row {
+        const char* name;
+        bool fromSite;
+        int16_t altitude;  // of the pilot
+    };
+    for (const Row row : {Row{"a site's missile", true, 800}, Row{"the player's missile", false, 300}}) {
+        Cast evader = flyer("EVADER", "UNARMED", 0, 0, row.altitude, 255);
+        evader.attributes = kAce;
+        Cast wingman = flyer("WINGMAN", "UNARMED", 300, -200, static_cast<int16_t>(row.altitude + 50), 255);
+        wingman.orders = {{170, 1}};  // follow the evader
+        std::vector<Cast> cast{evader, wingman};
+        Cast player = parkedPlayer();
+        if (row.fromSite) {
+            Cast sam = flyer("SAM", "SAMSITE", 3000, 0, 2500, 1);
+            sam.goals = {};
+            cast.push_back(sam);
+        } else {
+            player = flyer("PLAYER", "DIVER", 3000, 0, 2500, 1);
+        }
+        FightMission m(cast, true, {}, false, player, objects);
+        TKMissionActors* pilot = m.actor("EVADER");
+        TKMissionActors* shooter = m.actor(row.fromSite ? "SAM" : "PLAYER");
+        ASSERT_NE(pilot, nullptr) << row.name;
+        ASSERT_NE(shooter, nullptr) << row.name;
+        ASSERT_NE(pilot->ai, nullptr) << row.name;
+        const int hitPoints = pilot->hitPoints;
+
+        // The player's aircraft is stepped by the flight, not the mission:
+        // here the test steps it; it fires once, on the first frame, along
+        // a last step's motion of 250 m/s straight at the pilot.
+        TKPlane* diver = row.fromSite ? nullptr : shooter->plane;
+        bool fired = row.fromSite;
+        auto missiles = [&]() -> std::vector<std::unique_ptr<TKSimulatedObject>>& {
+            return diver ? diver->weaponsInFlight : shooter->weaponsInFlight;
+        };
+        if (!row.fromSite) {
+            ASSERT_NE(diver, nullptr) << row.name;
+        }
+        bool evaded = false;
+        bool launched = false;
+        m.perFrame = [&] {
+            if (diver) {
+                diver->simulate();
+                if (!fired) {
+                    const Vector3 line = pilot->plane->position - diver->position;
+                    diver->previousPosition = diver->position - line * (250.0f / 30.0f / line.length());
+                    diver->fireWeapon(1, pilot, m.mission.get());
+                    fired = true;
+                }
+            }
+            if (!missiles().empty()) launched = true;
+            if (pilot->ai->missileThreat && pilot->ai->reaction == AIController::kReactionEvadeMissile) evaded = true;
+        };
+        // Until the missile has come and gone.
+        m.run(60.0f, [&] { return launched && missiles().empty(); });
+        EXPECT_TRUE(launched) << row.name << ": a missile was fired";
+        EXPECT_TRUE(missiles().empty()) << row.name << ": it ended";
+        EXPECT_TRUE(evaded) << row.name << ": the pilot evaded it";
+        EXPECT_EQ(pilot->hitPoints, hitPoints) << row.name << ": a miss";
+        EXPECT_EQ(pilot->ai->missileThreat, nullptr) << row.name << ": forgotten with the missile";
+        EXPECT_EQ(pilot->incomingMissile, nullptr) << row.name;
+
+        // A minute on: both pilots step on.
+        m.run(60.0f);
+        EXPECT_FALSE(pilot->destroyed) << row.name;
+        EXPECT_FALSE(m.nonFinite) << row.name;
+    }
+}
+
