@@ -2,6 +2,7 @@
 
 #include "engine/EventBus.h"
 #include "engine/Timer.h"
+#include "flight/GunTrajectoryPredictor.h"
 #include "flight/PlaneKinematicEvent.h"
 #include "flight/TKPlane.h"
 #include "flight/TKSimulatedObject.h"
@@ -389,3 +390,121 @@ TEST(FightMission, AMissileThatMissesAnEvadingPilotIsForgottenByAll)
     }
 }
 
+// A skilled computer pilot's bursts at a target crossing ahead of it are
+// aimed: every round it fires goes through the trajectory predictor (its
+// skill byte, 15, is at least any draw of 0..15), which flies a copy of the
+// round at the target it fires at. Then the same predictor, in the same
+// mission (its ground, its actors, the weapons of its files), on the cases
+// that bound it: a copy that ends at once, a 20 m miss turned toward the
+// target by the tracer's factor 0.05, a target inside the hit radius, and no
+// target at all.
+TEST(FightMission, SkilledPilotsBurstsGoThroughTheTrajectoryPredictor)
+{
+    Cast target = flyer("CROSSER", "UNARMED", -1500, 1500, 3000, 1);
+    target.heading = 90;
+    Cast bandit = flyer("BANDIT", "GUNNER", 0, -1000, 3000, 255);
+    bandit.goals = {4};
+    bandit.attributes = {12, 15, 15, 8, 15, 15, 15, 8, 8};
+    // The player, parked far away, is on the bandit's side: the crosser is
+    // the only enemy.
+    FightMission m({target, bandit}, false, {{"TANK", 20000, 20000, 0}}, false,
+                   flyer("PLAYER", "UNARMED", 60000, 60000, 0, 255));
+    TKMissionActors* crosser = m.actor("CROSSER");
+    TKMissionActors* shooter = m.actor("BANDIT");
+    TKMissionActors* tank = m.groundTarget();
+    ASSERT_NE(crosser, nullptr);
+    ASSERT_NE(shooter, nullptr);
+    ASSERT_NE(tank, nullptr);
+    TKPlane& gunner = *shooter->plane;
+    ASSERT_FALSE(gunner.hardpoints.empty());
+    ASSERT_NE(gunner.hardpoints[0], nullptr);
+    const int32_t loaded = gunner.hardpoints[0]->rounds;
+
+    // Every prediction flies a copy of the gun's round from where the
+    // aircraft is, at the target of the burst.
+    int predictions = 0;
+    int strays = 0;
+    uint64_t lastProbe = 0;
+    m.perFrame = [&] {
+        const GunTrajectoryPredictor* p = gunner.predictor.get();
+        if (!p || !p->probe || p->path.empty() || p->probe->serial == lastProbe) return;
+        lastProbe = p->probe->serial;
+        ++predictions;
+        if (p->probe->target != crosser || p->probe->shooter != shooter ||
+            p->probe->weapon != gunner.hardpoints[0]->weapon || !p->probe->prediction)
+            ++strays;
+    };
+    m.run(90.0f, [&] { return crosser->destroyed != 0; });
+    const int32_t fired = loaded - gunner.hardpoints[0]->rounds;
+    EXPECT_GT(count(m.log, "AI BANDIT#2 fire weapon=0x800"), 0u) << m.log.substr(0, 4000);
+    EXPECT_GT(fired, 0) << "an aimed round always uses a store";
+    EXPECT_EQ(gunner.predictionMade, 1);
+    ASSERT_NE(gunner.predictor, nullptr);
+    EXPECT_GT(predictions, 0);
+    EXPECT_EQ(strays, 0);
+    EXPECT_FALSE(m.nonFinite);
+
+    // The edge cases, flown by the same predictor over the mission's flat
+    // ground at height 0.
+    GunTrajectoryPredictor& predictor = *gunner.predictor;
+    HXEntity* round = gunner.hardpoints[0]->weapon;  // a tracer of hit radius 5, factor 0.05
+    const std::unique_ptr<HXEntity> bomb = TKSimulatedObject::readEntity(objfile::objectPath("MK82"));
+    ASSERT_NE(bomb, nullptr);
+    ASSERT_EQ(bomb->kind, kEntityBomb);
+    const Vector3 high{0.0f, 2000.0f, 0.0f};
+    const Vector3 level{0.0f, 0.0f, -1000.0f};
+    // The free flight of the round, to place targets on.
+    GunTrajectoryPredictor free;
+    free.predict(round, shooter, nullptr, high, level, m.mission.get());
+    const size_t flown = free.path.size();  // the tracer burns out after 2000 m
+    ASSERT_GT(flown, 51u);
+    const Vector3 p50 = free.path[50];
+    const Vector3 aside{1.0f, 0.0f, 0.0f};
+    const Vector3 u{0.0f, 0.0f, -1.0f};
+    auto unit = [](const Vector3& v) { return v * (1.0f / v.length()); };
+
+    struct Row {
+        const char* name;
+        HXEntity* weapon;
+        Vector3 start, velocity;
+        TKMissionActors* target;
+        Vector3 targetAt;
+        size_t pathSize;
+        Vector3 direction;
+        // The quality after (the quality before is 0.3); below 0: the
+        // bomb's, from how far from the target it ended (hit radius 60 x
+        // 1.5 = 90 m).
+        float quality;
+    };
+    const Vector3 onGround{30.0f, 0.5f, 0.0f};
+    const Row rows[] = {
+        {"a bomb that ends on its first tick rates where it ended", bomb.get(), onGround, {0.0f, -300.0f, 0.0f}, tank,
+         {0.0f, 0.0f, 0.0f}, 2, {0.0f, -1.0f, 0.0f}, -1.0f},
+        {"a round that ends on its first tick never came near", round, onGround, {0.0f, -1000.0f, 0.0f}, tank,
+         {0.0f, 0.0f, 0.0f}, 2, {0.0f, -1.0f, 0.0f}, 0.0f},
+        {"a 20 m miss is turned toward the target", round, high, level, tank, p50 + aside * 20.0f, flown,
+         unit(u + aside * ((1.0f - 20.0f / 50.0f) * 0.05f)), 1.0f - 20.0f / 50.0f},
+        {"a target inside the hit radius is hit", round, high, level, tank, free.path[1] + aside * 2.0f, 2, u, 0.9f},
+        {"no target: the launch direction", round, high, level, nullptr, {}, flown, u, 0.3f},
+    };
+    for (const Row& row : rows) {
+        if (row.target) row.target->part->position = row.targetAt;
+        predictor.quality = 0.3f;
+        const Vector3 d = predictor.predict(row.weapon, shooter, row.target, row.start, row.velocity, m.mission.get());
+        EXPECT_EQ(predictor.path.size(), row.pathSize) << row.name;
+        EXPECT_NEAR(d.x, row.direction.x, 1e-4f) << row.name;
+        EXPECT_NEAR(d.y, row.direction.y, 1e-4f) << row.name;
+        EXPECT_NEAR(d.z, row.direction.z, 1e-4f) << row.name;
+        if (row.quality >= 0.0f) {
+            EXPECT_NEAR(predictor.quality, row.quality, 2e-3f) << row.name;
+        } else {
+            const Vector3 end = predictor.path.back();
+            EXPECT_NEAR(end.x, onGround.x, 1e-3f) << row.name << ": straight down";
+            EXPECT_LT(end.y, 0.0f) << row.name;
+            const float miss = (row.targetAt - end).length();
+            EXPECT_NEAR(predictor.quality, 1.0f - miss / 90.0f, 1e-5f) << row.name;
+            EXPECT_GT(predictor.quality, 0.5f) << row.name;
+        }
+    }
+    EXPECT_FALSE(tank->destroyed) << "a prediction touches nothing";
+}
