@@ -92,8 +92,7 @@ public:
     // so the next integration step moves on from there and the last step's
     // motion reads as none.
     void placeAt(const Vector3& where);
-    // Releases a store on a fire message (the AI's path): fireHardpoint
-    // without the key flag.
+    // Releases a store on a fire message (the computer pilots' path).
     virtual void fireWeaponFromEvent(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);
     // Body z velocity per tick (negative when flying forward); the body
     // value itself when ticksPerSecond is not positive.
@@ -156,14 +155,15 @@ public:
     // Spreads the loadout of the mission part's entity over its hardpoints,
     // in mirrored pairs (slot i and slot n - i), by weapon id.
     void loadHardpoints();
-    // The player's fire key: fireHardpoint with the key flag.
+    // The player's fire key.
     void fireWeapon(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);
     // Fires the station if its class's reload timer has run out: a salvo of
     // one rocket per pod for pods, a pair for missiles of class 9 (but the
     // GBU-15), one store otherwise; then restarts the class's timer.
-    void fireHardpoint(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission, int keyFlag);
-    // One release from the station, plain or aimed.
-    void chooseRelease(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission, int keyFlag);
+    void fireHardpoint(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);
+    // One release from the station: aimed for a computer pilot who is good
+    // enough (and for plain bombs), plain otherwise.
+    void chooseRelease(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);
     // Plays the launch sound and, when the station (or its mirror) still has
     // stores, uses one up and launches it.
     void releaseStore(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission);

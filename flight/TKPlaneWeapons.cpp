@@ -179,15 +179,15 @@ void TKPlane::loadHardpoints()
 
 void TKPlane::fireWeapon(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission)
 {
-    fireHardpoint(hardpointIndex, target, mission, 1);
+    fireHardpoint(hardpointIndex, target, mission);
 }
 
 void TKPlane::fireWeaponFromEvent(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission)
 {
-    fireHardpoint(hardpointIndex, target, mission, 0);
+    fireHardpoint(hardpointIndex, target, mission);
 }
 
-void TKPlane::fireHardpoint(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission, int keyFlag)
+void TKPlane::fireHardpoint(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission)
 {
     // The index may come from a message: anything outside the stations is
     // an empty one.
@@ -212,7 +212,7 @@ void TKPlane::fireHardpoint(int32_t hardpointIndex, TKMissionActors* target, TKM
             for (int32_t k = 0; k < pods; ++k) releaseStore(static_cast<int32_t>(i), target, mission);
         }
     } else {
-        chooseRelease(hardpointIndex, target, mission, keyFlag);
+        chooseRelease(hardpointIndex, target, mission);
         if (data->releaseClass == kClassPaired && id != kIdGbu15) {
             // Missiles of this class leave in pairs: the second from the
             // fullest station of the same weapon.
@@ -227,17 +227,20 @@ void TKPlane::fireHardpoint(int32_t hardpointIndex, TKMissionActors* target, TKM
                     most = other->rounds;
                 }
             }
-            if (fullest >= 0) chooseRelease(fullest, target, mission, keyFlag);
+            if (fullest >= 0) chooseRelease(fullest, target, mission);
         }
     }
     reloadTimers[timer] = data->scaled18;
 }
 
-void TKPlane::chooseRelease(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission, int keyFlag)
+void TKPlane::chooseRelease(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission)
 {
-    // The fire key aims the releases of a computer-flown plane that is good
-    // enough (and always for plain bombs); the player's key releases plainly.
-    if (keyFlag && actor && !actor->isPlayer()) {
+    // A computer pilot aims his releases when he is good enough (his skill
+    // byte at least a draw of 0..15), and always his plain bombs; the
+    // player's releases go plainly. Computer pilots fire through the fire
+    // message and the player through the key, but the rule is the pilot's,
+    // not the path's.
+    if (actor && !actor->isPlayer()) {
         const LoadedHardpoint* station = hardpointIndex >= 0 && static_cast<size_t>(hardpointIndex) < hardpoints.size()
                                              ? hardpoints[hardpointIndex].get()
                                              : nullptr;
@@ -364,10 +367,13 @@ void TKPlane::releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMi
 
     const Vector3 direction = aimRelease(from, target);
     const bool bomb = id == kIdMk20 || id == kIdMk82 || id == kIdDurandal;
-    const float factor = id == kIdMk20 || id == kIdMk82 ? 50.0f : id == kIdGun ? 250.0f : 100.0f;
+    // The store leaves at the speed the predictor flew it at, the speed of
+    // a plain release; only its direction is the aimed one. (Any other speed
+    // sends it somewhere the prediction never went: a bomb leaving slower
+    // than the aircraft falls short of where the pilot let it go.)
     const float tps = ticksPerSecond > 0 ? static_cast<float>(ticksPerSecond) : 30.0f;
-    const float lastStep = (position - previousPosition).length();
-    const Vector3 launchVelocity = direction * (tps / 60.0f * lastStep * factor);
+    const float speed = ((position - previousPosition) * tps + nose * (id == kIdGun ? kGunSpeed : 1.0f)).length();
+    const Vector3 launchVelocity = direction * (bomb || id == kIdGun ? speed : speed / tps);
 
     playEffect(mixer, mission, id == kIdGun ? kNoSound : bomb ? kSoundBomb : kSoundMissile);
     --station.rounds;
@@ -398,11 +404,15 @@ Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)
     const WdatRecord* data = weaponData(station->weapon);
     const bool gun = data && data->weaponId == kIdGun;
 
+    const uint8_t id = data ? data->weaponId : 0;
+    const bool falls = id == kIdMk20 || id == kIdMk82 || id == kIdDurandal;
     const float tps = ticksPerSecond > 0 ? static_cast<float>(ticksPerSecond) : 30.0f;
     Vector3 v = (position - previousPosition) * tps + nose * (gun ? kGunSpeed : 1.0f);
     const float speed = v.length();
 
-    if (actor && !actor->isPlayer() && target && target->hasPosition() && speed > 0.0f) {
+    // A store that falls is not thrown at the target: it leaves along the
+    // aircraft's motion, and the pilot's timing of the release aims it.
+    if (actor && !actor->isPlayer() && !falls && target && target->hasPosition() && speed > 0.0f) {
         const Vector3 targetAt = target->currentPosition();
         // Lead a moving target: aim where it will be when a store flying
         // at this speed gets there, refined three times.
@@ -418,8 +428,13 @@ Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)
         if (line.length() > 0.0f) v = normalised(line) * speed;
     }
 
+    // The copy is launched in its own kind's units: rounds and bombs in
+    // metres per second, missiles and rockets in metres per step.
+    const bool perSecond =
+        station->weapon && (station->weapon->kind == kEntityBomb || station->weapon->kind == kEntityTracer);
+    const Vector3 launch = perSecond ? v : v * (1.0f / tps);
     const Vector3 direction =
-        predictor->predict(station->weapon, actor, target, position, v, actor ? actor->mission : nullptr);
+        predictor->predict(station->weapon, actor, target, position, launch, actor ? actor->mission : nullptr);
     predictionMade = 1;
     return direction;
 }

@@ -47,6 +47,13 @@ constexpr float kTrailClearance = 30.0f;
 // A missile's top speed without missile data, metres per second.
 constexpr float kDefaultTopSpeed = 2000.0f;
 
+// Numbers of objects in flight start at 1: 0 stands for none.
+uint64_t nextSerial()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
 int clampRow(float row)
 {
     // Clamped as a float first: a huge altitude must not overflow the int.
@@ -58,7 +65,10 @@ int clampRow(float row)
 } // namespace
 
 TKSimulatedObject::TKSimulatedObject()
-    : renderer(SceneRenderer::instance()), mixer(HXMixer::instance()), smokeTextures(&SmokeTextureSet::ensureShared())
+    : serial(nextSerial()),
+      renderer(SceneRenderer::instance()),
+      mixer(HXMixer::instance()),
+      smokeTextures(&SmokeTextureSet::ensureShared())
 {
     trail.reserve(kTrailPoints + 1);
 }

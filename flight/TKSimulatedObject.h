@@ -65,6 +65,11 @@ public:
     // by that path; null when the archives do not hold it.
     static std::unique_ptr<HXEntity> readEntity(const std::string& path);
 
+    // This object's own number, never given to another object of the
+    // process: whoever only needs to recognise an object again (and must not
+    // read it, as it may be gone) keeps this, since a freed object's address
+    // can be handed to the next one made.
+    const uint64_t serial;
     Vector3 previousPosition;
     int32_t ticksPerSecond = 30;
     std::vector<Vector3> trail;  // newest first

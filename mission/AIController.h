@@ -24,9 +24,11 @@ struct JetDynamics;
 // leaves each step to the orders and the pilot's goals, a non-empty one runs
 // its top command.
 //
-// Pointers to other actors and to objects in flight stay valid until the
-// mission unloads (destroyed actors stay listed), so every use tests the
-// destroyed byte or the object's active flag, not the pointer.
+// Pointers to other actors stay valid until the mission unloads (destroyed
+// actors stay listed), so every use tests the destroyed byte, not the
+// pointer. An object in flight is deleted once it ends: the mission tells
+// every controller first (forgetSimulatedObject), and what is kept only to
+// recognise an object again is its serial number, never its address.
 class AIController {
 public:
     // Command ids of the stack.
@@ -133,6 +135,9 @@ public:
     int computeMoraleState();
     bool moraleStep();
     bool evadeMissile();
+    // An object in flight is about to be deleted: a missile being evaded is
+    // dropped as one that has ended would be.
+    void forgetSimulatedObject(const TKSimulatedObject* object);
     bool followAllyOrder();
     bool engageWithLeader(TKMissionActors* leaderActor);
     bool flyFormation(TKMissionActors* leaderActor, AIController* leaderController);
@@ -245,11 +250,11 @@ public:
     TKMissionActors* attackTarget = nullptr;
     uint32_t attackPhase = 0;
     const HXEntity* attackWeapon = nullptr;
-    TKSimulatedObject* releasedWeapon = nullptr;
+    uint64_t releasedWeapon = 0;  // serial of the store seen leaving; 0 before
     Vector3 lastOwnPosition;
     int32_t lastOwnPositionTick = -2;
     Vector3 attackAimPoint;
-    std::vector<TKSimulatedObject*> weaponsBeforeRelease;
+    std::vector<uint64_t> weaponsBeforeRelease;  // serials of what flew before the release
     int32_t releaseWatch = 0;
     float podAimTime = 0.0f;
 
@@ -328,7 +333,7 @@ public:
     uint8_t threatBehind = 0;
     uint8_t headOn = 0;
 
-    TKSimulatedObject* reportedMissile = nullptr;
+    uint64_t reportedMissile = 0;  // serial of the missile last called out
     int32_t lastCommandCode = 0;
     std::vector<uint8_t> commands;
 

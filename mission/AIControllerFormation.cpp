@@ -202,6 +202,14 @@ bool AIController::moraleStep()
 
 // ---- Missile evasion ----
 
+void AIController::forgetSimulatedObject(const TKSimulatedObject* object)
+{
+    if (!object || missileThreat != object) return;
+    missileThreat = nullptr;
+    threatState = 0;
+    evadeHold = 0;
+}
+
 bool AIController::evadeMissile()
 {
     if (missileThreat && (!missileThreat->active || missileThreat->target != actor)) {
@@ -255,9 +263,10 @@ bool AIController::evadeMissile()
     if (entity && entity->jetDynamics) autopilot->targetSpeed = static_cast<float>(entity->jetDynamics->words[0]);
 
     TKMissionActors* player = findPlayer();
-    if (missileThreat != reportedMissile && player && missileThreat->shooter == player && player->team == actor->team) {
+    if (missileThreat->serial != reportedMissile && player && missileThreat->shooter == player &&
+        player->team == actor->team) {
         actor->showMessage(kCallMissile);
-        reportedMissile = missileThreat;
+        reportedMissile = missileThreat->serial;
     }
     if (tickCount % 25 == 0)
         std::printf("AI %s#%d evade band=%d missile_d=%.0f hold=%d\n", actor->name.c_str(), actor->actorId, band,
@@ -353,7 +362,8 @@ bool AIController::engageWithLeader(TKMissionActors* leaderActor)
         if (leaderAi) {
             if (leaderAi->reaction == kReactionEngageAttacker) {
                 shared = leaderAi->airTarget;
-            } else if (leaderAi->reaction == kReactionEvadeMissile && leaderAi->missileThreat) {
+            } else if (leaderAi->reaction == kReactionEvadeMissile && leaderAi->missileThreat &&
+                       leaderAi->missileThreat->active) {
                 TKMissionActors* shooter = leaderAi->missileThreat->shooter;
                 if (shooter && shooter->plane) shared = shooter;
             }

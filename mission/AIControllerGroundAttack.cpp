@@ -66,7 +66,7 @@ void AIController::endGroundAttack(bool removeOne)
     if (attackPhase == 3 && pilot()) pilot()->cancelApproach();
     attackPhase = 0;
     attackWeapon = nullptr;
-    releasedWeapon = nullptr;
+    releasedWeapon = 0;
     attackTarget = nullptr;
     groundAttackActive = 0;
     if (had && maneuverId != 19) popCommand(kCommandGroundAttack, removeOne);
@@ -115,11 +115,11 @@ void AIController::groundAttackStep(TKMissionActors* target)
         if (!releasedWeapon) {
             for (const auto& object : own->weaponsInFlight) {
                 if (!object) continue;
-                if (std::find(weaponsBeforeRelease.begin(), weaponsBeforeRelease.end(), object.get()) !=
+                if (std::find(weaponsBeforeRelease.begin(), weaponsBeforeRelease.end(), object->serial) !=
                     weaponsBeforeRelease.end())
                     continue;
                 if (object->weapon == attackWeapon || weaponIdOf(attackWeapon) == kIdPod) {
-                    releasedWeapon = object.get();
+                    releasedWeapon = object->serial;
                     std::printf("AI %s#%d bomb released weapon=%d\n", name, id, weaponIdOf(attackWeapon));
                     break;
                 }
@@ -130,9 +130,11 @@ void AIController::groundAttackStep(TKMissionActors* target)
                 return;
             }
         } else {
-            // Compared, never read: the object may be gone.
-            const bool flying = std::any_of(own->weaponsInFlight.begin(), own->weaponsInFlight.end(),
-                                            [&](const auto& object) { return object.get() == releasedWeapon; });
+            // Looked for by its number: the object may be gone, and a new
+            // one may live where it was.
+            const bool flying =
+                std::any_of(own->weaponsInFlight.begin(), own->weaponsInFlight.end(),
+                            [&](const auto& object) { return object && object->serial == releasedWeapon; });
             if (!flying) {
                 endGroundAttack(false);
                 return;
@@ -270,10 +272,11 @@ void AIController::groundAttackStep(TKMissionActors* target)
         }
         if (release) {
             weaponsBeforeRelease.clear();
-            for (const auto& object : own->weaponsInFlight) weaponsBeforeRelease.push_back(object.get());
+            for (const auto& object : own->weaponsInFlight)
+                if (object) weaponsBeforeRelease.push_back(object->serial);
             ap->fireWeapon(static_cast<uint16_t>(1u << (weapon - 1)), target);
             ap->cancelApproach();
-            releasedWeapon = nullptr;
+            releasedWeapon = 0;
             releaseWatch = kReleaseWatchSteps;
             attackPhase = 4;
         } else if (ap->approachAligned) {

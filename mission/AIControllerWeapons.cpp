@@ -87,7 +87,10 @@ int AIController::computeShotQuality()
         if (!(lead > 0.0f)) return 0;
         float off = error - lead;
         off *= off >= 0.0f ? 4.0f : 2.0f;
-        const int q = static_cast<int>(std::floor(8.0f - off / lead));
+        // A nearly still target has almost no lead angle, and the ratio can
+        // leave the range of an int: clamped first, as the result is
+        // anyway.
+        const int q = static_cast<int>(std::floor(std::clamp(8.0f - off / lead, -100.0f, 100.0f)));
         quality = beam ? q - 4 : q;
     } else if (weaponMask == 1 || weaponMask == 2 || weaponMask == kIrMissiles) {
         quality = missileBand(static_cast<float>(intelDistance(kIrMissileMin)),

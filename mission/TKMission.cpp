@@ -482,8 +482,10 @@ void TKMission::noteWeaponLaunch(const TKSimulatedObject* object)
 void TKMission::forgetSimulatedObject(const TKSimulatedObject* object)
 {
     if (!object) return;
-    for (TKMissionActors* actor : actors)
+    for (TKMissionActors* actor : actors) {
         if (actor->incomingMissile == object) actor->incomingMissile = nullptr;
+        if (actor->ai) actor->ai->forgetSimulatedObject(object);
+    }
 }
 
 bool TKMission::isPlayable() const

@@ -83,7 +83,8 @@ public:
     // Raises launchFlag for a weapon whose data marks a guided launch.
     void noteWeaponLaunch(const TKSimulatedObject* object);
     // Called before an object in flight is deleted: no actor keeps it as
-    // the missile homing on it.
+    // the missile homing on it, and no computer pilot as the missile it
+    // evades.
     void forgetSimulatedObject(const TKSimulatedObject* object);
     // Lays a runway actor's box and heading along the terrain mesh under it.
     void fitRunway(MissionPart& part) const;

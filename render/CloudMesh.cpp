@@ -1,5 +1,6 @@
 #include "render/CloudMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -8,6 +9,18 @@
 namespace {
 
 constexpr int32_t kStripVertices = 2 * (CloudField::kColumns + 1);
+
+bool samePuff(const CloudPuff& a, const CloudPuff& b)
+{
+    return a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.offsetZ == b.offsetZ && a.sizeX == b.sizeX &&
+           a.sizeY == b.sizeY && a.sizeZ == b.sizeZ;
+}
+
+bool sameCloud(const AreaCloud& a, const AreaCloud& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.shade == b.shade &&
+           std::equal(a.puffs.begin(), a.puffs.end(), b.puffs.begin(), b.puffs.end(), samePuff);
+}
 
 } // namespace
 
@@ -31,25 +44,17 @@ void CloudMesh::appendPuff(std::vector<ColouredVertex>& out, float x, float y, f
     }
 }
 
-CloudMesh::CloudKey CloudMesh::keyOf(const AreaCloud& cloud)
-{
-    return {cloud.x, cloud.y, cloud.z, cloud.shade, cloud.puffs.size()};
-}
-
 bool CloudMesh::holds(const std::vector<AreaCloud>& clouds) const
 {
-    if (clouds.data() != source_ || clouds.size() != keys_.size()) return false;
-    for (size_t i = 0; i < clouds.size(); ++i)
-        if (!(keyOf(clouds[i]) == keys_[i])) return false;
-    return true;
+    // A build has happened: an empty field at first is not yet built.
+    return builds_ > 0 && std::equal(clouds.begin(), clouds.end(), built_.begin(), built_.end(), sameCloud);
 }
 
 void CloudMesh::update(const std::vector<AreaCloud>& clouds)
 {
     if (holds(clouds)) return;
     ++builds_;
-    source_ = clouds.data();
-    keys_.clear();
+    built_ = clouds;
     vertices_.clear();
     firstVertex_.clear();
     stripCount_.clear();
@@ -60,7 +65,6 @@ void CloudMesh::update(const std::vector<AreaCloud>& clouds)
     if (total * CloudField::kBands * kStripVertices > static_cast<size_t>(INT32_MAX / 2)) total = 0;
     vertices_.reserve(total * CloudField::kBands * kStripVertices);
     for (const AreaCloud& cloud : clouds) {
-        keys_.push_back(keyOf(cloud));
         firstVertex_.push_back(static_cast<int32_t>(vertices_.size()));
         if (total == 0) {
             stripCount_.push_back(0);

@@ -8,10 +8,11 @@
 
 // The puffs of an area's clouds worked out once: their vertices and colours
 // do not change from frame to frame, only which clouds are drawn and in what
-// order. Built from the clouds on first use and again whenever they are not
-// the clouds it was built from; every frame then hands the chosen clouds'
-// strips to the emitter in one call. The vertices are exactly those of
-// CloudField::drawPuff.
+// order. Built from the clouds on first use and again whenever they differ
+// from the clouds it was built from (compared by value: the list of another
+// area may sit where a freed one was); every frame then hands the chosen
+// clouds' strips to the emitter in one call. The vertices are exactly those
+// of CloudField::drawPuff.
 class CloudMesh {
 public:
     // Makes sure the mesh holds `clouds`.
@@ -31,16 +32,10 @@ public:
     size_t builds() const { return builds_; }
 
 private:
-    struct CloudKey {
-        float x, y, z, shade;
-        size_t puffs;
-        bool operator==(const CloudKey&) const = default;
-    };
-    static CloudKey keyOf(const AreaCloud& cloud);
     bool holds(const std::vector<AreaCloud>& clouds) const;
 
-    const AreaCloud* source_ = nullptr;
-    std::vector<CloudKey> keys_;
+    // A copy of the clouds the mesh was built from.
+    std::vector<AreaCloud> built_;
     std::vector<ColouredVertex> vertices_;
     // Strip k of cloud c is vertices_[firstStrip_[c] + k ...]: every strip
     // has the same length.

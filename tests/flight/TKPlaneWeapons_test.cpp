@@ -18,7 +18,9 @@
 #include "support/VocWriter.h"
 #include "support/WeaponRig.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -756,7 +758,7 @@ TEST_F(WeaponsTest, PlayersKeyNeverAims)
     EXPECT_EQ(a.plane().predictor, nullptr);
 }
 
-TEST_F(WeaponsTest, ComputerFlownKeyReleasesAreAimed)
+TEST_F(WeaponsTest, ComputerFlownReleasesAreAimedOnTheKeyAndTheMessage)
 {
     SeekerMission m;
     Armed a(entries(loadoutEntry("MK82", 12, weaponEntity(mk82()))));
@@ -778,8 +780,9 @@ TEST_F(WeaponsTest, ComputerFlownKeyReleasesAreAimed)
     EXPECT_EQ(a.rounds(3), 5) << "an aimed release always uses a store";
     EXPECT_TRUE(ballistic(&l));
     // No target: the direction is the launch velocity's, (0, 0, -1); the
-    // speed 30/60 * 10 m * 50.
-    EXPECT_NEAR(l.velocity.z, -250.0f, 1e-3f);
+    // speed the predictor flew it at, that of a plain release: 300 m/s of
+    // the aircraft and 1 of the nose.
+    EXPECT_NEAR(l.velocity.z, -301.0f, 1e-3f);
     EXPECT_NEAR(l.velocity.x, 0.0f, 1e-4f);
     EXPECT_NEAR(l.heading, std::atan2(0.0f, -1.0f) - std::numbers::pi_v<float> / 2.0f, 1e-5f) << "radians";
     EXPECT_NEAR(l.pitch, 0.0f, 1e-5f);
@@ -790,13 +793,119 @@ TEST_F(WeaponsTest, ComputerFlownKeyReleasesAreAimed)
     EXPECT_NEAR(p.predictor->path[1].z - p.predictor->path[0].z, -301.0f / 30.0f, 0.01f);
     const size_t predictedPath = p.predictor->path.size();
 
-    // From the event path the same pilot releases plainly.
+    // The fire message, the path a computer pilot's fire takes, aims the
+    // same way.
     p.fireWeaponFromEvent(3, nullptr, &m.mission);  // timer runs: nothing
+    ASSERT_EQ(a.flying().size(), 1u);
     p.reloadTimers[0] = 0.0f;
+    p.predictor->path.clear();
     p.fireWeaponFromEvent(3, nullptr, &m.mission);
     ASSERT_EQ(a.flying().size(), 2u);
-    EXPECT_EQ(p.predictor->path.size(), predictedPath);
-    EXPECT_EQ(a.rounds(3), 5) << "plain releases keep unlimited stores";
+    EXPECT_EQ(p.predictor->path.size(), predictedPath) << "predicted again";
+    EXPECT_EQ(a.rounds(3), 4) << "an aimed release always uses a store";
+    EXPECT_NEAR(a.flying()[1]->velocity.z, -301.0f, 1e-3f);
+}
+
+// Which of a pilot's releases on the fire message are aimed: a computer
+// pilot's when his skill byte is at least a draw of 0..15 from the mission's
+// generator, so about (skill + 1) in 16, and every MK-20 and MK-82 whatever
+// his skill; never the player's. Counted over 1600 releases with unlimited
+// stores, which only an aimed release uses up (the station is filled again
+// before each). The bounds are five standard
+// deviations either side of the expected count.
+TEST_F(WeaponsTest, AimedReleasesFollowTheSkillDraw)
+{
+    struct Row {
+        const char* name;
+        WeaponSpec weapon;
+        int skill;
+        bool player;
+        int expected;  // aimed releases out of 1600
+        int spread;
+    };
+    const WeaponSpec mk20{.id = 5, .releaseClass = 8, .reload = 0.5f, .hitRadius = 20, .kind = kEntityBomb, .mass = 100};
+    const Row rows[] = {
+        {"gun, skill 15: every draw", gun(), 15, false, 1600, 0},
+        {"gun, skill 7: half the draws", gun(), 7, false, 800, 100},
+        {"gun, skill 0: one draw in 16", gun(), 0, false, 100, 50},
+        {"MK-82, skill 0: always", mk82(), 0, false, 1600, 0},
+        {"MK-20, skill 0: always", mk20, 0, false, 1600, 0},
+        {"gun, the player with skill 15: never", gun(), 15, true, 0, 0},
+        {"MK-82, the player: never", mk82(), 15, true, 0, 0},
+    };
+    constexpr int kReleases = 1600;
+    for (const Row& row : rows) {
+        SeekerMission m;
+        m.mission.random.seed(99);
+        Armed a(entries(loadoutEntry("STORE", 12, weaponEntity(row.weapon))));
+        TKJetpPlane& p = a.plane();
+        TKMissionActors pilot;
+        TKMissionActorsPlayer player;
+        TKMissionActors& shooter = row.player ? static_cast<TKMissionActors&>(player) : pilot;
+        shooter.mission = &m.mission;
+        HXProf profile;
+        profile.attributes[4] = static_cast<uint8_t>(row.skill);
+        shooter.profile = &profile;
+        p.actor = &shooter;
+        p.unlimitedStores = 1;
+        p.previousPosition = p.position - Vector3{0.0f, 0.0f, -8.0f};
+        const int station = row.weapon.id == 12 ? 0 : 3;
+        ASSERT_NE(p.hardpoints[station], nullptr) << row.name;
+        int aimed = 0;
+        for (int k = 0; k < kReleases; ++k) {
+            std::fill(std::begin(p.reloadTimers), std::end(p.reloadTimers), 0.0f);
+            p.hardpoints[station]->rounds = 50;
+            p.fireWeaponFromEvent(station, nullptr, &m.mission);
+            if (p.hardpoints[station]->rounds < 50) ++aimed;
+            p.weaponsInFlight.clear();
+        }
+        EXPECT_NEAR(aimed, row.expected, row.spread) << row.name;
+        EXPECT_EQ(p.predictionMade, row.expected > 0 ? 1 : 0) << row.name;
+    }
+}
+
+// An aimed store leaves at the speed of a plain release of the same store,
+// in its own units, so that it flies the path the predictor flew: rounds
+// at the aircraft's speed and 1000 m/s more, bombs at the aircraft's speed
+// (both per second), missiles at the aircraft's speed per step. From a
+// plane at 300 m/s along -z, without a target, both leave along -z.
+TEST_F(WeaponsTest, AimedStoresLeaveAtThePlainReleaseSpeed)
+{
+    struct Row {
+        const char* name;
+        WeaponSpec weapon;
+        int station;
+        float speed;
+    };
+    const Row rows[] = {
+        {"gun", gun(), 0, 1300.0f},
+        {"MK-82", mk82(), 3, 301.0f},
+        {"AIM-9M, per step", aim9m(), 1, 301.0f / 30.0f},
+    };
+    for (const Row& row : rows) {
+        for (const bool computerPilot : {true, false}) {
+            SeekerMission m;
+            Armed a(entries(loadoutEntry("STORE", 4, weaponEntity(row.weapon))));
+            TKJetpPlane& p = a.plane();
+            TKMissionActors pilot;
+            TKMissionActorsPlayer player;
+            TKMissionActors& shooter = computerPilot ? pilot : static_cast<TKMissionActors&>(player);
+            shooter.mission = &m.mission;
+            HXProf profile;
+            profile.attributes[4] = 15;
+            shooter.profile = &profile;
+            p.actor = &shooter;
+            p.previousPosition = p.position - Vector3{0.0f, 0.0f, -10.0f};
+            p.fireWeaponFromEvent(row.station, nullptr, &m.mission);
+            ASSERT_FALSE(a.flying().empty()) << row.name;
+            EXPECT_EQ(p.predictionMade, computerPilot ? 1 : 0) << row.name;
+            for (const auto& object : a.flying()) {
+                EXPECT_NEAR(object->velocity.length(), row.speed, row.speed * 1e-4f) << row.name << computerPilot;
+                // The gun's plain rounds spread by up to 0.4 degrees.
+                EXPECT_GT(-object->velocity.z / object->velocity.length(), 0.9999f) << row.name << computerPilot;
+            }
+        }
+    }
 }
 
 TEST_F(WeaponsTest, AimingLeadsAMovingTarget)

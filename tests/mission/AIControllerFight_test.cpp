@@ -3,6 +3,7 @@
 #include "data/AngleHelpers.h"
 #include "engine/EventBus.h"
 #include "engine/EventMessage.h"
+#include "flight/GunSimulatedObject.h"
 #include "flight/LoadedHardpoint.h"
 #include "flight/PlaneAttitudeEvent.h"
 #include "flight/TKJetpPlane.h"
@@ -293,7 +294,8 @@ TEST_F(Fight, WeaponMaskFromDistanceAngleAndLoad)
 // Quality 0..10. Missiles: 10 - trunc(ahead x 10 / 35), -4 on the beam, -10
 // past the maximum, under the minimum -10 on the beam else -3. Gun, with the
 // target's speed making a lead angle G of 10 degrees at 500 m: D = E - G,
-// x4 (x2 when negative), q = floor(8 - D / G), -4 on the beam.
+// x4 (x2 when negative), q = floor(8 - D / G), -4 on the beam; a target
+// that hardly moves gives G near 0 and the lowest quality.
 TEST_F(Fight, ShotQualityFromTheFiringSolution)
 {
     const float leadSpeed = 500.0f * std::tan(degToRad(10.0f));
@@ -316,6 +318,8 @@ TEST_F(Fight, ShotQualityFromTheFiringSolution)
         {"gun 22 degrees off", 0x800, 22.0f, 500.0f, leadSpeed, kNorth, 3},
         {"gun 4 degrees left", 0x800, -4.0f, 500.0f, leadSpeed, kNorth, 9},
         {"gun out of range", 0x800, 0.0f, 1200.0f, leadSpeed, kNorth, 0},
+        // Almost no lead angle: D / G is about -1e11, far past any int.
+        {"gun at a nearly still target", 0x800, 4.0f, 500.0f, 1e-9f, kNorth, 0},
         {"no weapon", 0x0, 0.0f, 500.0f, leadSpeed, kNorth, 0},
         {"behind the wing", 0x3, 95.0f, 3000.0f, 200.0f, kNorth, 0},
     };
@@ -614,4 +618,83 @@ TEST_F(Fight, ZeroRangesAndMissingRecordsNeverDivideByZero)
     EXPECT_TRUE(std::isfinite(ai.legVector.x) && std::isfinite(ai.aimVector.y));
     EXPECT_TRUE(std::isfinite(hunter.pilot.rollCommand) && std::isfinite(hunter.pilot.pitchCommand));
     EXPECT_TRUE(std::isfinite(hunter.pilot.flyVector.x));
+}
+
+// What a computer pilot keeps only to know an object in flight again is the
+// object's serial number, never its address: an object that ended and a
+// new one made at the very address it left (as the allocator may well do)
+// are two objects. Here the new one is made at that address on purpose.
+// A friendly pilot evading the player's missile calls it out once per
+// missile: a second missile of the player's is called out again.
+TEST_F(Fight, ANewMissileWhereAnEndedOneWasIsCalledOutAgain)
+{
+    Flyer& wing = own();
+    Flyer& player = other({0.0f, 0.0f, 3000.0f}, kNorth, 200.0f, 1);
+    player.actor->name = "PLAYER";
+    wing.profile.radioMessages[14] = "MISSILE";
+    wing.think();
+    AIController& ai = wing.ai();
+    WeaponSpec spec;
+    spec.id = 1;
+    spec.kind = kEntityMissile;
+    const auto weapon = weaponEntity(spec);
+    auto missile = std::make_unique<TKSimulatedObject>();
+    auto aim = [&] {
+        missile->weapon = weapon.get();
+        missile->shooter = player.actor.get();
+        missile->target = wing.actor.get();
+        missile->position = kHome + Vector3{0.0f, 0.0f, 2000.0f};
+        ai.missileThreat = missile.get();
+        ai.threatState = 2;
+    };
+    OutputCapture quiet;
+    aim();
+    ASSERT_TRUE(ai.evadeMissile());
+    ASSERT_TRUE(ai.evadeMissile());
+    EXPECT_EQ(mission.radioMessages.size(), 1u) << "called out once";
+
+    // It ends; the player's next missile is made where it was.
+    std::destroy_at(missile.get());
+    std::construct_at(missile.get());
+    aim();
+    ASSERT_TRUE(ai.evadeMissile());
+    EXPECT_EQ(mission.radioMessages.size(), 2u) << "a new missile, called out again";
+}
+
+// The ground attack watches the store it released until it ends: a store
+// that ended, and another object made where it was, end the attack.
+TEST_F(Fight, AGroundAttackIsNotFooledByANewObjectWhereItsStoreWas)
+{
+    Flyer& raider = own();
+    raider.load(6, kEntityBomb, 4);
+    Flyer& tank = other({0.0f, -3000.0f, -2000.0f}, kNorth, 0.0f, 255);
+    tank.entity->targetByte = 2;
+    raider.think();
+    AIController& ai = raider.ai();
+    OutputCapture quiet;
+    ai.groundAttackStep(tank.actor.get());
+    ASSERT_EQ(ai.attackTarget, tank.actor.get());
+
+    // The release was asked for; the bomb leaves.
+    ai.attackPhase = 4;
+    ai.attackWeapon = raider.weapons.front().get();
+    ai.weaponsBeforeRelease.clear();
+    ai.releasedWeapon = 0;
+    ai.releaseWatch = 10;
+    auto bomb = std::make_unique<GunSimulatedObject>();
+    bomb->weapon = raider.weapons.front().get();
+    GunSimulatedObject* at = bomb.get();
+    raider.plane->weaponsInFlight.push_back(std::move(bomb));
+    ai.groundAttackStep(tank.actor.get());
+    ASSERT_EQ(ai.attackPhase, 4u) << "the bomb is seen leaving";
+    ai.groundAttackStep(tank.actor.get());
+    ASSERT_EQ(ai.attackPhase, 4u) << "and is still falling";
+
+    // It ends, and another object (a round of nobody's weapon) is made where
+    // it was.
+    std::destroy_at(at);
+    std::construct_at(at);
+    ai.groundAttackStep(tank.actor.get());
+    EXPECT_EQ(ai.attackPhase, 0u) << "the released bomb is gone: the attack ends";
+    EXPECT_EQ(ai.attackTarget, nullptr);
 }

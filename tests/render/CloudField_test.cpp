@@ -166,6 +166,27 @@ TEST(CloudMesh, BuiltOnceAndAgainOnlyWhenTheCloudsChange)
     ASSERT_EQ(gl.batches.size(), static_cast<size_t>(CloudField::kBands));
     EXPECT_FLOAT_EQ(gl.batches.back().vertices.back().a, 0.25f);
 
+    // Another field copied into the same list: the same storage, the same
+    // centres, shades and puff counts, but puffs of other sizes. The mesh
+    // is worked out again, from the new puffs.
+    std::vector<AreaCloud> next = other;
+    next[0].puffs[0].sizeY = 90.0f;
+    const AreaCloud* storage = other.data();
+    other = next;
+    ASSERT_EQ(other.data(), storage) << "the list kept its storage";
+    mesh.update(other);
+    EXPECT_EQ(mesh.builds(), 5u);
+    vftest::RecordingEmitter resized;
+    mesh.draw(resized, {0});
+    vftest::RecordingEmitter direct;
+    CloudField::draw(direct, other, {0});
+    ASSERT_EQ(resized.batches.size(), direct.batches.size());
+    for (size_t b = 0; b < direct.batches.size(); ++b) {
+        ASSERT_EQ(resized.batches[b].vertices.size(), direct.batches[b].vertices.size());
+        for (size_t v = 0; v < direct.batches[b].vertices.size(); ++v)
+            EXPECT_EQ(resized.batches[b].vertices[v].y, direct.batches[b].vertices[v].y) << b << "/" << v;
+    }
+
     // No clouds at all: nothing drawn, nothing read.
     mesh.update({});
     vftest::RecordingEmitter none;

@@ -155,9 +155,17 @@ inline Cast flyer(const std::string& name, const std::string& object, int32_t x,
     return c;
 }
 
+// The player of these missions unless another is given: unarmed, parked on
+// the ground far away.
+inline Cast parkedPlayer()
+{
+    return flyer("PLAYER", "UNARMED", 60000, 60000, 0, 1);
+}
+
 // A mission of these cast members (the player first, parked on the ground
 // far away unless placed otherwise) over flat ground, with the ground
-// objects `placements` and missiles allowed or not.
+// objects `placements`, missiles allowed or not, and object files of the
+// test's own (`objects`, archive path and bytes) beside the standard ones.
 class FightMission {
     // The asset manager keeps an area file it has read for the whole run:
     // each mission of the process flies over an area of its own name.
@@ -170,7 +178,8 @@ class FightMission {
 public:
     FightMission(const std::vector<Cast>& cast, bool missiles,
                  const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements = {},
-                 bool zeroIntel = false)
+                 bool zeroIntel = false, const Cast& player = parkedPlayer(),
+                 const std::vector<MountedMission::File>& objects = {})
         : world(placements, {}, nextAreaName())
     {
         EventBus::instance()->clear();
@@ -227,9 +236,12 @@ public:
                                                                       IffWriter().form("MISS", IffWriter()).take())});
         world.files.push_back({objectPath("NODATA"), fighter({{4, "BLANK"}, {2, "NOFILE"}}, 150000)});
         world.files.push_back({objectPath("AGILE"), fighter({}, 150000, 60)});
+        for (const MountedMission::File& object : objects) world.files.push_back(object);
 
         std::vector<std::string> names{"PLAYER"};
-        std::vector<MissionPartRecord> parts{missionPart(0, "UNARMED", 60000, 60000, 0, 1)};
+        MissionPartRecord playerPart = missionPart(0, player.object, player.x, player.y, player.altitude, player.team);
+        playerPart.heading = player.heading;
+        std::vector<MissionPartRecord> parts{playerPart};
         std::vector<MissionScriptPairs> programs;
         for (const Cast& c : cast) {
             const uint8_t index = static_cast<uint8_t>(names.size());
