@@ -423,9 +423,10 @@ bool AIController::engageAttacker()
     if (!own) return false;
 
     const Vector3 rel = airTarget->plane->position - own->position;
-    const float ahead = TKPlane::angleBetween(own->nose, rel);
-    const float heading = TKPlane::angleBetween(own->nose, airTarget->plane->nose);
-    const bool onSix = ahead > 150.0f && heading < 30.0f && rel.length() < static_cast<float>(intelDistance(kIrMissileMin));
+    // Whole degrees against whole-degree limits, as in the scores.
+    const int ahead = truncated(TKPlane::angleBetween(own->nose, rel));
+    const int heading = truncated(TKPlane::angleBetween(own->nose, airTarget->plane->nose));
+    const bool onSix = ahead > 150 && heading < 30 && rel.length() < static_cast<float>(intelDistance(kIrMissileMin));
     if (!wasHit && !onSix) return false;
 
     reaction = 1;
@@ -493,8 +494,8 @@ bool AIController::destroytargetorder()
                 groundAttackStep(target);
                 return groundAttackActive != 0;
             }
-            // The order's plane is the one to fight, whatever the scores say.
-            airTarget = target;
+            // The scored choice decides whom to fight: the order's plane
+            // only weighs more in it.
             return engageTarget(false);
         }
         runTopCommand();
