@@ -163,6 +163,7 @@ void AIController::runOrders()
     if (airborne) {
         if (actor->order != TKMissionActors::kOrderTakeOff && actor->order != TKMissionActors::kOrderLand)
             threatWarning();
+        if (groundCheck()) return;
         if (commands.empty() && reflexCheck()) return;
         // With commands on the stack the check resumes an avoidance under way.
         if (reaction < kReactionGroundAvoid && collisionCheck()) return;

@@ -28,6 +28,8 @@ constexpr int kStallRecovery = 15;
 constexpr int kAvoidanceLeg = 20;
 constexpr float kMissDistance = 80.0f;
 constexpr float kWarningSeconds = 4.0f;
+// Seconds of sinking the ground watch keeps above its 200 m floor.
+constexpr float kPullOutSeconds = 4.0f;
 
 float headingDegrees(const Vector3& v) { return radToDeg(std::atan2(v.x, v.z)); }
 
@@ -74,6 +76,28 @@ bool AIController::reflexCheck()
     startManeuver(id, nullptr, level);
     reaction = level;
     std::printf("AI %s#%d %s\n", actor->name.c_str(), actor->actorId, what);
+    runManeuver();
+    return true;
+}
+
+bool AIController::groundCheck()
+{
+    TKPlane* own = plane();
+    AIPilot* ap = pilot();
+    if (!own || !ap || onGround() || inFormation || ap->manualControls || ap->approachRunning()) return false;
+    if (maneuverId == kGroundAvoid || reaction > kReactionGroundAvoid) return false;
+    if (runwayMode != 0 || landed || actor->order == TKMissionActors::kOrderLand) return false;
+    if (actor->order == TKMissionActors::kOrderTakeOff && !actor->takeoffDone) return false;
+    const float sink = -own->velocity.y;
+    if (!(sink > 0.0f)) return false;
+    // The reflex of the empty stack waits for 200 m over the ground, too
+    // late for a plane diving after its target: the floor rises with the
+    // sink rate, so that the pull-out starts while there is height for it.
+    if (own->position.y >= lowAltitudeFloor() + sink * kPullOutSeconds) return false;
+    abortTopCommand();
+    startManeuver(kGroundAvoid, nullptr, kReactionGroundAvoid);
+    reaction = kReactionGroundAvoid;
+    std::printf("AI %s#%d ground avoid reflex\n", actor->name.c_str(), actor->actorId);
     runManeuver();
     return true;
 }

@@ -4,6 +4,8 @@
 #include "engine/Timer.h"
 #include "flight/PlaneKinematicEvent.h"
 #include "flight/TKPlane.h"
+#include "flight/LoadedHardpoint.h"
+#include "flight/TKSimulatedObject.h"
 #include "formats/HXEntity.h"
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -286,3 +289,84 @@ TEST(FightMission, BadNumbersAndVanishingTargetsLeaveTheFlightSound)
         }
     }
 }
+
+namespace {
+
+// What became of the computer pilots of one fight.
+struct FightTally {
+    int groundImpacts = 0;  // flew into the ground neither shot down nor ejected
+    int kills = 0;
+    std::string impacts;  // who flew into the ground, and when
+};
+
+// N against N from 1,500 m over flat ground: the sides meet head on 8 km
+// apart, gunners and missile shooters, plain pilots and aces by turns; the
+// seed of the mission's generator decides the fight.
+FightTally lowFight(int n, uint32_t seed, float seconds)
+{
+    std::vector<Cast> cast;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < n; ++i) {
+            Cast c = flyer((side ? "RED" : "BLUE") + std::to_string(i), i % 2 ? "SHOOTER" : "GUNNER", i * 600,
+                           side ? 8000 : 0, 1500, side ? 255 : 1);
+            c.heading = side ? 180 : 0;
+            c.goals = {4};
+            c.attributes = (i + side) % 2 ? kAce : kPlain;
+            cast.push_back(c);
+        }
+    }
+    FightMission m(cast, true);
+    m.mission->random.seed(seed);
+    FightTally tally;
+    std::vector<const TKMissionActors*> down;
+    std::vector<const TKMissionActors*> crashed;
+    auto seen = [](const std::vector<const TKMissionActors*>& list, const TKMissionActors* a) {
+        return std::find(list.begin(), list.end(), a) != list.end();
+    };
+    int frame = 0;
+    m.perFrame = [&] {
+        ++frame;
+        for (const TKMissionActors* a : m.mission->actors) {
+            if (!a->ai || !a->plane || seen(crashed, a)) continue;
+            if (a->plane->crashed) {
+                crashed.push_back(a);
+                if (seen(down, a)) continue;
+                ++tally.groundImpacts;
+                tally.impacts += " " + a->name + "@" + std::to_string(frame / 30) + "s";
+            } else if (!a->part->alive || a->plane->ejected || a->destroyed) {
+                if (!seen(down, a)) down.push_back(a);
+            }
+        }
+    };
+    m.run(seconds);
+    for (const TKMissionActors* a : m.mission->actors) tally.kills += a->airKills;
+    return tally;
+}
+
+// Twenty seeded fights of n against n from 1,500 m: no pilot flies into
+// the ground unless it was shot down or bailed out, and the pilots still
+// shoot each other down in most of them.
+void flyLowFights(int n)
+{
+    int impacts = 0;
+    int kills = 0;
+    int fightsWithKills = 0;
+    std::string who;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        const FightTally t = lowFight(n, seed, 90.0f);
+        impacts += t.groundImpacts;
+        kills += t.kills;
+        if (t.kills > 0) ++fightsWithKills;
+        if (t.groundImpacts) who += " seed " + std::to_string(seed) + ":" + t.impacts;
+    }
+    std::printf("%d against %d: %d ground impacts, %d kills, %d of 20 fights with kills\n", n, n, impacts, kills,
+                fightsWithKills);
+    EXPECT_EQ(impacts, 0) << n << " against " << n << ":" << who;
+    EXPECT_GE(fightsWithKills, 10) << n << " against " << n;
+}
+
+} // namespace
+
+TEST(FightMission, LowThreeAgainstThreeKeepsThePilotsOffTheGround) { flyLowFights(3); }
+
+TEST(FightMission, LowFourAgainstFourKeepsThePilotsOffTheGround) { flyLowFights(4); }
