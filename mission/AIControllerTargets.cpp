@@ -281,7 +281,7 @@ bool AIController::selectTarget(bool allowGround)
             int threat = 0;
             if (entity->kind == kEntityGroundWeapon && entity->swpnData) {
                 const SwpnData& site = *entity->swpnData;
-                const float range = static_cast<float>(site.long4);
+                const float range = static_cast<float>(site.range());
                 if (site.rounds >= 1 && range > 0.0f && d <= range)
                     threat = 5 + static_cast<int>(10.0f * (1.0f - d / range));
             }
@@ -316,7 +316,7 @@ bool AIController::selectTarget(bool allowGround)
     const WdatRecord* missileData =
         missile && missile->weapon ? missile->weapon->weaponData.get() : nullptr;
     if (missile && missile->active && missile->target == actor && missile->weapon &&
-        missile->weapon->kind == kEntityMissile && missileData && missileData->byte7 == 1) {
+        missile->weapon->kind == kEntityMissile && missileData && missileData->launchFlag() == 1) {
         missileCount = 1;
         const CandidateScore s = scoreMissileThreat(missile);
         const int roll = drawRandom() % 16 + 1;
