@@ -332,7 +332,7 @@ void CockpitDisplay::updateWeapon()
         }
     }
     const WdatRecord* data = weaponDataOf(selected);
-    const uint32_t range = data ? static_cast<uint32_t>(data->long9) : 0;
+    const uint32_t range = data ? static_cast<uint32_t>(data->reach()) : 0;
     targetInRange = shownTarget && playerPart &&
                     static_cast<float>(range) >= distance(playerPart->position, shownTarget->position);
     const auto known = weaponShortNames.find(id);

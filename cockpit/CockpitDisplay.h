@@ -1,5 +1,6 @@
 #pragma once
 #include "data/Vector3.h"
+#include "formats/WeaponId.h"
 #include "render/Camera.h"
 
 #include <cstddef>
@@ -214,7 +215,7 @@ public:
     static constexpr int kMfdHeight = 95;
     static constexpr uint8_t kHudColour = 223;
     static constexpr uint8_t kMfdBackground = 2;
-    static constexpr int kGunWeaponId = 12;
+    static constexpr int kGunWeaponId = WeaponId::kGun;
 
     static constexpr const char* kEjectPath = "..\\..\\DATA\\OBJECTS\\EJECT.PAK";
     static constexpr const char* kHudPath = "..\\..\\DATA\\OBJECTS\\HUD.IFF";

@@ -161,7 +161,7 @@ std::vector<TKMissionActors*> CockpitDisplay::commContacts() const
     std::vector<TKMissionActors*> contacts;
     if (!mission) return contacts;
     for (TKMissionActors* actor : mission->teamActors)
-        if (actor && actor->name != "PLAYER" && actor->active && actor->profile) contacts.push_back(actor);
+        if (actor && !actor->isPlayer() && actor->active && actor->profile) contacts.push_back(actor);
     return contacts;
 }
 

@@ -8,14 +8,14 @@
 DumbSimulatedObject::DumbSimulatedObject()
 {
     mass = kMass;
-    distance = kLife;
+    setLifeLeft(kLife);
 }
 
 void DumbSimulatedObject::simulate(int tps)
 {
     ticksPerSecond = tps;
-    distance -= 1.0f / static_cast<float>(std::max(tps, 1));
-    if (distance < 0.0f) active = false;
+    setLifeLeft(lifeLeft() - 1.0f / static_cast<float>(std::max(tps, 1)));
+    if (lifeLeft() < 0.0f) active = false;
 }
 
 void DumbSimulatedObject::render()

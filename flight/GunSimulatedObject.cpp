@@ -39,7 +39,7 @@ void GunSimulatedObject::simulate(int tps)
 
     const WdatRecord* data = weapon ? weapon->weaponData.get() : nullptr;
     const uint32_t kind = weapon ? weapon->kind : kEntityNone;
-    const float range = data ? static_cast<float>(data->long9) : 0.0f;
+    const float range = data ? static_cast<float>(data->reach()) : 0.0f;
     if (kind == kEntityTracer && distance > 10.0f * range) active = false;
 
     if (affectsMission()) {

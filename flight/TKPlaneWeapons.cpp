@@ -11,6 +11,7 @@
 #include "formats/HXEntity.h"
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
+#include "formats/WeaponId.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 
@@ -20,13 +21,12 @@
 
 namespace {
 
-// Weapon ids as the weapon data records give them.
-constexpr uint8_t kIdPod = 4;
-constexpr uint8_t kIdMk20 = 5;
-constexpr uint8_t kIdMk82 = 6;
-constexpr uint8_t kIdDurandal = 7;
-constexpr uint8_t kIdGbu15 = 8;
-constexpr uint8_t kIdGun = 12;
+using WeaponId::kDurandal;
+using WeaponId::kGbu15;
+using WeaponId::kGun;
+using WeaponId::kMk20;
+using WeaponId::kMk82;
+using WeaponId::kRocketPod;
 
 // Weapon classes; each has its own reload timer.
 constexpr uint8_t kClassRocketPod = 10;
@@ -213,7 +213,7 @@ void TKPlane::fireHardpoint(int32_t hardpointIndex, TKMissionActors* target, TKM
         }
     } else {
         chooseRelease(hardpointIndex, target, mission);
-        if (data->releaseClass == kClassPaired && id != kIdGbu15) {
+        if (data->releaseClass == kClassPaired && id != kGbu15) {
             // Missiles of this class leave in pairs: the second from the
             // fullest station of the same weapon.
             int32_t fullest = -1;
@@ -247,7 +247,7 @@ void TKPlane::chooseRelease(int32_t hardpointIndex, TKMissionActors* target, TKM
         const WdatRecord* data = station ? weaponData(station->weapon) : nullptr;
         if (data) {
             const int skill = actor->profile ? actor->profile->attributes[4] : 0;
-            if (skill >= randomSource(mission).draw() % 16 || data->weaponId == kIdMk20 || data->weaponId == kIdMk82) {
+            if (skill >= randomSource(mission).draw() % 16 || data->weaponId == kMk20 || data->weaponId == kMk82) {
                 releaseAimed(hardpointIndex, target, mission);
                 return;
             }
@@ -286,28 +286,28 @@ void TKPlane::releaseStore(int32_t hardpointIndex, TKMissionActors* target, TKMi
     Vector3 launchVelocity = (u + nose) * (1.0f / tps);
     int sound = kSoundMissile;
     switch (id) {
-    case kIdGun:
+    case kGun:
         ballistic = true;
         aimed = false;
         launchVelocity = randomCone(u + nose * kGunSpeed, kGunConeDegrees);
         sound = kNoSound;
         break;
-    case kIdMk20:
-    case kIdMk82:
-    case kIdDurandal:
+    case kMk20:
+    case kMk82:
+    case kDurandal:
         ballistic = true;
         aimed = false;
         launchVelocity = u + nose;
         sound = kSoundBomb;
         break;
-    case kIdPod:
+    case kRocketPod:
         guided = false;
         aimed = false;
         // The pod itself stays on the plane: its rocket flies.
         flying = !weapon->weapons.empty() && weapon->weapons.front() ? weapon->weapons.front()->entity.get() : nullptr;
         sound = kSoundRockets;
         break;
-    case kIdGbu15:
+    case kGbu15:
         sound = kSoundBomb;
         break;
     default:
@@ -366,20 +366,20 @@ void TKPlane::releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMi
     const uint8_t id = data ? data->weaponId : 0;
 
     const Vector3 direction = aimRelease(from, target);
-    const bool bomb = id == kIdMk20 || id == kIdMk82 || id == kIdDurandal;
+    const bool bomb = id == kMk20 || id == kMk82 || id == kDurandal;
     // The store leaves at the speed the predictor flew it at, the speed of
     // a plain release; only its direction is the aimed one. (Any other speed
     // sends it somewhere the prediction never went: a bomb leaving slower
     // than the aircraft falls short of where the pilot let it go.)
     const float tps = ticksPerSecond > 0 ? static_cast<float>(ticksPerSecond) : 30.0f;
-    const float speed = ((position - previousPosition) * tps + nose * (id == kIdGun ? kGunSpeed : 1.0f)).length();
-    const Vector3 launchVelocity = direction * (bomb || id == kIdGun ? speed : speed / tps);
+    const float speed = ((position - previousPosition) * tps + nose * (id == kGun ? kGunSpeed : 1.0f)).length();
+    const Vector3 launchVelocity = direction * (bomb || id == kGun ? speed : speed / tps);
 
-    playEffect(mixer, mission, id == kIdGun ? kNoSound : bomb ? kSoundBomb : kSoundMissile);
+    playEffect(mixer, mission, id == kGun ? kNoSound : bomb ? kSoundBomb : kSoundMissile);
     --station.rounds;
     if (!station.weapon) return;
 
-    std::unique_ptr<TKSimulatedObject> object = bomb || id == kIdGun ? std::make_unique<GunSimulatedObject>()
+    std::unique_ptr<TKSimulatedObject> object = bomb || id == kGun ? std::make_unique<GunSimulatedObject>()
                                                                      : std::make_unique<TKSimulatedObject>();
     object->weapon = station.weapon;
     object->position = position;
@@ -402,10 +402,10 @@ Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)
     if (!station) return {};
     if (!predictor) predictor = std::make_unique<GunTrajectoryPredictor>();
     const WdatRecord* data = weaponData(station->weapon);
-    const bool gun = data && data->weaponId == kIdGun;
+    const bool gun = data && data->weaponId == kGun;
 
     const uint8_t id = data ? data->weaponId : 0;
-    const bool falls = id == kIdMk20 || id == kIdMk82 || id == kIdDurandal;
+    const bool falls = id == kMk20 || id == kMk82 || id == kDurandal;
     const float tps = ticksPerSecond > 0 ? static_cast<float>(ticksPerSecond) : 30.0f;
     Vector3 v = (position - previousPosition) * tps + nose * (gun ? kGunSpeed : 1.0f);
     const float speed = v.length();
@@ -514,14 +514,14 @@ bool TKPlane::isTargetInSeekerCone(const HXEntity* weapon, const TKMissionActors
     if (!data || !target || !target->hasPosition()) return false;
     const Vector3 toTarget = target->currentPosition() - positionVector();
     const float d = toTarget.length();
-    if (!(d > 0.0f) || d > static_cast<float>(data->long9)) return false;
+    if (!(d > 0.0f) || d > static_cast<float>(data->reach())) return false;
     const float noseLength = nose.length();
     float angle = 0.0f;
     if (noseLength * d != 0.0f) {
         const float c = std::clamp(nose.dot(toTarget) / (noseLength * d), -1.0f, 1.0f);
         angle = std::acos(c) * 180.0f / std::numbers::pi_v<float>;
     }
-    return angle <= static_cast<float>(data->byte13);
+    return angle <= static_cast<float>(data->seekerCone());
 }
 
 bool TKPlane::aspectAllowsLock(const HXEntity* weapon, const TKMissionActors* target) const

@@ -126,10 +126,10 @@ TKSimulatedObject::Trajectory TKSimulatedObject::computeTrajectory(int tps)
     float thrust = 0.0f;
     if (missile) {
         // A negative top speed would turn the capped velocity round.
-        topSpeed = static_cast<float>(std::max(missile->firstValue, 0));
+        topSpeed = static_cast<float>(std::max(missile->maxSpeed(), 0));
         // A weapon without a range would have endless thrust: none instead.
-        if (data->long9 > 0)
-            thrust = topSpeed * topSpeed * 0.5f * static_cast<float>(weapon->mass) / static_cast<float>(data->long9);
+        if (data->reach() > 0)
+            thrust = topSpeed * topSpeed * 0.5f * static_cast<float>(weapon->mass) / static_cast<float>(data->reach());
     }
     if (motorOut) thrust = 0.0f;
 
@@ -238,7 +238,7 @@ void TKSimulatedObject::simulate(int tps)
 
     advanceTo(next);
     const WdatRecord* data = weapon ? weapon->weaponData.get() : nullptr;
-    if (data && weapon->missileData && distance > static_cast<float>(data->long9)) motorOut = true;
+    if (data && weapon->missileData && distance > static_cast<float>(data->reach())) motorOut = true;
 
     if (next.position.y < groundHeightAt(next.position.x, next.position.z)) {
         if (affectsMission()) {

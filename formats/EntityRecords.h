@@ -151,6 +151,14 @@ struct JetDynamics {
     float fixed67 = 0.0f;   // also called the ceiling
     uint8_t tailBytes[2] = {};  // the first also called the vertical rating
 
+    // The values above by what they mean: speeds in metres per second, the
+    // ceiling in metres.
+    int16_t maxSpeed() const { return words[0]; }
+    int16_t minSpeed() const { return words[1]; }
+    int16_t cornerSpeed() const { return words[2]; }
+    float ceiling() const { return fixed67; }
+    uint8_t verticalRating() const { return tailBytes[0]; }
+
     // The chunk holds at least this many bytes, or it is not read.
     static constexpr size_t kChunkSize = 73;
 };
@@ -172,6 +180,15 @@ struct WdatRecord {
     int32_t range = 0;
     float scaled18 = 0.0f;   // stored value / 256; also called the reload time
 
+    // 1 when the launch is noted by the mission (and needs a lock from the
+    // player's fire key).
+    uint8_t launchFlag() const { return byte7; }
+    // Metres: how far a missile flies under power, how far its seeker
+    // reaches, how far a ground site fires it.
+    int32_t reach() const { return long9; }
+    // Degrees off the seeker's axis it still sees.
+    uint8_t seekerCone() const { return byte13; }
+
     static constexpr size_t kChunkSize = 22;
 };
 
@@ -181,6 +198,8 @@ struct MissileData {
     int32_t firstValue = 0;
     int32_t secondValue = 0;
     int32_t thirdValue = 0;  // always 0
+
+    int32_t maxSpeed() const { return firstValue; }
 };
 
 // A ground weapon site (DATA in SWPN).
@@ -196,6 +215,11 @@ struct SwpnData {
     int16_t word19 = 0;
     int32_t long29 = 0;
     std::unique_ptr<HXEntity> entity;  // none when the file is missing
+
+    // Metres within which the site shoots.
+    int32_t range() const { return long4; }
+    // At most this many of its rounds fly at once; 0 for no limit.
+    uint8_t roundsInFlightLimit() const { return byte18; }
 };
 
 // One weapon type carried, with its count.

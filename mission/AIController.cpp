@@ -8,6 +8,7 @@
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
 #include "formats/MissionSpot.h"
+#include "formats/WeaponId.h"
 #include "mission/AIPilot.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
@@ -25,7 +26,7 @@ constexpr uint8_t kGoalMorale = 5;
 constexpr int kOrderFollowAlly = 170;
 constexpr int kOrderBe = 190;
 
-constexpr uint16_t kGunMask = 0x800;
+using WeaponId::kGunMask;
 // A fly-to is done once the plane is this near its point, whatever its
 // height.
 constexpr float kArrivalDistance = 500.0f;
@@ -163,6 +164,7 @@ void AIController::runOrders()
     if (airborne) {
         if (actor->order != TKMissionActors::kOrderTakeOff && actor->order != TKMissionActors::kOrderLand)
             threatWarning();
+        if (groundCheck()) return;
         if (commands.empty() && reflexCheck()) return;
         // With commands on the stack the check resumes an avoidance under way.
         if (reaction < kReactionGroundAvoid && collisionCheck()) return;

@@ -161,6 +161,9 @@ public:
 
     // ---- Reflexes, collision, threat warning, ejection ----
     bool reflexCheck();
+    // The ground watched at every step, whatever the command stack holds:
+    // true when it started the ground-avoid reflex.
+    bool groundCheck();
     bool collisionCheck();
     bool tryCollisionAvoidance(TKMissionActors* other);
     void threatWarning();

@@ -258,6 +258,9 @@ bool AIController::evadeMissile()
         const Vector3 across = left.dot(own->nose) >= right.dot(own->nose) ? left : right;
         direction = Vector3(across.x, band == 1 ? 0.0f : dy, across.z);
     }
+    // Steered by the step's own commands: the cruise law would take the
+    // stick back at the next update.
+    autopilot->setDirectMode();
     autopilot->flyToPoint(direction);
     const HXEntity* entity = actor->part ? actor->part->entity : nullptr;
     if (entity && entity->jetDynamics) autopilot->targetSpeed = static_cast<float>(entity->jetDynamics->words[0]);

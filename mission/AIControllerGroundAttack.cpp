@@ -6,6 +6,7 @@
 #include "flight/TKPlane.h"
 #include "formats/HXEntity.h"
 #include "formats/MissionPart.h"
+#include "formats/WeaponId.h"
 #include "mission/AIPilot.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
@@ -20,12 +21,12 @@
 
 namespace {
 
-constexpr int kIdAgm65 = 3;
-constexpr int kIdPod = 4;
-constexpr int kIdDurandal = 7;
-constexpr int kIdGbu15 = 8;
+constexpr int kIdAgm65 = WeaponId::kAgm65;
+constexpr int kIdPod = WeaponId::kRocketPod;
+constexpr int kIdDurandal = WeaponId::kDurandal;
+constexpr int kIdGbu15 = WeaponId::kGbu15;
 // The weapons an attack takes, the first one carried winning.
-constexpr int kPreference[] = {kIdAgm65, kIdGbu15, 5, 6, kIdDurandal, kIdPod};
+constexpr int kPreference[] = {kIdAgm65, kIdGbu15, WeaponId::kMk20, WeaponId::kMk82, kIdDurandal, kIdPod};
 
 constexpr float kRunInHeight = 1000.0f;
 constexpr float kDiveSpeed = 100.0f;
@@ -107,7 +108,7 @@ void AIController::groundAttackStep(TKMissionActors* target)
                                                    radToDeg(std::atan2(dx, dz))));
     if (attackPhase != 3 && ap->approachRunning()) ap->cancelApproach();
     const JetDynamics* dynamics = ownDynamics();
-    const float attackSpeed = dynamics ? static_cast<float>(dynamics->words[2]) : 0.0f;
+    const float attackSpeed = dynamics ? static_cast<float>(dynamics->cornerSpeed()) : 0.0f;
     const char* name = actor->name.c_str();
     const int id = actor->actorId;
 

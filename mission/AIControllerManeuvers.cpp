@@ -65,8 +65,8 @@ void AIController::computeGeometry(TKMissionActors* target)
     const TKPlane* own = plane();
     const JetDynamics* dynamics = ownDynamics();
     ownSpeed = own ? own->velocity.length() : 0.0f;
-    ownCornerSpeed = dynamics ? static_cast<float>(dynamics->words[2]) : 0.0f;
-    ownMinSpeed = dynamics ? static_cast<float>(dynamics->words[1]) : 0.0f;
+    ownCornerSpeed = dynamics ? static_cast<float>(dynamics->cornerSpeed()) : 0.0f;
+    ownMinSpeed = dynamics ? static_cast<float>(dynamics->minSpeed()) : 0.0f;
     ownAirspeed = own ? own->equivalentAirspeed() : 0.0f;
     threatBehind = 0;
     headOn = 0;
@@ -95,15 +95,15 @@ bool AIController::isSlowOrStalled() const
     const TKPlane* own = plane();
     if (!own) return false;
     const JetDynamics* dynamics = ownDynamics();
-    const float minimum = dynamics ? static_cast<float>(dynamics->words[1]) : 0.0f;
+    const float minimum = dynamics ? static_cast<float>(dynamics->minSpeed()) : 0.0f;
     return own->stalled != 0 || minimum >= own->equivalentAirspeed();
 }
 
 float AIController::maneuverSpeed() const
 {
     const JetDynamics* dynamics = ownDynamics();
-    const float minimum = dynamics ? static_cast<float>(dynamics->words[1]) : 0.0f;
-    const float corner = dynamics ? static_cast<float>(dynamics->words[2]) : 0.0f;
+    const float minimum = dynamics ? static_cast<float>(dynamics->minSpeed()) : 0.0f;
+    const float corner = dynamics ? static_cast<float>(dynamics->cornerSpeed()) : 0.0f;
     const float pitch = pilot() ? pilot()->pitchDegrees() : 0.0f;
     return pitch > 0.0f ? minimum + (corner - minimum) * std::sin(degToRad(pitch)) * 0.5f : minimum;
 }
@@ -111,7 +111,7 @@ float AIController::maneuverSpeed() const
 int AIController::verticalRating() const
 {
     const JetDynamics* dynamics = ownDynamics();
-    const int r = dynamics ? dynamics->tailBytes[0] : 0;
+    const int r = dynamics ? dynamics->verticalRating() : 0;
     return r >= 2 ? 3 + 3 * (r - 2) / 2 : -3 - 3 * (2 - r) / 2;
 }
 
@@ -158,8 +158,8 @@ bool AIController::pursuitStep(TKMissionActors* target)
     AIPilot* ap = pilot();
     if (!own || !ap || !target || !target->plane) return false;
     const JetDynamics* dynamics = ownDynamics();
-    const float maximum = dynamics ? static_cast<float>(dynamics->words[0]) : 0.0f;
-    const float minimum = dynamics ? static_cast<float>(dynamics->words[1]) : 0.0f;
+    const float maximum = dynamics ? static_cast<float>(dynamics->maxSpeed()) : 0.0f;
+    const float minimum = dynamics ? static_cast<float>(dynamics->minSpeed()) : 0.0f;
     const float g = gunRange() / 4.0f;
     const Vector3 n = own->nose;
     const float c = std::max(minimum, n.dot(target->plane->velocity));
@@ -307,7 +307,7 @@ int AIController::scoreManeuver(int id, TKMissionActors* target)
         return std::clamp(f, 1, 9);
     }
     case kExtendAndZoom: {
-        const float ceiling = dynamics ? dynamics->fixed67 : 0.0f;
+        const float ceiling = dynamics ? dynamics->ceiling() : 0.0f;
         if (!hasPlane || isSlowOrStalled() || altitude >= ceiling) return 0;
         int h = 1 - 2 * uses;
         if (ownSpeed > enemySpeed && toTarget.y > -400.0f && ownSpeed >= (minimum + corner) / 2.0f &&
@@ -780,7 +780,7 @@ bool AIController::runManeuver()
         if (maneuverTimer <= 0.0f || ownAirspeed > (minimum + corner) / 2.0f) {
             going = false;
         } else {
-            throttleForSpeed(dynamics ? static_cast<float>(dynamics->words[0]) : 0.0f);
+            throttleForSpeed(dynamics ? static_cast<float>(dynamics->maxSpeed()) : 0.0f);
             ap->holdPitch(5.0f, 5.0f);
         }
         break;

@@ -28,6 +28,8 @@ constexpr int kStallRecovery = 15;
 constexpr int kAvoidanceLeg = 20;
 constexpr float kMissDistance = 80.0f;
 constexpr float kWarningSeconds = 4.0f;
+// Seconds of sinking the ground watch keeps above its 200 m floor.
+constexpr float kPullOutSeconds = 4.0f;
 
 float headingDegrees(const Vector3& v) { return radToDeg(std::atan2(v.x, v.z)); }
 
@@ -35,6 +37,15 @@ Vector3 unit(const Vector3& v)
 {
     const float l = v.length();
     return l > 0.0f ? v * (1.0f / l) : Vector3{};
+}
+
+// The way out of a collision for the aircraft at `r` from one flying at
+// `otherVelocity`: across that aircraft's path and the line between them,
+// straight up when the two are too close to aligned to give one.
+Vector3 escapeAcross(const Vector3& otherVelocity, const Vector3& r)
+{
+    const Vector3 across = (otherVelocity * 4.0f).cross(r);
+    return across.length() < 1.0f ? Vector3{5.0f, 1000.0f, -5.0f} : across;
 }
 
 } // namespace
@@ -65,6 +76,28 @@ bool AIController::reflexCheck()
     startManeuver(id, nullptr, level);
     reaction = level;
     std::printf("AI %s#%d %s\n", actor->name.c_str(), actor->actorId, what);
+    runManeuver();
+    return true;
+}
+
+bool AIController::groundCheck()
+{
+    TKPlane* own = plane();
+    AIPilot* ap = pilot();
+    if (!own || !ap || onGround() || inFormation || ap->manualControls || ap->approachRunning()) return false;
+    if (maneuverId == kGroundAvoid || reaction > kReactionGroundAvoid) return false;
+    if (runwayMode != 0 || landed || actor->order == TKMissionActors::kOrderLand) return false;
+    if (actor->order == TKMissionActors::kOrderTakeOff && !actor->takeoffDone) return false;
+    const float sink = -own->velocity.y;
+    if (!(sink > 0.0f)) return false;
+    // The reflex of the empty stack waits for 200 m over the ground, too
+    // late for a plane diving after its target: the floor rises with the
+    // sink rate, so that the pull-out starts while there is height for it.
+    if (own->position.y >= lowAltitudeFloor() + sink * kPullOutSeconds) return false;
+    abortTopCommand();
+    startManeuver(kGroundAvoid, nullptr, kReactionGroundAvoid);
+    reaction = kReactionGroundAvoid;
+    std::printf("AI %s#%d ground avoid reflex\n", actor->name.c_str(), actor->actorId);
     runManeuver();
     return true;
 }
@@ -104,13 +137,18 @@ bool AIController::tryCollisionAvoidance(TKMissionActors* other)
         const float rad = degToRad(w);
         if (!(std::sin(rad) * g < kMissDistance && std::cos(rad) * g <= kWarningSeconds * v)) return false;
     }
-    Vector3 away = (theirs * 4.0f).cross(r);
-    if (away.length() < 1.0f) away = {5.0f, 1000.0f, -5.0f};
-    // Two aircraft meeting head on compute the same cross product and would
-    // both turn the same way, into each other again: each also moves off
-    // the line the other comes along, on its own side of it.
+    Vector3 away = escapeAcross(theirs, r);
+    // Two aircraft meeting head on compute the same cross product: the same
+    // vertical for both. When it would send both down they both climb, so
+    // that a low head-on pass never ends with two planes diving at the
+    // ground; crossing paths keep one going up and one down.
+    if (away.y < 0.0f && escapeAcross(own->velocity, -r).y < 0.0f) away.y = -away.y;
+    // They split sideways: each moves off the line the other comes along,
+    // on its own side of it; exactly on that line, each breaks to the right
+    // of its own path, and two paths met head on have opposite rights.
     if (v > 0.0f) {
-        const Vector3 side = r - rv * (r.dot(rv) / (v * v));
+        Vector3 side = r - rv * (r.dot(rv) / (v * v));
+        if (side.length() < 1.0f) side = own->velocity.cross(Vector3{0.0f, 1.0f, 0.0f});
         if (side.length() >= 1.0f) away += unit(side) * away.length();
     }
 

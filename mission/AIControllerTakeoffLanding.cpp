@@ -88,11 +88,13 @@ bool AIController::takeoffStep()
         return false;
     }
     case kRotate: {
-        const float g = static_cast<float>(gain);
-        takeoffPitch = std::floor(std::clamp((pitch - autopilot->pitchDegrees()) * g * 0.125f, -g, g));
         if (own->positionVector().y - own->groundHeight <= kRotationHeight) {
+            const float g = static_cast<float>(gain);
+            takeoffPitch = std::floor(std::clamp((pitch - autopilot->pitchDegrees()) * g * 0.125f, -g, g));
             autopilot->setManualControls(takeoffPitch, 10, 1, 1, 0);
         } else {
+            // The step that leaves the rotation keeps the last command it
+            // flew: the climb is not re-aimed on the way out.
             autopilot->setManualControls(takeoffPitch, 5, 1, 1, 0);
             runwayPhase = kCleanUp;
         }

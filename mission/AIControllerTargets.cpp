@@ -281,7 +281,7 @@ bool AIController::selectTarget(bool allowGround)
             int threat = 0;
             if (entity->kind == kEntityGroundWeapon && entity->swpnData) {
                 const SwpnData& site = *entity->swpnData;
-                const float range = static_cast<float>(site.long4);
+                const float range = static_cast<float>(site.range());
                 if (site.rounds >= 1 && range > 0.0f && d <= range)
                     threat = 5 + static_cast<int>(10.0f * (1.0f - d / range));
             }
@@ -316,7 +316,7 @@ bool AIController::selectTarget(bool allowGround)
     const WdatRecord* missileData =
         missile && missile->weapon ? missile->weapon->weaponData.get() : nullptr;
     if (missile && missile->active && missile->target == actor && missile->weapon &&
-        missile->weapon->kind == kEntityMissile && missileData && missileData->byte7 == 1) {
+        missile->weapon->kind == kEntityMissile && missileData && missileData->launchFlag() == 1) {
         missileCount = 1;
         const CandidateScore s = scoreMissileThreat(missile);
         const int roll = drawRandom() % 16 + 1;
@@ -423,9 +423,10 @@ bool AIController::engageAttacker()
     if (!own) return false;
 
     const Vector3 rel = airTarget->plane->position - own->position;
-    const float ahead = TKPlane::angleBetween(own->nose, rel);
-    const float heading = TKPlane::angleBetween(own->nose, airTarget->plane->nose);
-    const bool onSix = ahead > 150.0f && heading < 30.0f && rel.length() < static_cast<float>(intelDistance(kIrMissileMin));
+    // Whole degrees against whole-degree limits, as in the scores.
+    const int ahead = truncated(TKPlane::angleBetween(own->nose, rel));
+    const int heading = truncated(TKPlane::angleBetween(own->nose, airTarget->plane->nose));
+    const bool onSix = ahead > 150 && heading < 30 && rel.length() < static_cast<float>(intelDistance(kIrMissileMin));
     if (!wasHit && !onSix) return false;
 
     reaction = 1;
@@ -493,8 +494,8 @@ bool AIController::destroytargetorder()
                 groundAttackStep(target);
                 return groundAttackActive != 0;
             }
-            // The order's plane is the one to fight, whatever the scores say.
-            airTarget = target;
+            // The scored choice decides whom to fight: the order's plane
+            // only weighs more in it.
             return engageTarget(false);
         }
         runTopCommand();

@@ -5,6 +5,7 @@
 #include "flight/TKPlane.h"
 #include "flight/TKSimulatedObject.h"
 #include "formats/HXEntity.h"
+#include "formats/WeaponId.h"
 #include "mission/AIPilot.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr uint16_t kGun = 0x800;
+constexpr uint16_t kGun = WeaponId::kGunMask;
 constexpr uint16_t kRadarMissiles = 0x700;
 constexpr uint16_t kIrMissiles = 0x3;
 constexpr uint16_t kAim120 = 0x100;

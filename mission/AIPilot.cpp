@@ -146,7 +146,7 @@ float AIPilot::maxTurnRate() const
 float AIPilot::minimumSpeed() const
 {
     const JetDynamics* j = dynamicsOf(plane);
-    return j ? static_cast<float>(j->words[1]) : 0.0f;
+    return j ? static_cast<float>(j->minSpeed()) : 0.0f;
 }
 
 // ---- Messages ----

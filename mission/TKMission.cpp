@@ -273,7 +273,7 @@ void TKMission::placeAiPlane(MissionPart& part, TKPlane& plane)
         plane.setThrottle(100);
         plane.bodyVelocity.z = -20.0f;
         const float a = tenthsToRadians(plane.yaw);
-        const float v = part.entity->jetDynamics ? part.entity->jetDynamics->words[2] : 0.0f;
+        const float v = part.entity->jetDynamics ? part.entity->jetDynamics->cornerSpeed() : 0.0f;
         plane.velocity = Vector3(-std::sin(a) * v, 0.0f, -std::cos(a) * v);
     } else {
         plane.setThrottle(0);
@@ -475,7 +475,7 @@ void TKMission::addRadioMessage(std::unique_ptr<RadioMessage> message)
 
 void TKMission::noteWeaponLaunch(const TKSimulatedObject* object)
 {
-    if (object && object->weapon && object->weapon->weaponData && object->weapon->weaponData->byte7 == 1)
+    if (object && object->weapon && object->weapon->weaponData && object->weapon->weaponData->launchFlag() == 1)
         launchFlag = 1;
 }
 

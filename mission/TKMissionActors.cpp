@@ -257,7 +257,7 @@ void TKMissionActors::fireAtTarget(TKMissionActors* aimedAt)
     if (!entity || entity->kind != kEntityGroundWeapon || !entity->swpnData || !entity->swpnData->entity) return;
     SwpnData& site = *entity->swpnData;
     HXEntity* weapon = site.entity.get();
-    if (site.byte18 != 0 && weaponsInFlight.size() >= site.byte18) return;
+    if (site.roundsInFlightLimit() != 0 && weaponsInFlight.size() >= site.roundsInFlightLimit()) return;
     if (site.rounds <= 0 || !weapon->weaponData) return;
     WdatRecord& data = *weapon->weaponData;
 
@@ -265,7 +265,7 @@ void TKMissionActors::fireAtTarget(TKMissionActors* aimedAt)
     const Vector3 d = aimedAt->currentPosition() - from;
     const float distance = d.length();
     // A target on the site itself gives no direction to shoot along.
-    if (distance <= 0.0f || distance > static_cast<float>(static_cast<uint32_t>(data.long9))) return;
+    if (distance <= 0.0f || distance > static_cast<float>(static_cast<uint32_t>(data.reach()))) return;
     aimVector = d;
     const Vector3 u = d * (1.0f / distance);
     const float ground = mission && mission->area ? mission->area->groundHeight(from.x, from.z) : 0.0f;
@@ -274,10 +274,10 @@ void TKMissionActors::fireAtTarget(TKMissionActors* aimedAt)
     std::unique_ptr<TKSimulatedObject> shot;
     if (data.decoyKind == 2) {
         if (weaponsInFlight.size() > 1) return;
-        if (data.range == 0) data.range = data.long9;
+        if (data.range == 0) data.range = data.reach();
         shot = std::make_unique<TKSimulatedObject>();
         shot->target = aimedAt;
-        const float speed = weapon->missileData ? static_cast<float>(weapon->missileData->firstValue) / 80.0f : 0.0f;
+        const float speed = weapon->missileData ? static_cast<float>(weapon->missileData->maxSpeed()) / 80.0f : 0.0f;
         shot->velocity = u * speed;
         *cooldown = kMissileSiteCooldown;
     } else if (data.decoyKind == 0) {

@@ -18,6 +18,7 @@
 #include "formats/MissionPart.h"
 #include "formats/MissionSceneDef.h"
 #include "formats/MissionSpot.h"
+#include "formats/WeaponId.h"
 #include "input/Keyboard.h"
 #include "mission/AIPilot.h"
 #include "mission/NavEntry.h"
@@ -30,7 +31,9 @@
 
 namespace {
 
-constexpr uint8_t kIdGun = 12;
+using WeaponId::kGun;
+// The fire key.
+constexpr int kActionFire = 2022;
 constexpr int kHudDogfight = 0;
 constexpr int kHudStrafe = 1;
 
@@ -92,7 +95,7 @@ int TKVantor::hudModeOfWeapon(int id)
     case 6:
     case 7: return 3;  // CCIP
     case 9: return 5;  // MRM
-    case kIdGun: return kHudDogfight;
+    case kGun: return kHudDogfight;
     default: return 7;
     }
 }
@@ -101,7 +104,7 @@ void TKVantor::fireCommand()
 {
     TKPlane* plane = playerPlane;
     if (!plane || !keyboard) return;
-    if (!keyboard->isActionHeld(2022)) {
+    if (!keyboard->isActionHeld(kActionFire)) {
         fireReported = false;
         return;
     }
@@ -113,7 +116,7 @@ void TKVantor::fireCommand()
                                          : nullptr;
     // A weapon whose launch needs a lock goes unguided when its seeker
     // cannot see the target.
-    if (station && station->weapon && station->weapon->weaponData && station->weapon->weaponData->byte7 &&
+    if (station && station->weapon && station->weapon->weaponData && station->weapon->weaponData->launchFlag() &&
         !plane->canLockTarget(station->weapon, aim))
         aim = nullptr;
     const int64_t before = storesLeft(*plane);
@@ -133,16 +136,16 @@ void TKVantor::chooseWeapon()
     const size_t n = (aircraft ? aircraft->hardpoints.size() : plane->hardpoints.size()) / 2 + 1;
     const size_t current = plane->selectedHardpoint >= 0 ? static_cast<size_t>(plane->selectedHardpoint) : 0;
     size_t m = (current + 1) % n;
-    if (airToAirOnly && weaponIdAt(*plane, m) != kIdGun) {
+    if (airToAirOnly && weaponIdAt(*plane, m) != kGun) {
         // At most once round the positions, whatever the current one is.
         for (size_t step = 0; step < n; ++step) {
             const int id = weaponIdAt(*plane, m);
-            if (isAirToAir(id) || m == current || id == kIdGun) break;
+            if (isAirToAir(id) || m == current || id == kGun) break;
             m = (m + 1) % n;
         }
     }
     const int currentId = weaponIdAt(*plane, current);
-    if (currentId < 0 || currentId != kIdGun || airToAirOnly || cockpit->hudMode != kHudDogfight) {
+    if (currentId < 0 || currentId != kGun || airToAirOnly || cockpit->hudMode != kHudDogfight) {
         plane->selectedHardpoint = static_cast<int32_t>(m);
         cockpit->hudMode = hudModeOfWeapon(weaponIdAt(*plane, m));
     } else {

@@ -17,6 +17,7 @@
 #include "formats/MissionPart.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "mission/TKMissionActorsPlayer.h"
 #include "support/CockpitWriter.h"
 #include "support/CodePointFont.h"
 #include "support/EjectArtWriter.h"
@@ -83,7 +84,8 @@ struct Cockpit {
         rig.part.position = p.position;
         p.hardpoints.clear();
         p.lastYaw = 0;
-        player = actor(&rig.part, mission->teamActors);
+        // The player's actor of its own kind, as the mission makes it.
+        player = actor(&rig.part, mission->teamActors, nullptr, std::make_unique<TKMissionActorsPlayer>());
         player->name = "PLAYER";
         mission->player = player;
         cockpit.playerPlane = &p;
@@ -98,9 +100,10 @@ struct Cockpit {
 
     // An active actor in `list` (and the mission's list of all actors)
     // standing for the part.
-    TKMissionActors* actor(MissionPart* part, std::vector<TKMissionActors*>& list, TKPlane* plane = nullptr)
+    TKMissionActors* actor(MissionPart* part, std::vector<TKMissionActors*>& list, TKPlane* plane = nullptr,
+                           std::unique_ptr<TKMissionActors> made = nullptr)
     {
-        TKMissionActors* a = mission->adoptActor(std::make_unique<TKMissionActors>());
+        TKMissionActors* a = mission->adoptActor(made ? std::move(made) : std::make_unique<TKMissionActors>());
         a->part = part;
         a->plane = plane;
         a->active = 1;

@@ -432,18 +432,112 @@ TEST_F(Fight, CollisionRuleMissDistanceAndTime)
 }
 
 // Met head on, the two planes turn apart: their escape directions leave
-// each other's line on opposite sides.
+// each other's line on opposite sides, and never both downward, whatever the
+// sideways offset: none, under a metre (each breaks to its own right), or
+// 30 m to either side (each leaves on its own side of the other's line;
+// with the other 30 m to the east the shared cross product points down).
 TEST_F(Fight, HeadOnPlanesEscapeToOppositeSides)
 {
-    Flyer& a = own();
-    Flyer& b = other({30, 0, -1000}, kSouth, 200.0f, 1);
-    a.think();
-    b.think();
+    struct Row {
+        float offset;  // the other plane's east offset, metres
+        float ownSide;  // the sign of the own escape's east part
+    };
+    const Row rows[] = {{0.0f, 1.0f}, {0.5f, 1.0f}, {30.0f, -1.0f}, {-30.0f, 1.0f}};
+    for (const Row& row : rows) {
+        SetUp();
+        Flyer& a = own();
+        Flyer& b = other({row.offset, 0, -1000}, kSouth, 200.0f, 1);
+        a.think();
+        b.think();
+        OutputCapture quiet;
+        ASSERT_TRUE(a.ai().tryCollisionAvoidance(b.actor.get())) << row.offset;
+        ASSERT_TRUE(b.ai().tryCollisionAvoidance(a.actor.get())) << row.offset;
+        const Vector3 ea = a.ai().legVector;
+        const Vector3 eb = b.ai().legVector;
+        EXPECT_GT(ea.x * row.ownSide, 0.0f) << row.offset;
+        EXPECT_LT(eb.x * row.ownSide, 0.0f) << "the other way, offset " << row.offset;
+        EXPECT_FALSE(ea.y < 0.0f && eb.y < 0.0f) << "both dive, offset " << row.offset;
+        TearDown();
+    }
+}
+
+// An attacker is on the six from 151 whole degrees off the nose (and
+// within 30 degrees of the own heading, inside the short missile range):
+// 150.5 degrees still counts as 150.
+TEST_F(Fight, AttackerOnTheSixCountsWholeDegrees)
+{
+    struct Row {
+        float bearing;
+        bool six;
+    };
+    const Row rows[] = {{150.5f, false}, {150.9f, false}, {151.2f, true}, {179.0f, true}};
+    for (const Row& row : rows) {
+        SetUp();
+        Flyer& hunter = own();
+        Flyer& them = other(bearing(row.bearing, 400.0f), kNorth);
+        hunter.think();
+        hunter.ai().airTarget = them.actor.get();
+        hunter.ai().attackerReselectDone = 1;  // no timed reselection in this step
+        OutputCapture quiet;
+        hunter.ai().engageAttacker();
+        EXPECT_EQ(hunter.ai().reaction, row.six ? AIController::kReactionEngageAttacker : AIController::kReactionNone)
+            << row.bearing;
+        TearDown();
+    }
+}
+
+// Under a destroy-target order on a plane the scored choice still decides
+// whom to fight; the ordered plane only gains its bonus. Weights 12 (offence)
+// and 20 (defence): the bandit 3 km dead ahead and flying away scores
+// A = 8 + 2 = 10, B = 0: 120; the ordered plane 15 km behind, flying away,
+// scores A = -4 + 2 + 2 = 0, B = 2: 40. Both pass their rolls often enough,
+// and the bandit ahead wins whenever it passes (skill 12 + si 6 >= 16).
+TEST_F(Fight, DestroyTargetOrderLeavesTheChoiceToTheScores)
+{
+    Flyer& hunter = own();
+    Flyer& ordered = other(bearing(170.0f, 15000.0f), kSouth);
+    Flyer& ahead = other(bearing(0.0f, 3000.0f), kNorth);
+    hunter.think();
+    hunter.actor->order = TKMissionActors::kOrderDestroyTarget;
+    hunter.actor->target = ordered.actor.get();
     OutputCapture quiet;
-    ASSERT_TRUE(a.ai().tryCollisionAvoidance(b.actor.get()));
-    ASSERT_TRUE(b.ai().tryCollisionAvoidance(a.actor.get()));
-    EXPECT_LT(a.ai().legVector.x, 0.0f) << "a passes on the left";
-    EXPECT_GT(b.ai().legVector.x, 0.0f) << "b passes on the right";
+    EXPECT_TRUE(hunter.ai().destroytargetorder());
+    EXPECT_EQ(hunter.ai().airTarget, ahead.actor.get());
+    EXPECT_EQ(hunter.actor->currentTargetId, ahead.actor->actorId);
+    EXPECT_EQ(hunter.ai().destroyTarget, ordered.actor.get()) << "the order is still the one carried out";
+}
+
+// The take-off rotation aims the climb while the plane is 300 m or less
+// above the ground; the step that finds it higher leaves the rotation with
+// the last pitch command it flew. TOFF pitch 10, gain 8, nose level: the
+// aimed command is floor(clamp(10 x 8 / 8, -8, 8)) = 8.
+TEST_F(Fight, TakeoffRotationAimsOnlyUpTo300Metres)
+{
+    struct Row {
+        float height;
+        float pitch;
+        int phase;
+        int throttle;
+    };
+    const Row rows[] = {{300.0f, 8.0f, 1, 100}, {301.0f, 3.0f, 2, 50}};
+    for (const Row& row : rows) {
+        SetUp();
+        Flyer& lifter = own();
+        lifter.think();
+        lifter.entity->takeoff[2] = 10;
+        lifter.entity->takeoff[3] = 8;
+        lifter.plane->position.y = row.height;
+        AIController& ai = lifter.ai();
+        ai.runwayMode = 1;
+        ai.runwayPhase = 1;
+        ai.takeoffPitch = 3.0f;  // the last aimed command
+        EXPECT_FALSE(ai.takeoffStep()) << row.height;
+        EXPECT_EQ(ai.takeoffPitch, row.pitch) << row.height;
+        EXPECT_EQ(lifter.pilot.manualPitch, row.pitch) << row.height;
+        EXPECT_EQ(lifter.pilot.manualThrottle, row.throttle) << row.height;
+        EXPECT_EQ(ai.runwayPhase, row.phase) << row.height;
+        TearDown();
+    }
 }
 
 // The gun snap: never with gunnery 0 (the roll is at least 1); with the nose

@@ -5,6 +5,7 @@
 #include "flight/GunTrajectoryPredictor.h"
 #include "flight/PlaneKinematicEvent.h"
 #include "flight/TKPlane.h"
+#include "flight/LoadedHardpoint.h"
 #include "flight/TKSimulatedObject.h"
 #include "formats/EntityRecords.h"
 #include "formats/HXEntity.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -507,4 +509,399 @@ TEST(FightMission, SkilledPilotsBurstsGoThroughTheTrajectoryPredictor)
         }
     }
     EXPECT_FALSE(tank->destroyed) << "a prediction touches nothing";
+
+namespace {
+
+// What became of the computer pilots of one fight.
+struct FightTally {
+    int groundImpacts = 0;  // flew into the ground neither shot down nor ejected
+    int kills = 0;
+    std::string impacts;  // who flew into the ground, and when
+};
+
+// N against N from 1,500 m over flat ground: the sides meet head on 8 km
+// apart, gunners and missile shooters, plain pilots and aces by turns; the
+// seed of the mission's generator decides the fight.
+FightTally lowFight(int n, uint32_t seed, float seconds)
+{
+    std::vector<Cast> cast;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < n; ++i) {
+            Cast c = flyer((side ? "RED" : "BLUE") + std::to_string(i), i % 2 ? "SHOOTER" : "GUNNER", i * 600,
+                           side ? 8000 : 0, 1500, side ? 255 : 1);
+            c.heading = side ? 180 : 0;
+            c.goals = {4};
+            c.attributes = (i + side) % 2 ? kAce : kPlain;
+            cast.push_back(c);
+        }
+    }
+    FightMission m(cast, true);
+    m.mission->random.seed(seed);
+    FightTally tally;
+    std::vector<const TKMissionActors*> down;
+    std::vector<const TKMissionActors*> crashed;
+    auto seen = [](const std::vector<const TKMissionActors*>& list, const TKMissionActors* a) {
+        return std::find(list.begin(), list.end(), a) != list.end();
+    };
+    int frame = 0;
+    m.perFrame = [&] {
+        ++frame;
+        for (const TKMissionActors* a : m.mission->actors) {
+            if (!a->ai || !a->plane || seen(crashed, a)) continue;
+            if (a->plane->crashed) {
+                crashed.push_back(a);
+                if (seen(down, a)) continue;
+                ++tally.groundImpacts;
+                tally.impacts += " " + a->name + "@" + std::to_string(frame / 30) + "s";
+            } else if (!a->part->alive || a->plane->ejected || a->destroyed) {
+                if (!seen(down, a)) down.push_back(a);
+            }
+        }
+    };
+    m.run(seconds);
+    for (const TKMissionActors* a : m.mission->actors) tally.kills += a->airKills;
+    return tally;
+}
+
+// Twenty seeded fights of n against n from 1,500 m: no pilot flies into
+// the ground unless it was shot down or bailed out, and the pilots still
+// shoot each other down in most of them.
+void flyLowFights(int n)
+{
+    int impacts = 0;
+    int kills = 0;
+    int fightsWithKills = 0;
+    std::string who;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        const FightTally t = lowFight(n, seed, 90.0f);
+        impacts += t.groundImpacts;
+        kills += t.kills;
+        if (t.kills > 0) ++fightsWithKills;
+        if (t.groundImpacts) who += " seed " + std::to_string(seed) + ":" + t.impacts;
+    }
+    std::printf("%d against %d: %d ground impacts, %d kills, %d of 20 fights with kills\n", n, n, impacts, kills,
+                fightsWithKills);
+    EXPECT_EQ(impacts, 0) << n << " against " << n << ":" << who;
+    EXPECT_GE(fightsWithKills, 10) << n << " against " << n;
+}
+
+} // namespace
+
+TEST(FightMission, LowThreeAgainstThreeKeepsThePilotsOffTheGround) { flyLowFights(3); }
+
+TEST(FightMission, LowFourAgainstFourKeepsThePilotsOffTheGround) { flyLowFights(4); }
+
+namespace {
+
+// An AI step has run since `tick` was noted.
+struct StepWatch {
+    int32_t last = -1;
+    bool stepped(const AIController& ai)
+    {
+        if (ai.tickCount == last) return false;
+        last = ai.tickCount;
+        return true;
+    }
+};
+
+Vector3 horizontalUnit(const Vector3& v)
+{
+    const float l = std::hypot(v.x, v.z);
+    return l > 0.0f ? Vector3(v.x / l, 0.0f, v.z / l) : Vector3();
+}
+
+} // namespace
+
+// A bandit 3 km behind and 600 m east of the evader fires an AIM-9M (its
+// other one is then taken away, so that no second launch makes the evader
+// look again).
+// The evader, an ace, takes up the threat in the step after the launch and
+// evades: 3 km out the missile is in its middle band (IR 300..4000 m), so it
+// turns across the missile's line, onto the side nearer its nose (east: the
+// missile is east of it), and dives toward 200 m over the ground at full
+// speed. Once no selection confirms the threat any more, the hold lets it
+// evade for 25 steps in all (1 s) and no more.
+TEST(FightMission, MissileEvasionBandTurnAndHold)
+{
+    Cast evader = flyer("EVADER", "UNARMED", 0, 0, 3000, 1);
+    evader.goals = {2};  // no orders: it flies straight until the threat
+    evader.attributes = kAce;
+    Cast bandit = flyer("BANDIT", "TWOSHOT", 600, -3000, 3000, 255);
+    bandit.goals = {4};
+    bandit.attributes = kAce;
+    FightMission m({evader, bandit}, true);
+    TKMissionActors* a = m.actor("EVADER");
+    TKMissionActors* shooter = m.actor("BANDIT");
+    AIController& ai = *a->ai;
+    StepWatch watch;
+    int evading = 0;        // steps evaded since the threat was last confirmed
+    int firstEvasion = -1;  // tickCount of the first evading step
+    bool ended = false;
+    float startVelocityX = 0.0f;
+    float startVelocityY = 0.0f;
+    float side = 0.0f;  // the sign of the east part of the way across
+    bool missileEast = false;
+    struct Logged {
+        int band;
+        float distance;
+        int hold;
+    };
+    std::vector<Logged> expected;
+    TKSimulatedObject* missile = nullptr;
+    m.perFrame = [&] {
+        if (ended || !watch.stepped(ai)) return;
+        if (ai.reaction != AIController::kReactionEvadeMissile) {
+            if (firstEvasion >= 0) ended = true;
+            return;
+        }
+        if (firstEvasion < 0) {
+            firstEvasion = ai.tickCount;
+            missile = ai.missileThreat;
+            startVelocityX = a->plane->velocity.x;
+            startVelocityY = a->plane->velocity.y;
+            EXPECT_EQ(ai.threatState, 2) << "confirmed by the selection after the launch";
+            EXPECT_EQ(ai.evadeHold, 24);
+            // From here on no selection confirms it again.
+            ai.threatState = 0;
+            for (auto& station : shooter->plane->hardpoints)
+                if (station) station->rounds = 0;
+        }
+        ++evading;
+        ASSERT_NE(missile, nullptr);
+        ASSERT_TRUE(missile->active) << "the missile still flies at the evader";
+        const Vector3 own = a->plane->positionVector();
+        const Vector3 rel = missile->currentPosition() - own;
+        const float e = rel.length();
+        const int band = e < 300.0f ? 1 : e < 4000.0f ? 2 : 3;
+        EXPECT_EQ(band, 2) << "3 km and closing";
+        // Of the two ways across the line, the one nearer the nose: east,
+        // toward the side the missile comes from.
+        const Vector3 left(rel.z, 0.0f, -rel.x);
+        const Vector3 across = left.dot(a->plane->nose) >= (left * -1.0f).dot(a->plane->nose) ? left : left * -1.0f;
+        if (side == 0.0f) {
+            side = across.x > 0.0f ? 1.0f : -1.0f;
+            missileEast = rel.x > 0.0f;
+        }
+        EXPECT_GT(across.x * side, 0.0f) << "the same side at every step";
+        EXPECT_EQ(ai.evadeHold, 25 - evading);
+        EXPECT_EQ(a->pilot->targetSpeed, 300.0f) << "the aircraft's top speed";
+        if (ai.tickCount % 25 == 0) {
+            const float h = a->plane->groundHeight + 200.0f;  // down toward 200 m over the ground
+            const float dy = (own.y < h ? 2.0f * h : h) - own.y;
+            expected.push_back({band, std::sqrt(rel.x * rel.x + dy * dy + rel.z * rel.z), ai.evadeHold});
+        }
+    };
+    m.run(30.0f, [&] { return ended; });
+    ASSERT_GE(firstEvasion, 0) << m.log.substr(0, 4000);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(evading, 25) << "one second of hold";
+    EXPECT_EQ(ai.evadeHold, 0);
+    EXPECT_EQ(side, missileEast ? 1.0f : -1.0f) << "toward the missile's side";
+    EXPECT_GT(a->pilot->bankDegrees() * side, 20.0f) << "banked into the turn across the missile's line";
+    EXPECT_GT((a->plane->velocity.x - startVelocityX) * side, 0.0f) << "turning that way";
+    EXPECT_LT(a->plane->velocity.y, startVelocityY) << "going down";
+    ASSERT_EQ(expected.size(), 1u);
+    char line[128];
+    std::snprintf(line, sizeof line, "AI EVADER#1 evade band=%d missile_d=%.0f hold=%d\n", expected[0].band,
+                  expected[0].distance, expected[0].hold);
+    const size_t logged = m.log.find("AI EVADER#1 evade");
+    EXPECT_NE(m.log.find(line), std::string::npos)
+        << line << (logged != std::string::npos ? m.log.substr(logged, 120) : std::string("none"));
+}
+
+// The morale step of GOAL 5, acted on in the first AI step, case by case
+// from the morale value: 100 undamaged, +1 for full fuel, -8 per enemy
+// alive, + the courage term (75 for 15, 0 for 0), at most 79 with enemies
+// alive, exactly 0 for courage 0; state 3 below 80, 5 below 25. A pilot of
+// loyalty 0 is never loyal (0 + 4, 0 - 5 are not above 7).
+TEST(FightMission, MoraleStepEngagesTurnsLeavesAndFlees)
+{
+    struct Row {
+        const char* name;
+        uint8_t team;
+        uint8_t courage;
+        bool enemy;         // a bandit 10 km off
+        bool hitByPlayer;   // the player's shot was the last to hit it
+        const char* line;
+        uint8_t followState;
+    };
+    const Row rows[] = {
+        {"wingman, state 3, enemy near", 1, 15, true, false, "AI PILOT#1 morale=3 engages on its own\n", 1},
+        {"wingman, state 5, hit by the player", 1, 0, false, true, "AI PILOT#1 morale=5 turns on the player\n", 1},
+        {"wingman, state 5", 1, 0, false, false, "AI PILOT#1 morale=5 leaves the fight\n", 2},
+        {"enemy, state 5", 255, 0, false, false, "AI PILOT#1 morale=5 flees\n", 0},
+    };
+    for (const Row& row : rows) {
+        Cast pilot = flyer("PILOT", "UNARMED", 0, 0, 3000, row.team);
+        pilot.goals = {5, 2};
+        pilot.attributes = {8, row.courage, 15, 0, 8, 8, 8, 8, 8};
+        if (row.team == 1) pilot.orders = {{170, 0}};  // follow the player
+        std::vector<Cast> cast{pilot};
+        if (row.enemy) {
+            Cast bandit = flyer("BANDIT", "UNARMED", 0, 10000, 3000, 255);
+            bandit.goals = {2};
+            cast.push_back(bandit);
+        }
+        FightMission m(cast, false);
+        TKMissionActors* a = m.actor("PILOT");
+        TKMissionActors* player = m.actor("PLAYER");
+        AIController& ai = *a->ai;
+        if (row.hitByPlayer) ai.lastAttacker = player;
+        m.run(kFrame * 4.0f, [&] { return ai.tickCount >= 1; });
+        ASSERT_GE(ai.tickCount, 1) << row.name;
+        const Vector3 home = ai.startPosition + Vector3(0.0f, 1000.0f, 0.0f);
+        EXPECT_NE(m.log.find(row.line), std::string::npos) << row.name << "\n" << m.log.substr(0, 3000);
+        EXPECT_EQ(ai.followState, row.followState) << row.name;
+        EXPECT_EQ(ai.ordersLocked, 1) << row.name;
+        EXPECT_EQ(ai.loyal, 0) << row.name;
+        if (row.hitByPlayer) {
+            EXPECT_EQ(ai.onPlayer, 1) << row.name;
+            m.run(2.0f);
+            EXPECT_EQ(ai.airTarget, player) << "kept on the player at every step";
+        } else if (row.followState == 2 || row.team == 255) {
+            EXPECT_EQ(ai.homePoint, home) << row.name;
+            ASSERT_FALSE(ai.commands.empty()) << row.name;
+            EXPECT_EQ(ai.commands.back(), AIController::kCommandFlyTo) << row.name;
+            EXPECT_EQ(ai.flyToPoint, home) << row.name;
+            EXPECT_EQ(ai.flyToVelocity, row.team == 255 ? Vector3(250.0f, 0.0f, -100.0f) : Vector3(250.0f, 0.0f, 0.0f))
+                << row.name;
+            EXPECT_EQ(ai.fleeing, row.team == 255 ? 1 : 0) << row.name;
+        }
+        EXPECT_EQ(count(m.log, "morale="), 1u) << "acted on once: " << row.name;
+    }
+}
+
+// The player stands on the ground facing north with a bandit coming at it
+// from behind, 1500 m up; the player's loyal wingman (loyalty 8 + 4 at
+// morale state 3) is 2 km to the east. The step after the one in which the
+// bandit had the player in its sights (less than 30 degrees off its nose,
+// the player facing away within 30 degrees, closer than 4000 m), the
+// wingman takes the bandit on.
+TEST(FightMission, WingmanTakesOnTheBanditOnThePlayersTail)
+{
+    Cast player = flyer("PLAYER", "UNARMED", 0, 0, 0, 1);
+    Cast wingman = flyer("WINGMAN", "UNARMED", 2000, 0, 1500, 1);
+    wingman.orders = {{170, 0}};
+    Cast bandit = flyer("BANDIT", "GUNNER", 0, -5000, 1500, 255);
+    bandit.goals = {4};
+    bandit.attributes = kAce;
+    FightMission m({player, wingman, bandit}, false);
+    TKMissionActors* lead = m.actor("PLAYER");
+    TKMissionActors* wing = m.actor("WINGMAN");
+    TKMissionActors* threat = m.actor("BANDIT");
+    ASSERT_NE(lead->plane, nullptr);
+    AIController& ai = *wing->ai;
+    int threatTick = -1;
+    bool checked = false;
+    m.perFrame = [&] {
+        if (threatTick < 0) {
+            if (m.mission->playerThreatenedByBefore != threat) return;
+            threatTick = ai.tickCount;
+            EXPECT_EQ(ai.followState, 0) << "not before the bandit had the player in its sights";
+            const Vector3 rel = lead->plane->position - threat->plane->position;
+            EXPECT_LT(TKPlane::angleBetween(threat->plane->nose, rel), 30.0f);
+            EXPECT_LT(TKPlane::angleBetween(lead->plane->nose, rel), 30.0f);
+            EXPECT_LT(rel.length(), 4000.0f);
+        } else if (!checked && ai.tickCount > threatTick) {
+            checked = true;
+            EXPECT_EQ(ai.followState, 3);
+            EXPECT_EQ(wing->target, threat);
+            EXPECT_EQ(ai.airTarget, threat);
+            EXPECT_EQ(ai.sharedTarget, threat);
+            EXPECT_EQ(ai.ordersLocked, 1);
+        }
+    };
+    m.run(60.0f, [&] { return checked; });
+    ASSERT_GE(threatTick, 0) << m.log.substr(0, 4000);
+    EXPECT_TRUE(checked);
+    EXPECT_NE(m.log.find("AI WINGMAN#1 switching threat engage target from none#-1 to BANDIT#2\n"), std::string::npos);
+}
+
+// A rocket-pod attack: the pod aims for 3 s of its dive, counted in 0.04 s
+// steps, and 75 of them add up to just under 3 s, so the rockets leave on
+// the 76th step of the dive (the step that starts it counts); the rockets
+// are then seen leaving the plane.
+TEST(FightMission, RocketPodFiresOnTheSeventySixthStepOfTheDive)
+{
+    Cast raider = flyer("RAIDER", "PODDER", 0, -15000, 3000, 1);
+    raider.attributes = kAce;
+    raider.orders = {{167, 2}};
+    FightMission m({raider}, false, {{"TANK", 0, 0, 0}});
+    AIController& ai = *m.actor("RAIDER")->ai;
+    StepWatch watch;
+    uint32_t phase = 0;
+    int diveStart = -1;
+    int release = -1;
+    m.perFrame = [&] {
+        if (!watch.stepped(ai)) return;
+        if (ai.attackPhase == 3 && phase != 3) diveStart = ai.tickCount;
+        if (ai.attackPhase == 4 && phase == 3) release = ai.tickCount;
+        phase = ai.attackPhase;
+    };
+    m.run(400.0f, [&] { return release >= 0; });
+    ASSERT_GE(release, 0) << m.log.substr(0, 4000);
+    EXPECT_EQ(release - diveStart + 1, 76);
+    EXPECT_NE(m.log.find("AI RAIDER#1 rockets fired"), std::string::npos);
+    m.run(1.0f);
+    EXPECT_NE(m.log.find("AI RAIDER#1 bomb released weapon=4\n"), std::string::npos) << "any new object of a pod";
+    EXPECT_FALSE(m.nonFinite);
+}
+
+// A Durandal leaves when the point 2500 m ahead of the plane along its
+// horizontal path, at its height, lies within the tolerance of the target:
+// speed x 0.04 + 20 m (an ace bomber never gets the extra 150 m). Worked
+// from the plane's positions at each step of the dive (the speed is the
+// distance flown since the last step, per second): not before, and at the
+// release step.
+TEST(FightMission, DurandalGoesWhenThePointAheadMeetsTheTarget)
+{
+    Cast raider = flyer("RAIDER", "DURANDER", 0, -15000, 3000, 1);
+    raider.attributes = kAce;
+    raider.orders = {{167, 2}};
+    FightMission m({raider}, false, {{"TANK", 0, 0, 0}});
+    TKMissionActors* attacker = m.actor("RAIDER");
+    TKMissionActors* tank = m.groundTarget();
+    ASSERT_NE(tank, nullptr);
+    ASSERT_TRUE(attacker && attacker->plane && attacker->ai);
+    const Vector3 target = tank->part->position;
+    AIController& ai = *attacker->ai;
+    StepWatch watch;
+    Vector3 last;
+    int lastTick = -10;
+    uint32_t phase = 0;
+    int diveSteps = 0;
+    bool released = false;
+    float releaseDistance = 0.0f;
+    float releaseTolerance = 0.0f;
+    m.perFrame = [&] {
+        if (released || !watch.stepped(ai)) return;
+        const Vector3 here = attacker->plane->position;
+        const bool consecutive = ai.tickCount == lastTick + 1;
+        const Vector3 v = (here - last) * 25.0f;
+        last = here;
+        lastTick = ai.tickCount;
+        const uint32_t before = phase;
+        phase = ai.attackPhase;
+        // The steps that ran the release decision: those of the dive, the
+        // one that starts it, the one that gives up a run, the release.
+        const bool released4 = phase == 4 && before != 4;
+        if (!consecutive || !(phase == 3 || released4 || (before == 3 && phase == 0))) return;
+        const Vector3 impact = here + horizontalUnit(v) * 2500.0f;
+        const float miss = std::hypot(impact.x - target.x, impact.z - target.z);
+        const float tolerance = v.length() * 0.04f + 20.0f;
+        if (released4) {
+            released = true;
+            EXPECT_LE(miss, tolerance + 0.5f);
+            releaseDistance = std::hypot(here.x - target.x, here.z - target.z);
+            releaseTolerance = tolerance;
+        } else {
+            ++diveSteps;
+            EXPECT_GT(miss, tolerance - 0.5f) << "no release while the point ahead misses";
+        }
+    };
+    m.run(400.0f, [&] { return released; });
+    ASSERT_TRUE(released) << m.log.substr(0, 4000);
+    EXPECT_GT(diveSteps, 0);
+    EXPECT_NEAR(releaseDistance, 2500.0f, releaseTolerance + 1.0f);
+    EXPECT_NE(m.log.find("AI RAIDER#1 bomb release requested weapon=7"), std::string::npos);
 }

@@ -163,9 +163,10 @@ inline Cast parkedPlayer()
 }
 
 // A mission of these cast members (the player first, parked on the ground
-// far away unless placed otherwise) over flat ground, with the ground
-// objects `placements`, missiles allowed or not, and object files of the
-// test's own (`objects`, archive path and bytes) beside the standard ones.
+// far away unless placed otherwise, by `player` or by a cast member named
+// PLAYER) over flat ground, with the ground objects `placements`, missiles
+// allowed or not, and object files of the test's own (`objects`, archive
+// path and bytes) beside the standard ones.
 class FightMission {
     // The asset manager keeps an area file it has read for the whole run:
     // each mission of the process flies over an area of its own name.
@@ -226,8 +227,28 @@ public:
         agm.cone = 60;
         agm.guidedRange = 6000;
         world.files.push_back({objectPath("AGM65"), weaponFile("MISS", agm, 200)});
+        // A rocket pod (its rockets on its own list) and a runway bomb.
+        Wdat rocket;
+        rocket.damage = 40;
+        rocket.radius = 10;
+        rocket.releaseClass = 13;
+        rocket.id = 13;
+        rocket.reach = 4000;
+        world.files.push_back({objectPath("ROCKET"), weaponFile("MISS", rocket, 10)});
+        Wdat pod;
+        pod.releaseClass = 10;
+        pod.id = 4;
+        pod.reach = 0;
+        world.files.push_back({objectPath("POD"), weaponFile("PODR", pod, 300, objfile::podData("ROCKET", 19))});
+        Wdat durandal = mk82;
+        durandal.id = 7;
+        world.files.push_back(
+            {objectPath("DURANDAL"), weaponFile("BOMB", durandal, 200, objfile::bombData(0, 0))});
         world.files.push_back({objectPath("GUNNER"), fighter({{500, "GUN"}}, 150000)});
+        world.files.push_back({objectPath("PODDER"), fighter({{2, "POD"}}, 150000)});
+        world.files.push_back({objectPath("DURANDER"), fighter({{4, "DURANDAL"}}, 150000)});
         world.files.push_back({objectPath("SHOOTER"), fighter({{4, "AIM9M"}}, 150000)});
+        world.files.push_back({objectPath("TWOSHOT"), fighter({{2, "AIM9M"}}, 150000)});
         world.files.push_back({objectPath("BOMBER"), fighter({{4, "MK82"}}, 150000)});
         world.files.push_back({objectPath("STRIKER"), fighter({{2, "AGM65"}}, 150000)});
         world.files.push_back({objectPath("UNARMED"), fighter({})});
@@ -244,6 +265,12 @@ public:
         std::vector<MissionPartRecord> parts{playerPart};
         std::vector<MissionScriptPairs> programs;
         for (const Cast& c : cast) {
+            // A cast member named PLAYER places the player's aircraft.
+            if (c.name == "PLAYER") {
+                parts[0] = missionPart(0, c.object, c.x, c.y, c.altitude, c.team);
+                parts[0].heading = c.heading;
+                continue;
+            }
             const uint8_t index = static_cast<uint8_t>(names.size());
             names.push_back(c.name);
             MissionPartRecord part = missionPart(index, c.object, c.x, c.y, c.altitude, c.team);
