@@ -29,14 +29,15 @@ ByteWriter vocHeader()
 // names; anything that is not a voice file is left to the decoder.
 TEST(VocLength, SecondsFollowTheBlocksAtTheLowestRate)
 {
-    const double slowest = 1000000.0 / 256;
+    const double slowest = 1000000.0 / 256;  // a time constant of 0
+    const double clipRate = 1000000.0 / 255;  // of 1, as the writer's silent clips have
     const struct {
         const char* name;
         Bytes clip;
         double seconds;
     } cases[] = {
         {"a tenth of a second at 10 kHz", vocFile(squareWave(1000, 20), 10000), 1000 / vocRate(10000)},
-        {"one sample and 128 silence blocks", hostile::silentVoc(128), (1 + 128 * 65536.0) / slowest},
+        {"one sample and 128 silence blocks", hostile::silentVoc(128), (1 + 128 * 65536.0) / clipRate},
         {"silence at its own, lower rate than the sound",
          vocHeader().u8(1).u24le(102).u8(156).u8(0).fill(100, 0x80).u8(3).u24le(3).u16le(999).u8(0).u8(0).take(),
          (100 + 1000) / slowest},

@@ -24,6 +24,7 @@
 #include "support/OutputCapture.h"
 #include "support/PeakMemory.h"
 #include "support/ScopedEnv.h"
+#include "support/VocWriter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -75,25 +76,18 @@ size_t cockpitSpotBytes(const Bytes& file)
     return cockpit.monitor.spot.size();
 }
 
-// The mixer on SDL's dummy device, opened before anything is measured.
-HXMixer* openMixer()
-{
-    static const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    static HXMixer* mixer = [] {
-        OutputCapture quiet;
-        HXMixer::instance()->init();
-        return HXMixer::instance();
-    }();
-    return mixer;
-}
-
-// A played clip: the channel it plays on, or -1 when it does not play.
+// A clip played on a mixer of its own over SDL's dummy device (closed
+// again, so that its audio thread does not run beside the other readers):
+// the channel it played on, or -1 when it did not play.
 int32_t playedOnce(const Bytes& file)
 {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     OutputCapture quiet;
-    HXMixer* mixer = openMixer();
-    const int32_t channel = mixer->playSound(file.data(), file.size());
-    mixer->stopAllSounds();
+    HXMixer mixer;
+    mixer.init();
+    if (!mixer.isOpen()) return -2;
+    const int32_t channel = mixer.playSound(file.data(), file.size());
+    mixer.shutdown();
     return channel;
 }
 
@@ -110,6 +104,8 @@ std::vector<HostileCase> hostileCases()
              return size_t{intel.version};
          },
          0x100},
+        // A chunk with no size runs from its tag on: the four bytes that
+        // claimed a size, the five after them and the pad byte are two layers.
         {"conversation art: a layer chunk claiming more than any buffer after the name",
          [] {
              return hostile::chunkClaimingAfterChunk({"BCKS", "BACK"}, "INFO", {'R', 'O', 'O', 'M'}, "DATA",
@@ -122,15 +118,16 @@ std::vector<HostileCase> hostileCases()
              const auto room = art.locations.find("ROOM");
              return room == art.locations.end() ? size_t{0} : room->second->layers.size();
          },
-         1},
+         2},
         {"HUD layout: a shape chunk claiming more than any buffer after the INFO chunk",
          hostile::chunkClaimingAfterChunk({"REAL", "CHUD", "LARG", "COLL"}, "INFO", {1, 2, 3, 4}, "SHAP", shape),
          hudElements, 1},
         {"HUD layout: 256 small claims side by side",
          hostile::smallClaimsSideBySide({"REAL", "CHUD", "LARG", "COLL"}, chunk("SHAP", shape)), hudElements, 1},
+        // The spot: the four bytes that claimed a size and the four after them.
         {"cockpit: a spot chunk claiming more than any buffer after the INFO chunk",
          hostile::chunkClaimingAfterChunk({"CKPT", "MONI"}, "INFO", {1, 2, 3, 4}, "SPOT", {1, 2, 3, 4}),
-         cockpitSpotBytes, 4},
+         cockpitSpotBytes, 8},
         {"cockpit: 256 small claims side by side",
          hostile::smallClaimsSideBySide({"CKPT", "MONI"}, chunk("SPOT", {1, 2})), cockpitSpotBytes, 2},
         {"object: a hundred sprite frames of a few bytes, each claiming 1280 x 800",
@@ -178,12 +175,12 @@ std::vector<HostileCase> hostileCases()
              return mission.parts.size();
          },
          256},
-        // 128 silence blocks of 65536 samples at 3906 Hz: 36 minutes, refused.
+        // 128 silence blocks of 65536 samples at 3922 Hz: 36 minutes, refused.
         {"sound: a clip of one sample and 128 silence blocks",
-         hostile::silentVoc(128), [](const Bytes& file) { return size_t(playedOnce(file) < 0); }, 1},
-        // Two of them: 34 seconds, played.
-        {"sound: a clip of one sample and 2 silence blocks",
-         hostile::silentVoc(2), [](const Bytes& file) { return size_t(playedOnce(file) >= 0); }, 1},
+         hostile::silentVoc(128), [](const Bytes& file) { return size_t(playedOnce(file) == -1); }, 1},
+        // A tenth of a second of a tone: played.
+        {"sound: a clip of a tenth of a second", vocFile(squareWave(1000, 20)),
+         [](const Bytes& file) { return size_t(playedOnce(file) >= 0); }, 1},
     };
 }
 
@@ -191,7 +188,6 @@ std::vector<HostileCase> hostileCases()
 
 TEST(HostileFiles, EachReaderCostsWhatTheFileHolds)
 {
-    ASSERT_TRUE(openMixer()->isOpen());
     for (const HostileCase& c : hostileCases()) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.file.size(), 32u * 1024u);
@@ -204,6 +200,8 @@ TEST(HostileFiles, EachReaderCostsWhatTheFileHolds)
 
         EXPECT_EQ(read, c.held);
         EXPECT_LT(seconds, kMostSeconds);
-        if (memory.available()) EXPECT_LT(growth, kMostGrowth);
+        if (memory.available()) {
+            EXPECT_LT(growth, kMostGrowth);
+        }
     }
 }

@@ -56,10 +56,11 @@ std::vector<uint8_t> silentVoc(int silences)
     ByteWriter w;
     w.str("Creative Voice File\x1A");
     w.u16le(26).u16le(version).u16le(static_cast<uint16_t>(~version + 0x1234));
-    // One sample at the slowest rate.
-    w.u8(1).u24le(3).u8(0).u8(0).u8(0x80);
-    // Silence blocks: 65536 samples each at a time constant of 0 (3906 Hz).
-    for (int i = 0; i < silences; ++i) w.u8(3).u24le(3).u16le(0xFFFF).u8(0);
+    // One sample at the slowest rate the decoder takes (a time constant of
+    // 1: 3922 Hz; it refuses 0).
+    w.u8(1).u24le(3).u8(1).u8(0).u8(0x80);
+    // Silence blocks: 65536 samples each at the same rate.
+    for (int i = 0; i < silences; ++i) w.u8(3).u24le(3).u16le(0xFFFF).u8(1);
     w.u8(0);
     return w.take();
 }

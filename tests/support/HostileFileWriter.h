@@ -37,7 +37,7 @@ std::vector<uint8_t> hugeEmptyShape();
 std::vector<uint8_t> hugeShapeArchive(int count);
 
 // A Creative Voice file of one sound block of a single sample and `silences`
-// silence blocks, each claiming 65536 samples at the slowest rate: less than
+// silence blocks, each claiming 65536 samples at 3922 Hz: less than
 // a kilobyte that decodes to minutes of audio.
 std::vector<uint8_t> silentVoc(int silences = 128);
 
