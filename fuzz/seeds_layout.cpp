@@ -61,5 +61,17 @@ int main(int argc, char** argv)
         many.insert(many.end(), side.begin(), side.end());
         corpus.add(std::string(reader == 0 ? "hud" : "cockpit") + "-small-claims", many);
     }
+    // A cockpit object name and a navigation map list, each claiming more than
+    // any buffer after another chunk: 64 MB names and millions of empty entries.
+    std::vector<uint8_t> object = {1};
+    const std::vector<uint8_t> cockpit =
+        hostile::chunkClaimingAfterChunk({"CKPT", "REAL"}, "INFO", {4, 5}, "OBJS", {'F', '1', '6'});
+    object.insert(object.end(), cockpit.begin(), cockpit.end());
+    corpus.add("cockpit-object-claim", object);
+    std::vector<uint8_t> navmap = {3};
+    const std::vector<uint8_t> mapList = hostile::chunkClaimingAfterChunk(
+        {"NMAP"}, "TEXT", {'a', 'b'}, "MAPS", {'E', 'G', 'Y', 'P', 'T', 0, 0, 0, 0x37, 0, 0, 0, 'L', 'Z'});
+    navmap.insert(navmap.end(), mapList.begin(), mapList.end());
+    corpus.add("navmap-claim", navmap);
     return corpus.finish();
 }

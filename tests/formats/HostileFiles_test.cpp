@@ -17,6 +17,7 @@
 #include "formats/HXIntel.h"
 #include "formats/HXMidgame.h"
 #include "formats/HXMission.h"
+#include "formats/HXNavMap.h"
 #include "formats/HXOption.h"
 #include "formats/TKAnimationArchive.h"
 #include "support/HostileFileWriter.h"
@@ -128,6 +129,28 @@ std::vector<HostileCase> hostileCases()
         {"cockpit: a spot chunk claiming more than any buffer after the INFO chunk",
          hostile::chunkClaimingAfterChunk({"CKPT", "MONI"}, "INFO", {1, 2, 3, 4}, "SPOT", {1, 2, 3, 4}),
          cockpitSpotBytes, 8},
+        // The object's path: the bytes held (the size that was none, "F16"
+        // and its pad byte) and ".IFF", not 64 MB copied four times over.
+        {"cockpit: an object chunk claiming more than any buffer after the INFO chunk",
+         hostile::chunkClaimingAfterChunk({"CKPT", "REAL"}, "INFO", {4, 5}, "OBJS", {'F', '1', '6'}),
+         [](const Bytes& file) {
+             OutputCapture quiet;
+             HXCockpit cockpit;
+             cockpit.parse(file.data(), file.size());
+             return cockpit.entity ? cockpit.entity->name.size() : 0;
+         },
+         8 + 4},  // no objects folder is set here: the name and ".IFF"
+        // Map entries are looked for in the bytes held only: none is whole.
+        {"navigation map: a map list claiming more than any buffer after the text chunk",
+         hostile::chunkClaimingAfterChunk({"NMAP"}, "TEXT", {'a', 'b'}, "MAPS",
+                                          {'E', 'G', 'Y', 'P', 'T', 0, 0, 0, 0x37, 0, 0, 0, 'L', 'Z'}),
+         [](const Bytes& file) {
+             OutputCapture quiet;
+             HXNavMap map;
+             map.parse(file.data(), file.size());
+             return map.maps.size();
+         },
+         0},
         {"cockpit: 256 small claims side by side",
          hostile::smallClaimsSideBySide({"CKPT", "MONI"}, chunk("SPOT", {1, 2})), cockpitSpotBytes, 2},
         {"object: a hundred sprite frames of a few bytes, each claiming 1280 x 800",
