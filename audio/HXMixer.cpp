@@ -2,6 +2,7 @@
 
 #include "audio/HXMusic.h"
 #include "audio/MusicSet.h"
+#include "audio/VocLength.h"
 #include "data/AssetManager.h"
 
 #include <SDL.h>
@@ -19,6 +20,16 @@ namespace {
 // through the live mixer below.
 std::mutex channelLock;
 std::atomic<HXMixer*> liveMixer{nullptr};
+
+// FNV-1a over the clip's bytes and its length: clips are kept by what they
+// hold, not by where, since the same bytes may sit at several places and a
+// place may later hold other bytes.
+uint64_t clipDigest(const uint8_t* bytes, size_t size)
+{
+    uint64_t hash = 14695981039346656037ull ^ size;
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
 
 void report(const char* format, const char* detail)
 {
@@ -69,7 +80,10 @@ void HXMixer::shutdown()
         toFree.insert(toFree.end(), finished.begin(), finished.end());
         finished.clear();
     }
-    for (Mix_Chunk* chunk : toFree) Mix_FreeChunk(chunk);
+    for (Mix_Chunk* chunk : toFree) releaseChunk(chunk);
+    for (const auto& [key, clip] : kept) Mix_FreeChunk(clip.chunk);
+    kept.clear();
+    keptBytes = 0;
     {
         const std::lock_guard<std::recursive_mutex> lock(mixerLock);
         musicStore.reset();
@@ -155,13 +169,69 @@ Mix_Chunk* HXMixer::loadChunk(const uint8_t* bytes, size_t size)
         report("Erreur création RWops: %s\n", SDL_GetError());
         return nullptr;
     }
+    const double seconds = VocLength::seconds(bytes, size);
+    if (seconds > kMaxClipSeconds) {
+        SDL_RWclose(stream);
+        SDL_SetError("clip of %zu bytes would play %.0f s, more than %.0f s", size, seconds, kMaxClipSeconds);
+        report("Erreur chargement VOC: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    // A clip played again is not decoded again.
+    const uint64_t key = clipDigest(bytes, size);
+    const auto found = kept.find(key);
+    if (found != kept.end()) {
+        SDL_RWclose(stream);
+        found->second.lastPlay = ++plays;
+        return found->second.chunk;
+    }
     // The stream is closed here rather than by the loader: SDL_mixer leaves
     // it open when the bytes are not a clip it recognises, and a damaged
     // clip would then cost a stream each time it is played.
     Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0);
     if (!chunk) report("Erreur chargement VOC: %s\n", SDL_GetError());
     SDL_RWclose(stream);
+    if (chunk) keepChunk(key, chunk);
     return chunk;
+}
+
+void HXMixer::keepChunk(uint64_t key, Mix_Chunk* chunk)
+{
+    kept[key] = KeptChunk{chunk, chunk->alen, ++plays};
+    keptBytes += chunk->alen;
+    trimKeptChunks(chunk);
+}
+
+void HXMixer::trimKeptChunks(Mix_Chunk* spared)
+{
+    while (keptBytes > kKeptClipBytes) {
+        // The least recently played clip that no channel plays, other than
+        // the one about to play; one that has finished is taken off the list
+        // of chunks to free, since it is freed here.
+        auto oldest = kept.end();
+        {
+            const std::lock_guard<std::mutex> lock(channelLock);
+            for (auto at = kept.begin(); at != kept.end(); ++at) {
+                const bool playing = std::any_of(channels.begin(), channels.end(),
+                                                 [&](const auto& entry) { return entry.second == at->second.chunk; });
+                if (!playing && at->second.chunk != spared && (oldest == kept.end() || at->second.lastPlay < oldest->second.lastPlay)) oldest = at;
+            }
+            if (oldest == kept.end()) return;  // every kept clip plays: trimmed at a later load
+            finished.erase(std::remove(finished.begin(), finished.end(), oldest->second.chunk), finished.end());
+        }
+        keptBytes -= oldest->second.bytes;
+        Mix_FreeChunk(oldest->second.chunk);
+        kept.erase(oldest);
+    }
+}
+
+bool HXMixer::isKept(Mix_Chunk* chunk) const
+{
+    return std::any_of(kept.begin(), kept.end(), [chunk](const auto& entry) { return entry.second.chunk == chunk; });
+}
+
+void HXMixer::releaseChunk(Mix_Chunk* chunk)
+{
+    if (chunk && !isKept(chunk)) Mix_FreeChunk(chunk);
 }
 
 void HXMixer::recordChunk(int32_t channel, Mix_Chunk* chunk)
@@ -201,7 +271,7 @@ int32_t HXMixer::playSound(const uint8_t* bytes, size_t size)
     const int channel = Mix_PlayChannel(-1, chunk, 0);
     if (channel < 0) {
         report("Erreur lecture son: %s\n", SDL_GetError());
-        Mix_FreeChunk(chunk);
+        releaseChunk(chunk);
         return -1;
     }
     recordChunk(channel, chunk);
@@ -219,7 +289,7 @@ int32_t HXMixer::playSoundOnChannel(const uint8_t* bytes, size_t size, int32_t c
     if (playing < 0) {
         std::printf("Error playing VOC sound on channel %d: %s\n", channel, SDL_GetError());
         std::fflush(stdout);
-        Mix_FreeChunk(chunk);
+        releaseChunk(chunk);
         return -1;
     }
     recordChunk(playing, chunk);
@@ -274,7 +344,7 @@ void HXMixer::freeFinishedChunks()
     }
     // Freed outside the lock: freeing takes the library's audio lock, under
     // which the audio thread may be waiting for the channel lock.
-    for (Mix_Chunk* chunk : toFree) Mix_FreeChunk(chunk);
+    for (Mix_Chunk* chunk : toFree) releaseChunk(chunk);
 }
 
 void HXMixer::channelFinished(int channel)

@@ -47,6 +47,14 @@ public:
     static constexpr size_t kEventLogSize = 64;
     // How many missing bank and tune pairs are remembered as already reported.
     static constexpr size_t kMissingTunesRemembered = 32;
+    // The longest clip decoded: a voice or an effect is seconds long, and a
+    // few bytes of silence blocks may claim an hour, which the library would
+    // expand into hundreds of megabytes of samples.
+    static constexpr double kMaxClipSeconds = 60.0;
+    // Decoded clips are kept for their next play, up to this many bytes of
+    // samples (about four minutes of the device's output); beyond it the
+    // least recently played that no channel plays are freed.
+    static constexpr size_t kKeptClipBytes = size_t{40} << 20;
 
     // The process-wide mixer, created on first use; never null.
     static HXMixer* instance();
@@ -141,6 +149,9 @@ public:
     // Channels with a recorded chunk, and chunks waiting to be freed.
     size_t recordedChannels();
     size_t finishedChunks();
+    // Decoded clips kept for their next play, and their bytes of samples.
+    size_t keptClips() const { return kept.size(); }
+    size_t keptClipBytes() const { return keptBytes; }
 
     // The output the device delivers (the requested one until it is open).
     int32_t sampleRate = 44100;
@@ -149,6 +160,11 @@ public:
 
 private:
     Mix_Chunk* loadChunk(const uint8_t* bytes, size_t size);
+    // Frees a chunk unless it is kept for later plays.
+    void releaseChunk(Mix_Chunk* chunk);
+    void keepChunk(uint64_t key, Mix_Chunk* chunk);
+    void trimKeptChunks(Mix_Chunk* spared);
+    bool isKept(Mix_Chunk* chunk) const;
     void recordChunk(int32_t channel, Mix_Chunk* chunk);
     void forgetIfEnded(int32_t channel, Mix_Chunk* chunk);
     void resetChain();
@@ -183,6 +199,15 @@ private:
     // Guarded by the process-wide channel lock.
     std::unordered_map<int32_t, Mix_Chunk*> channels;
     std::vector<Mix_Chunk*> finished;
+    // Decoded clips by a digest of their bytes; main thread only.
+    struct KeptChunk {
+        Mix_Chunk* chunk = nullptr;
+        size_t bytes = 0;
+        uint64_t lastPlay = 0;
+    };
+    std::unordered_map<uint64_t, KeptChunk> kept;
+    size_t keptBytes = 0;
+    uint64_t plays = 0;
     MusicTrack* currentTrack = nullptr;
     std::atomic<bool> deviceOpen{false};
     bool hooked = false;

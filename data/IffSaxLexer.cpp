@@ -83,8 +83,11 @@ private:
     bool listed_;
 };
 
-// Blocks from this size up are taken from the system's pages.
-constexpr size_t kPagedBlock = size_t{1} << 20;
+// Blocks from this size up are taken from the system's pages. Low enough
+// that the padding of many small claims side by side (256 KB each, say)
+// comes from pages too: a heap block of zeros costs its size again in the
+// address sanitizer's bookkeeping, and a freed one stays in its quarantine.
+constexpr size_t kPagedBlock = size_t{64} << 10;
 
 } // namespace
 
@@ -333,10 +336,12 @@ IffSaxLexer::ZeroedBytes IffSaxLexer::copyOut(size_t length, size_t& present)
     } else {
         stream_.readInto(copy.get(), real);
         const size_t left = before + real < size_ ? size_ - (before + real) : 0;
-        if (length - real <= left)
-            stream_.skip(length - real);
-        else  // runs past the buffer: read as ever, so the overrun is reported
-            stream_.readInto(copy.get() + real, length - real);
+        // The known zeros are passed over, never copied (the copy is zero
+        // already); a length that runs past the buffer still reads its end,
+        // so the overrun is reported as any read there is.
+        const size_t zeros = std::min(length - real, left);
+        stream_.skip(zeros);
+        if (length - real > zeros) stream_.readInto(copy.get() + real + zeros, length - real - zeros);
     }
     present = std::min(stream_.getPosition() - before, real);
     return copy;

@@ -91,6 +91,18 @@ std::vector<std::string> Loader::getMessages() const
     return {logLines_.begin(), logLines_.end()};
 }
 
+void Loader::addNotice(const std::string& line)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    notices_.push_back(line);
+}
+
+std::vector<std::string> Loader::getNotices() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return notices_;
+}
+
 void Loader::joinWorker()
 {
     if (worker_.joinable()) worker_.join();
@@ -102,6 +114,7 @@ void Loader::reset()
     done_.store(false, std::memory_order_release);
     progress_.store(0.0f, std::memory_order_release);
     logLines_.clear();
+    notices_.clear();
 }
 
 // ---- loading screen -------------------------------------------------------
@@ -111,10 +124,10 @@ namespace {
 constexpr int surfaceWidth = 1920;
 constexpr int surfaceHeight = 1080;
 
-void blitText(TTF_Font* font, const char* text, int x, int y, SDL_Surface* target)
+void blitText(TTF_Font* font, const char* text, int x, int y, SDL_Surface* target,
+              SDL_Color colour = {255, 255, 255, 255})
 {
-    const SDL_Color white = {255, 255, 255, 255};
-    SDL_Surface* rendered = TTF_RenderUTF8_Solid(font, text, white);
+    SDL_Surface* rendered = TTF_RenderUTF8_Solid(font, text, colour);
     if (!rendered) return;
     SDL_Rect where = {x, y, 0, 0};
     SDL_BlitSurface(rendered, nullptr, target, &where);
@@ -177,16 +190,6 @@ void Loader::drawLoadingScreen()
     SDL_Surface* surface = screenSurface_;
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 255));
 
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(-1.0, 1.0, -1.0, 1.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
     if (TTF_Font* font = screenFont_) {
         char progressText[64];
         std::snprintf(progressText, sizeof progressText, "Loading... %.0f", static_cast<double>(getProgress()));
@@ -213,6 +216,40 @@ void Loader::drawLoadingScreen()
             SDL_FreeSurface(progressSurface);
         }
     }
+    presentSurface();
+}
+
+bool Loader::drawNotices()
+{
+    const std::vector<std::string> notices = getNotices();
+    if (notices.empty() || !makeLoadingScreen()) return false;
+    SDL_Surface* surface = screenSurface_;
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 255));
+    if (TTF_Font* font = screenFont_) {
+        blitText(font, "Vantorfall", 50, 50, surface);
+        const int step = TTF_FontLineSkip(font) + 5;
+        int y = 150;
+        for (const std::string& line : notices) {
+            blitText(font, line.c_str(), 100, y, surface, {255, 220, 0, 255});
+            y += step;
+        }
+    }
+    presentSurface();
+    return true;
+}
+
+void Loader::presentSurface()
+{
+    SDL_Surface* surface = screenSurface_;
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(-1.0, 1.0, -1.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
 
     GLuint texture = 0;
     glGenTextures(1, &texture);

@@ -65,6 +65,19 @@ public:
     // A copy of the log, oldest line first.
     std::vector<std::string> getMessages() const;
 
+    // A line the player must read: a file the game cannot do without is
+    // missing or unreadable. Kept apart from the log, which scrolls, and
+    // cleared by the next start.
+    void addNotice(const std::string& line);
+    std::vector<std::string> getNotices() const;
+    // Draws one frame of the notices (the title, then each line) over a
+    // black screen; main thread, GL context current. False, drawing nothing,
+    // when there are none. Without the font the frame is black.
+    bool drawNotices();
+    // Gives back the screen's font and surface once the notices have been
+    // shown.
+    void endNotices() { freeLoadingScreen(); }
+
 private:
     void threadMain(const Job& job);
     void joinWorker();
@@ -73,6 +86,8 @@ private:
     // frame and kept until the loader goes, instead of once per frame.
     bool makeLoadingScreen();
     void freeLoadingScreen();
+    // Draws the surface over the whole viewport.
+    void presentSurface();
 
     std::thread worker_;
     SDL_Surface* screenSurface_ = nullptr;
@@ -81,5 +96,6 @@ private:
     std::atomic<bool> done_{false};
     std::atomic<float> progress_{0.0f};
     std::deque<std::string> logLines_;
+    std::vector<std::string> notices_;
     mutable std::mutex mutex_;
 };

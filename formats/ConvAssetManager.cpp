@@ -127,7 +127,11 @@ void ConvAssetManager::readBackgroundInfo(const uint8_t* data, size_t size)
 void ConvAssetManager::readBackgroundLayers(const uint8_t* data, size_t size)
 {
     if (!data || size < kLayerRecordSize) return;
-    const size_t count = size / kLayerRecordSize;
+    // Layers are read as far as the file holds them: in a file cut short the
+    // zeros that pad the chunk to its claimed size would each become a blank
+    // layer (millions of them for a few bytes).
+    const size_t held = IffSaxLexer::recordBytesFromFile(data, size, kLayerRecordSize);
+    const size_t count = held / kLayerRecordSize;
     if (count == 1) std::printf("Warning: Background %8s has only 1 layer.\n", currentLocation->name.c_str());
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* record = data + i * kLayerRecordSize;

@@ -2,6 +2,7 @@
 
 #include "data/AssetManager.h"
 #include "data/ByteStream.h"
+#include "data/IffSaxLexer.h"
 #include "formats/LayoutChunks.h"
 #include "formats/RecordStream.h"
 #include "formats/UpperCased.h"
@@ -70,8 +71,11 @@ void HXCockpit::parseRealForm(const uint8_t* data, size_t size)
 
 void HXCockpit::readObject(const uint8_t* data, size_t size)
 {
-    // The name is the chunk's bytes exactly, as stored files hold it.
-    const std::string name = upperCased(std::string(reinterpret_cast<const char*>(data), data ? size : 0));
+    // The name is the chunk's bytes exactly, as stored files hold it: those
+    // the file holds, not the zeros padding a chunk of a file cut short up to
+    // its claimed size (a name of 64 MB, copied four times over).
+    const size_t held = IffSaxLexer::bytesFromFile(data, size);
+    const std::string name = upperCased(std::string(reinterpret_cast<const char*>(data), data ? held : 0));
     const std::string path = assets->objectsFolder + name + ".IFF";
     entity = std::make_unique<HXEntity>();
     entity->name = path;
@@ -81,7 +85,8 @@ void HXCockpit::readObject(const uint8_t* data, size_t size)
 void HXCockpit::parseChudForm(const uint8_t* data, size_t size)
 {
     walkForm(data, size, {{"FILE", [this](const uint8_t* d, size_t n) {
-                           hudFileName.assign(reinterpret_cast<const char*>(d), d ? n : 0);
+                           // The bytes the file holds, as for the object's name.
+                           hudFileName.assign(reinterpret_cast<const char*>(d), IffSaxLexer::bytesFromFile(d, n));
                        }}});
 }
 

@@ -1,6 +1,7 @@
 #include "formats/HXNavMap.h"
 
 #include "data/ByteStream.h"
+#include "data/IffSaxLexer.h"
 #include "data/LZBuffer.h"
 #include "formats/LayoutChunks.h"
 
@@ -48,8 +49,11 @@ void HXNavMap::parseMaps(const uint8_t* data, size_t size)
 {
     if (!data) return;
     size_t c = 0;
-    // An entry is taken only when its header and all its bytes lie in the chunk.
-    while (size - c >= kEntryHeader) {
+    // An entry is taken only when its header and all its bytes lie in the
+    // chunk, and it begins in the bytes the file holds: in a file cut short
+    // the zeros padding the chunk would read as millions of empty entries.
+    const size_t held = IffSaxLexer::bytesFromFile(data, size);
+    while (c < held && size - c >= kEntryHeader) {
         ByteStream header(data + c, kEntryHeader);
         const std::string name = header.readString(8);
         const uint32_t s = header.readUInt32();

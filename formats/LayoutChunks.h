@@ -14,10 +14,15 @@ inline void walkForm(const uint8_t* data, size_t size, IffHandlerMap handlers)
     IffSaxLexer().parseMemory(data, size, std::move(handlers));
 }
 
-// A chunk's bytes as a vector (empty for a chunk without bytes).
+// A chunk's bytes as a vector (empty for a chunk without bytes): the bytes
+// the file holds. In a file cut short the zeros that pad the chunk up to its
+// claimed size are left out, so a few bytes claiming megabytes cost a few
+// bytes; the records kept from it are read with their sizes checked, and a
+// field past the end reads as zero, as the padding would.
 inline std::vector<uint8_t> chunkBytes(const uint8_t* data, size_t size)
 {
-    return data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>{};
+    const size_t held = IffSaxLexer::bytesFromFile(data, size);
+    return data ? std::vector<uint8_t>(data, data + held) : std::vector<uint8_t>{};
 }
 
 // A handler that keeps the chunk's bytes in `bytes`, replacing what was there.

@@ -1,12 +1,16 @@
 #include "formats/ShapeStore.h"
 
+#include "data/IffSaxLexer.h"
 #include "data/LZBuffer.h"
 #include "data/PakArchive.h"
 #include "data/RLEShape.h"
 #include "data/ShapeFont.h"
 #include "data/ShapeSet.h"
+#include "platform/ZeroedPages.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -14,6 +18,8 @@ namespace {
 constexpr size_t kPackedHeader = 6;
 // The decoded block holds an 8-byte header before the shape.
 constexpr size_t kUnpackedShapeOffset = 8;
+// Kept copies from this size up are taken from the system's pages.
+constexpr size_t kPagedBlock = size_t{64} << 10;
 
 } // namespace
 
@@ -22,13 +28,23 @@ ShapeStore::~ShapeStore() = default;
 ShapeStore::ShapeStore(ShapeStore&&) noexcept = default;
 ShapeStore& ShapeStore::operator=(ShapeStore&&) noexcept = default;
 
+void ShapeStore::ReleaseKept::operator()(uint8_t* p) const
+{
+    if (length >= kPagedBlock)
+        ZeroedPages::release(p, length);
+    else
+        std::free(p);
+}
+
 const uint8_t* ShapeStore::keep(const uint8_t* data, size_t size)
 {
     if (!data || size == 0) return nullptr;
-    auto copy = std::make_unique<uint8_t[]>(size);
-    std::memcpy(copy.get(), data, size);
-    buffers_.push_back(std::move(copy));
-    return buffers_.back().get();
+    void* block = size >= kPagedBlock ? ZeroedPages::allocate(size) : std::calloc(size, 1);
+    if (!block) throw std::bad_alloc();
+    std::unique_ptr<uint8_t[], ReleaseKept> copy(static_cast<uint8_t*>(block), ReleaseKept{size});
+    std::memcpy(copy.get(), data, IffSaxLexer::bytesFromFile(data, size));
+    kept_.push_back(std::move(copy));
+    return kept_.back().get();
 }
 
 RLEShape* ShapeStore::own(std::unique_ptr<RLEShape> shape)

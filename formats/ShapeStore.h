@@ -24,7 +24,9 @@ public:
     ShapeStore(ShapeStore&&) noexcept;
     ShapeStore& operator=(ShapeStore&&) noexcept;
 
-    // A copy of the bytes kept as long as the store; null for no bytes.
+    // A copy of the bytes kept as long as the store; null for no bytes. Only
+    // the bytes the file holds are copied: the zeros that pad a chunk of a
+    // file cut short stay untouched zero pages.
     const uint8_t* keep(const uint8_t* data, size_t size);
 
     // Keeps a shape made on its own (one that no set or font reads).
@@ -54,6 +56,13 @@ public:
     void initPackedShape(RLEShape& shape, const uint8_t* data, size_t size, size_t plainOffset);
 
 private:
+    // A kept copy: zero-filled, large ones straight from the system's pages,
+    // so that the zeros padding a chunk of a file cut short cost nothing.
+    struct ReleaseKept {
+        size_t length = 0;
+        void operator()(uint8_t* p) const;
+    };
+    std::vector<std::unique_ptr<uint8_t[], ReleaseKept>> kept_;
     std::vector<std::unique_ptr<uint8_t[]>> buffers_;
     std::vector<std::unique_ptr<RLEShape>> shapes_;
 };

@@ -7,6 +7,7 @@
 #include "display/GlTexture.h"
 #include "display/TextureImage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,13 @@ uint32_t readLittle32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
+
+// The pixels the frames of one chunk may have in all: this many for each
+// byte held (a run record of a few bytes may draw a long row, and a blank
+// frame is a header of a few bytes), and never fewer than the floor, four
+// full screens.
+constexpr uint64_t kFramePixelsPerByte = 256;
+constexpr uint64_t kFramePixelsFloor = 4 * 320 * 200;
 
 void writeLittle32(uint8_t* p, size_t value)
 {
@@ -89,7 +97,29 @@ SpriteFrames readSpriteFrames(const uint8_t* data, size_t size, const uint8_t* p
     pak.parse("SHAPE", source.bytes.data(), source.bytes.size());
     result.shapeSet->initFromPak(pak);
 
+    // A frame's size comes from its shape's header, not from what the shape
+    // holds: a few bytes may claim a full-sized frame, and a directory of
+    // hundreds of entries may name the same few bytes. The frames of one
+    // chunk together get as many pixels as its bytes could plausibly draw;
+    // frames beyond that stay empty (0 x 0), so frame k is still shape k's.
+    const uint64_t budget = std::max<uint64_t>(kFramePixelsFloor, uint64_t{held} * kFramePixelsPerByte);
+    uint64_t spent = 0;
+    size_t leftEmpty = 0;
     const std::vector<uint8_t> framePalette = spriteFramePalette(palette);
-    for (RLEShape* shape : result.shapeSet->shapes) result.frames.push_back(spriteFrame(*shape, framePalette.data()));
+    for (RLEShape* shape : result.shapeSet->shapes) {
+        const uint64_t pixels = shape->width() > 0 && shape->height() > 0
+                                    ? uint64_t(shape->width()) * uint64_t(shape->height())
+                                    : 0;
+        if (spent + pixels > budget) {
+            ++leftEmpty;
+            result.frames.push_back(std::make_unique<GlTexture>());
+            continue;
+        }
+        spent += pixels;
+        result.frames.push_back(spriteFrame(*shape, framePalette.data()));
+    }
+    if (leftEmpty > 0)
+        std::printf("Sprite frames: %zu of %zu left empty, larger than a chunk of %zu bytes can draw\n", leftEmpty,
+                    result.frames.size(), held);
     return result;
 }

@@ -1,6 +1,8 @@
 // Writes a seed corpus of cut-scene files, and of shapes archives, into the
 // folder given as argument.
 #include "support/AnimWriter.h"
+#include "support/HostileFileWriter.h"
+#include "support/IffWriter.h"
 #include "support/PakWriter.h"
 #include "support/PaletteWriter.h"
 #include "support/RleWriter.h"
@@ -48,5 +50,7 @@ int main(int argc, char** argv)
                                             .palette(PaletteWriter().palt(PaletteWriter::ramp6()).paltForm())
                                             .build())
                                  .build());
+    // 256 shots side by side, each claiming 256 KB.
+    corpus.add("small-claims", hostile::smallClaimsSideBySide({"ANIM", "SHOT"}, IffWriter().chunk("SHTP", std::vector<uint8_t>{1, 0, 2, 0}).take()));
     return corpus.finish();
 }

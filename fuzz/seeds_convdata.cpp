@@ -2,6 +2,8 @@
 // a 16-bit archive length, the archive, then the CONVDATA bytes.
 #include "support/ConvAssets.h"
 #include "support/ConvWriter.h"
+#include "support/HostileFileWriter.h"
+#include "support/IffWriter.h"
 #include "support/SeedCorpus.h"
 
 using namespace vftest;
@@ -31,5 +33,12 @@ int main(int argc, char** argv)
                                        .figurePalette("none", 1)
                                        .rawRecords("FGPL", {std::vector<uint8_t>(12, 1)})
                                        .build()));
+    // A background whose FORMs claim 64 MB and whose layer chunk claims more
+    // than any buffer: one layer, not millions.
+    std::vector<uint8_t> claims = {0, 0};
+    const std::vector<uint8_t> background =
+        hostile::chunkClaimingAfterChunk({"BCKS", "BACK"}, "INFO", {'R', 'O', 'O', 'M'}, "DATA", {0, 1, 2, 3, 4});
+    claims.insert(claims.end(), background.begin(), background.end());
+    corpus.add("claim-after-chunk", claims);
     return corpus.finish();
 }

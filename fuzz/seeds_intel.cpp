@@ -1,4 +1,5 @@
 // Writes a seed corpus of intelligence files into the folder given as argument.
+#include "support/HostileFileWriter.h"
 #include "support/IntelWriter.h"
 #include "support/SeedCorpus.h"
 
@@ -15,5 +16,8 @@ int main(int argc, char** argv)
     n.flagByte = 1;
     corpus.add("intel", intelFile(n, 0x0105));
     corpus.add("no-version", intelFile(n));
+    // A chunk claiming more than any buffer, after another chunk of a FORM
+    // claiming 64 MB: it runs to the end of what is there, not past it.
+    corpus.add("claim-after-chunk", hostile::chunkClaimingAfterChunk({"INTL"}, "VERS", {0, 1}, "NUMS", {1, 0}));
     return corpus.finish();
 }

@@ -1,5 +1,6 @@
 // Writes a seed corpus of mission files into the folder given as argument.
 #include "support/ByteWriter.h"
+#include "support/HostileFileWriter.h"
 #include "support/MissionWriter.h"
 #include "support/SeedCorpus.h"
 
@@ -40,5 +41,7 @@ int main(int argc, char** argv)
     corpus.addClaimingForms("claims-name", {"MISN", "NAME"}, {'a', 'b', 'c', 'd'});
     corpus.addClaimingForms("claims-parts", {"MISN", "PART"}, std::vector<uint8_t>(62, 1));
     corpus.addClaimingForms("claims-scene", {"MISN", "PLAY", "SCNE"}, std::vector<uint8_t>(28, 1));
+    // 256 missions side by side, each part list claiming 256 KB.
+    corpus.add("small-claims", hostile::smallClaimsSideBySide({"MISN", "PART"}, std::vector<uint8_t>(62, 1)));
     return corpus.finish();
 }

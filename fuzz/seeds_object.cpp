@@ -1,4 +1,5 @@
 // Writes a seed corpus of object files (FORM REAL) into the folder given as argv[1].
+#include "support/HostileFileWriter.h"
 #include "support/IffWriter.h"
 #include "support/ObjectWriter.h"
 #include "support/SeedCorpus.h"
@@ -77,5 +78,8 @@ int main(int argc, char** argv)
     corpus.addClaimingForms("claims-animated-texture", under(mesh, {"TXMS", "TXMA"}), txmaLz("TEX", 8, 4, 2, patternPixels(8, 8, 1)));
     corpus.addClaimingForms("claims-frames", {"REAL", "APPR", "ANIM", "SHAP"},
                             Bytes{0xF4, 0xFF, 0xFF, 0x03, 0xF0, 0xFF, 0xFF, 0x00});
+    // Sprite frames: a hundred shapes of a few bytes, each claiming the largest frame.
+    corpus.add("huge-frames", IffWriter().form("REAL", IffWriter().form("APPR", IffWriter().form("ANIM",
+        IffWriter().chunk("SHAP", hostile::hugeShapeArchive(100)).take()).take()).take()).take());
     return corpus.finish();
 }

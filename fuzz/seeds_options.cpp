@@ -1,4 +1,5 @@
 // Writes the seed corpus of fuzz_options into the folder given as argument.
+#include "support/HostileFileWriter.h"
 #include "support/IffWriter.h"
 #include "support/OptionsWriter.h"
 #include "support/SeedCorpus.h"
@@ -6,6 +7,7 @@
 #include <vector>
 
 using vftest::IffWriter;
+namespace hostile = vftest::hostile;
 using vftest::OptionsSpec;
 using vftest::OptionsWriter;
 using Bytes = std::vector<uint8_t>;
@@ -26,5 +28,7 @@ int main(int argc, char** argv)
                                     .form("OPTS", IffWriter().form("ESTB", OptionsWriter::shot(spec.shots[0])))
                                     .form("MARK", IffWriter().chunk("INFO", Bytes{1}))
                                     .take());
+    // 256 screens side by side, each claiming 256 KB.
+    corpus.add("small-claims", hostile::smallClaimsSideBySide({"OPTS", "SCEN"}, IffWriter().chunk("INFO", std::vector<uint8_t>{1, 0}).take()));
     return corpus.finish();
 }

@@ -8,6 +8,8 @@
 #include "engine/GameEngine.h"
 #include "display/HXScreen.h"
 #include "input/InputDevices.h"
+#include "platform/Clock.h"
+#include "game/EssentialFiles.h"
 #include "game/GameHooks.h"
 #include "game/Services.h"
 #include "formats/ConvAssetManager.h"
@@ -16,6 +18,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -61,6 +64,15 @@ void Startup::loadSharedData(Loader* loader)
     assets->txmPackPath = assets->txmFolder + "TXMPACK.PAK";
     assets->accPackPath = assets->txmFolder + "ACCPACK.PAK";
     assets->convPakPath = gameflow + "CONV.PAK";
+
+    // Said once, in words a player understands, beside the readers' own
+    // messages: a black or empty window then has its reason on the console
+    // and on screen.
+    for (const std::string& line : EssentialFiles::check(*assets)) {
+        std::printf("%s\n", line.c_str());
+        loader->addNotice(line);
+    }
+    std::fflush(stdout);
 
     HXMixer::instance()->init();
     loader->setProgress(60);
@@ -115,6 +127,24 @@ void Startup::loadData(const Loader::Job& job)
         screen->present();
         SDL_PumpEvents();
     }
+    showNotices(*loader, *screen);
+}
+
+void Startup::showNotices(Loader& loader, HXScreen& screen)
+{
+    // The files the game could not use, for a few seconds or until a key or
+    // a click; a request to quit ends the wait and is left for the engine.
+    const uint64_t until = Clock::ticks() + kNoticeMilliseconds;
+    while (Clock::ticks() < until && loader.drawNotices()) {
+        screen.present();
+        SDL_PumpEvents();
+        SDL_Event event;
+        if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) break;
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN) > 0) break;
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN) > 0) break;
+        Clock::delay(16);
+    }
+    loader.endNotices();
 }
 
 void Startup::startGame()

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Loader.h"
 
+#include <cstdint>
 #include <memory>
 
 class HXScreen;
@@ -31,8 +32,13 @@ public:
     // with its own steps and progress 100.
     static void loadSharedData(Loader* loader);
     // Runs the loading job on the loader's thread while the main thread
-    // draws the loading screen.
+    // draws the loading screen; then shows the job's notices, if any.
     static void loadData(const Loader::Job& job);
+    // Shows the loader's notices (the files the game could not use) for
+    // kNoticeMilliseconds, or until a key or a mouse button is pressed or a
+    // request to quit comes (which is left for the engine). Nothing when
+    // there are none.
+    static void showNotices(Loader& loader, HXScreen& screen);
     // Initialises the engine and pushes the main menu, then the intro on top.
     static void startGame();
     // The main loop, until the activity stack is empty.
@@ -41,4 +47,5 @@ public:
     // The data folder set before loading.
     static constexpr const char* kAssetFolder = "./assets";
     static constexpr const char* kSettingsFile = "./assets/config.ini";
+    static constexpr uint64_t kNoticeMilliseconds = 8000;
 };

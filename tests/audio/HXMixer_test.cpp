@@ -4,6 +4,7 @@
 #include "audio/MusicSet.h"
 #include "data/AssetManager.h"
 #include "support/AudioMeasure.h"
+#include "support/HostileFileWriter.h"
 #include "support/MusicBankWriter.h"
 #include "support/MusicData.h"
 #include "support/OutputCapture.h"
@@ -543,6 +544,42 @@ TEST_F(MixerOnDummyDevice, ClipsThatCannotPlayAreReportedAndNothingIsKept)
     capture.stop();
     EXPECT_EQ(capture.out(), "");
     EXPECT_TRUE(mixer.isChannelPlaying(3));
+}
+
+TEST_F(MixerOnDummyDevice, ClipsAreDecodedOnceKeptWithinTheirBoundAndNoneExpandsBeyondAMinute)
+{
+    // The same bytes, at another place too, are the same clip.
+    const std::vector<uint8_t> again = clip;
+    ASSERT_GE(mixer.playSound(clip.data(), clip.size()), 0);
+    const size_t oneClip = mixer.keptClipBytes();
+    EXPECT_GT(oneClip, 0u);
+    ASSERT_GE(mixer.playSoundOnChannel(again.data(), again.size(), 4, 0), 0);
+    EXPECT_EQ(mixer.keptClips(), 1u);
+    EXPECT_EQ(mixer.keptClipBytes(), oneClip);
+
+    // Less than a kilobyte claiming 36 minutes of silence: refused with the
+    // loader's message before anything is decoded.
+    const std::vector<uint8_t> endless = vftest::hostile::silentVoc(128);
+    vftest::OutputCapture capture;
+    EXPECT_EQ(mixer.playSound(endless.data(), endless.size()), -1);
+    capture.stop();
+    EXPECT_EQ(capture.out().rfind("Erreur chargement VOC: ", 0), 0u) << capture.out();
+    EXPECT_EQ(mixer.keptClips(), 1u);
+
+    // Clips of 17 seconds each (3 MB of samples), each other bytes: the
+    // kept ones stay within the bound, the least recently played go.
+    const size_t sampleAt = 26 + 4 + 2;
+    for (uint8_t i = 0; i < 20; ++i) {
+        std::vector<uint8_t> pause = vftest::hostile::silentVoc(1);
+        pause[sampleAt] = i;
+        ASSERT_GE(mixer.playSound(pause.data(), pause.size()), 0) << int(i);
+        mixer.stopAllSounds();
+        EXPECT_LE(mixer.keptClipBytes(), HXMixer::kKeptClipBytes) << int(i);
+    }
+    EXPECT_LT(mixer.keptClips(), 20u);
+    mixer.stopAllSounds();
+    EXPECT_EQ(mixer.recordedChannels(), 0u);
+    EXPECT_EQ(mixer.finishedChunks(), 0u);
 }
 
 TEST_F(MixerOnDummyDevice, ClipsStillPlayingAtShutdownAreFreedAndLaterCallsDoNothing)

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace vftest;
@@ -36,7 +37,8 @@ protected:
 
     // Counts the pixels of the rectangle at (x, y) (top-down) whose being lit
     // differs from the text as SDL_ttf renders it solid at size 36.
-    int textMismatches(const Image& img, const std::string& text, int x, int y, int* textHeight = nullptr) const
+    int textMismatches(const Image& img, const std::string& text, int x, int y, int* textHeight = nullptr,
+                       bool yellow = false) const
     {
         TTF_Font* font = TTF_OpenFont(unifont, 36);
         if (!font) return -1;
@@ -50,7 +52,7 @@ protected:
             for (int col = 0; col < s->w; ++col) {
                 const bool lit = static_cast<const uint8_t*>(s->pixels)[row * s->pitch + col] != 0;
                 const Image::Pixel p = img.at(x + col, y + row);
-                const bool shown = p[0] > 128 && p[1] > 128 && p[2] > 128;
+                const bool shown = yellow ? near(p, 255, 220, 0, 2) : p[0] > 128 && p[1] > 128 && p[2] > 128;
                 if (lit != shown) ++mismatches;
             }
         SDL_UnlockSurface(s);
@@ -193,4 +195,33 @@ TEST(LoaderInit, StartsSdlTtfAndClearsTheLog)
     EXPECT_FALSE(loader.isDone());
     EXPECT_EQ(loader.getProgress(), 0.0f);
     EXPECT_TRUE(loader.getMessages().empty());
+}
+
+TEST_F(LoaderScreenTest, NoticesAreDrawnInYellowBelowTheTitleUntilTheNextStart)
+{
+    installFont();
+    loader.init();
+    EXPECT_FALSE(loader.drawNotices()) << "nothing to say, nothing drawn";
+    const std::vector<std::string> lines = {"PALETTE.IFF is missing or damaged: the game has no colours and stays dark.",
+                                            "Copy the game's files into ./assets."};
+    for (const std::string& line : lines) loader.addNotice(line);
+    ASSERT_TRUE(loader.drawNotices());
+    const Image img = win.readBack();
+    saveScreenshot(img, "loader_notices");
+
+    int textHeight = 0;
+    EXPECT_EQ(textMismatches(img, "Vantorfall", 50, 50, &textHeight), 0);
+    TTF_Font* font = TTF_OpenFont(unifont, 36);
+    ASSERT_NE(font, nullptr);
+    const int step = TTF_FontLineSkip(font) + 5;
+    TTF_CloseFont(font);
+    EXPECT_EQ(textMismatches(img, lines[0], 100, 150, nullptr, true), 0);
+    EXPECT_EQ(textMismatches(img, lines[1], 100, 150 + step, nullptr, true), 0);
+    EXPECT_GT(textMismatches(img, lines[1], 100, 150, nullptr, true), 0);
+    loader.endNotices();
+
+    // The next start begins without them.
+    loader.start([](Loader*) {});
+    while (!loader.isDone()) std::this_thread::yield();
+    EXPECT_TRUE(loader.getNotices().empty());
 }

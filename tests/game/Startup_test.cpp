@@ -3,9 +3,11 @@
 #include "audio/HXMixer.h"
 #include "audio/SoundBank.h"
 #include "data/AssetManager.h"
+#include "data/TreArchive.h"
 #include "formats/ConvAssetManager.h"
 #include "game/GameHooks.h"
 #include "support/DiscImageWriter.h"
+#include "support/GameRun.h"
 #include "support/OutputCapture.h"
 #include "support/SyntheticDataSet.h"
 #include "support/TempDir.h"
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -155,3 +159,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DataSource>& info) { return std::to_string(info.index); });
 
 } // namespace
+
+namespace {
+
+// The bytes of one archive entry in an archive file on disk made zero: the
+// entry is there, and nothing in it can be read.
+void zeroEntry(const std::filesystem::path& archive, const std::string& path)
+{
+    std::vector<uint8_t> bytes = vftest::readFileBytes(archive);
+    TreArchive tre;
+    tre.parse(archive.filename().string(), bytes.data(), bytes.size());
+    for (const TreEntry& entry : tre.entries)
+        if (path == entry.path) std::fill_n(bytes.begin() + (entry.data - bytes.data()), entry.size, uint8_t{0});
+    std::ofstream(archive, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<std::streamsize>(bytes.size()));
+}
+
+size_t linesNaming(const std::vector<std::string>& lines, const std::string& name)
+{
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&name](const std::string& line) {
+        return line.rfind(name + " is missing or damaged: ", 0) == 0;
+    }));
+}
+
+} // namespace
+
+// A file the game cannot do without that is missing or unreadable is named
+// once, in a player's words, on the console and among the loader's notices
+// (which the screen shows); with every file there, nothing is said.
+TEST(LoadGameData, NamesEachFileItCannotUseOnceInAPlayersWords)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string gameflow = "..\\..\\DATA\\GAMEFLOW\\";
+    const struct {
+        const char* what;
+        bool dataSet;
+        std::vector<std::string> zeroed;  // entries of BIGTRE.TRE made unreadable
+        std::vector<std::string> named;
+    } cases[] = {
+        {"no data", false, {}, {"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE"}},
+        {"the data set", true, {}, {}},
+        {"a damaged palette", true, {"..\\..\\DATA\\PALETTE\\PALETTE.IFF"}, {"PALETTE.IFF"}},
+        {"damaged menu archives", true, {gameflow + "OPTSHPS.PAK", gameflow + "OPTPALS.PAK"},
+         {"OPTSHPS.PAK", "OPTPALS.PAK"}},
+    };
+    const std::vector<std::string> all = {"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE",
+                                          "PALETTE.IFF", "OPTSHPS.PAK", "OPTPALS.PAK"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vftest::TempDir dir;
+        vftest::ScopedChdir inDir(dir.path());
+        if (c.dataSet) vftest::writeSyntheticDataSet(dir / "assets");
+        for (const std::string& entry : c.zeroed) zeroEntry(dir / "assets/BIGTRE.TRE", entry);
+        // A folder of its own: the asset manager keeps files by the name they were read under.
+        AssetManager::instance()->setBaseFolder((dir / "assets").string());
+        Loader* loader = Loader::instance();
+        vftest::OutputCapture capture;
+        runLoadingJob(loader);
+        capture.stop();
+
+        const std::vector<std::string> notices = loader->getNotices();
+        for (const std::string& name : all) {
+            const size_t expected = std::count(c.named.begin(), c.named.end(), name);
+            EXPECT_EQ(linesNaming(notices, name), expected) << name;
+            EXPECT_EQ(vftest::countOf(capture.out(), name + " is missing or damaged: "), expected) << name;
+        }
+        EXPECT_EQ(notices.size(), c.named.empty() ? 0 : c.named.size() + 1);
+        if (!c.named.empty()) {
+            const std::string hint = "Copy the game's files into ./assets, or its disc image TK.DAT beside the program.";
+            EXPECT_EQ(notices.back(), hint);
+            EXPECT_EQ(vftest::countOf(capture.out(), hint + "\n"), 1u);
+        }
+    }
+}
