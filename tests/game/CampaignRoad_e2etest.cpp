@@ -411,11 +411,13 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         return shows(image, 20, 180, board) &&
                labelMatch(image, 0, 30, 320, 10, "PILOT REGISTRATION", vftest::syntheticRegisterColour(5), board) > 0.97;
     };
-    // Each name's letters in its field, in the ink the screen writes with.
+    // Each name's letters in its field (the small font's), in the ink the
+    // screen writes with: the names' row above the call sign's.
     const auto namesShow = [&](const Image& image) {
-        return countColour(image, 85, 95, 66, 10, nameInk) >= inkOf("ann") * 9 / 10 &&
-               countColour(image, 169, 95, 66, 10, nameInk) >= inkOf("lee") * 9 / 10 &&
-               countColour(image, 119, 102, 66, 10, nameInk) >= inkOf("ace") * 9 / 10 &&
+        using vftest::letterfont::smallInkCount;
+        return countColour(image, 85, 97, 66, 7, nameInk) >= smallInkCount("ann") * 9 / 10 &&
+               countColour(image, 169, 97, 66, 7, nameInk) >= smallInkCount("lee") * 9 / 10 &&
+               countColour(image, 119, 104, 66, 8, nameInk) >= smallInkCount("ace") * 9 / 10 &&
                shows(image, 150, 100, field);
     };
     const auto roomShows = [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 0, "BRIEFING"); };
@@ -706,10 +708,11 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
                labelMatch(image, 161, 173, 60, 15, "EXIT", {63, 63, 63}, trainingButton) > 0.97 &&
                shows(image, 160, 100, {8, 14, 30});
     };
-    // The kill board: its title on the frame, the pilot's call sign on the paper.
+    // The kill board: its title on the frame, the pilot's call sign on the
+    // paper in the board's wide letters.
     const auto killBoardShows = [&](const Image& image) {
         return labelMatch(image, 0, 12, 320, 10, "KILL BOARD", {63, 52, 12}, {18, 12, 6}) > 0.97 &&
-               countColour(image, 78, 64, 40, 9, {2, 2, 2}) >= inkOf("ACE") * 9 / 10;
+               countColour(image, 78, 64, 40, 9, {2, 2, 2}) >= 2 * inkOf("ACE") * 9 / 10;
     };
     const std::vector<Step> secondRun = {
         {"menu", menuShows, {click(150, 93)}, {tap(XK_Escape)}, {}, introShows},
@@ -718,7 +721,8 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         {"load dialog",
          [&](const Image& image) {
              return dialogShows(image, "LOAD CAREER") &&
-                    countColour(image, kDialogLeft + 34, kDialogTop + 41, 60, 8, kLabelInk) >= inkOf("ROAD.SAV") / 2;
+                    countColour(image, kDialogLeft + 34, kDialogTop + 41, 60, 8, kLabelInk) >=
+                        vftest::letterfont::smallInkCount("ROAD.SAV") / 2;
          },
          {click(kDialogLeft + 70, kDialogTop + 44), click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6)},
          // LOAD GAME clicked again while the menu still shows (a click lost
