@@ -425,14 +425,25 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         return roomSkyShows(image) && roomButtonShows(image, 4, "TAKE OFF") && roomButtonShows(image, 5, "TAKE OFF");
     };
     const fs::path played = dir / "played.raw";
+    // The front view: the cockpit's left screen, which names the keys of
+    // the pages it shows, amber on black (none in the chase view; the
+    // first page shown goes to the right screen).
+    const auto cockpitShows = [&](const Image& image) {
+        const SyntheticRgb amber{63, 46, 8}, black{2, 2, 3};
+        const auto hint = [&](int row, const std::string& words) {
+            return labelMatch(image, 12, 119 + 12 * row, vftest::letterfont::width(words), 7, words, amber, black) > 0.97;
+        };
     // The flight's picture: no screen of the front end, and the ground
     // below the horizon textured in the checker of the area's two textures
-    // (two colours, each a good part of the lower half, most of it together).
+    // (two colours, each a good part of the lower half, most of it together);
+    // in the front view, whose panel fills the lower half, the ground seen
+    // over the panel.
     const auto flightShows = [&](const Image& image) {
         if (roomSkyShows(image) || vftest::showsSyntheticMenu(image)) return false;
+        const bool front = cockpitShows(image);
         std::map<std::array<uint8_t, 3>, int> colours;
         int samples = 0;
-        for (int y = 110; y < 200; y += 3)
+        for (int y = front ? 20 : 110; y < (front ? 100 : 200); y += 3)
             for (int x = 0; x < 320; x += 3) {
                 const Image::Pixel p = framePixel(image, x, y);
                 ++colours[{p[0], p[1], p[2]}];
@@ -481,10 +492,7 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     // The chase view: the player's plane, its olive body, over the middle of
     // the frame, just above the horizon.
     const auto planeShows = [&](const Image& image) { return near8(image, 120, 25, 80, 40, 98, 87, 10, 14) >= 300; };
-    // The front view: the cockpit's instrument shapes in its top left
-    // corner, a yellow block and a blue one below it (none in the chase view).
-    const auto cockpitShows = [&](const Image& image) {
-        return near8(image, 36, 4, 26, 12, 255, 250, 0, 12) >= 15 && near8(image, 36, 15, 26, 50, 50, 100, 204, 14) >= 60;
+        return hint(0, "D  DAMAGE") && hint(1, "C  RADIO");
     };
     const SyntheticRgb result{20, 20, 40};
     const auto resultShows = [&](const Image& image) {
