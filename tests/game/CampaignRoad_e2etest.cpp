@@ -433,6 +433,8 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         const auto hint = [&](int row, const std::string& words) {
             return labelMatch(image, 12, 119 + 12 * row, vftest::letterfont::width(words), 7, words, amber, black) > 0.97;
         };
+        return hint(0, "D  DAMAGE") && hint(1, "C  RADIO");
+    };
     // The flight's picture: no screen of the front end, and the ground
     // below the horizon textured in the checker of the area's two textures
     // (two colours, each a good part of the lower half, most of it together);
@@ -492,8 +494,6 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     // The chase view: the player's plane, its olive body, over the middle of
     // the frame, just above the horizon.
     const auto planeShows = [&](const Image& image) { return near8(image, 120, 25, 80, 40, 98, 87, 10, 14) >= 300; };
-        return hint(0, "D  DAMAGE") && hint(1, "C  RADIO");
-    };
     const SyntheticRgb result{20, 20, 40};
     const auto resultShows = [&](const Image& image) {
         return shows(image, 20, 20, result) && labelMatch(image, 0, 30, 320, 10, "MISSION OVER", {63, 50, 0}, result) > 0.97;
