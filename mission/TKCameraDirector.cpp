@@ -103,6 +103,13 @@ TKMissionActors* TKCameraDirector::resolveSubject(const std::string& name) const
 void TKCameraDirector::activate(TKProceduralCamera* camera, TKMissionActors* subject, TKMissionActors* target)
 {
     if (camera != current_ || subject != subject_ || target != target_) camera->activate(subject, target);
+    // A camera that follows its subject shows from the frame it is chosen
+    // in: its place and aim, taken without moving it on, replace the last
+    // camera's. A paused flight sends no updates, and its picture would stay
+    // on the last camera's place (the world's origin, below the ground,
+    // before any update came) until the flight went on. A camera program's
+    // steps wait for the flight's own time.
+    if (camera->kind() != TKSequenceCamera::kKind) camera->tick(0.0f, eye_, aim_, up_);
     current_ = camera;
     subject_ = subject;
     target_ = target;

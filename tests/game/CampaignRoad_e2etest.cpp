@@ -411,11 +411,13 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         return shows(image, 20, 180, board) &&
                labelMatch(image, 0, 30, 320, 10, "PILOT REGISTRATION", vftest::syntheticRegisterColour(5), board) > 0.97;
     };
-    // Each name's letters in its field, in the ink the screen writes with.
+    // Each name's letters in its field (the small font's), in the ink the
+    // screen writes with: the names' row above the call sign's.
     const auto namesShow = [&](const Image& image) {
-        return countColour(image, 85, 95, 66, 10, nameInk) >= inkOf("ann") * 9 / 10 &&
-               countColour(image, 169, 95, 66, 10, nameInk) >= inkOf("lee") * 9 / 10 &&
-               countColour(image, 119, 102, 66, 10, nameInk) >= inkOf("ace") * 9 / 10 &&
+        using vftest::letterfont::smallInkCount;
+        return countColour(image, 85, 97, 66, 7, nameInk) >= smallInkCount("ann") * 9 / 10 &&
+               countColour(image, 169, 97, 66, 7, nameInk) >= smallInkCount("lee") * 9 / 10 &&
+               countColour(image, 119, 104, 66, 8, nameInk) >= smallInkCount("ace") * 9 / 10 &&
                shows(image, 150, 100, field);
     };
     const auto roomShows = [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 0, "BRIEFING"); };
@@ -423,14 +425,27 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         return roomSkyShows(image) && roomButtonShows(image, 4, "TAKE OFF") && roomButtonShows(image, 5, "TAKE OFF");
     };
     const fs::path played = dir / "played.raw";
+    // The front view: the cockpit's left screen, which names the keys of
+    // the pages it shows, amber on black (none in the chase view; the
+    // first page shown goes to the right screen).
+    const auto cockpitShows = [&](const Image& image) {
+        const SyntheticRgb amber{63, 46, 8}, black{2, 2, 3};
+        const auto hint = [&](int row, const std::string& words) {
+            return labelMatch(image, 12, 119 + 12 * row, vftest::letterfont::width(words), 7, words, amber, black) > 0.97;
+        };
+        return hint(0, "D  DAMAGE") && hint(1, "C  RADIO");
+    };
     // The flight's picture: no screen of the front end, and the ground
     // below the horizon textured in the checker of the area's two textures
-    // (two colours, each a good part of the lower half, most of it together).
+    // (two colours, each a good part of the lower half, most of it together);
+    // in the front view, whose panel fills the lower half, the ground seen
+    // over the panel.
     const auto flightShows = [&](const Image& image) {
         if (roomSkyShows(image) || vftest::showsSyntheticMenu(image)) return false;
+        const bool front = cockpitShows(image);
         std::map<std::array<uint8_t, 3>, int> colours;
         int samples = 0;
-        for (int y = 110; y < 200; y += 3)
+        for (int y = front ? 20 : 110; y < (front ? 100 : 200); y += 3)
             for (int x = 0; x < 320; x += 3) {
                 const Image::Pixel p = framePixel(image, x, y);
                 ++colours[{p[0], p[1], p[2]}];
@@ -479,11 +494,6 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     // The chase view: the player's plane, its olive body, over the middle of
     // the frame, just above the horizon.
     const auto planeShows = [&](const Image& image) { return near8(image, 120, 25, 80, 40, 98, 87, 10, 14) >= 300; };
-    // The front view: the cockpit's instrument shapes in its top left
-    // corner, a yellow block and a blue one below it (none in the chase view).
-    const auto cockpitShows = [&](const Image& image) {
-        return near8(image, 36, 4, 26, 12, 255, 250, 0, 12) >= 15 && near8(image, 36, 15, 26, 50, 50, 100, 204, 14) >= 60;
-    };
     const SyntheticRgb result{20, 20, 40};
     const auto resultShows = [&](const Image& image) {
         return shows(image, 20, 20, result) && labelMatch(image, 0, 30, 320, 10, "MISSION OVER", {63, 50, 0}, result) > 0.97;
@@ -706,10 +716,11 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
                labelMatch(image, 161, 173, 60, 15, "EXIT", {63, 63, 63}, trainingButton) > 0.97 &&
                shows(image, 160, 100, {8, 14, 30});
     };
-    // The kill board: its title on the frame, the pilot's call sign on the paper.
+    // The kill board: its title on the frame, the pilot's call sign on the
+    // paper in the board's wide letters.
     const auto killBoardShows = [&](const Image& image) {
         return labelMatch(image, 0, 12, 320, 10, "KILL BOARD", {63, 52, 12}, {18, 12, 6}) > 0.97 &&
-               countColour(image, 78, 64, 40, 9, {2, 2, 2}) >= inkOf("ACE") * 9 / 10;
+               countColour(image, 78, 64, 40, 9, {2, 2, 2}) >= 2 * inkOf("ACE") * 9 / 10;
     };
     const std::vector<Step> secondRun = {
         {"menu", menuShows, {click(150, 93)}, {tap(XK_Escape)}, {}, introShows},
@@ -718,7 +729,8 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         {"load dialog",
          [&](const Image& image) {
              return dialogShows(image, "LOAD CAREER") &&
-                    countColour(image, kDialogLeft + 34, kDialogTop + 41, 60, 8, kLabelInk) >= inkOf("ROAD.SAV") / 2;
+                    countColour(image, kDialogLeft + 34, kDialogTop + 41, 60, 8, kLabelInk) >=
+                        vftest::letterfont::smallInkCount("ROAD.SAV") / 2;
          },
          {click(kDialogLeft + 70, kDialogTop + 44), click(kDialogLeft + 54 + 37, kDialogTop + 97 + 6)},
          // LOAD GAME clicked again while the menu still shows (a click lost

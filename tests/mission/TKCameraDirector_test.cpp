@@ -248,6 +248,26 @@ TEST_F(DirectorTest, UpdatesTickTheCurrentCameraOnly)
     EXPECT_TRUE(near(director.eyePosition(), Vector3(0, 1000, distance), 0.01f));
 }
 
+TEST_F(DirectorTest, AChosenCameraShowsAtOnceWithoutAnUpdate)
+{
+    // A paused flight sends no updates: the view asked for shows its camera
+    // in the same frame, where an update of no time would put it.
+    TKCameraDirector director;
+    director.buildCameras(&world, &player);
+    request(1, "ROT1", 0);
+    const float distance = 2.0f * std::sqrt(300.0f);
+    EXPECT_TRUE(near(director.eyePosition(), Vector3(0, 1000, distance), 0.01f));
+    EXPECT_TRUE(near(director.aimPoint(), Vector3(0, 1000, distance - 10000), 0.1f));
+
+    // Another camera, still without an update: its own place, not the last one's.
+    request(1, "CHASE2", 0);
+    EXPECT_EQ(director.currentCamera()->name(), "CHASE2");
+    EXPECT_TRUE(near(director.eyePosition(), Vector3(0, 1000, distance), 0.01f));
+    plane->position = Vector3(0, 2000, 0);
+    request(1, "ROT1", 0);
+    EXPECT_TRUE(near(director.eyePosition(), Vector3(0, 2000, distance), 0.01f));
+}
+
 struct HandoffCase {
     const char* name;
     int32_t view;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <string>
 #include <utility>
 
 namespace vftest::letterfont {
@@ -65,6 +66,8 @@ const std::pair<char, Rows>* glyphOf(char c)
         {')', {" #   ", "  #  ", "   # ", "   # ", "   # ", "  #  ", " #   "}},
         {'+', {"     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "}},
         {'$', {"  #  ", " ####", "# #  ", " ### ", "  # #", "#### ", "  #  "}},
+        {'[', {" ### ", " #   ", " #   ", " #   ", " #   ", " #   ", " ### "}},
+        {']', {" ### ", "   # ", "   # ", "   # ", "   # ", "   # ", " ### "}},
         {'<', {"   # ", "  #  ", " #   ", "#    ", " #   ", "  #  ", "   # "}},
         {'>', {" #   ", "  #  ", "   # ", "    #", "   # ", "  #  ", " #   "}},
     };
@@ -130,6 +133,87 @@ std::vector<uint8_t> fontPak(uint8_t inkValue)
         pak.plain(encodeRleShape(glyph));
     }
     return pak.build();
+}
+
+namespace {
+
+using SmallRows = std::array<const char*, kSmallGlyphHeight>;
+
+// Each small glyph as five rows, '#' for ink; its width is its rows'.
+const SmallRows* smallGlyphOf(char c)
+{
+    static const std::pair<char, SmallRows> glyphs[] = {
+        {'A', {".#.", "#.#", "###", "#.#", "#.#"}},   {'B', {"##.", "#.#", "##.", "#.#", "##."}},
+        {'C', {".##", "#..", "#..", "#..", ".##"}},   {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
+        {'E', {"###", "#..", "##.", "#..", "###"}},   {'F', {"###", "#..", "##.", "#..", "#.."}},
+        {'G', {".##", "#..", "#.#", "#.#", ".##"}},   {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
+        {'I', {"###", ".#.", ".#.", ".#.", "###"}},   {'J', {"..#", "..#", "..#", "#.#", ".#."}},
+        {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},   {'L', {"#..", "#..", "#..", "#..", "###"}},
+        {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}},
+        {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
+        {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},   {'P', {"##.", "#.#", "##.", "#..", "#.."}},
+        {'Q', {".#.", "#.#", "#.#", "##.", ".##"}},   {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+        {'S', {".##", "#..", ".#.", "..#", "##."}},   {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
+        {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},   {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
+        {'W', {"#...#", "#...#", "#.#.#", "##.##", "#...#"}},
+        {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}},   {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}},
+        {'Z', {"###", "..#", ".#.", "#..", "###"}},   {'0', {"###", "#.#", "#.#", "#.#", "###"}},
+        {'1', {".#.", "##.", ".#.", ".#.", "###"}},   {'2', {"##.", "..#", ".#.", "#..", "###"}},
+        {'3', {"##.", "..#", ".#.", "..#", "##."}},   {'4', {"#.#", "#.#", "###", "..#", "..#"}},
+        {'5', {"###", "#..", "##.", "..#", "##."}},   {'6', {".##", "#..", "###", "#.#", "###"}},
+        {'7', {"###", "..#", ".#.", ".#.", ".#."}},   {'8', {"###", "#.#", "###", "#.#", "###"}},
+        {'9', {"###", "#.#", "###", "..#", "##."}},   {'.', {"...", "...", "...", "...", ".#."}},
+        {',', {"...", "...", "...", ".#.", "#.."}},   {'-', {"...", "...", "###", "...", "..."}},
+        {':', {"...", ".#.", "...", ".#.", "..."}},   {'/', {"..#", "..#", ".#.", "#..", "#.."}},
+        {'$', {".##", "##.", ".#.", ".##", "##."}},   {'(', {".#", "#.", "#.", "#.", ".#"}},
+        {')', {"#.", ".#", ".#", ".#", "#."}},        {'!', {"#", "#", "#", ".", "#"}},
+        {'?', {"##.", "..#", ".#.", "...", ".#."}},   {'\'', {"#", "#", ".", ".", "."}},
+        {'_', {"...", "...", "...", "...", "###"}},   {'+', {"...", ".#.", "###", ".#.", "..."}},
+    };
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& glyph : glyphs)
+        if (glyph.first == upper) return &glyph.second;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<uint8_t> smallFontPak(uint8_t inkValue)
+{
+    PakWriter pak;
+    for (int code = 0; code < 128; ++code) {
+        const SmallRows* rows = smallGlyphOf(static_cast<char>(code));
+        const int glyphWidth = rows ? static_cast<int>(std::string((*rows)[0]).size()) : 3;
+        RleImage glyph = RleImage::filled(glyphWidth, kSmallGlyphHeight, 255, 0, kSmallGlyphHeight - 1);
+        for (int row = 0; rows && row < kSmallGlyphHeight; ++row)
+            for (int column = 0; column < glyphWidth; ++column)
+                if ((*rows)[static_cast<size_t>(row)][column] == '#') glyph.set(column, row, inkValue);
+        pak.plain(encodeRleShape(glyph));
+    }
+    return pak.build();
+}
+
+std::vector<uint8_t> wideFontPak(uint8_t inkValue)
+{
+    PakWriter pak;
+    for (int code = 0; code < 128; ++code) {
+        RleImage glyph = RleImage::filled(2 * kGlyphWidth, kGlyphHeight, 255, 0, kGlyphHeight - 1);
+        for (int row = 0; row < kGlyphHeight; ++row)
+            for (int column = 0; column < 2 * kGlyphWidth; ++column)
+                if (ink(static_cast<char>(code), column / 2, row)) glyph.set(column, row, inkValue);
+        pak.plain(encodeRleShape(glyph));
+    }
+    return pak.build();
+}
+
+int smallInkCount(const std::string& text)
+{
+    int count = 0;
+    for (const char c : text)
+        if (const SmallRows* rows = smallGlyphOf(c))
+            for (const char* row : *rows)
+                for (const char* p = row; *p; ++p) count += *p == '#';
+    return count;
 }
 
 } // namespace vftest::letterfont

@@ -39,6 +39,16 @@ void writeCentred(RleImage& image, int x, int y, int boxWidth, int boxHeight, co
 // the font does not draw are a transparent glyph of the letters' size.
 std::vector<uint8_t> fontPak(uint8_t ink = 0);
 
+// A small font, five pixels tall (most glyphs three wide), for the screens
+// that write their lines five or six pixels apart; the same file layout.
+inline constexpr int kSmallGlyphHeight = 5;
+std::vector<uint8_t> smallFontPak(uint8_t ink = 0);
+// The letter font drawn twice as wide (10 x 7), for boards whose headings
+// stand over wide columns.
+std::vector<uint8_t> wideFontPak(uint8_t ink = 0);
+// The ink pixels of `text` in the small font.
+int smallInkCount(const std::string& text);
+
 } // namespace letterfont
 
 } // namespace vftest

@@ -2,8 +2,11 @@
 
 #include "support/AnimWriter.h"
 #include "support/GameFlowWriter.h"
+#include "support/LetterFont.h"
+#include "support/MainMenuWriter.h"
 #include "support/OptionsWriter.h"
 #include "support/PakWriter.h"
+#include "support/RleWriter.h"
 #include "support/SceneSource.h"
 #include "support/SyntheticDataSet.h"
 #include "support/SyntheticScreens.h"
@@ -24,6 +27,8 @@ constexpr uint8_t kTakeOff = 12;
 // Entries of the option shapes archive: the menu's sky and hills.
 constexpr uint8_t kSkyShapes = 116;
 constexpr uint8_t kHillShapes = 44;
+// The ledger's sheet of paper.
+constexpr uint8_t kLedgerPaper = 112;
 
 struct Button {
     uint8_t id;
@@ -117,6 +122,27 @@ OptionsSpec::Screen loadoutScreen()
     return screen;
 }
 
+// The ledger: a sheet of paper over the sky, on which the scene writes its
+// lines (from x 67 to 244, y 60 to 126), and the way back.
+OptionsSpec::Screen ledgerScreen()
+{
+    OptionsSpec::Screen screen =
+        screenOverTheSky(kLedgerScreen, {optionButton(kRoom, 5, "BACK TO THE ROOM", kBackArt)});
+    screen.background->shapes.push_back({kLedgerPaper, 0});
+    return screen;
+}
+
+std::vector<uint8_t> ledgerPaper()
+{
+    RleImage paper = RleImage::filled(320, 200, 255);
+    for (int row = 38; row < 134; ++row)
+        for (int column = 55; column < 265; ++column)
+            paper.set(column, row, row == 38 || row == 133 || column == 55 || column == 264 ? kSyntheticLabelColour
+                                                                                              : kSyntheticDialogFieldColour);
+    letterfont::writeCentred(paper, 55, 44, 210, 10, "LEDGER", kSyntheticLabelColour);
+    return mainmenu::nestedShape(encodeRleShape(paper));
+}
+
 std::vector<uint8_t> optionsFile()
 {
     std::vector<OptionsSpec::Sprite> room;
@@ -129,7 +155,7 @@ std::vector<uint8_t> optionsFile()
         // loadout also through its take-off (both fly from this room).
         loadoutScreen(),
         screenOverTheSky(kSpecialScreen, {optionButton(kRoom, 5, "BACK TO THE ROOM", kBackArt)}),
-        screenOverTheSky(kLedgerScreen, {optionButton(kRoom, 5, "BACK TO THE ROOM", kBackArt)}),
+        ledgerScreen(),
     };
     return OptionsWriter::write(options);
 }
@@ -195,6 +221,7 @@ std::map<size_t, std::vector<uint8_t>> syntheticCampaignShapes()
     for (int i = 0; i < 4; ++i) button(kMountedArt + i, kMounted[i].row, kMounted[i].label);
     // A transparent pixel: the station buttons draw nothing of their own.
     entries[kSyntheticCampaignFirstShape + kEmptyArt] = PakWriter::of({boxShape({0, 0, 1, 1, 255})});
+    entries[kLedgerPaper] = ledgerPaper();
     return entries;
 }
 

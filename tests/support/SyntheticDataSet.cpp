@@ -44,14 +44,6 @@ std::vector<uint8_t> arrow(int size, uint8_t colour, uint8_t rim)
     return encodeRleShape(image);
 }
 
-// A font of 128 glyphs: printable characters are a filled block, the rest blank.
-std::vector<uint8_t> font(int width, int height, uint8_t colour)
-{
-    PakWriter pak;
-    for (int c = 0; c < 128; ++c) pak.plain(shape(width, height, c > 32 ? colour : 255));
-    return pak.build();
-}
-
 std::vector<uint8_t> mainMenu()
 {
     // Each button carries its label. The menu's own palette range gives the
@@ -101,11 +93,25 @@ std::vector<uint8_t> mapRange()
     return paletteRange(kSyntheticMapLandColour, triples);
 }
 
-// Tally marks 0 to 6, each an 8 x 8 block in its own colour.
+// Tally marks 0 to 6, each in its own colour: for the air kills (1 to 3)
+// and the ground kills (4 to 6) a stroke for one kill, four struck through
+// for five and a crossed pair of bundles for ten.
 std::vector<uint8_t> tallyMarks()
 {
     std::vector<std::vector<uint8_t>> marks;
-    for (int mark = 0; mark < 7; ++mark) marks.push_back(shape(8, 8, static_cast<uint8_t>(kSyntheticTallyPageColour + 1 + mark)));
+    for (int mark = 0; mark < 7; ++mark) {
+        const auto ink = static_cast<uint8_t>(kSyntheticTallyPageColour + 1 + mark);
+        const int worth = mark == 0 ? 0 : (mark - 1) % 3;  // 0 one, 1 five, 2 ten
+        RleImage image = RleImage::filled(worth == 0 ? 3 : 14, 12, 255);
+        const int strokes = worth == 0 ? 1 : 4;
+        for (int s = 0; s < strokes; ++s)
+            for (int row = 0; row < 12; ++row) image.set(worth == 0 ? 1 : 1 + 3 * s, row, ink);
+        if (worth >= 1)
+            for (int column = 0; column < 14; ++column) image.set(column, 10 - column * 9 / 13, ink);
+        if (worth == 2)
+            for (int column = 0; column < 14; ++column) image.set(column, 1 + column * 9 / 13, ink);
+        marks.push_back(encodeRleShape(image));
+    }
     return PakWriter::of(marks);
 }
 
@@ -200,7 +206,8 @@ std::vector<uint8_t> introPack()
         .plain(shapePak({shape(320, 200, kSyntheticIntroDuskColour)}))
         .plain(shapePak({shape(320, 30, kSyntheticIntroGroundColour)}));
     for (int i = 4; i < 27; ++i) pak.plain(shapePak({shape(1, 1, 0)}));
-    pak.plain(font(5, 7, kSyntheticIntroTextColour));
+    // The intro's own font: the set's letters in the intro's text colour.
+    pak.plain(letterfont::fontPak(static_cast<uint8_t>(kSyntheticIntroTextColour)));
     return pak.build();
 }
 
@@ -298,10 +305,10 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
         .plain(arrow(7, kSyntheticCursorColour, 0));
 
     TreWriter big;
-    big.file("..\\..\\DATA\\PALETTE\\PALETTE.IFF", PaletteWriter().palt(PaletteWriter::ramp6(), 0).paltForm())
+    big.file("..\\..\\DATA\\PALETTE\\PALETTE.IFF", PaletteWriter().palt(syntheticGamePalette(), 0).paltForm())
         .file("..\\..\\DATA\\MOUSE.SHP", mouse.build())
         .file("..\\..\\DATA\\FONTS\\CONVFONT.SHP", letterfont::fontPak())
-        .file("..\\..\\DATA\\FONTS\\MAINOPT.SHP", font(5, 7, 21))
+        .file("..\\..\\DATA\\FONTS\\MAINOPT.SHP", letterfont::fontPak(21))
         .file("..\\..\\DATA\\GAMEFLOW\\MAINMENU.PAK", mainMenu())
         .file(kIntroPack, introPack())
         .file(kIntroPalettes, introPalettes())

@@ -2,10 +2,9 @@
 
 #include "support/AreaWriter.h"
 #include "support/ByteWriter.h"
-#include "support/CockpitWriter.h"
+#include "support/CockpitArtWriter.h"
 #include "support/ConvAssets.h"
 #include "support/ConvWriter.h"
-#include "support/HudWriter.h"
 #include "support/IffWriter.h"
 #include "support/IntelWriter.h"
 #include "support/MeshWriter.h"
@@ -15,7 +14,6 @@
 #include "support/NavMapWriter.h"
 #include "support/ObjectWriter.h"
 #include "support/PakWriter.h"
-#include "support/PlaqueWriter.h"
 #include "support/ProfileWriter.h"
 #include "support/RleWriter.h"
 #include "support/SyntheticAircraft.h"
@@ -387,7 +385,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         // The heat seekers a career's loadout mounts, under the game's own names.
         {objectPath("SWINDERM"), missile()},
         {objectPath("SWINDERJ"), missile()},
-        {objectPath(kSyntheticCockpitModel), plainCube(kSyntheticAircraftColour + 5)},
+        {objectPath(kSyntheticCockpitModel), cockpitart::cockpitModel()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
         // The campaign's second flight flies the same mission.
@@ -400,15 +398,15 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticWingmanName + ".IFF", computerPilot("WINGMAN", {2, 3})},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticEnemyName + ".IFF", computerPilot("BANDIT", {4, 2, 3}, 16)},
         {kSyntheticIntelPath, intelligence()},
-        {kSyntheticHudPath, hudfile::hudFile({{"SMAL", hudfile::fullSet(2)}, {"LARG", hudfile::fullSet(3)}})},
-        {kSyntheticCockpitPath, ckptfile::fullCockpit(kSyntheticCockpitModel)},
-        {kSyntheticPlaquesPath,
-         plaquefile::plaqueFile({plaquefile::fontBody({"WIDE"}, plaquefile::glyphPak(40)),
-                                 plaquefile::fontBody({"TINY"}, plaquefile::glyphPak(40))},
-                                {picture(30, 8, 60), picture(20, 6, 61)})},
+        // The HUD, its fonts, the cockpit and its plaques: what a pilot reads.
+        {kSyntheticHudPath, cockpitart::hudFile()},
+        {"..\\..\\DATA\\FONTS\\SHUDFONT.SHP", cockpitart::hudFont()},
+        {"..\\..\\DATA\\FONTS\\HUDFONT.SHP", cockpitart::hudFont()},
+        {kSyntheticCockpitPath, cockpitart::cockpitFile(kSyntheticCockpitModel)},
+        {kSyntheticPlaquesPath, cockpitart::plaquesFile()},
         {kSyntheticNavMapPath,
          navmapfile::navMapFile(navmapfile::mapEntry(kSyntheticWorldName, picture(64, 48, 70)),
-                                plaquefile::glyphPak(40), navmapfile::overlay(picture(8, 8, 71), false, false))},
+                                cockpitart::navMapFont(), navmapfile::overlay(picture(8, 8, 71), false, false))},
         {"..\\..\\DATA\\TXM\\TXMPACK.PAK", AreaWriter::pak({textureEntry(8, 8, 90), textureEntry(8, 8, 91)})},
         {"..\\..\\DATA\\TXM\\ACCPACK.PAK", AreaWriter::pak({textureEntry(4, 4, 92)})},
     };

@@ -1,6 +1,7 @@
 #include "support/SyntheticScreens.h"
 
 #include "support/AnimWriter.h"
+#include "support/CockpitArtWriter.h"
 #include "support/LetterFont.h"
 #include "support/MainMenuWriter.h"
 #include "support/ObjViewWriter.h"
@@ -60,11 +61,13 @@ std::vector<uint8_t> registerBoard()
     outline(board, 8, 8, 304, 184, 4);
     writeCentred(board, 0, 30, 320, 10, "PILOT REGISTRATION", 5);
     writeCentred(board, 0, 50, 320, 10, "TYPE YOUR NAMES, TAB TO THE NEXT FIELD", kSyntheticRegisterWordColour);
-    // Each field's box holds its 7-pixel letters, which stand on the line
-    // the screen writes at (y 104 and 110): rows 97 to 103 and 103 to 109.
-    fill(board, 85, 95, 66, 10, kSyntheticRegisterFieldColour);
-    fill(board, 169, 95, 66, 10, kSyntheticRegisterFieldColour);
-    fill(board, 119, 102, 66, 10, kSyntheticRegisterFieldColour);
+    // Each field's box holds its 5-pixel letters (the small font), which
+    // stand on the line the screen writes at (y 104 for the names, 110 for
+    // the call sign): rows 99 to 103 and 105 to 109. The call sign's box sits
+    // below the names' boxes, a row of the board between them.
+    fill(board, 85, 97, 66, 7, kSyntheticRegisterFieldColour);
+    fill(board, 169, 97, 66, 7, kSyntheticRegisterFieldColour);
+    fill(board, 119, 105, 66, 7, kSyntheticRegisterFieldColour);
     writeCentred(board, 85, 84, 66, 9, "FIRST NAME", kSyntheticRegisterWordColour);
     writeCentred(board, 169, 84, 66, 9, "LAST NAME", kSyntheticRegisterWordColour);
     writeCentred(board, 119, 117, 66, 9, "CALL SIGN", kSyntheticRegisterWordColour);
@@ -111,11 +114,50 @@ std::vector<uint8_t> trainingStrip()
     PakWriter pak;
     pak.plain(encodeRleShape(RleImage::filled(308, 45, 2)));
     for (const TrainingButton& button : kTrainingButtons) {
+        if (std::string(button.label) == "UNAVAILABLE") {
+            // The button that never acts looks it (dark, dim words), and
+            // stops two rows short: the exit button below it starts on its
+            // last row, and a row of the strip keeps the two apart.
+            for (int image = 0; image < 2; ++image)
+                pak.plain(syntheticLabelledButton(0, 0, button.width, button.height - 2, 1, 3, button.label));
+            continue;
+        }
         pak.plain(syntheticLabelledButton(0, 0, button.width, button.height, kSyntheticTrainingButtonColour, 5,
                                           button.label));
         pak.plain(syntheticLabelledButton(0, 0, button.width, button.height, 4, 7, button.label));
     }
     return pak.build();
+}
+
+// A button of the object viewer with what it does on its face: the words
+// of the next and exit buttons, an arrow for each turn (the way the object
+// turns) and a plus and a minus for the zoom.
+std::vector<uint8_t> viewerButton(const objview::ButtonPlace& place, uint8_t face)
+{
+    constexpr uint8_t ink = kSyntheticLabelColour;
+    RleImage image = RleImage::filled(place.width, place.height, face);
+    const int cx = place.width / 2, cy = place.height / 2;
+    const auto arrow = [&](int dx, int dy) {
+        // A triangle pointing along (dx, dy), four pixels deep.
+        for (int depth = 0; depth < 5; ++depth)
+            for (int side = -depth; side <= depth; ++side) {
+                const int along = 2 - depth;
+                const int x = cx + dx * along + dy * side, y = cy + dy * along + dx * side;
+                if (x >= 0 && y >= 0 && x < image.width && y < image.height) image.set(x, y, ink);
+            }
+    };
+    switch (place.normalEntry) {
+    case 0: writeCentred(image, 0, 0, place.width, place.height, "NEXT", ink); break;
+    case 14: writeCentred(image, 0, 0, place.width, place.height, "EXIT", ink); break;
+    case 2: writeCentred(image, 0, 0, place.width, place.height, "+", ink); break;
+    case 4: writeCentred(image, 0, 0, place.width, place.height, "-", ink); break;
+    case 6: arrow(0, -1); break;
+    case 8: arrow(0, 1); break;
+    case 10: arrow(-1, 0); break;
+    case 12: arrow(1, 0); break;
+    default: break;
+    }
+    return encodeRleShape(image);
 }
 
 // The object viewer's art archive, which the training menu shares: entry 0
@@ -129,11 +171,9 @@ std::vector<uint8_t> viewerArt(uint8_t background, uint8_t frameColour, uint8_t 
     fill(frame, 0, 150, 320, 50, frameColour);
     std::vector<std::vector<uint8_t>> buttons(15);
     for (const objview::ButtonPlace& place : objview::kButtons) {
-        buttons[static_cast<size_t>(place.normalEntry)] =
-            encodeRleShape(RleImage::filled(place.width, place.height, buttonColour));
+        buttons[static_cast<size_t>(place.normalEntry)] = viewerButton(place, buttonColour);
         if (place.normalEntry != 14)
-            buttons[static_cast<size_t>(place.normalEntry + 1)] =
-                encodeRleShape(RleImage::filled(place.width, place.height, hoverColour));
+            buttons[static_cast<size_t>(place.normalEntry + 1)] = viewerButton(place, hoverColour);
     }
     RleImage title = RleImage::filled(312, 20, 255);
     writeCentred(title, 0, 4, 312, 12, "TRAINING", 6);
@@ -176,7 +216,8 @@ std::vector<uint8_t> dialogArt()
         RleImage title = RleImage::filled(107, 12, kSyntheticDialogPanelColour);
         writeCentred(title, 0, 0, 107, 12, "LOAD CAREER", kSyntheticLabelColour);
         pak.plain(encodeRleShape(title));
-        for (const char* label : {"SAVE", "LOAD", "CANCEL", ""}) {
+        // The third button never acts, and says so.
+        for (const char* label : {"SAVE", "LOAD", "CANCEL", "NOT USED"}) {
             pak.plain(syntheticLabelledButton(0, 0, 75, 12, kSyntheticDialogButtonColour, kSyntheticLightInkColour, label));
             pak.plain(syntheticLabelledButton(0, 0, 75, 12, kSyntheticDialogFieldColour, kSyntheticLabelColour, label));
         }
@@ -193,8 +234,21 @@ std::vector<uint8_t> dialogArt()
 
 SyntheticRgb syntheticGamePaletteColour(int index)
 {
+    // The cockpit's greys, words and lamps take a range of their own.
+    SyntheticRgb cockpit;
+    if (cockpitart::colour(index, cockpit.red, cockpit.green, cockpit.blue)) return cockpit;
     const int i = index % 64;
     return {i, (2 * index) % 64, 63 - i};
+}
+
+std::vector<uint8_t> syntheticGamePalette()
+{
+    std::vector<uint8_t> colours;
+    for (int index = 0; index < 256; ++index) {
+        const SyntheticRgb c = syntheticGamePaletteColour(index);
+        colours.insert(colours.end(), {static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green), static_cast<uint8_t>(c.blue)});
+    }
+    return colours;
 }
 
 SyntheticRgb syntheticRegisterColour(int index)
@@ -259,9 +313,14 @@ std::vector<SyntheticFile> syntheticScreenFiles(uint8_t viewerBackground, uint8_
 {
     const std::string fonts = kFontsFolder;
     return {
-        {fonts + "SM-FONT.SHP", letterfont::fontPak()},
+        // The registration writes its names six rows apart and the ledger
+        // its lines five or six: their fonts are the small one.
+        {fonts + "SM-FONT.SHP", letterfont::smallFontPak()},
+        {fonts + "LEDGFONT.SHP", letterfont::smallFontPak(kSyntheticLabelColour)},
         {fonts + "OPTFONT.SHP", letterfont::fontPak()},
-        {fonts + "BOARDFNT.SHP", letterfont::fontPak()},
+        // The kill board writes its GROUND heading 58 pixels left of the
+        // column under it: its letters are the wide ones.
+        {fonts + "BOARDFNT.SHP", letterfont::wideFontPak()},
         {"..\\..\\DATA\\GAMEFLOW\\SAVELOAD.SHP", dialogArt()},
         {"..\\..\\DATA\\GAMEFLOW\\TM.SHP", trainingStrip()},
         {"..\\..\\DATA\\GAMEFLOW\\OBJVIEW.PAK", viewerArt(viewerBackground, viewerFrame, viewerButton, viewerHover)},

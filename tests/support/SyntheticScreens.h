@@ -46,6 +46,8 @@ struct SyntheticRgb {
     int red, green, blue;
 };
 SyntheticRgb syntheticGamePaletteColour(int index);
+// The game palette (PALETTE.IFF): 256 6-bit triples of the colours above.
+std::vector<uint8_t> syntheticGamePalette();
 SyntheticRgb syntheticRegisterColour(int index);
 SyntheticRgb syntheticDialogColour(int index);
 
