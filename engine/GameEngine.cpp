@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -129,6 +130,15 @@ void GameEngine::terminate(const char* format, ...)
     va_end(args);
     log("\n");
     std::fflush(stdout);
+    // The services that hold GL objects, the audio device and the window end
+    // here, between two frames, with no GL call under way and the engine's
+    // own stack unwound to its input pass. Left to the exit handlers they
+    // would end from wherever exit happens to be called (Xlib calls it from
+    // inside a GL swap when the display goes), after the GL driver's own exit
+    // handlers have already stopped some of its threads. This engine is
+    // among the services ended: nothing of it is touched afterwards.
+    const std::function<void()> beforeExit = ServiceHooks::registered().beforeExit;
+    if (beforeExit) beforeExit();
     std::exit(0);
 }
 

@@ -20,6 +20,9 @@ struct ServiceHooks {
     std::function<HXMixer*()> mixer;
     // Sets the renderer up for a window of this size; part of GameEngine::init.
     std::function<void(SceneRenderer* renderer, int width, int height)> initRenderer;
+    // Ends the services and the window before the process exits; called by
+    // GameEngine::terminate between two frames.
+    std::function<void()> beforeExit;
 
     // The process-wide registration.
     static ServiceHooks& registered();

@@ -8,6 +8,7 @@
 #include "engine/Loader.h"
 #include "engine/ServiceHooks.h"
 #include "formats/ConvAssetManager.h"
+#include "game/Services.h"
 #include "career/GameState.h"
 #include "render/SceneRenderer.h"
 
@@ -22,6 +23,7 @@ void GameHooks::install()
     services.initRenderer = [](SceneRenderer* renderer, int width, int height) {
         if (renderer) renderer->init(width, height);
     };
+    services.beforeExit = [] { Services::closeForExit(); };
 
     RendererHooks& rendering = RendererHooks::registered();
     rendering.palette = [] { return SceneRenderer::instance()->palette(); };

@@ -11,9 +11,12 @@
 #include "engine/MouseCursor.h"
 #include "display/PalettedDisplay.h"
 #include "formats/ConvAssetManager.h"
+#include "input/InputDevices.h"
 #include "career/GameState.h"
 #include "render/SceneRenderer.h"
 #include "render/SmokeTextureSet.h"
+
+#include <SDL.h>
 
 #include <cstdlib>
 
@@ -68,6 +71,24 @@ void Services::shutdown(const std::function<void(const char*)>& trace)
         if (trace) trace(step.name);
         step.destroy();
     }
+}
+
+void Services::closeForExit()
+{
+    HXScreen* screen = HXScreen::current();
+    SDL_Window* const window = screen ? screen->window() : nullptr;
+    SDL_GLContext const context = screen ? screen->glContext() : nullptr;
+    // The input devices keep the screen to lay the frame out again on a
+    // resize; no event is read after this.
+    InputDevices::instance()->setScreen(nullptr);
+    // The screen object goes last of the services, with the context still
+    // current, so that everything deletes its GL objects in a live context.
+    shutdown();
+    if (context) {
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
+    }
+    if (window) SDL_DestroyWindow(window);
 }
 
 void Services::shutdownAtExit()

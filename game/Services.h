@@ -15,6 +15,12 @@ public:
     // each service's name just before it goes.
     static void shutdown(const std::function<void(const char* name)>& trace = {});
 
+    // The end of a program asked to quit, before it exits: every service in
+    // the exit order, then the window's GL context (made current nowhere,
+    // then deleted) and the window itself, so that the GL driver has no
+    // context and no window left when its own exit handlers run.
+    static void closeForExit();
+
     // Makes shutdown run at exit. Start-up calls it once its services exist
     // and before the first function-local service (timer holder, mixer,
     // input, event bus) is made, so that those are destroyed first.
