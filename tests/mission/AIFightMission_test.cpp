@@ -509,6 +509,7 @@ TEST(FightMission, SkilledPilotsBurstsGoThroughTheTrajectoryPredictor)
         }
     }
     EXPECT_FALSE(tank->destroyed) << "a prediction touches nothing";
+}
 
 namespace {
 
