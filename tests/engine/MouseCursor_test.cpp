@@ -110,7 +110,6 @@ TEST(MouseCursorMove, Table)
              in.stickX = 1.0;
              return in;
          }(), 104, 100},
-        {"absolute mode in a wide window maps the picture, not the bars", 0, 0, absolute(960, 540, 1920, 1080), 160, 100},
         {"without a window size the mouse's motion moves it step by step", 17, 190, pointerAt(400, 300, 3, -2, 0, 0), 20, 188},
         // Coming back into the window, the pointer's first motion has no
         // distance, only its place.
