@@ -62,7 +62,7 @@ TEST_F(NewcomerFlight, HoldingOnlyTheThrottleWithTheStickLevelStillFliesAMinuteL
     vftest::Image lastImage;
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
-    options.timeout = std::chrono::seconds(420);
+    options.timeout = std::chrono::seconds(290);
     options.whileRunning = [&](int pid) {
         if (!fs::exists(bindings)) return true;
         const unsigned long window = x.findWindowOfProcess(pid);
