@@ -189,11 +189,24 @@ void GameEngine::moveCursor(int32_t& x, int32_t& y, double& carryX, double& carr
         x = truncateToInt(x + in.stickX * 4.0);
         y = truncateToInt(y - in.stickY * 4.0);
         carryX = carryY = 0;
-    } else if (in.motionX != 0 || in.motionY != 0) {
+    } else if (in.motionX != 0 || in.motionY != 0 || (in.pointer && in.windowWidth > 0 && in.windowHeight > 0)) {
+        const bool sized = in.windowWidth > 0 && in.windowHeight > 0;
         if (in.absolute) {
             // A window that never opened has no size to map from.
-            if (in.windowWidth > 0 && in.windowHeight > 0) {
+            if (sized) {
                 x = static_cast<int32_t>(int64_t{in.mouseX} * 320 / in.windowWidth);
+                y = static_cast<int32_t>(int64_t{in.mouseY} * 200 / in.windowHeight);
+            }
+            carryX = carryY = 0;
+        } else if (in.pointer && sized) {
+            // The cursor goes where the pointer is over the frame's picture
+            // (the window's height, and its 4:3 width between the bars): a
+            // cursor moved by the motion alone drifts from the pointer with
+            // every motion the window does not see (outside it, or while
+            // another screen had the input) and starts wherever it was left.
+            const DisplayLayout layout = displayLayoutFor(in.windowWidth, in.windowHeight);
+            if (layout.imageWidth > 0) {
+                x = static_cast<int32_t>(int64_t{in.mouseX - layout.margin} * 320 / layout.imageWidth);
                 y = static_cast<int32_t>(int64_t{in.mouseY} * 200 / in.windowHeight);
             }
             carryX = carryY = 0;
@@ -261,6 +274,9 @@ void GameEngine::pumpEvents()
     in.stickX = keyboard_->actionValue(12);
     in.stickY = keyboard_->actionValue(13);
     in.absolute = absoluteMouse;
+    // Motion the mouse itself made puts the cursor under the pointer; other
+    // bindings of the motion actions still move it step by step.
+    in.pointer = InputDevices::instance()->pointerMoved();
     if (screen) {
         // The size now, not the one recorded when the window opened: the
         // window can be resized.

@@ -28,6 +28,9 @@ public:
         double motionX = 0;  // action 16
         double motionY = 0;  // action 17
         bool absolute = false;
+        // The motion is the mouse's own: the pointer is at mouseX, mouseY,
+        // and the cursor is put there rather than moved by the motion.
+        bool pointer = false;
         int mouseX = 0;      // window pixels
         int mouseY = 0;
         int windowWidth = 0;  // screen coordinates

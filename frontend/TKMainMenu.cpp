@@ -17,6 +17,8 @@
 #include "frontend/TKObjectViewer.h"
 #include "frontend/TKRegister.h"
 #include "frontend/TKTrainingMenu.h"
+#include "input/Keyboard.h"
+#include "platform/Clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,7 +129,12 @@ void TKMainMenu::runFrame()
     if (fileRequester && fileRequester->active) {
         fileRequester->handleInput();
     } else {
-        checkExitKeys();
+        if (Clock::ticks() >= leaveHeldOffUntil_) {
+            if (engine && engine->keyboard() &&
+                (engine->keyboard()->isActionPressed(8) || engine->keyboard()->isActionPressed(18)))
+                std::printf("Leaving the game (Escape on the main menu)\n");
+            checkExitKeys();
+        }
         updateClickZones();
         --idleCounter;
     }
@@ -155,6 +162,7 @@ void TKMainMenu::runFrame()
 
 void TKMainMenu::focus()
 {
+    if (!focused) leaveHeldOffUntil_ = Clock::ticks() + kLeaveHoldOffMs;
     ActivityMusic::focus(*this, kMenuTune);
 }
 
@@ -178,7 +186,15 @@ void TKMainMenu::onLoadGame()
 
 void TKMainMenu::onLoadPicked(std::string name)
 {
-    career->loadGame(name);
+    // A career that did not load must not start: the campaign would open on
+    // whatever career is in memory (a blank one after start-up), in the same
+    // room a loaded one shows, with its pilots and kills missing, as if the
+    // save had lost them. The menu stays; the load has said why.
+    if (!career->loadGame(name)) {
+        std::printf("No career loaded from '%s'\n", name.c_str());
+        if (fileRequester) fileRequester->pickedName.clear();
+        return;
+    }
     auto* gameflow = new TKGameFlow();
     gameflow->initFromSave();
     engine->addActivity(gameflow);

@@ -41,8 +41,13 @@ public:
     void onTraining();
     void onObjectViewer();
     // The load dialog's completion: the career from that save file, in a
-    // new gameflow screen (which starts even when the load failed).
+    // new gameflow screen; a load that fails leaves the menu as it is.
     void onLoadPicked(std::string name);
+
+    // For this long after the menu comes back on top (the intro, a career or
+    // another screen ended) the leave action does nothing: the key pressed,
+    // or pressed again, to skip a cut-scene must not end the game as well.
+    static constexpr uint64_t kLeaveHoldOffMs = 1500;
 
     // The load dialog while one exists; it stays after closing until the
     // next load replaces it.
@@ -69,4 +74,5 @@ private:
     PakArchive boardArchive;
     std::vector<std::unique_ptr<ClickZone>> buttons;
     ArtBlocks artBlocks;
+    uint64_t leaveHeldOffUntil_ = 0;  // Clock::ticks()
 };

@@ -39,6 +39,7 @@ void InputDevices::pollEvents()
 {
     motionX_ = 0;
     motionY_ = 0;
+    pointerMoved_ = false;
     framePressedKeys_.clear();
     ++pollCount_;
     SDL_Event event;
@@ -72,6 +73,7 @@ void InputDevices::handleEvent(const SDL_Event& event)
         mouseY_ = event.motion.y;
         motionX_ += event.motion.xrel;
         motionY_ += event.motion.yrel;
+        pointerMoved_ = true;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

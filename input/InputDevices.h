@@ -46,6 +46,10 @@ public:
     bool mouseButton(int button) const;
     void mousePosition(int& x, int& y) const;
     void mouseMotion(int& dx, int& dy) const;
+    // Whether the pointer moved over the window in the last poll. Its first
+    // motion after coming back into the window has no distance (the window
+    // did not see it outside), only the place it came in at.
+    bool pointerMoved() const { return pointerMoved_; }
 
     int deviceCount() const { return static_cast<int>(devices_.size()); }
     bool padButton(int n, int button) const;
@@ -107,6 +111,7 @@ private:
     int mouseY_ = 0;
     int motionX_ = 0;
     int motionY_ = 0;
+    bool pointerMoved_ = false;
     std::vector<InputDevice> devices_;
     std::unordered_map<int, size_t> indexById_;
     float deadZone_ = 0.1f;

@@ -10,6 +10,7 @@
 #include "data/Config.h"
 #include "engine/EventBus.h"
 #include "engine/GameEngine.h"
+#include "engine/Timer.h"
 #include "mission/CameraViewRequest.h"
 #include "cockpit/CockpitDisplay.h"
 #include "flight/Explosion.h"
@@ -268,6 +269,7 @@ void TKVantor::runFrame()
         if (playerPlane) playerPlane->simulate();
         mission->update();
         reportKills();
+        reportFlightTime();
         if (mixer) mixer->playTune(chooseTune(), 1);
         if (mission->finished) {
             finishFlight();
@@ -309,6 +311,21 @@ void TKVantor::stepEffects()
     const int32_t ticks = playerPlane ? playerPlane->ticksPerSecond : 30;
     for (const auto& object : ejectObjects)
         if (object && object->active) object->simulate(ticks);
+}
+
+void TKVantor::reportFlightTime()
+{
+    const std::unique_ptr<Timer>& timer = Timer::instance();
+    if (!timer || !playerPlane) return;
+    flightSeconds_ += std::max(0.0f, timer->frameDelta());
+    const int minutes = static_cast<int>(flightSeconds_ / 60.0f);
+    if (minutes <= reportedMinutes_) return;
+    reportedMinutes_ = minutes;
+    const Vector3& at = playerPlane->position;
+    const float ground = area ? area->groundHeight(at.x, at.z) : 0.0f;
+    const char* state = playerPlane->ejected ? "ejected" : playerPlane->crashed ? "crashed" : "flying";
+    std::printf("Flight time %d min: %s, %.0f m above the ground, %.0f m/s\n", minutes, state, at.y - ground,
+                playerPlane->bodyVelocity.length());
 }
 
 void TKVantor::playEffect(size_t effect, int32_t channel, int32_t loops)

@@ -235,8 +235,13 @@ private:
     void reportOnce(const void* item, const char* what);
     bool playerCrashed() const;
     bool playerEjected() const;
+    // Adds the frame's flight time and says, once a minute, how the flight
+    // stands: the console's record of a flight that went well or did not.
+    void reportFlightTime();
 
     bool refused_ = false;
+    float flightSeconds_ = 0.0f;
+    int reportedMinutes_ = 0;
     bool stopping_ = false;
     std::unordered_set<const void*> reported_;
 };

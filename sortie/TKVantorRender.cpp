@@ -142,6 +142,8 @@ void TKVantor::checkCrash()
     if (cameraMode == kCrashView || cameraMode == kCrashTurnView || cameraMode == kWreckView) return;
     cameraMode = kCrashView;
     if (cockpit) cockpit->ejectFrame = 0;
+    // After a crash no command acts but the end of the flight.
+    std::printf("The aircraft crashed: Escape ends the flight\n");
 }
 
 void TKVantor::turnByAttitude()

@@ -119,6 +119,70 @@ TEST_P(MenuCursor, FollowsThePointerAcrossTheWindowAndIsDrawnUnderIt)
     }
 }
 
+// The pointer's motion that the engine never sees (the fade between two
+// screens drops the input; outside the window there is none) leaves no
+// distance between the pointer and the cursor: the next motion puts the
+// cursor under the pointer again.
+TEST_P(MenuCursor, StaysUnderThePointerAfterMotionTheEngineDidNotSee)
+{
+    const WindowSize size = GetParam();
+    vftest::TempDir dir;
+    vftest::ScopedChdir inDir(dir.path());
+    vftest::PakWriter pak;
+    for (int i = 0; i < 4; ++i) pak.plain(vftest::encodeRleShape(vftest::RleImage::filled(9, 9, kCursorColour)));
+    vftest::TreWriter tre;
+    tre.file("..\\..\\DATA\\MOUSE.SHP", pak.build());
+    vftest::mountArchive(dir, tre, "MOUSE");
+
+    vftest::EngineWindow window(size.width, size.height);
+    ASSERT_TRUE(window.ok()) << window.error();
+    MouseCursor* cursor = MouseCursor::instance();
+    cursor->init();
+    window.engine->absoluteMouse = false;
+    CursorOnly activity;
+    int wx = 0, wy = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window.screen->window(), &wx, &wy);
+    SDL_GetWindowSize(window.screen->window(), &w, &h);
+    const DisplayLayout layout = displayLayoutFor(w, h);
+    const int pw = layout.imageWidth;
+    const auto moveTo = [&](int x, int y) {
+        window.input->moveTo(wx + x, wy + y);
+        window.waitFor(SDL_MOUSEMOTION);
+        window.frame(activity);
+    };
+    const auto expectUnder = [&](int x, int y, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_NEAR(cursor->x, (x - layout.margin) * 320 / pw, 1);
+        EXPECT_NEAR(cursor->y, y * 200 / h, 1);
+        const vftest::Image shot = vftest::captureWindow(window.screen->window());
+        ASSERT_FALSE(shot.empty());
+        EXPECT_TRUE(vftest::near(shot.at(x, y), 255, 255, 255, 8)) << vftest::describe(shot.at(x, y));
+    };
+
+    moveTo(layout.margin + pw / 4, h / 4);
+    expectUnder(layout.margin + pw / 4, h / 4, "at the start");
+
+    // A long way during a fade, which drops what the player does meanwhile,
+    // then a small step.
+    window.input->moveTo(wx + layout.margin + pw * 3 / 4, wy + h * 3 / 4);
+    PalettedDisplay::instance()->fadeOut(20, 10);
+    moveTo(layout.margin + pw * 3 / 4 + 6, h * 3 / 4 + 4);
+    expectUnder(layout.margin + pw * 3 / 4 + 6, h * 3 / 4 + 4, "after the fade");
+
+    // Out of the window, and back in at another place: X reports the way
+    // out and the way in as they come, so the frames go on until the
+    // cursor has moved.
+    moveTo(w + 40, h / 2);
+    window.input->moveTo(wx + w + 40, wy + 10);
+    const int32_t outsideX = cursor->x, outsideY = cursor->y;
+    moveTo(layout.margin + pw / 3, h / 3);
+    for (int frame = 0; frame < 50 && cursor->x == outsideX && cursor->y == outsideY; ++frame) {
+        SDL_Delay(20);
+        window.frame(activity);
+    }
+    expectUnder(layout.margin + pw / 3, h / 3, "back in the window");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuCursor, ::testing::Values(WindowSize{800, 600}, WindowSize{1280, 720}),
                          [](const ::testing::TestParamInfo<WindowSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);

@@ -59,6 +59,16 @@ Input absolute(int mouseX, int mouseY, int w, int h)
     return in;
 }
 
+// The mouse itself moved by (dx, dy) to (mouseX, mouseY) of a w x h window.
+Input pointerAt(int mouseX, int mouseY, double dx, double dy, int w, int h)
+{
+    Input in = inWindow(dx, dy, w, h);
+    in.pointer = true;
+    in.mouseX = mouseX;
+    in.mouseY = mouseY;
+    return in;
+}
+
 TEST(MouseCursorMove, Table)
 {
     Input stickAndMotion = stick(1.0, 0.0);
@@ -86,6 +96,24 @@ TEST(MouseCursorMove, Table)
         {"absolute with a zero height leaves the cursor", 7, 9, absolute(600, 400, 1200, 0), 7, 9},
         {"absolute outside the window clamps", 0, 0, absolute(-50, 5000, 1200, 800), 0, 200},
         {"a huge stick value does not overflow", 10, 10, stick(1e12, -1e12), 320, 200},
+        // The mouse's own motion puts the cursor under the pointer, whatever
+        // the motion since the cursor was last moved (it may have gone
+        // unseen outside the window or while another screen had the input).
+        {"the pointer in the middle of an 800x600 window", 17, 190, pointerAt(400, 300, 3, -2, 800, 600), 160, 100},
+        // In 1920x1080 the picture is 1440 wide between bars of 240.
+        {"the pointer in the middle of a 1920x1080 window", 0, 0, pointerAt(960, 540, 1, 0, 1920, 1080), 160, 100},
+        {"the pointer at the picture's left edge", 100, 100, pointerAt(240, 0, -5, 0, 1920, 1080), 0, 0},
+        {"the pointer over the left bar clamps", 100, 100, pointerAt(100, 1079, -5, 0, 1920, 1080), 0, 199},
+        {"the pointer over the right bar clamps", 100, 100, pointerAt(1900, 10, 5, 0, 1920, 1080), 320, 1},
+        {"the stick still wins over the pointer", 100, 100, [] {
+             Input in = pointerAt(960, 540, 1, 0, 1920, 1080);
+             in.stickX = 1.0;
+             return in;
+         }(), 104, 100},
+        {"without a window size the mouse's motion moves it step by step", 17, 190, pointerAt(400, 300, 3, -2, 0, 0), 20, 188},
+        // Coming back into the window, the pointer's first motion has no
+        // distance, only its place.
+        {"the pointer back in the window", 320, 200, pointerAt(200, 150, 0, 0, 800, 600), 80, 50},
     };
     for (const MoveCase& c : cases) {
         int32_t x = c.x, y = c.y;

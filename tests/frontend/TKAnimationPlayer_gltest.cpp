@@ -73,9 +73,12 @@ public:
                 step = 2;
             }
             break;
-        case 2:  // the menu runs a few frames with the focus, then Escape again
+        case 2:  // the menu runs with the focus past the time in which it
+                 // takes no leave action (the key that skipped a cut-scene,
+                 // pressed again), then Escape again
             Clock::advanceMs(20);
-            if (menu->isFocused() && menu->isRunning() && ++menuFrames == 5) {
+            if (menu->isFocused() && menu->isRunning() &&
+                ++menuFrames == 5 + static_cast<int>(TKMainMenu::kLeaveHoldOffMs / 20)) {
                 menuBoard = PalettedDisplay::instance()->surface().pixels()[60 * 320 + 48];  // left of the buttons
                 input->key(XK_Escape, true);
                 step = 3;

@@ -277,7 +277,7 @@ TEST_F(MainMenuTest, TheLoadButtonOpensTheDialogWhichHoldsTheIdleCount)
     EXPECT_EQ(menu->fileRequester.get(), closed);
 }
 
-TEST_F(MainMenuTest, APickedSaveStartsTheGameflowScreenOnTheLoadedCareerEvenWhenItFails)
+TEST_F(MainMenuTest, APickedSaveStartsTheGameflowScreenOnTheLoadedCareerButAFailedLoadStartsNone)
 {
     TempDir dir;
     ScopedChdir here(dir.path());
@@ -299,13 +299,43 @@ TEST_F(MainMenuTest, APickedSaveStartsTheGameflowScreenOnTheLoadedCareerEvenWhen
     EXPECT_NE(dynamic_cast<TKGameFlow*>(engine->activities().back()), nullptr);
     EXPECT_TRUE(menu->fileRequester->pickedName.empty());
 
-    // A file that vanished meanwhile: said so, the career unchanged, the screen started.
+    // A file that vanished meanwhile: said so, the career unchanged, and no
+    // second campaign screen started on the career that was not loaded.
     OutputCapture second;
     menu->onLoadPicked("GONE.SAV");
     second.stop();
     EXPECT_NE(second.err().find("Failed to open file: "), std::string::npos) << second.err();
+    EXPECT_NE(second.out().find("No career loaded from 'GONE.SAV'"), std::string::npos) << second.out();
     EXPECT_EQ(career->callSign, "ACE");
-    EXPECT_EQ(engine->activities().size(), 3u);
+    EXPECT_EQ(engine->activities().size(), 2u);
+}
+
+// Started afresh, a load that fails (nothing picked, a file gone, a file
+// that is not a save, a save the reader refuses) leaves the menu on top: no
+// campaign opens on the blank career in the room a loaded career shows, with
+// an empty kill board, as if the save had lost its pilots.
+TEST_F(MainMenuTest, AFailedLoadFromTheMenuOpensNoBlankCareer)
+{
+    TempDir dir;
+    ScopedChdir here(dir.path());
+    dir.write("NOTSAVE.SAV", std::string(600, 'x'));
+    dir.write("SHORT.SAV", std::string("TKB1.22"));
+    open();
+    GameState* career = GameState::instance();
+    career->resetState();
+    for (const char* name : {"", "GONE.SAV", "NOTSAVE.SAV", "SHORT.SAV"}) {
+        SCOPED_TRACE(name);
+        menu->onLoadGame();
+        menu->fileRequester->pickedName = name;
+        OutputCapture capture;
+        menu->onLoadPicked(name);
+        capture.stop();
+        EXPECT_NE(capture.out().find(std::string("No career loaded from '") + name + "'"), std::string::npos)
+            << capture.out();
+        EXPECT_EQ(engine->activities().size(), 1u);
+        EXPECT_EQ(engine->activities().back(), menu);
+        EXPECT_TRUE(menu->fileRequester->pickedName.empty());
+    }
 }
 
 TEST_F(MainMenuTest, TheIntroPlaysAgainAfter4200IdleFramesWithTheMusicStopped)

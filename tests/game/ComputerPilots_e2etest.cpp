@@ -6,7 +6,7 @@
 // player.
 //
 // The player leaves the stick alone. Its aircraft starts in the air at
-// 20 m/s, so it sinks and gathers speed slowly, flying straight ahead.
+// 20 m/s and gathers speed, flying straight ahead.
 //
 // The wingman: the right-hand view (F3) looks along the player's right
 // wing, where the wingman flies; found by its jet's own colour, it is still
@@ -313,12 +313,9 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
             }
             return true;
         case WatchingTheEnemy: {
-            // Two seconds of the enemy's own clock, then a last look. Not
-            // more: the player's aircraft, left alone, reaches the hills
-            // about 15 s into the flight, and on a loaded machine the
-            // camera may be turned only a few seconds before that; after
-            // the crash it shows the wreck. (Its closing on the player is
-            // measured from its lines, over more of its clock.)
+            // Two seconds of the enemy's own clock, then a last look: enough
+            // to see it still there. (Its closing on the player is measured
+            // from its lines, over more of its clock.)
             const std::vector<EnemyLine> lines = enemyLines(out);
             if (!freshImage || lines.empty() || lines.back().clock < enemyClockAtFirstLook + 2.0) return true;
             enemyLater = find(lastImage, vftest::kSyntheticEnemyJetColour);

@@ -24,6 +24,7 @@
 #include "frontend/EndMissionScene.h"
 #include "career/GameState.h"
 #include "frontend/MapShot.h"
+#include "frontend/TKAnimationPlayer.h"
 #include "frontend/TKConvPlayer.h"
 #include "frontend/TKGameFlow.h"
 #include "frontend/TKScene.h"
@@ -37,6 +38,7 @@
 #include "support/LetterFont.h"
 #include "support/PlaneRig.h"
 #include "flight/TKJetpPlane.h"
+#include "mission/TKMissionActorsPlayer.h"
 #include "engine/EventBus.h"
 #include "support/SyntheticScreens.h"
 #include "support/TempDir.h"
@@ -226,6 +228,75 @@ TEST_F(SyntheticDataSetRead, TheAircraftPitchesWithTheStickAndYawsWithTheRudder)
     }
 }
 
+// The set's flights put the player in the air at the mission's height,
+// where the engine starts an aircraft at 20 m/s with the throttle full. A
+// newcomer who holds the throttle and leaves the stick level must still be
+// flying a minute later: the aircraft gathers speed without stalling, its
+// nose stays near the horizon and it stays well clear of the hills.
+TEST_F(SyntheticDataSetRead, TheAircraftStartedInTheAirFliesAMinuteOnFullThrottleWithTheStickLevel)
+{
+    std::string out;
+    const auto mission =
+        read<HXMission>(std::string("..\\..\\DATA\\MISSIONS\\") + vftest::kSyntheticMissionName + ".IFF", &out);
+    const MissionPart* start = nullptr;
+    for (const auto& part : mission->parts)
+        if (part->objectName == vftest::kSyntheticAircraftName) start = part.get();
+    ASSERT_NE(start, nullptr);
+    const auto world = read<HXWorld>("..\\..\\DATA\\MISSIONS\\" + mission->worldFile + ".IFF", &out);
+    auto area = std::make_unique<HXArea>();
+    OutputCapture quietArea;
+    area->load((world->areaName + ".PAK").c_str());
+    quietArea.stop();
+
+    const std::string path = vftest::objfile::objectPath(vftest::kSyntheticAircraftName);
+    const TreEntry& e = entry(path);
+    vftest::installFixedTimer(1.0f / 30.0f);
+    OutputCapture quiet;
+    HXEntity jet;
+    jet.parse(e.data, e.size, path);
+    MissionPart part;
+    part.entity = &jet;
+    const float fuel = jet.jetDynamics ? static_cast<float>(jet.jetDynamics->addedMass) : 0.0f;
+    const Vector3 at = start->position;
+    const float ground = area->groundHeight(at.x, at.z);
+    ASSERT_GT(at.y - ground, 10.0f) << "an airborne start";
+    TKMissionActorsPlayer player;
+    player.name = "PLAYER";
+    TKJetpPlane plane(area.get(), static_cast<float>(jet.mass), fuel, static_cast<float>(jet.thrust_max_n), at);
+    plane.missionPart = &part;
+    plane.actor = &player;
+    plane.onGround = 0;
+    // As the engine starts a plane the mission puts in the air: full
+    // throttle, gear up, 20 m/s forward along its heading.
+    plane.yaw = static_cast<float>((360 - start->heading % 360) % 360) * 10.0f;
+    plane.setThrottle(100);
+    plane.toggleGear();
+    const float a = plane.yaw * 3.14159265f / 1800.0f;
+    plane.bodyVelocity = {0.0f, 0.0f, -20.0f};
+    plane.velocity = {-std::sin(a) * 20.0f, 0.0f, -std::cos(a) * 20.0f};
+
+    float lowestClearance = 1e9f, steepestPitch = 0.0f;
+    int stalledTicks = 0;
+    for (int tick = 0; tick < 60 * 30; ++tick) {
+        plane.setThrottle(100);
+        plane.simulate();
+        lowestClearance = std::min(lowestClearance, plane.position.y - area->groundHeight(plane.position.x, plane.position.z));
+        steepestPitch = std::max(steepestPitch, std::fabs(plane.pitch / 10.0f));
+        if (plane.stalled) ++stalledTicks;
+        ASSERT_EQ(plane.crashed, 0) << "crashed after " << tick / 30.0f << " s";
+    }
+    quiet.stop();
+    std::printf("lowest clearance %.0f m, steepest pitch %.1f deg, stalled %d ticks, speed %.0f m/s\n",
+                lowestClearance, steepestPitch, stalledTicks, plane.bodyVelocity.length());
+    EXPECT_EQ(stalledTicks, 0);
+    EXPECT_GT(lowestClearance, 300.0f);
+    EXPECT_LT(steepestPitch, 20.0f) << "the nose stays near the horizon";
+    EXPECT_GT(plane.bodyVelocity.length(), 100.0f) << "it has gathered speed";
+    plane.actor = nullptr;
+    EventBus::instance()->clear();
+    Timer::instance().reset();
+}
+
 TEST_F(SyntheticDataSetRead, TheObjectViewersListFindsEachOfItsObjectsTheAircraftWithItsWeapons)
 {
     std::string out;
@@ -389,6 +460,56 @@ std::unique_ptr<UnfadedGameFlow> openCampaign(AssetManager* assets, std::string&
     capture.stop();
     printed = capture.out();
     return screen;
+}
+
+// A pilot killed in a crash ends the career: in place of the results page
+// the campaign plays the death animation, whose page says what happened and
+// what is left to do, and the campaign screen ends behind it, so that the
+// main menu follows.
+TEST_F(SyntheticDataSetRead, APilotKilledInACrashSeesTheDeathPageAndTheCareerEnds)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());
+    std::string printed;
+    const std::unique_ptr<UnfadedGameFlow> campaign = openCampaign(assets, printed);
+    UnfadedGameFlow& screen = *campaign;
+    GameState::instance()->playerDead = 1;
+    // The results page, queued behind the flight when it was pushed.
+    screen.shotQueue.push_back(std::make_unique<EndMissionScene>());
+    OutputCapture dying;
+    screen.runFrame();
+    dying.stop();
+    // The death animation, read from the data folder.
+    EXPECT_NE(dying.out().find("Animation loaded from " + (dir / "MID_33.IFF").string()), std::string::npos)
+        << dying.out();
+    EXPECT_EQ(dying.out().find("Failed to load animation"), std::string::npos) << dying.out();
+    EXPECT_TRUE(screen.shotQueue.empty()) << "no results page";
+    ASSERT_EQ(screen.midgameQueue.size(), 1u);
+    screen.runFrame();
+    EXPECT_FALSE(screen.isRunning()) << "the campaign ends behind the animation";
+    ASSERT_FALSE(GameEngine::current()->activities().empty());
+    auto* death = dynamic_cast<TKAnimationPlayer*>(GameEngine::current()->activities().back());
+    ASSERT_NE(death, nullptr);
+
+    PalettedDisplay* display = PalettedDisplay::instance();
+    death->composeFrame();
+    const uint8_t* pixels = display->surface().pixels();
+    for (const auto& [y, words] : {std::pair<int, std::string>{40, "YOU WERE KILLED IN THE CRASH"},
+                                   {70, "YOUR CAREER IS OVER"}}) {
+        vftest::RleImage expected = vftest::RleImage::filled(320, 10, vftest::kSyntheticIntroDuskColour);
+        vftest::letterfont::writeCentred(expected, 0, 0, 320, 10, words,
+                                         static_cast<uint8_t>(vftest::kSyntheticIntroTextColour));
+        int differing = 0;
+        for (int row = 0; row < 10; ++row)
+            for (int column = 0; column < 320; ++column)
+                if (pixels[(y + row) * 320 + column] != expected.at(column, row)) ++differing;
+        EXPECT_EQ(differing, 0) << words;
+    }
+    const uint8_t* colours = display->palette();
+    const uint8_t* ink = colours + vftest::kSyntheticIntroTextColour * 4;
+    const uint8_t* paper = colours + vftest::kSyntheticIntroDuskColour * 4;
+    EXPECT_GT(std::abs(int{ink[0]} - int{paper[0]}) + std::abs(int{ink[1]} - int{paper[1]}), 100)
+        << "the words stand out from the page";
 }
 
 TEST_F(SyntheticDataSetRead, TheCampaignOpensInTheBriefingRoomWhoseBriefingAsksBeforeTheFlight)
@@ -586,7 +707,7 @@ TEST(SyntheticDataSetTool, WritesTheSetAndSaysWhatInOneLine)
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     EXPECT_EQ(result.out.back(), '\n');
     EXPECT_NE(result.out.find("BIGTRE.TRE ("), std::string::npos) << result.out;
-    for (const char* name : {"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE", "MID_1.IFF", "SYNAREA.PAK"})
+    for (const char* name : {"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE", "MID_1.IFF", "MID_33.IFF", "SYNAREA.PAK"})
         EXPECT_TRUE(std::filesystem::exists(dir / "assets" / name)) << name;
 }
 

@@ -47,6 +47,11 @@ Bytes syntheticMissilePoly(uint8_t colour)
     });
 }
 
+// The player's aircraft forgives a newcomer: the mission puts it in the air
+// at 20 m/s, and its wing (a high lift gain, set at 5 degrees to the
+// fuselage, stalling only past 30) carries it from there with the nose
+// level while the engine gathers speed; its drag holds it near 270 m/s on
+// full throttle. Left alone it climbs gently.
 JdynValues syntheticAircraftJdyn()
 {
     JdynValues values;
@@ -54,11 +59,11 @@ JdynValues syntheticAircraftJdyn()
     values.fuelFlow = 0.5;
     values.rateLimit = 90.0;
     values.maxTurnRate = 30.0;
-    values.stallAlpha = 20;
-    values.wingIncidence = 2;
+    values.stallAlpha = 30;
+    values.wingIncidence = 5;
     values.pitchRateLimit = 15;
     values.fullRollSpeed = 100.0;
-    values.liftGain = 1.0;
+    values.liftGain = 8.0;
     values.pitchStickGain = 15;
     values.yawAuthority = 10;
     values.pitchLoadGain = 6;
@@ -74,7 +79,7 @@ Bytes syntheticAircraftDynamics()
     IffWriter dynamics;
     dynamics.chunk("DYNM", dynm(kSyntheticAircraftMass))
         .chunk("STBL", fixedValue(kSyntheticAircraftStability))
-        .chunk("ATMO", fixedValue(0.02))
+        .chunk("ATMO", fixedValue(kSyntheticAircraftDrag))
         .chunk("THRS", thrsShort(100000, 179, 128, 231))
         .chunk("JDYN", jdynValues(syntheticAircraftJdyn()));
     return dynamics.take();

@@ -31,6 +31,8 @@ Bytes syntheticAircraftDynamics();
 objfile::JdynValues syntheticAircraftJdyn();
 inline constexpr int32_t kSyntheticAircraftMass = 9000;
 inline constexpr double kSyntheticAircraftStability = 2.0;
+// Its parasite drag (ATMO), which bounds its speed on full throttle.
+inline constexpr double kSyntheticAircraftDrag = 2.0;
 
 // The aircraft's JETP object form: objfile::aircraftObjt's, with the
 // dynamics above.

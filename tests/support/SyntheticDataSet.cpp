@@ -195,8 +195,22 @@ std::vector<uint8_t> plane(int span, uint8_t colour)
     return encodeRleShape(image);
 }
 
+// The page of the death animation: dusk, with what happened and what the
+// player can do now, between the letterbox's bars (rows 23 to 151).
+std::vector<uint8_t> deathPage()
+{
+    const auto ink = static_cast<uint8_t>(kSyntheticIntroTextColour);
+    RleImage page = RleImage::filled(320, 200, kSyntheticIntroDuskColour);
+    letterfont::writeCentred(page, 0, 40, 320, 10, "YOU WERE KILLED IN THE CRASH", ink);
+    letterfont::writeCentred(page, 0, 70, 320, 10, "YOUR CAREER IS OVER", ink);
+    letterfont::writeCentred(page, 0, 110, 320, 10, "A SAVED CAREER CAN BE LOADED", ink);
+    letterfont::writeCentred(page, 0, 124, 320, 10, "FROM THE MAIN MENU", ink);
+    return encodeRleShape(page);
+}
+
 // The intro's pictures: entry 0 the sky, 1 the plane's frames (wings
-// flapping), 2 the dusk, 3 the ground strip, 27 the intro font.
+// flapping), 2 the dusk, 3 the ground strip, 4 the death animation's page,
+// 27 the intro font.
 std::vector<uint8_t> introPack()
 {
     PakWriter pak;
@@ -205,7 +219,8 @@ std::vector<uint8_t> introPack()
                          plane(2, kSyntheticIntroPlaneColour), plane(3, kSyntheticIntroPlaneColour)}))
         .plain(shapePak({shape(320, 200, kSyntheticIntroDuskColour)}))
         .plain(shapePak({shape(320, 30, kSyntheticIntroGroundColour)}));
-    for (int i = 4; i < 27; ++i) pak.plain(shapePak({shape(1, 1, 0)}));
+    pak.plain(shapePak({deathPage()}));
+    for (int i = 5; i < 27; ++i) pak.plain(shapePak({shape(1, 1, 0)}));
     // The intro's own font: the set's letters in the intro's text colour.
     pak.plain(letterfont::fontPak(static_cast<uint8_t>(kSyntheticIntroTextColour)));
     return pak.build();
@@ -253,6 +268,12 @@ std::vector<uint8_t> syntheticIntro(int firstShotTicks, int secondShotTicks)
                          .backgrounds({dusk})
                          .foregrounds({ground})
                          .texts({subtitle})});
+}
+
+std::vector<uint8_t> syntheticDeathAnimation(int ticks)
+{
+    AnimLayerRecord page{kIntroPack, kIntroPalettes, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    return animFile({AnimShotWriter().timing(ticks).backgrounds({page})});
 }
 
 namespace {
@@ -340,7 +361,9 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
     writeFile(folder / "MID_1.IFF", syntheticIntro(kSyntheticIntroShotTicks[0], kSyntheticIntroShotTicks[1]));
     writeFile(folder / (std::string(kSyntheticAreaName) + ".PAK"), syntheticArea());
     result.archives.push_back({"BIGTRE.TRE", big.entryCount()});
-    result.looseFiles = {"MID_1.IFF", std::string(kSyntheticAreaName) + ".PAK"};
+    // A pilot killed in a crash ends the career with the death animation.
+    writeFile(folder / "MID_33.IFF", syntheticDeathAnimation(kSyntheticDeathTicks));
+    result.looseFiles = {"MID_1.IFF", "MID_33.IFF", std::string(kSyntheticAreaName) + ".PAK"};
 
     TreWriter lil;
     lil.file("..\\..\\DATA\\GAMEFLOW\\README.TXT", std::string("synthetic data set\n"));

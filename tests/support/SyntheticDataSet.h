@@ -39,6 +39,10 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder);
 // The intro of the data set with shots of these many ticks: a plane crossing
 // the sky with its tune and a voice, then dusk over the ground rising into view.
 std::vector<uint8_t> syntheticIntro(int firstShotTicks, int secondShotTicks);
+// The death animation (midgame 33) of the data set, one page of this many
+// ticks that says the pilot was killed and the career is over.
+std::vector<uint8_t> syntheticDeathAnimation(int ticks);
+inline constexpr int kSyntheticDeathTicks = 100;
 
 // Colour indices the data set draws with (entries of its palette).
 inline constexpr int kSyntheticBoardColour = 40;
@@ -62,7 +66,9 @@ inline constexpr double kSyntheticBlockDistance = 600.0;
 // The intro: two shots of these many ticks (about 70 ms each). The first
 // shows the sky with a plane crossing it and starts the tune; the second the
 // dusk with the ground rising into view. Texts in the intro font's colour.
-inline constexpr int kSyntheticIntroShotTicks[2] = {6, 8};
+// Each shot lasts a few seconds, long enough to be seen after the slow
+// first frames of a start.
+inline constexpr int kSyntheticIntroShotTicks[2] = {50, 45};
 inline constexpr int kSyntheticIntroTune = 1;
 // The music: a timbre bank and the menu bank's tunes (up to the result
 // pages' 27 and the training menu's 28), each a single note

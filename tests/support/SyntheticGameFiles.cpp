@@ -255,6 +255,13 @@ Bytes playerProfile()
     return ProfileWriter().version(1).info(0, "THE PLAYER", "VANTOR ONE").speech(1).build();
 }
 
+// The tank's crew: a radio name and no AI, as a ground cast member has; the
+// mission reads a profile for every cast member.
+Bytes tankCrewProfile()
+{
+    return ProfileWriter().version(1).info(0, "TANK CREW", "TANK ONE").speech(1).build();
+}
+
 Bytes intelligence()
 {
     IntelNumbers n;
@@ -395,6 +402,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticTrainingMissionName + ".IFF", mission()},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticProfileName + ".IFF", profile()},
         {"..\\..\\DATA\\INTEL\\PLAYER.IFF", playerProfile()},
+        {"..\\..\\DATA\\INTEL\\TANK1.IFF", tankCrewProfile()},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticWingmanName + ".IFF", computerPilot("WINGMAN", {2, 3})},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticEnemyName + ".IFF", computerPilot("BANDIT", {4, 2, 3}, 16)},
         {kSyntheticIntelPath, intelligence()},

@@ -73,7 +73,9 @@ bool XTestInput::clickFramePointStep(int& step, unsigned long window, int fx, in
     case 1: moveTo(x, y); return false;
     // The middle of the frame pixel's picture, so that the rounding of the
     // way there cannot take it to a neighbour.
-    case 2: moveTo(x + (2 * fx + 1) * pictureWidth / 640, y + (2 * fy + 1) * height / 400); return false;
+    case 2:
+        moveTo(x + (width - pictureWidth) / 2 + (2 * fx + 1) * pictureWidth / 640, y + (2 * fy + 1) * height / 400);
+        return false;
     case 3: button(1, true); return false;
     case 4: button(1, false); return false;
     default: step = 0; return true;

@@ -23,14 +23,13 @@ public:
     void button(int number, bool down);
 
     // One step of a click at point (fx, fy) of the game's 320x200 frame in
-    // X window `window`. The game's cursor follows the mouse's motion, not
-    // its place, moving as far across the frame as the pointer across the
-    // frame's picture (the window's height and its 4:3 width), and stops at
-    // the frame's edges: a move from the window's far corner to its near
-    // one puts it at (0, 0), and a move from there by the picture's pixels
-    // of (fx, fy) puts it on the point; then press, then release. `step`
-    // counts the steps done; true, with `step` back at 0, once the click is
-    // complete.
+    // X window `window`, as a player clicks what the window shows: the
+    // pointer goes across the window to its far corner and its near one
+    // (motion the game's cursor must not lose track of), then onto the
+    // middle of the point's pixels in the frame's picture (the window's
+    // height and its 4:3 width, between the bars), under which the game's
+    // cursor follows; then press, then release. `step` counts the steps
+    // done; true, with `step` back at 0, once the click is complete.
     bool clickFramePointStep(int& step, unsigned long window, int fx, int fy);
 
 private:

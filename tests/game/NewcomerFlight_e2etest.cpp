@@ -1,0 +1,131 @@
+// A newcomer's first flight through the whole desktop program over the
+// synthetic data set, on an X server of the test's own, by real keys: past
+// the intro and the training menu into the training flight, which puts the
+// aircraft in the air; the player then does nothing but hold the throttle
+// key, the stick left level. A minute of flight time later (the flight says
+// so itself, by the game's own clock, however slowly a loaded machine draws)
+// the aircraft is still flying, clear of the ground, and has never crashed;
+// Escape ends the flight and closing the window ends the program with 0.
+#include "support/GameRun.h"
+#include "support/ProcessRunner.h"
+#include "support/SyntheticGameRun.h"
+#include "support/TrainingFlightDriver.h"
+#include "support/XTestInput.h"
+#include "support/XWindowControl.h"
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+void keep(const vftest::Image& image, const std::string& name)
+{
+    if (image.empty()) return;
+    const fs::path folder = fs::path(VF_BUILD_DIR) / "artefacts" / "newcomer";
+    fs::create_directories(folder);
+    vftest::writePng(image, folder / (name + ".png"));
+}
+
+class NewcomerFlight : public vftest::SyntheticGameRun {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n")); }
+};
+
+TEST_F(NewcomerFlight, HoldingOnlyTheThrottleWithTheStickLevelStillFliesAMinuteLater)
+{
+    server.use();
+    vftest::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    vftest::XWindowControl x(server.display());
+    const fs::path bindings = dir / "default_bindings.cfg";
+    const fs::path said = dir / "said.txt";
+
+    enum Step { ReachingTheFlight, HoldingTheThrottle, Ending, Closing };
+    const char* const stepNames[] = {"reaching the training flight", "holding the throttle", "ending the flight",
+                                     "closing"};
+    Step step = ReachingTheFlight;
+    vftest::TrainingFlightDriver hands(input, x);
+    SteadyClock::time_point lastLook{}, throttleFrom{};
+    bool throttleHeld = false;
+    std::string out;
+    vftest::Image lastImage;
+
+    vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
+    options.timeout = std::chrono::seconds(290);
+    options.whileRunning = [&](int pid) {
+        if (!fs::exists(bindings)) return true;
+        const unsigned long window = x.findWindowOfProcess(pid);
+        if (!window) return true;
+        const SteadyClock::time_point now = SteadyClock::now();
+        out = vftest::readWholeFile(said);
+        if (now - lastLook > milliseconds(500)) {
+            lastLook = now;
+            lastImage = x.capture(window);
+        }
+        switch (step) {
+        case ReachingTheFlight:
+            if (hands.reachTrainingFlight(window, lastImage, out, now)) {
+                keep(lastImage, "1_start");
+                throttleFrom = now;
+                step = HoldingTheThrottle;
+            }
+            return true;
+        case HoldingTheThrottle:
+            // The throttle-up key, held down for the whole flight; nothing
+            // else is touched.
+            if (!throttleHeld && now - throttleFrom > milliseconds(300)) {
+                input.key(XK_equal, true);
+                throttleHeld = true;
+            }
+            if (out.find("The aircraft crashed") != std::string::npos ||
+                out.find("Flight time 1 min") != std::string::npos) {
+                keep(lastImage, "2_a_minute_later");
+                input.key(XK_equal, false);
+                hands.lastAction = now;
+                step = Ending;
+            }
+            return true;
+        case Ending:
+            if (hands.pressKey(XK_Escape, now, milliseconds(250))) step = Closing;
+            return true;
+        case Closing:
+            if (now - hands.lastAction > std::chrono::seconds(3)) {
+                x.requestClose(window);
+                hands.lastAction = now;
+            }
+            return true;
+        }
+        return true;
+    };
+    const vftest::ProcessResult result = vftest::runGameSaying(vftest::programPath("vantorfall"), options, said);
+    out = vftest::readWholeFile(said);
+    keep(lastImage, "3_last");
+    ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << " (" << hands.stage() << ")\n" << out << result.err;
+    EXPECT_EQ(step, Closing) << stepNames[step];
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(out.find("The aircraft crashed"), std::string::npos) << out;
+    const size_t report = out.find("Flight time 1 min: ");
+    ASSERT_NE(report, std::string::npos) << out;
+    int height = 0, speed = 0;
+    char state[16] = {};
+    ASSERT_EQ(std::sscanf(out.c_str() + report, "Flight time 1 min: %15[a-z], %d m above the ground, %d m/s", state,
+                          &height, &speed),
+              3)
+        << out.substr(report, 120);
+    EXPECT_STREQ(state, "flying");
+    EXPECT_GT(height, 300) << "well clear of the hills";
+    EXPECT_GT(speed, 100) << "it has gathered speed";
+}
+
+} // namespace
