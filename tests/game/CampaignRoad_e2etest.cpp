@@ -729,7 +729,9 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
          // on a loaded machine).
          {click(150, 59)}, {}, menuShows},
         {"loaded room", roomShows, {click(70, buttonTop(2) + 9)}},
-        {"kill board", killBoardShows, {click(160, 100)}},
+        // KILL BOARD clicked again while the room still shows (a click whose
+        // last pointer move was lost on a loaded machine lands left of it).
+        {"kill board", killBoardShows, {click(160, 100)}, {click(70, buttonTop(2) + 9)}, {}, roomShows},
         {"room after the board", roomShows, {click(70, saveY)}},
         {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); }, saveAs("again.sav")},
         {"saved", [&](const Image& image) { return fs::exists(again) && roomShows(image); }, {}},
