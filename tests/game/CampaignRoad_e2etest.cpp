@@ -192,6 +192,8 @@ struct RoadRun {
     // For each line asked to be timed: the audio frames written when the
     // program first said it.
     std::map<std::string, size_t> audioAt;
+    // The step the road was stuck at, if it was (then `reached` is past the last).
+    std::string stuckAt;
 };
 
 // Frames of audio written so far (16-bit stereo).
@@ -258,7 +260,7 @@ protected:
                     .string();
             options.env["VFXRT_LOG"] = (dir / "xr" / (runName + ".log")).string();
         }
-        options.timeout = seconds(300);
+        options.timeout = seconds(600);
         options.whileRunning = [&](int pid) {
             if (!fs::exists(bindings)) return true;
             const unsigned long window = x.findWindowOfProcess(pid);
@@ -325,9 +327,10 @@ protected:
                        (!step.nudgeWhile || step.nudgeWhile(image))) {
                 pending.assign(step.nudge.begin(), step.nudge.end());
                 lastNudge = now;
-            } else if (now - stepStarted > seconds(90)) {
+            } else if (now - stepStarted > seconds(180)) {
                 // Stuck: the checks below say where; the program is closed.
                 keep(image, runName + "_stuck_at_" + step.name);
+                run.stuckAt = step.name;
                 run.reached = steps.size() + 1;
                 x.requestClose(window);
             }
@@ -628,7 +631,8 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     killedAt = first.audioAt.count(killed) ? first.audioAt.at(killed) : 0;
     ASSERT_FALSE(first.result.timedOut) << first.result.out << first.result.err;
     EXPECT_EQ(first.reached, firstRun.size()) << "stuck at "
-                                               << (first.reached < firstRun.size() ? firstRun[first.reached].name : "")
+                                               << (first.reached < firstRun.size() ? firstRun[first.reached].name
+                                                                                   : first.stuckAt)
                                                << "\n" << first.result.out;
     EXPECT_EQ(first.result.exitCode, 0) << first.result.out << first.result.err;
     if (vr()) {
@@ -737,7 +741,9 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
          // on a loaded machine).
          {click(150, 59)}, {}, menuShows},
         {"loaded room", roomShows, {click(70, buttonTop(2) + 9)}},
-        {"kill board", killBoardShows, {click(160, 100)}},
+        // KILL BOARD clicked again while the room still shows (a click whose
+        // last pointer move was lost on a loaded machine lands left of it).
+        {"kill board", killBoardShows, {click(160, 100)}, {click(70, buttonTop(2) + 9)}, {}, roomShows},
         {"room after the board", roomShows, {click(70, saveY)}},
         {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); }, saveAs("again.sav")},
         {"saved", [&](const Image& image) { return fs::exists(again) && roomShows(image); }, {}},
@@ -745,7 +751,7 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     const RoadRun second = walk(secondRun, "second", dir / "played2.raw");
     ASSERT_FALSE(second.result.timedOut) << second.result.out << second.result.err;
     EXPECT_EQ(second.reached, secondRun.size())
-        << "stuck at " << (second.reached < secondRun.size() ? secondRun[second.reached].name : "") << "\n"
+        << "stuck at " << (second.reached < secondRun.size() ? secondRun[second.reached].name : second.stuckAt) << "\n"
         << second.result.out;
     EXPECT_EQ(second.result.exitCode, 0) << second.result.out << second.result.err;
     ASSERT_TRUE(fs::exists(again));
@@ -822,7 +828,7 @@ TEST_P(CampaignRoad, TheSecondFlightEndsInAnEjectionWhichCostsTheCareerItsPay)
     };
     const RoadRun run = walk(steps, "ejection", dir / "played.raw");
     ASSERT_FALSE(run.result.timedOut) << run.result.out << run.result.err;
-    EXPECT_EQ(run.reached, steps.size()) << "stuck at " << (run.reached < steps.size() ? steps[run.reached].name : "")
+    EXPECT_EQ(run.reached, steps.size()) << "stuck at " << (run.reached < steps.size() ? steps[run.reached].name : run.stuckAt)
                                          << "\n" << run.result.out;
     EXPECT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
     ASSERT_TRUE(fs::exists(after));

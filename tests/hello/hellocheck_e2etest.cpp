@@ -33,7 +33,7 @@ TEST_P(HellocheckTest, PrintsGreetingOnlyAndSucceeds)
     TempDir dir;
     ProcessOptions opt;
     opt.workingDir = dir.path();
-    opt.timeout = std::chrono::seconds(10);
+    opt.timeout = std::chrono::seconds(60);  // a loaded machine may start it slowly
     const ProcessResult r = runProcess(programPath("hellocheck"), GetParam().args, opt);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);

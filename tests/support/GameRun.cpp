@@ -3,6 +3,9 @@
 #include "support/GlWindow.h"
 #include "support/SyntheticDataSet.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -100,21 +103,84 @@ bool showsSyntheticIntro(const Image& window)
     return near(framePixel(window, 10, 40), eightBit(8), eightBit(16), eightBit(40), 6);
 }
 
+HeldKeyWatch::HeldKeyWatch() = default;
+
+HeldKeyWatch::~HeldKeyWatch()
+{
+    stopWatching();
+    if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
 void HeldKeyWatch::pressed(Image picture)
 {
     picture_ = std::move(picture);
     newPictures_ = 0;
+    // Frames count from the first look after the press: a frame drawn
+    // before it may have read the keys before the press.
+    stopWatching();
+    frames_ = 0;
+}
+
+void HeldKeyWatch::stopWatching()
+{
+    if (display_ && damage_) {
+        XDamageDestroy(static_cast<Display*>(display_), damage_);
+        XSync(static_cast<Display*>(display_), True);
+    }
+    damage_ = 0;
+    window_ = 0;
+}
+
+void HeldKeyWatch::watch(const XWindowControl& x, unsigned long window)
+{
+    if (damageMissing_ || (damage_ && window_ == window)) return;
+    stopWatching();
+    if (!display_) {
+        display_ = XOpenDisplay(x.displayName().c_str());
+        int errorBase = 0;
+        if (!display_ || !XDamageQueryExtension(static_cast<Display*>(display_), &damageEvent_, &errorBase)) {
+            damageMissing_ = true;
+            return;
+        }
+        int major = 1, minor = 1;
+        XDamageQueryVersion(static_cast<Display*>(display_), &major, &minor);
+    }
+    Display* display = static_cast<Display*>(display_);
+    // One report each time the damage goes from none to some; each look
+    // takes what came and asks for the next.
+    damage_ = XDamageCreate(display, window, XDamageReportNonEmpty);
+    window_ = window;
+    XSync(display, False);
 }
 
 bool HeldKeyWatch::mayLetGo(const XWindowControl& x, unsigned long window, SteadyClock::duration heldFor)
 {
-    if (newPictures_ >= 2 || heldFor >= std::chrono::milliseconds(600)) return true;
-    Image image = x.capture(window);
-    if (!image.empty() && image.rgba != picture_.rgba) {
-        picture_ = std::move(image);
-        ++newPictures_;
+    watch(x, window);
+    if (damageMissing_) {
+        if (newPictures_ >= 2 || heldFor >= std::chrono::milliseconds(600)) return true;
+        Image image = x.capture(window);
+        if (!image.empty() && image.rgba != picture_.rgba) {
+            picture_ = std::move(image);
+            ++newPictures_;
+        }
+        return newPictures_ >= 2;
     }
-    return newPictures_ >= 2;
+    if (frames_ >= 2) return true;
+    Display* display = static_cast<Display*>(display_);
+    bool drawn = false;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == damageEvent_ + XDamageNotify) drawn = true;
+    }
+    if (drawn) {
+        // Whatever was drawn since the last look counts as one frame, however
+        // many requests drew it.
+        XDamageSubtract(display, damage_, None, None);
+        XFlush(display);
+        ++frames_;
+    }
+    return frames_ >= 2;
 }
 
 ProcessResult runGameSaying(const std::filesystem::path& program, const ProcessOptions& options,

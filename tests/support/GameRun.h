@@ -62,20 +62,40 @@ std::string readWholeFile(const std::filesystem::path& path);
 size_t countOf(const std::string& text, const std::string& what);
 
 // When a key held down for a running program may be let go: once the game
-// has shown two new pictures (the second drawn by a frame that read the keys
-// while the key was down, however slowly a loaded machine draws), or 600 ms
-// after the press whatever the picture does (a paused flight stands still).
+// has drawn its window twice since the key went down (the second time after
+// a frame that read the keys while the key was down, however slowly a loaded
+// machine draws). The game reads most keys from the key state once a frame,
+// so a key let go before that is never seen. Frames are counted by the X
+// server's damage reports on the window, which come with every frame drawn
+// even while the picture stands still (a paused flight); where the server
+// has no damage reports, by new pictures, and after 600 ms whatever they do.
 class HeldKeyWatch {
 public:
+    HeldKeyWatch();
+    ~HeldKeyWatch();
+    HeldKeyWatch(const HeldKeyWatch&) = delete;
+    HeldKeyWatch& operator=(const HeldKeyWatch&) = delete;
+
     // The key went down while the window showed `picture`.
     void pressed(Image picture);
-    // Whether the key, down for `heldFor`, may be let go; looks at `window`
+    // Whether the key, down for `heldFor`, may be let go; watches `window`
     // again while it may not.
     bool mayLetGo(const XWindowControl& x, unsigned long window, std::chrono::steady_clock::duration heldFor);
 
 private:
+    void watch(const XWindowControl& x, unsigned long window);
+    void stopWatching();
+
     Image picture_;
     int newPictures_ = 0;
+    // The damage reports' own connection to the game's server, the window
+    // they watch and the reports' handle (0 while none).
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+    unsigned long damage_ = 0;
+    int damageEvent_ = 0;
+    bool damageMissing_ = false;
+    int frames_ = 0;
 };
 
 // The air and ground kills the program last credited to the player ("Kill

@@ -12,7 +12,27 @@
 
 namespace vftest {
 
+namespace {
+
+// Ends a server that did not become ready, and waits for it.
+void endServer(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
 PrivateXServer::PrivateXServer(const std::string& screen)
+{
+    // A second try when the first server fails: two servers started at the
+    // same moment may pick the same display number, and one of them gives up.
+    for (int attempt = 0; attempt < 2 && display_.empty(); ++attempt) start(screen);
+}
+
+void PrivateXServer::start(const std::string& screen)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -43,28 +63,34 @@ PrivateXServer::PrivateXServer(const std::string& screen)
                "-ardelay", "600000", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
-    pid_ = pid;
     close(fds[1]);
 
-    // Xvfb writes its display number followed by a newline once it accepts clients.
+    // Xvfb writes its display number followed by a newline once it accepts
+    // clients, or closes the pipe when it gives up. A loaded machine may take
+    // long to start it: the wait ends on what the server does, and only a
+    // server silent for two minutes counts as hung.
     std::string number;
     pollfd pfd{fds[0], POLLIN, 0};
     while (number.find('\n') == std::string::npos) {
-        if (poll(&pfd, 1, 10000) <= 0)
-            break;
+        const int ready = poll(&pfd, 1, 120000);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
         char buffer[32];
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         number.append(buffer, static_cast<size_t>(n));
     }
     close(fds[0]);
     const size_t end = number.find('\n');
     if (end == std::string::npos || end == 0) {
+        endServer(pid);
         error_ = "Xvfb did not start";
         return;
     }
+    pid_ = pid;
     display_ = ":" + number.substr(0, end);
+    error_.clear();
 }
 
 PrivateXServer::~PrivateXServer()

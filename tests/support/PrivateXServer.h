@@ -23,6 +23,8 @@ public:
     void use() const;
 
 private:
+    void start(const std::string& screen);
+
     int pid_ = -1;
     std::string display_;
     // DISPLAY before the first use(); `hadDisplay_` tells an empty value from none.

@@ -57,7 +57,7 @@ int ignoreErrors(Display*, XErrorEvent*)
 } // namespace
 
 XWindowControl::XWindowControl(const std::string& displayName)
-    : display_(XOpenDisplay(displayName.c_str()))
+    : displayName_(displayName), display_(XOpenDisplay(displayName.c_str()))
 {
     // Windows may vanish while they are looked at.
     XSetErrorHandler(ignoreErrors);

@@ -16,6 +16,8 @@ public:
     XWindowControl& operator=(const XWindowControl&) = delete;
 
     bool ok() const { return display_ != nullptr; }
+    // The server's name, as given.
+    const std::string& displayName() const { return displayName_; }
 
     // The mapped top-level window whose _NET_WM_PID is `pid`, or 0.
     unsigned long findWindowOfProcess(int pid) const;
@@ -27,6 +29,7 @@ public:
     std::string title(unsigned long window) const;
 
 private:
+    std::string displayName_;
     void* display_ = nullptr;
 };
 

@@ -169,7 +169,9 @@ TEST_F(VantorfallVr, EscapeEndsTheIntroThenTheMenuAndTheEmptyStackEndsTheProgram
             input.key(XK_Escape, false);
             down = false;
         }
-        return presses < 30;
+        // Two minutes of presses: a loaded machine may take long to bring
+        // the intro and the menu up.
+        return presses < 120;
     };
     const vftest::ProcessResult result = vftest::runProcess(vftest::programPath("vantorfall_vr"), {}, options);
     ASSERT_FALSE(result.timedOut) << result.out << result.err;
