@@ -442,16 +442,20 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     // below the horizon textured in the checker of the area's two textures
     // (two colours, each a good part of the lower half, most of it together);
     // in the front view, whose panel fills the lower half, the ground seen
-    // over the panel.
+    // between the horizon (a little above the middle while the aircraft
+    // flies level, as it does from the start) and the panel.
     const auto flightShows = [&](const Image& image) {
         if (roomSkyShows(image) || vftest::showsSyntheticMenu(image)) return false;
         const bool front = cockpitShows(image);
         std::map<std::array<uint8_t, 3>, int> colours;
         int samples = 0;
-        for (int y = front ? 20 : 110; y < (front ? 100 : 200); y += 3)
+        for (int y = front ? 66 : 110; y < (front ? 100 : 200); y += 3)
             for (int x = 0; x < 320; x += 3) {
+                // Shading and fog give each texture a few nearby shades
+                // over distant ground: colours count by their upper bits.
                 const Image::Pixel p = framePixel(image, x, y);
-                ++colours[{p[0], p[1], p[2]}];
+                ++colours[{static_cast<uint8_t>(p[0] >> 5), static_cast<uint8_t>(p[1] >> 5),
+                           static_cast<uint8_t>(p[2] >> 5)}];
                 ++samples;
             }
         std::vector<int> counts;

@@ -552,10 +552,12 @@ Bytes cockpitModel()
     // (3) below the eye, so the panels' places read 3 higher here.
     const uint8_t panel = kPanel, edge = kPanelLight, frame = kShadow;
     return objfile::realFile(objfile::polyAppr(objfile::blocksPoly({
-        {6.7, 0.3, 0, 0.3, 1.9, 3.8, panel},      // the instrument panel, behind the screens and dials
-        {6.1, 2.25, 0, 0.7, 0.08, 3.8, edge},     // the glare shield over it
-        {3.0, -0.2, -4.4, 3.5, 1.0, 0.5, panel},  // the side consoles
-        {3.0, -0.2, 4.4, 3.5, 1.0, 0.5, panel},
+        // The panel reaches just above the scope, no wider than the screens,
+        // so that most of the view is the world ahead.
+        {6.7, 0.05, 0, 0.3, 1.65, 3.4, panel},    // the instrument panel, behind the screens and dials
+        {6.1, 1.75, 0, 0.7, 0.08, 3.4, edge},     // the glare shield over it
+        {3.0, -0.8, -4.4, 3.5, 1.0, 0.5, panel},  // the side consoles
+        {3.0, -0.8, 4.4, 3.5, 1.0, 0.5, panel},
         {5.9, 3.6, -1.32, 0.05, 1.4, 0.05, frame},  // the HUD's posts
         {5.9, 3.6, 1.45, 0.05, 1.4, 0.05, frame},
         {5.0, 5.0, -4.2, 0.1, 3.0, 0.1, frame},   // the canopy's bow
