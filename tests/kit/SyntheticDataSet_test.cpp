@@ -510,6 +510,11 @@ TEST_F(SyntheticDataSetRead, APilotKilledInACrashSeesTheDeathPageAndTheCareerEnd
     const uint8_t* paper = colours + vftest::kSyntheticIntroDuskColour * 4;
     EXPECT_GT(std::abs(int{ink[0]} - int{paper[0]}) + std::abs(int{ink[1]} - int{paper[1]}), 100)
         << "the words stand out from the page";
+
+    // The engine leaves what is on its stack at exit; the test takes it down.
+    auto& stack = GameEngine::current()->activities();
+    for (IActivity* activity : stack) delete activity;
+    stack.clear();
 }
 
 TEST_F(SyntheticDataSetRead, TheCampaignOpensInTheBriefingRoomWhoseBriefingAsksBeforeTheFlight)
