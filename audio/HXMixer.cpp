@@ -2,6 +2,7 @@
 
 #include "audio/HXMusic.h"
 #include "audio/MusicSet.h"
+#include "audio/VocDecoder.h"
 #include "audio/VocLength.h"
 #include "data/AssetManager.h"
 
@@ -169,6 +170,12 @@ Mix_Chunk* HXMixer::loadChunk(const uint8_t* bytes, size_t size)
         report("Erreur création RWops: %s\n", SDL_GetError());
         return nullptr;
     }
+    if (VocLength::cutShort(bytes, size)) {
+        SDL_RWclose(stream);
+        SDL_SetError("clip of %zu bytes is cut short: a block claims more than it holds", size);
+        report("Erreur chargement VOC: %s\n", SDL_GetError());
+        return nullptr;
+    }
     const double seconds = VocLength::seconds(bytes, size);
     if (seconds > kMaxClipSeconds) {
         SDL_RWclose(stream);
@@ -187,10 +194,40 @@ Mix_Chunk* HXMixer::loadChunk(const uint8_t* bytes, size_t size)
     // The stream is closed here rather than by the loader: SDL_mixer leaves
     // it open when the bytes are not a clip it recognises, and a damaged
     // clip would then cost a stream each time it is played.
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0);
+    // Without an open device the library refuses the clip, as it always has.
+    Mix_Chunk* chunk = deviceOpen && VocDecoder::isVoc(bytes, size) && sampleFormat == kFormatS16 ? decodeVoc(bytes, size)
+                                                                                     : Mix_LoadWAV_RW(stream, 0);
     if (!chunk) report("Erreur chargement VOC: %s\n", SDL_GetError());
     SDL_RWclose(stream);
     if (chunk) keepChunk(key, chunk);
+    return chunk;
+}
+
+Mix_Chunk* HXMixer::decodeVoc(const uint8_t* bytes, size_t size) const
+{
+    std::vector<int16_t> samples;
+    std::string error;
+    const size_t maxFrames = static_cast<size_t>(kMaxClipSeconds * sampleRate);
+    if (!VocDecoder::decode(bytes, size, sampleRate, channelCount, maxFrames, samples, error)) {
+        SDL_SetError("%s", error.c_str());
+        return nullptr;
+    }
+    // Freed by Mix_FreeChunk like a chunk the library made: both blocks come
+    // from SDL's allocator and the chunk says it owns its buffer.
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    const size_t bytesOut = samples.size() * sizeof(int16_t);
+    auto* buffer = static_cast<Uint8*>(SDL_malloc(bytesOut));
+    if (!chunk || !buffer) {
+        SDL_free(chunk);
+        SDL_free(buffer);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    std::memcpy(buffer, samples.data(), bytesOut);
+    chunk->allocated = 1;
+    chunk->abuf = buffer;
+    chunk->alen = static_cast<Uint32>(bytesOut);
+    chunk->volume = MIX_MAX_VOLUME;
     return chunk;
 }
 

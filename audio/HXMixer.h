@@ -160,6 +160,8 @@ public:
 
 private:
     Mix_Chunk* loadChunk(const uint8_t* bytes, size_t size);
+    // A voice clip decoded by our own decoder into the device's format.
+    Mix_Chunk* decodeVoc(const uint8_t* bytes, size_t size) const;
     // Frees a chunk unless it is kept for later plays.
     void releaseChunk(Mix_Chunk* chunk);
     void keepChunk(uint64_t key, Mix_Chunk* chunk);

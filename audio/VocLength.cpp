@@ -88,3 +88,16 @@ double VocLength::seconds(const uint8_t* bytes, size_t size)
     // Samples with no rate anywhere: at the slowest rate a time constant gives.
     return samples / (lowestRate > 0 ? lowestRate : rateOfTimeConstant(0));
 }
+
+bool VocLength::cutShort(const uint8_t* bytes, size_t size)
+{
+    if (!bytes || size < kMagicLength + 2 || std::memcmp(bytes, kMagic, kMagicLength) != 0) return false;
+    size_t at = little(bytes + kMagicLength, 2);
+    while (at < size && bytes[at] != kEnd) {
+        if (size - at < 4) return true;
+        const size_t claimed = little(bytes + at + 1, 3);
+        if (claimed > size - at - 4) return true;
+        at += 4 + claimed;
+    }
+    return false;
+}

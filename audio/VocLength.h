@@ -13,4 +13,9 @@ public:
     // Seconds of audio, or a negative value when the bytes are not a voice
     // file (then the decoder decides what they are).
     static double seconds(const uint8_t* bytes, size_t size);
+
+    // Whether a block of the voice file claims more bytes than the clip
+    // holds (a clip cut short). The decoder sizes its buffers by those
+    // claims, and a claim past the end makes it ask for gigabytes.
+    static bool cutShort(const uint8_t* bytes, size_t size);
 };

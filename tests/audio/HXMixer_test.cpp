@@ -527,6 +527,14 @@ TEST_F(MixerOnDummyDevice, ClipsThatCannotPlayAreReportedAndNothingIsKept)
              return mixer.playSound(noise.data(), noise.size());
          },
          "Erreur chargement VOC: "},
+        {[&] {
+             // A voice clip whose sound block claims 9 MB and holds 12 bytes.
+             std::vector<uint8_t> cut(clip.begin(), clip.begin() + 26);
+             for (const uint8_t b : {1, 0x03, 0x04, 0x8C, 1, 0}) cut.push_back(b);
+             cut.insert(cut.end(), 12, 0x80);
+             return mixer.playSound(cut.data(), cut.size());
+         },
+         "Erreur chargement VOC: clip of 44 bytes is cut short"},
         {[&] { return mixer.playSoundOnChannel(nullptr, 100, 3, 0); }, "Erreur création RWops: "},
     };
     for (const auto& row : rows) {

@@ -59,3 +59,31 @@ TEST(VocLength, SecondsFollowTheBlocksAtTheLowestRate)
     }
     EXPECT_LT(VocLength::seconds(nullptr, 100), 0.0);
 }
+
+// A block that claims more than the clip holds marks the clip as cut short:
+// the decoder sizes its buffers by the claim (a fuzzed clip whose first sound
+// block claimed 9 MB made it ask for four gigabytes), so the mixer refuses
+// such a clip before decoding it. Whole clips, silence included, are not.
+TEST(VocLength, ABlockClaimingMoreThanTheClipHoldsIsCutShort)
+{
+    const struct {
+        const char* name;
+        Bytes clip;
+        bool cutShort;
+    } cases[] = {
+        {"a whole clip", vocFile(squareWave(1000, 20), 10000), false},
+        {"silence blocks only", hostile::silentVoc(4), false},
+        {"no end marker after whole blocks", vocHeader().u8(1).u24le(12).u8(156).u8(0).fill(10, 0x80).take(), false},
+        {"a sound block claiming 9 MB, holding 10 bytes",
+         vocHeader().u8(1).u24le(0x8C0403).u8(1).u8(0).fill(10, 0x80).take(), true},
+        {"a second block claiming one byte too many",
+         vocHeader().u8(1).u24le(12).u8(156).u8(0).fill(10, 0x80).u8(2).u24le(11).fill(10, 0x80).take(), true},
+        {"a block header cut short", vocHeader().u8(1).u8(12).take(), true},
+        {"not a voice file", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VocLength::cutShort(c.clip.data(), c.clip.size()), c.cutShort);
+    }
+    EXPECT_FALSE(VocLength::cutShort(nullptr, 100));
+}
