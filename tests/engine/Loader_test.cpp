@@ -13,7 +13,8 @@ namespace {
 // is raised just before that line.
 bool waitForLine(const Loader& loader, const std::string& line)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Generous: a loaded machine can keep the worker from running for seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         const auto log = loader.getMessages();
         if (!log.empty() && log.back() == line) return true;
