@@ -263,7 +263,7 @@ bool AIController::evadeMissile()
     autopilot->setDirectMode();
     autopilot->flyToPoint(direction);
     const HXEntity* entity = actor->part ? actor->part->entity : nullptr;
-    if (entity && entity->jetDynamics) autopilot->targetSpeed = static_cast<float>(entity->jetDynamics->words[0]);
+    if (entity && entity->jetDynamics) autopilot->targetSpeed = static_cast<float>(entity->jetDynamics->maxSpeed());
 
     TKMissionActors* player = findPlayer();
     if (missileThreat->serial != reportedMissile && player && missileThreat->shooter == player &&

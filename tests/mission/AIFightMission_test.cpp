@@ -334,15 +334,14 @@ TEST(FightMission, AMissileThatMissesAnEvadingPilotIsForgottenByAll)
         Cast wingman = flyer("WINGMAN", "UNARMED", 300, -200, static_cast<int16_t>(row.altitude + 50), 255);
         wingman.orders = {{170, 1}};  // follow the evader
         std::vector<Cast> cast{evader, wingman};
-        Cast player = parkedPlayer();
         if (row.fromSite) {
             Cast sam = flyer("SAM", "SAMSITE", 3000, 0, 2500, 1);
             sam.goals = {};
             cast.push_back(sam);
         } else {
-            player = flyer("PLAYER", "DIVER", 3000, 0, 2500, 1);
+            cast.push_back(flyer("PLAYER", "DIVER", 3000, 0, 2500, 1));
         }
-        FightMission m(cast, true, {}, false, player, objects);
+        FightMission m(cast, true, {}, false, objects);
         TKMissionActors* pilot = m.actor("EVADER");
         TKMissionActors* shooter = m.actor(row.fromSite ? "SAM" : "PLAYER");
         ASSERT_NE(pilot, nullptr) << row.name;
@@ -409,8 +408,8 @@ TEST(FightMission, SkilledPilotsBurstsGoThroughTheTrajectoryPredictor)
     bandit.attributes = {12, 15, 15, 8, 15, 15, 15, 8, 8};
     // The player, parked far away, is on the bandit's side: the crosser is
     // the only enemy.
-    FightMission m({target, bandit}, false, {{"TANK", 20000, 20000, 0}}, false,
-                   flyer("PLAYER", "UNARMED", 60000, 60000, 0, 255));
+    FightMission m({flyer("PLAYER", "UNARMED", 60000, 60000, 0, 255), target, bandit}, false,
+                   {{"TANK", 20000, 20000, 0}});
     TKMissionActors* crosser = m.actor("CROSSER");
     TKMissionActors* shooter = m.actor("BANDIT");
     TKMissionActors* tank = m.groundTarget();

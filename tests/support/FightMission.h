@@ -155,18 +155,18 @@ inline Cast flyer(const std::string& name, const std::string& object, int32_t x,
     return c;
 }
 
-// The player of these missions unless another is given: unarmed, parked on
-// the ground far away.
+// The player of these missions unless the cast names one: unarmed, parked
+// on the ground far away.
 inline Cast parkedPlayer()
 {
     return flyer("PLAYER", "UNARMED", 60000, 60000, 0, 1);
 }
 
-// A mission of these cast members (the player first, parked on the ground
-// far away unless placed otherwise, by `player` or by a cast member named
-// PLAYER) over flat ground, with the ground objects `placements`, missiles
-// allowed or not, and object files of the test's own (`objects`, archive
-// path and bytes) beside the standard ones.
+// A mission of these cast members (the player first: a cast member named
+// PLAYER places its aircraft, else it is the parked player) over flat
+// ground, with the ground objects `placements`, missiles allowed or not, and
+// object files of the test's own (`objects`, archive path and bytes) beside
+// the standard ones.
 class FightMission {
     // The asset manager keeps an area file it has read for the whole run:
     // each mission of the process flies over an area of its own name.
@@ -179,8 +179,7 @@ class FightMission {
 public:
     FightMission(const std::vector<Cast>& cast, bool missiles,
                  const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements = {},
-                 bool zeroIntel = false, const Cast& player = parkedPlayer(),
-                 const std::vector<MountedMission::File>& objects = {})
+                 bool zeroIntel = false, const std::vector<MountedMission::File>& objects = {})
         : world(placements, {}, nextAreaName())
     {
         EventBus::instance()->clear();
@@ -260,6 +259,7 @@ public:
         for (const MountedMission::File& object : objects) world.files.push_back(object);
 
         std::vector<std::string> names{"PLAYER"};
+        const Cast player = parkedPlayer();
         MissionPartRecord playerPart = missionPart(0, player.object, player.x, player.y, player.altitude, player.team);
         playerPart.heading = player.heading;
         std::vector<MissionPartRecord> parts{playerPart};
