@@ -350,6 +350,39 @@ private:
     void releasePlane();
     // A defend order's step once the point or actor to defend is set.
     bool defendStep();
+
+    // What one step of a maneuver reads once, before the maneuver's own
+    // step runs.
+    struct ManeuverStep {
+        AIPilot* ap = nullptr;
+        TKPlane* own = nullptr;
+        TKMissionActors* target = nullptr;  // a live target with a plane, or null
+        float corner = 0.0f;                // the aircraft's corner speed
+        float k = 0.0f;                     // the jink's dive and climb angle, by skill
+        float altitude = 0.0f;
+        float ground = 0.0f;
+        bool low = false;                   // within the low band above the ground
+        float pitch = 0.0f;
+        const JetDynamics* dynamics = nullptr;
+        float minimum = 0.0f;               // the aircraft's minimum speed
+    };
+    // One step of each maneuver: true while it goes on.
+    bool flyTurnOffInLegs(const ManeuverStep& step);
+    bool flyJink(const ManeuverStep& step);
+    bool flyDefensiveTurn(const ManeuverStep& step);
+    bool flyZoomAndPullOver(const ManeuverStep& step);
+    bool flyClimbRollAndDive(const ManeuverStep& step);
+    // The phases the two vertical maneuvers share: rolling toward `v`,
+    // levelling at its elevation, wings level.
+    bool rollOutOfTheVertical(const ManeuverStep& step, const Vector3& v);
+    bool flyPursuit(const ManeuverStep& step);
+    // The pursuit's extension: climbing away along `aimVector`.
+    void extendAlongAim(AIPilot& ap);
+    bool flyExtendAndZoom(const ManeuverStep& step);
+    bool flyGroundAvoid(const ManeuverStep& step);
+    bool flyStallRecovery(const ManeuverStep& step);
+    bool flyAccelerate(const ManeuverStep& step);
+    bool flyGroundAttack(const ManeuverStep& step);
 };
 
 // The horizontal part of v turned so that its heading decreases by

@@ -47,6 +47,9 @@ float headingDegrees(const Vector3& v) { return radToDeg(std::atan2(v.x, v.z)); 
 
 int clampScore(int v) { return std::clamp(v, 0, 9); }
 
+// The pull of the maneuvers: the stick held back.
+void pull(AIPilot& ap) { ap.setPitchCommand(16.0f); }
+
 } // namespace
 
 Vector3 rotateHeading(const Vector3& v, float degrees)
@@ -488,320 +491,35 @@ bool AIController::runManeuver()
     TKMissionActors* target =
         maneuverTarget && maneuverTarget->plane && !maneuverTarget->destroyed ? maneuverTarget : nullptr;
     computeGeometry(target);
-    const bool hasTarget = target != nullptr;
-    const float corner = ownCornerSpeed;
+    ManeuverStep step;
+    step.ap = ap;
+    step.own = own;
+    step.target = target;
+    step.corner = ownCornerSpeed;
     const int s = attribute(kSkill);
-    const float k = 5.0f + static_cast<float>(s * s) * 40.0f / 256.0f;
-    const float altitude = own->position.y;
-    const float ground = own->groundHeight;
-    const bool low = altitude < ground + kLowHeight;
-    const float pitch = ap->pitchDegrees();
-    const JetDynamics* dynamics = ownDynamics();
-    const float minimum = ownMinSpeed;
-    auto pull = [&] { ap->setPitchCommand(16.0f); };
+    step.k = 5.0f + static_cast<float>(s * s) * 40.0f / 256.0f;
+    step.altitude = own->position.y;
+    step.ground = own->groundHeight;
+    step.low = step.altitude < step.ground + kLowHeight;
+    step.pitch = ap->pitchDegrees();
+    step.dynamics = ownDynamics();
+    step.minimum = ownMinSpeed;
 
-    bool going = true;
+    bool going = false;
     switch (maneuverId) {
-    case kTurnOffInLegs:
-        if (!hasTarget || angleOff < 60.0f || maneuverCount <= 0) {
-            going = false;
-            break;
-        }
-        if (!followLeg()) {
-            --maneuverCount;
-            legVector = rotateHeading(own->nose, -60.0f);
-            legTimer = 1.0f;
-        }
-        speedControl(corner);
-        break;
-
-    case kJink: {
-        auto newLeg = [&] {
-            const int n = ++maneuverCount;
-            float angle = (n & 1) ? 32.0f : 64.0f;
-            if (n & 2) angle = -angle;
-            legVector = rotateHeading(own->nose, angle);
-            legTimer = 1.0f;
-        };
-        if (maneuverTimer <= 0.0f) maneuverPhase = 6;
-        switch (maneuverPhase) {
-        case 0:
-            if (isSlowOrStalled()) {
-                if (!low) {
-                    maneuverPhase = 2;
-                } else {
-                    maneuverPhase = 1;
-                    newLeg();
-                }
-            } else if (low) {
-                maneuverPhase = 4;
-            } else {
-                const int r = drawRandom() & 3;
-                if (r == 1) maneuverPhase = 2;
-                else if (r == 2) maneuverPhase = 4;
-                else {
-                    maneuverPhase = 1;
-                    newLeg();
-                }
-            }
-            break;
-        case 1:
-            if (!followLeg()) maneuverPhase = 0;
-            break;
-        case 2:
-            throttleForSpeed(corner);
-            if (ap->holdBank(180.0f, 5.0f)) pull();
-            if (ap->pitchDegrees() >= -30.0f) maneuverPhase = 3;
-            break;
-        case 3:
-            if (low || ownSpeed >= corner) {
-                if (ap->holdPitch(5.0f, 5.0f)) maneuverPhase = 0;
-            } else {
-                ap->holdPitch(-k, 5.0f);
-            }
-            break;
-        case 4:
-            if (ap->holdBank(0.0f, 5.0f)) pull();
-            if (ap->pitchDegrees() >= 30.0f) maneuverPhase = 5;
-            break;
-        case 5:
-            if (altitude > ground + kLowHeight || isSlowOrStalled()) {
-                if (ap->holdPitch(-5.0f, 5.0f)) maneuverPhase = 0;
-            } else {
-                ap->holdPitch(k, 5.0f);
-            }
-            break;
-        default:
-            throttleForSpeed(corner);
-            if (ap->holdPitch(0.0f, 5.0f)) going = false;
-            break;
-        }
-        break;
-    }
-
-    case kDefensiveTurn: {
-        const float turned = std::fabs(wrapDegreesTo180(headingDegrees(own->nose) - startHeading));
-        if (maneuverTimer < -2.0f) {
-            going = false;
-        } else if (turned >= 90.0f || maneuverTimer <= 0.0f) {
-            if (ap->holdPitch(10.0f, 5.0f)) going = false;
-        } else {
-            ap->setThrottleTarget(10);
-            float bank = low ? 60.0f : 90.0f;
-            if (maneuverSide != 1) bank = -bank;
-            if (ap->holdBank(bank, maneuverPhase == 0 ? 30.0f : 5.0f)) {
-                maneuverPhase = 1;
-                pull();
-            }
-        }
-        break;
-    }
-
-    case kZoomAndPullOver:
-    case kClimbRollDive: {
-        const bool zoom = maneuverId == kZoomAndPullOver;
-        if (maneuverTimer <= 0.0f) {
-            going = false;
-            break;
-        }
-        throttleForSpeed(corner);
-        const Vector3 v = hasTarget ? toTarget : own->nose;
-        switch (maneuverPhase) {
-        case 1:
-            if (zoom) {
-                if (altitude > static_cast<float>(intelDistance(kCombatAltitude))) ap->holdPitch(-30.0f, 5.0f);
-                else maneuverPhase = 2;
-            } else {
-                ap->holdPitch(30.0f, 5.0f);
-                if (altitude > ground + 2200.0f) maneuverPhase = 2;
-            }
-            break;
-        case 2:
-            if (zoom) {
-                ap->setThrottleTarget(10);
-                ap->holdPitch(low ? 5.0f : -30.0f, 5.0f);
-                if (ownSpeed >= corner) maneuverPhase = 3;
-            } else {
-                throttleForSpeed(minimum);
-                ap->holdPitch(20.0f, 5.0f);
-                if (ownSpeed < corner) maneuverPhase = 3;
-            }
-            break;
-        case 3:
-            if (zoom) {
-                if (ap->holdPitch(0.0f, 5.0f)) maneuverPhase = 4;
-            } else if (ap->holdPitch(0.0f, 5.0f) && ap->holdBank(180.0f, 5.0f)) {
-                maneuverPhase = 4;
-            }
-            break;
-        case 4:
-            if (ap->holdPitch(zoom ? 90.0f : -90.0f, 5.0f)) maneuverPhase = 5;
-            break;
-        case 5: {
-            const float a = ap->relativeBearing(v);
-            ap->holdBank(ap->bankDegrees() + a, 5.0f);
-            if (std::fabs(a) < 5.0f || isSlowOrStalled()) maneuverPhase = 6;
-            break;
-        }
-        case 6:
-            pull();
-            if (zoom ? ap->pitchDegrees() <= 45.0f : ap->pitchDegrees() >= -45.0f) maneuverPhase = 7;
-            break;
-        case 7:
-            if (ap->holdPitch(hasTarget ? elevationDegrees(v) : 0.0f, 5.0f)) maneuverPhase = 8;
-            break;
-        default:
-            if (ap->holdBank(0.0f, 5.0f)) going = false;
-            break;
-        }
-        break;
-    }
-
-    case kPursuit: {
-        if (!hasTarget) {
-            going = false;
-            break;
-        }
-        bool expired = maneuverTimer < 0.0f;
-        if (maneuverFlags & kTargetBehind) pursuitAspect = targetAspect;
-        auto extend = [&] {
-            const float h = isSlowOrStalled() ? 0.0f : std::hypot(aimVector.x, aimVector.z);
-            ap->flyToPoint({aimVector.x, h, aimVector.z});
-            throttleForSpeed(maneuverSpeed());
-        };
-        if (maneuverFlags & kExtending) {
-            if (maneuverFlags & kTargetBehind) maneuverFlags &= static_cast<uint8_t>(~kTargetBehind);
-            else if (pursuitAspect < 80.0f) maneuverFlags &= static_cast<uint8_t>(~kExtending);
-            extend();
-        } else if ((maneuverFlags & kTargetBehind) && pursuitAspect >= 80.0f) {
-            maneuverFlags &= static_cast<uint8_t>(~kTargetBehind);
-            maneuverFlags |= kExtending;
-            extend();
-        } else if (maneuverFlags & kLeadPoint) {
-            if (angleOff <= 45.0f) {
-                pursuitStep(target);
-                maneuverFlags &= static_cast<uint8_t>(~kLeadPoint);
-            } else if (ap->flyToPoint(aimVector - own->position)) {
-                maneuverFlags &= static_cast<uint8_t>(~kLeadPoint);
-            }
-        } else if (tryCollisionAvoidance(target)) {
-            // The avoidance leg just started is the maneuver now running;
-            // ending "the maneuver" here ends that leg after its first step.
-            going = false;
-            break;
-        } else if (maneuverFlags & kHeadOn) {
-            if (2.0f * enemySpeed * enemySpeed / 9.0f >= targetDistance) {
-                maneuverFlags &= static_cast<uint8_t>(~kHeadOn);
-                maneuverFlags |= kLeadPoint;
-                maneuverTimer = 4.0f;
-                expired = false;
-                aimVector = target->plane->position + target->plane->velocity * 4.0f;
-            } else {
-                pursuitStep(target);
-            }
-        } else if (angleOff <= 60.0f && targetNoseAngle < 60.0f) {
-            maneuverFlags |= kHeadOn;
-            pursuitStep(target);
-        } else if (pursuitStep(target)) {
-            going = false;
-            break;
-        }
-        going = !expired;
-        break;
-    }
-
-    case kExtendAndZoom: {
-        if (!hasTarget) {
-            going = false;
-            break;
-        }
-        const float h = std::hypot(toTarget.x, toTarget.z);
-        const float irMax = static_cast<float>(intelDistance(kIrMissileMax));
-        switch (maneuverPhase) {
-        case 1:
-            if (h < irMax) {
-                going = false;
-                break;
-            }
-            ap->flyToPoint({toTarget.x, 0.0f, toTarget.z});
-            ap->setThrottleTarget(10);
-            if (std::fabs(relativeHeading) < 5.0f) maneuverPhase = 2;
-            break;
-        case 2:
-            if (!isSlowOrStalled()) maneuverPhase = 3;
-            else if (ap->holdPitch(0.0f, 5.0f)) ap->holdBank(0.0f, 5.0f);
-            break;
-        case 3: {
-            maneuverTimer -= kStep;
-            // A zero minimum speed in the aircraft's record leaves the
-            // climb at its base angle instead of dividing by it.
-            const float climb =
-                minimum > 0.0f ? std::min((ownAirspeed - corner) * 30.0f / minimum + 30.0f, 60.0f) : 30.0f;
-            ap->holdPitch(climb, 5.0f);
-            ap->setThrottleTarget(10);
-            if (maneuverTimer < 0.0f || isSlowOrStalled() || h < irMax) maneuverPhase = 4;
-            break;
-        }
-        default:
-            throttleForSpeed(corner);
-            if (ap->holdPitch(0.0f, 5.0f)) going = false;
-            break;
-        }
-        break;
-    }
-
-    case kGroundAvoid:
-        if (checkEject(2) || maneuverTimer < 0.0f) {
-            going = false;
-        } else if (own->velocity.y > 0.0f && altitude > ground + 200.0f) {
-            ap->holdPitch(30.0f, 10.0f);
-            ap->setThrottleTarget(10);
-            going = false;
-        } else {
-            ap->setThrottleTarget(pitch < 0.0f && ownAirspeed > minimum ? 1 : 10);
-            ap->holdPitch(30.0f, 10.0f);
-        }
-        break;
-
-    case kStallRecovery:
-        if (maneuverTimer < 0.0f || checkEject(1)) {
-            going = false;
-        } else if (pitch < 0.0f && !own->stalled) {
-            going = false;
-        } else if (pitch > 60.0f && own->stalled) {
-            ap->setThrottleTarget(0);
-        } else {
-            ap->setThrottleTarget(10);
-            if (!own->stalled) ap->holdPitch(-30.0f, 10.0f);
-        }
-        break;
-
-    case kAccelerate:
-        if (maneuverTimer <= 0.0f || ownAirspeed > (minimum + corner) / 2.0f) {
-            going = false;
-        } else {
-            throttleForSpeed(dynamics ? static_cast<float>(dynamics->maxSpeed()) : 0.0f);
-            ap->holdPitch(5.0f, 5.0f);
-        }
-        break;
-
-    case kGroundAttack:
-        if (!groundTarget) {
-            going = false;
-        } else {
-            ap->setCruiseMode();
-            groundAttackStep(groundTarget);
-            going = groundAttackActive != 0;
-        }
-        break;
-
-    case kAvoidanceLeg:
-        going = followLeg();
-        break;
-
-    default:
-        going = false;
-        break;
+    case kTurnOffInLegs: going = flyTurnOffInLegs(step); break;
+    case kJink: going = flyJink(step); break;
+    case kDefensiveTurn: going = flyDefensiveTurn(step); break;
+    case kZoomAndPullOver: going = flyZoomAndPullOver(step); break;
+    case kClimbRollDive: going = flyClimbRollAndDive(step); break;
+    case kPursuit: going = flyPursuit(step); break;
+    case kExtendAndZoom: going = flyExtendAndZoom(step); break;
+    case kGroundAvoid: going = flyGroundAvoid(step); break;
+    case kStallRecovery: going = flyStallRecovery(step); break;
+    case kAccelerate: going = flyAccelerate(step); break;
+    case kGroundAttack: going = flyGroundAttack(step); break;
+    case kAvoidanceLeg: going = followLeg(); break;
+    default: break;  // no such maneuver (21 among them): it ends at once
     }
 
     if (going && maneuverId != 0) {
@@ -814,4 +532,310 @@ bool AIController::runManeuver()
     endManeuver(1);
     ap->setCruiseMode();
     return false;
+}
+
+// ---- The maneuvers, one step each: true while the maneuver goes on ----
+
+bool AIController::flyTurnOffInLegs(const ManeuverStep& step)
+{
+    if (!step.target || angleOff < 60.0f || maneuverCount <= 0) return false;
+    if (!followLeg()) {
+        --maneuverCount;
+        legVector = rotateHeading(step.own->nose, -60.0f);
+        legTimer = 1.0f;
+    }
+    speedControl(step.corner);
+    return true;
+}
+
+bool AIController::flyJink(const ManeuverStep& step)
+{
+    AIPilot* ap = step.ap;
+    auto newLeg = [&] {
+        const int n = ++maneuverCount;
+        float angle = (n & 1) ? 32.0f : 64.0f;
+        if (n & 2) angle = -angle;
+        legVector = rotateHeading(step.own->nose, angle);
+        legTimer = 1.0f;
+    };
+    if (maneuverTimer <= 0.0f) maneuverPhase = 6;
+    switch (maneuverPhase) {
+    case 0:
+        if (isSlowOrStalled()) {
+            if (!step.low) {
+                maneuverPhase = 2;
+            } else {
+                maneuverPhase = 1;
+                newLeg();
+            }
+        } else if (step.low) {
+            maneuverPhase = 4;
+        } else {
+            const int r = drawRandom() & 3;
+            if (r == 1) maneuverPhase = 2;
+            else if (r == 2) maneuverPhase = 4;
+            else {
+                maneuverPhase = 1;
+                newLeg();
+            }
+        }
+        return true;
+    case 1:
+        if (!followLeg()) maneuverPhase = 0;
+        return true;
+    case 2:
+        throttleForSpeed(step.corner);
+        if (ap->holdBank(180.0f, 5.0f)) pull(*ap);
+        if (ap->pitchDegrees() >= -30.0f) maneuverPhase = 3;
+        return true;
+    case 3:
+        if (step.low || ownSpeed >= step.corner) {
+            if (ap->holdPitch(5.0f, 5.0f)) maneuverPhase = 0;
+        } else {
+            ap->holdPitch(-step.k, 5.0f);
+        }
+        return true;
+    case 4:
+        if (ap->holdBank(0.0f, 5.0f)) pull(*ap);
+        if (ap->pitchDegrees() >= 30.0f) maneuverPhase = 5;
+        return true;
+    case 5:
+        if (step.altitude > step.ground + kLowHeight || isSlowOrStalled()) {
+            if (ap->holdPitch(-5.0f, 5.0f)) maneuverPhase = 0;
+        } else {
+            ap->holdPitch(step.k, 5.0f);
+        }
+        return true;
+    default:
+        throttleForSpeed(step.corner);
+        return !ap->holdPitch(0.0f, 5.0f);
+    }
+}
+
+bool AIController::flyDefensiveTurn(const ManeuverStep& step)
+{
+    AIPilot* ap = step.ap;
+    const float turned = std::fabs(wrapDegreesTo180(headingDegrees(step.own->nose) - startHeading));
+    if (maneuverTimer < -2.0f) return false;
+    if (turned >= 90.0f || maneuverTimer <= 0.0f) return !ap->holdPitch(10.0f, 5.0f);
+    ap->setThrottleTarget(10);
+    float bank = step.low ? 60.0f : 90.0f;
+    if (maneuverSide != 1) bank = -bank;
+    if (ap->holdBank(bank, maneuverPhase == 0 ? 30.0f : 5.0f)) {
+        maneuverPhase = 1;
+        pull(*ap);
+    }
+    return true;
+}
+
+bool AIController::flyZoomAndPullOver(const ManeuverStep& step)
+{
+    AIPilot* ap = step.ap;
+    if (maneuverTimer <= 0.0f) return false;
+    throttleForSpeed(step.corner);
+    const Vector3 v = step.target ? toTarget : step.own->nose;
+    switch (maneuverPhase) {
+    case 1:
+        if (step.altitude > static_cast<float>(intelDistance(kCombatAltitude))) ap->holdPitch(-30.0f, 5.0f);
+        else maneuverPhase = 2;
+        return true;
+    case 2:
+        ap->setThrottleTarget(10);
+        ap->holdPitch(step.low ? 5.0f : -30.0f, 5.0f);
+        if (ownSpeed >= step.corner) maneuverPhase = 3;
+        return true;
+    case 3:
+        if (ap->holdPitch(0.0f, 5.0f)) maneuverPhase = 4;
+        return true;
+    case 4:
+        if (ap->holdPitch(90.0f, 5.0f)) maneuverPhase = 5;
+        return true;
+    case 6:
+        pull(*ap);
+        if (ap->pitchDegrees() <= 45.0f) maneuverPhase = 7;
+        return true;
+    default:
+        return rollOutOfTheVertical(step, v);
+    }
+}
+
+bool AIController::flyClimbRollAndDive(const ManeuverStep& step)
+{
+    AIPilot* ap = step.ap;
+    if (maneuverTimer <= 0.0f) return false;
+    throttleForSpeed(step.corner);
+    const Vector3 v = step.target ? toTarget : step.own->nose;
+    switch (maneuverPhase) {
+    case 1:
+        ap->holdPitch(30.0f, 5.0f);
+        if (step.altitude > step.ground + 2200.0f) maneuverPhase = 2;
+        return true;
+    case 2:
+        throttleForSpeed(step.minimum);
+        ap->holdPitch(20.0f, 5.0f);
+        if (ownSpeed < step.corner) maneuverPhase = 3;
+        return true;
+    case 3:
+        if (ap->holdPitch(0.0f, 5.0f) && ap->holdBank(180.0f, 5.0f)) maneuverPhase = 4;
+        return true;
+    case 4:
+        if (ap->holdPitch(-90.0f, 5.0f)) maneuverPhase = 5;
+        return true;
+    case 6:
+        pull(*ap);
+        if (ap->pitchDegrees() >= -45.0f) maneuverPhase = 7;
+        return true;
+    default:
+        return rollOutOfTheVertical(step, v);
+    }
+}
+
+bool AIController::rollOutOfTheVertical(const ManeuverStep& step, const Vector3& v)
+{
+    AIPilot* ap = step.ap;
+    switch (maneuverPhase) {
+    case 5: {
+        const float a = ap->relativeBearing(v);
+        ap->holdBank(ap->bankDegrees() + a, 5.0f);
+        if (std::fabs(a) < 5.0f || isSlowOrStalled()) maneuverPhase = 6;
+        return true;
+    }
+    case 7:
+        if (ap->holdPitch(step.target ? elevationDegrees(v) : 0.0f, 5.0f)) maneuverPhase = 8;
+        return true;
+    default:
+        return !ap->holdBank(0.0f, 5.0f);
+    }
+}
+
+bool AIController::flyPursuit(const ManeuverStep& step)
+{
+    AIPilot* ap = step.ap;
+    TKMissionActors* target = step.target;
+    if (!target) return false;
+    bool expired = maneuverTimer < 0.0f;
+    if (maneuverFlags & kTargetBehind) pursuitAspect = targetAspect;
+    if (maneuverFlags & kExtending) {
+        if (maneuverFlags & kTargetBehind) maneuverFlags &= static_cast<uint8_t>(~kTargetBehind);
+        else if (pursuitAspect < 80.0f) maneuverFlags &= static_cast<uint8_t>(~kExtending);
+        extendAlongAim(*ap);
+    } else if ((maneuverFlags & kTargetBehind) && pursuitAspect >= 80.0f) {
+        maneuverFlags &= static_cast<uint8_t>(~kTargetBehind);
+        maneuverFlags |= kExtending;
+        extendAlongAim(*ap);
+    } else if (maneuverFlags & kLeadPoint) {
+        if (angleOff <= 45.0f) {
+            pursuitStep(target);
+            maneuverFlags &= static_cast<uint8_t>(~kLeadPoint);
+        } else if (ap->flyToPoint(aimVector - step.own->position)) {
+            maneuverFlags &= static_cast<uint8_t>(~kLeadPoint);
+        }
+    } else if (tryCollisionAvoidance(target)) {
+        // The avoidance leg just started is the maneuver now running;
+        // ending "the maneuver" here ends that leg after its first step.
+        return false;
+    } else if (maneuverFlags & kHeadOn) {
+        if (2.0f * enemySpeed * enemySpeed / 9.0f >= targetDistance) {
+            maneuverFlags &= static_cast<uint8_t>(~kHeadOn);
+            maneuverFlags |= kLeadPoint;
+            maneuverTimer = 4.0f;
+            expired = false;
+            aimVector = target->plane->position + target->plane->velocity * 4.0f;
+        } else {
+            pursuitStep(target);
+        }
+    } else if (angleOff <= 60.0f && targetNoseAngle < 60.0f) {
+        maneuverFlags |= kHeadOn;
+        pursuitStep(target);
+    } else if (pursuitStep(target)) {
+        return false;
+    }
+    return !expired;
+}
+
+void AIController::extendAlongAim(AIPilot& ap)
+{
+    // A 45-degree climb along the aim, level when too slow to climb.
+    const float h = isSlowOrStalled() ? 0.0f : std::hypot(aimVector.x, aimVector.z);
+    ap.flyToPoint({aimVector.x, h, aimVector.z});
+    throttleForSpeed(maneuverSpeed());
+}
+
+bool AIController::flyExtendAndZoom(const ManeuverStep& step)
+{
+    AIPilot* ap = step.ap;
+    if (!step.target) return false;
+    const float h = std::hypot(toTarget.x, toTarget.z);
+    const float irMax = static_cast<float>(intelDistance(kIrMissileMax));
+    switch (maneuverPhase) {
+    case 1:
+        if (h < irMax) return false;
+        ap->flyToPoint({toTarget.x, 0.0f, toTarget.z});
+        ap->setThrottleTarget(10);
+        if (std::fabs(relativeHeading) < 5.0f) maneuverPhase = 2;
+        return true;
+    case 2:
+        if (!isSlowOrStalled()) maneuverPhase = 3;
+        else if (ap->holdPitch(0.0f, 5.0f)) ap->holdBank(0.0f, 5.0f);
+        return true;
+    case 3: {
+        maneuverTimer -= kStep;
+        // A zero minimum speed in the aircraft's record leaves the climb at
+        // its base angle instead of dividing by it.
+        const float climb = step.minimum > 0.0f
+                                ? std::min((ownAirspeed - step.corner) * 30.0f / step.minimum + 30.0f, 60.0f)
+                                : 30.0f;
+        ap->holdPitch(climb, 5.0f);
+        ap->setThrottleTarget(10);
+        if (maneuverTimer < 0.0f || isSlowOrStalled() || h < irMax) maneuverPhase = 4;
+        return true;
+    }
+    default:
+        throttleForSpeed(step.corner);
+        return !ap->holdPitch(0.0f, 5.0f);
+    }
+}
+
+bool AIController::flyGroundAvoid(const ManeuverStep& step)
+{
+    AIPilot* ap = step.ap;
+    if (checkEject(2) || maneuverTimer < 0.0f) return false;
+    if (step.own->velocity.y > 0.0f && step.altitude > step.ground + 200.0f) {
+        ap->holdPitch(30.0f, 10.0f);
+        ap->setThrottleTarget(10);
+        return false;
+    }
+    ap->setThrottleTarget(step.pitch < 0.0f && ownAirspeed > step.minimum ? 1 : 10);
+    ap->holdPitch(30.0f, 10.0f);
+    return true;
+}
+
+bool AIController::flyStallRecovery(const ManeuverStep& step)
+{
+    AIPilot* ap = step.ap;
+    if (maneuverTimer < 0.0f || checkEject(1)) return false;
+    if (step.pitch < 0.0f && !step.own->stalled) return false;
+    if (step.pitch > 60.0f && step.own->stalled) {
+        ap->setThrottleTarget(0);
+    } else {
+        ap->setThrottleTarget(10);
+        if (!step.own->stalled) ap->holdPitch(-30.0f, 10.0f);
+    }
+    return true;
+}
+
+bool AIController::flyAccelerate(const ManeuverStep& step)
+{
+    if (maneuverTimer <= 0.0f || ownAirspeed > (step.minimum + step.corner) / 2.0f) return false;
+    throttleForSpeed(step.dynamics ? static_cast<float>(step.dynamics->maxSpeed()) : 0.0f);
+    step.ap->holdPitch(5.0f, 5.0f);
+    return true;
+}
+
+bool AIController::flyGroundAttack(const ManeuverStep& step)
+{
+    if (!groundTarget) return false;
+    step.ap->setCruiseMode();
+    groundAttackStep(groundTarget);
+    return groundAttackActive != 0;
 }
