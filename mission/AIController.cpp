@@ -59,10 +59,10 @@ AIController::AIController(TKMissionActors* owner)
 {
     if (TKMission* m = mission()) {
         m->aiStagger += kStagger;
-        clock = m->aiStagger;
+        timing_.clock = m->aiStagger;
     }
     const int skill = attribute(kSkill);
-    reselectMask = skill < 4 ? 15 : skill < 11 ? 7 : 3;
+    targets_.reselectMask = skill < 4 ? 15 : skill < 11 ? 7 : 3;
 }
 
 TKPlane* AIController::plane() const
@@ -103,56 +103,56 @@ void AIController::tick()
     TKPlane* own = plane();
     if (!autopilot || !own) return;
     autopilot->setCruiseMode();
-    weaponsStepDone = 0;
+    weapons_.weaponsStepDone = 0;
 
-    if (!startCaptured) {
-        startPosition = own->positionVector();
-        startCaptured = 1;
+    if (!morale_.startCaptured) {
+        morale_.startPosition = own->positionVector();
+        morale_.startCaptured = 1;
         if (!actor->hasFormationOffset && mission()) actor->formationOffset = mission()->intel.firstPoint;
     }
 
-    ++tickCount;
-    clock += kStep;
-    const auto seconds = static_cast<uint32_t>(std::max(0.0f, std::floor(clock)));
-    if (reselectMask & seconds) engageReselectDone = 0;
-    if ((reselectMask >> 1) & seconds) attackerReselectDone = 0;
+    ++timing_.tickCount;
+    timing_.clock += kStep;
+    const auto seconds = static_cast<uint32_t>(std::max(0.0f, std::floor(timing_.clock)));
+    if (targets_.reselectMask & seconds) targets_.engageReselectDone = 0;
+    if ((targets_.reselectMask >> 1) & seconds) targets_.attackerReselectDone = 0;
 
-    if (onPlayer) airTarget = findPlayer();
+    if (morale_.onPlayer) targets_.airTarget = findPlayer();
 
-    moraleState = computeMoraleState();
-    loyaltyTimer -= kStep;
-    if (loyaltyTimer <= 0.0f) {
-        loyaltyTimer = 3.0f;
+    morale_.moraleState = computeMoraleState();
+    morale_.loyaltyTimer -= kStep;
+    if (morale_.loyaltyTimer <= 0.0f) {
+        morale_.loyaltyTimer = 3.0f;
         static constexpr int kLoyaltyByMorale[] = {7, 4, -3, -5};
-        const int adjustment = kLoyaltyByMorale[std::clamp(moraleState, 2, 5) - 2];
-        loyal = attribute(kLoyalty) + adjustment > 7 ? 1 : 0;
+        const int adjustment = kLoyaltyByMorale[std::clamp(morale_.moraleState, 2, 5) - 2];
+        morale_.loyal = attribute(kLoyalty) + adjustment > 7 ? 1 : 0;
     }
 
-    groundAttackActive = 0;
-    moraleTimer -= kStep;
+    groundAttack_.groundAttackActive = 0;
+    morale_.moraleTimer -= kStep;
 
     if (!own->ejected) {
         runOrders();
-    } else if (inFormation) {
+    } else if (formation_.inFormation) {
         engageWithLeader(leader());
     } else {
         abortTopCommand();
     }
-    wasHit = 0;
-    wingmanWaiting = 0;
+    targets_.wasHit = 0;
+    formation_.wingmanWaiting = 0;
 }
 
 void AIController::onOrderChanged(bool isNew)
 {
     if (!actor) return;
     if (isNew) {
-        if (actor->order == kOrderFollowAlly) followState = 0;
+        if (actor->order == kOrderFollowAlly) formation_.followState = 0;
         if (actor->order == kOrderBe) {
-            guardActor = nullptr;
-            guardPoint = ownPosition();
+            orders_.guardActor = nullptr;
+            orders_.guardPoint = ownPosition();
         }
     }
-    if (actor->order != kOrderFollowAlly && inFormation) engageWithLeader(leader());
+    if (actor->order != kOrderFollowAlly && formation_.inFormation) engageWithLeader(leader());
 }
 
 void AIController::runOrders()
@@ -165,18 +165,18 @@ void AIController::runOrders()
         if (actor->order != TKMissionActors::kOrderTakeOff && actor->order != TKMissionActors::kOrderLand)
             threatWarning();
         if (groundCheck()) return;
-        if (commands.empty() && reflexCheck()) return;
+        if (stack_.commands.empty() && reflexCheck()) return;
         // With commands on the stack the check resumes an avoidance under way.
-        if (reaction < kReactionGroundAvoid && collisionCheck()) return;
+        if (orders_.reaction < kReactionGroundAvoid && collisionCheck()) return;
     }
-    if (commands.empty() && reaction < kReactionCollision && evadeMissile()) {
-        reaction = kReactionEvadeMissile;
+    if (stack_.commands.empty() && orders_.reaction < kReactionCollision && evadeMissile()) {
+        orders_.reaction = kReactionEvadeMissile;
         return;
     }
-    if (reaction == kReactionEvadeMissile) reaction = kReactionNone;
-    if (airborne && reaction < kReactionEvadeMissile && engageAttacker()) return;
+    if (orders_.reaction == kReactionEvadeMissile) orders_.reaction = kReactionNone;
+    if (airborne && orders_.reaction < kReactionEvadeMissile && engageAttacker()) return;
 
-    if (!commands.empty() && reaction != kReactionNone) {
+    if (!stack_.commands.empty() && orders_.reaction != kReactionNone) {
         runTopCommand();
     } else if (!airborne) {
         orderStep();
@@ -195,9 +195,9 @@ void AIController::runOrders()
         }
     }
 
-    if (burstLeft > 0 && lastFiredMask == kGunMask && !weaponsStepDone) {
-        --burstLeft;
-        if (AIPilot* autopilot = pilot()) autopilot->fireWeapon(kGunMask, airTarget);
+    if (weapons_.burstLeft > 0 && weapons_.lastFiredMask == kGunMask && !weapons_.weaponsStepDone) {
+        --weapons_.burstLeft;
+        if (AIPilot* autopilot = pilot()) autopilot->fireWeapon(kGunMask, targets_.airTarget);
     }
 }
 
@@ -205,26 +205,26 @@ void AIController::runOrders()
 
 void AIController::pushCommand(uint8_t id)
 {
-    if (commands.empty() || commands.back() != id) commands.push_back(id);
+    if (stack_.commands.empty() || stack_.commands.back() != id) stack_.commands.push_back(id);
 }
 
 void AIController::popCommand(uint8_t id, bool removeOne)
 {
-    const auto found = std::find(commands.begin(), commands.end(), id);
-    if (found == commands.end()) return;
-    if (id != kCommandManeuver) lastCommandCode = codeOfCommand(id);
+    const auto found = std::find(stack_.commands.begin(), stack_.commands.end(), id);
+    if (found == stack_.commands.end()) return;
+    if (id != kCommandManeuver) stack_.lastCommandCode = codeOfCommand(id);
     if (removeOne) {
-        commands.erase(found);
-        if (!commands.empty()) return;
+        stack_.commands.erase(found);
+        if (!stack_.commands.empty()) return;
     } else {
-        commands.clear();
+        stack_.commands.clear();
     }
     if (AIPilot* autopilot = pilot()) {
         autopilot->raiseGear();
         autopilot->cancelApproach();
     }
     if (removeOne) selectTarget(false);
-    if (inFormation && reaction != kReactionNone) engageWithLeader(leader());
+    if (formation_.inFormation && orders_.reaction != kReactionNone) engageWithLeader(leader());
     releasePlane();
 }
 
@@ -238,29 +238,29 @@ void AIController::releasePlane()
 
 void AIController::abortTopCommand()
 {
-    if (commands.empty()) return;
-    switch (commands.back()) {
+    if (stack_.commands.empty()) return;
+    switch (stack_.commands.back()) {
     case kCommandManeuver: endManeuver(0); break;
     case kCommandFlyTo: abortFlyTo(); break;
     case kCommandGroundAttack: endGroundAttack(false); break;
-    default: popCommand(commands.back(), false); break;
+    default: popCommand(stack_.commands.back(), false); break;
     }
 }
 
 void AIController::abortFlyTo()
 {
-    if (std::find(commands.begin(), commands.end(), kCommandFlyTo) == commands.end()) return;
+    if (std::find(stack_.commands.begin(), stack_.commands.end(), kCommandFlyTo) == stack_.commands.end()) return;
     if (AIPilot* autopilot = pilot()) autopilot->cancelApproach();
     popCommand(kCommandFlyTo, false);
 }
 
 void AIController::runTopCommand()
 {
-    if (commands.empty()) return;
-    switch (commands.back()) {
+    if (stack_.commands.empty()) return;
+    switch (stack_.commands.back()) {
     case kCommandManeuver: runManeuver(); break;
     case kCommandFlyTo: flyToStep(); break;
-    case kCommandGroundAttack: groundAttackStep(attackTarget); break;
+    case kCommandGroundAttack: groundAttackStep(groundAttack_.attackTarget); break;
     case kCommandTakeoff: takeoffStep(); break;
     case kCommandLanding:
         if (actor) landingStep(actor->orderArg, actor->orderArg2);
@@ -273,12 +273,12 @@ void AIController::runTopCommand()
 
 void AIController::beginFlyTo(const Vector3& point, const Vector3& velocity, float seconds)
 {
-    flyToPoint = point;
-    flyToVelocity = velocity;
-    flyToTimeLeft = seconds;
-    flyToArrived = 0;
+    flyTo_.flyToPoint = point;
+    flyTo_.flyToVelocity = velocity;
+    flyTo_.flyToTimeLeft = seconds;
+    flyTo_.flyToArrived = 0;
     AIPilot* autopilot = pilot();
-    if (autopilot && autopilot->approachSide != -1) autopilot->updateApproach(point, flyToVelocity);
+    if (autopilot && autopilot->approachSide != -1) autopilot->updateApproach(point, flyTo_.flyToVelocity);
     pushCommand(kCommandFlyTo);
     flyToStep();
 }
@@ -293,7 +293,7 @@ void AIController::startFlyTo(const Vector3& point, const Vector3& velocity, flo
         Vector3 toward = point - ownPosition();
         toward.y = 0.0f;
         const float d = toward.length();
-        along = d > 1.0f ? toward * (cruiseSpeed / d) : Vector3(0.0f, 0.0f, -cruiseSpeed);
+        along = d > 1.0f ? toward * (orders_.cruiseSpeed / d) : Vector3(0.0f, 0.0f, -orders_.cruiseSpeed);
     }
     beginFlyTo(point, along, seconds);
 }
@@ -302,11 +302,11 @@ bool AIController::flyToSpot(const Vector3& point, const Vector3& velocity)
 {
     if (horizontalDistance(ownPosition(), point) <= kArrivalDistance) {
         actor->orderFinished = 1;
-        ordersLocked = 0;
+        orders_.ordersLocked = 0;
         return false;
     }
     actor->orderFinished = 0;
-    if (!commands.empty()) runTopCommand();
+    if (!stack_.commands.empty()) runTopCommand();
     else startFlyTo(point, velocity, kFlyToSeconds);
     return true;
 }
@@ -315,13 +315,13 @@ void AIController::flyToStep()
 {
     AIPilot* autopilot = pilot();
     if (!autopilot) return;
-    flyToTimeLeft -= kStep;
+    flyTo_.flyToTimeLeft -= kStep;
     if (autopilot->approachSide == -1) {
-        if (std::fabs(autopilot->pitchDegrees()) < 15.0f) autopilot->startApproach(flyToPoint, flyToVelocity);
+        if (std::fabs(autopilot->pitchDegrees()) < 15.0f) autopilot->startApproach(flyTo_.flyToPoint, flyTo_.flyToVelocity);
         else autopilot->setPitchHold(0.0f, 5.0f);
     }
-    flyToArrived = autopilot->approachAligned;
-    if (flyToTimeLeft >= 0.0f && !flyToArrived) return;
+    flyTo_.flyToArrived = autopilot->approachAligned;
+    if (flyTo_.flyToTimeLeft >= 0.0f && !flyTo_.flyToArrived) return;
     autopilot->cancelApproach();
     popCommand(kCommandFlyTo, true);
 }
@@ -339,7 +339,7 @@ Vector3 AIController::spotPosition(uint8_t index) const
 bool AIController::orderStep()
 {
     if (!actor) return false;
-    if (fleeing) return flyToSpot(homePoint, Vector3(250.0f, 0.0f, -100.0f));
+    if (morale_.fleeing) return flyToSpot(morale_.homePoint, Vector3(250.0f, 0.0f, -100.0f));
     switch (actor->order) {
     case TKMissionActors::kOrderTakeOff:
         actor->orderFinished = takeoffStep() ? 1 : 0;
@@ -356,17 +356,17 @@ bool AIController::orderStep()
         TKMissionActors* defended = actor->findActor(actor->orderArg);
         if (!defended || defended->destroyed || (defended->plane && defended->part && !defended->part->alive)) {
             actor->orderFinished = 1;
-            ordersLocked = 0;
+            orders_.ordersLocked = 0;
             return false;
         }
         actor->orderFinished = 0;
         actor->lastExecutedOrder = TKMissionActors::kOrderDefendTarget;
-        guardActor = defended;
+        orders_.guardActor = defended;
         return defendStep();
     }
     case TKMissionActors::kOrderDefendArea: {
-        guardActor = nullptr;
-        guardPoint = spotPosition(actor->orderArg);
+        orders_.guardActor = nullptr;
+        orders_.guardPoint = spotPosition(actor->orderArg);
         actor->lastExecutedOrder = TKMissionActors::kOrderDefendArea;
         const int enemyTeam = actor->team == 1 ? 255 : 1;
         bool enemies = false;
@@ -380,7 +380,7 @@ bool AIController::orderStep()
         }
         if (enemies) {
             actor->orderFinished = 1;
-            ordersLocked = 0;
+            orders_.ordersLocked = 0;
             return false;
         }
         actor->orderFinished = 0;
@@ -406,28 +406,28 @@ bool AIController::defendStep()
 bool AIController::returnToGuardPoint()
 {
     const TKPlane* own = plane();
-    if (!commands.empty() || !own) return false;
-    Vector3 point = guardPoint;
-    if (guardActor) {
-        if (guardActor->plane) point = guardActor->plane->positionVector();
-        else if (guardActor->part) point = guardActor->part->position;
+    if (!stack_.commands.empty() || !own) return false;
+    Vector3 point = orders_.guardPoint;
+    if (orders_.guardActor) {
+        if (orders_.guardActor->plane) point = orders_.guardActor->plane->positionVector();
+        else if (orders_.guardActor->part) point = orders_.guardActor->part->position;
     }
-    point.y = own->groundHeight + guardAltitude;
+    point.y = own->groundHeight + orders_.guardAltitude;
     const Vector3 toward = point - own->positionVector();
     const float d = toward.length();
-    if (d <= guardRadius) return false;
-    beginFlyTo(point, toward * (cruiseSpeed / d), kFlyToSeconds);
+    if (d <= orders_.guardRadius) return false;
+    beginFlyTo(point, toward * (orders_.cruiseSpeed / d), kFlyToSeconds);
     return true;
 }
 
 void AIController::wander()
 {
-    if (!commands.empty()) {
+    if (!stack_.commands.empty()) {
         runTopCommand();
         return;
     }
-    if (!flyToArrived && lastCommandCode == codeOfCommand(kCommandFlyTo)) {
-        beginFlyTo(flyToPoint, flyToVelocity, kWanderSeconds);
+    if (!flyTo_.flyToArrived && stack_.lastCommandCode == codeOfCommand(kCommandFlyTo)) {
+        beginFlyTo(flyTo_.flyToPoint, flyTo_.flyToVelocity, kWanderSeconds);
         return;
     }
     const TKPlane* own = plane();
@@ -445,10 +445,10 @@ void AIController::wander()
     const float d = direction.length();
     direction = d > 0.0f ? direction * (1.0f / d) : Vector3(0.0f, 0.0f, -1.0f);
     const Vector3 here = own->positionVector();
-    const float climb = std::clamp(own->groundHeight + guardAltitude - here.y, -1000.0f, 1000.0f);
+    const float climb = std::clamp(own->groundHeight + orders_.guardAltitude - here.y, -1000.0f, 1000.0f);
     Vector3 destination = here + direction * kWanderLeg;
     destination.y = here.y + climb;
-    beginFlyTo(destination, direction * cruiseSpeed, kWanderSeconds);
+    beginFlyTo(destination, direction * orders_.cruiseSpeed, kWanderSeconds);
 }
 
 // ---- Shared operations ----
@@ -471,15 +471,15 @@ TKMissionActors* AIController::findLeader() const
 TKMissionActors* AIController::leader()
 {
     if (!actor || actor->order != kOrderFollowAlly) {
-        cachedLeader = nullptr;
-        leaderId = 255;
+        formation_.cachedLeader = nullptr;
+        formation_.leaderId = 255;
         return nullptr;
     }
-    if (actor->orderArg != leaderId) {
-        cachedLeader = findLeader();
-        leaderId = actor->orderArg;
+    if (actor->orderArg != formation_.leaderId) {
+        formation_.cachedLeader = findLeader();
+        formation_.leaderId = actor->orderArg;
     }
-    return cachedLeader;
+    return formation_.cachedLeader;
 }
 
 uint16_t AIController::loadedWeaponMask() const
@@ -498,4 +498,10 @@ uint16_t AIController::loadedWeaponMask() const
 bool AIController::skillRoll(int bonus, int skill)
 {
     return skill + bonus >= actor->randomSource().draw() % 16 + 1;
+}
+
+void AIController::noteHit(TKMissionActors* shooter)
+{
+    targets_.wasHit = 1;
+    targets_.lastAttacker = shooter;
 }

@@ -80,7 +80,7 @@ public:
 
     // ---- Command stack ----
     void pushCommand(uint8_t id);
-    bool hasCommands() const { return !commands.empty(); }
+    bool hasCommands() const { return !stack_.commands.empty(); }
     void popCommand(uint8_t id, bool removeOne);
     void abortTopCommand();
     void abortFlyTo();
@@ -200,147 +200,241 @@ public:
     // The entity of an actor's part, or null.
     static const HXEntity* entityOf(const TKMissionActors* a);
 
-    // ---- State ----
-    TKMissionActors* airTarget = nullptr;
-    TKMissionActors* groundTarget = nullptr;
-    TKSimulatedObject* missileThreat = nullptr;
-    uint8_t threatState = 0;
-    uint16_t weaponMask = 0;
-    uint8_t groundAttackActive = 0;
-    uint8_t reaction = 0;
-    uint8_t wasHit = 0;
-    TKMissionActors* lastAttacker = nullptr;
-    uint8_t ordersLocked = 0;
-    int32_t moraleState = 2;
-    int32_t shotQuality = 0;
-    TKMissionActors* actor = nullptr;
-    float clock = 0.0f;
-    uint8_t reselectMask = 7;
-    uint8_t engageReselectDone = 0;
-    uint8_t attackerReselectDone = 0;
+    // ---- What the controller keeps, by concern ----
+    // Each group is changed only by the controller's own operations, the
+    // ones named beside it; the rest of the game reads it through the views
+    // below. The concerns hand over to each other (a reflex starts a
+    // maneuver, morale locks the orders), so an operation of one concern
+    // may change another's group too: those are named as well.
 
-    // Dogfight maneuver.
-    int32_t maneuverId = 0;
-    TKMissionActors* maneuverTarget = nullptr;
-    uint8_t maneuverReaction = 0;
-    float maneuverTimer = 0.0f;
-    int32_t maneuverPhase = 0;
-    int32_t maneuverVariant = 0;
-    int32_t maneuverCount = 0;
-    int32_t maneuverSide = 0;
-    uint8_t maneuverFlags = 0;
-    Vector3 aimVector;
-    Vector3 legVector;
-    float legTimer = 0.0f;
-    float startHeading = 0.0f;
-    std::array<int32_t, 32> maneuverUses{};
-    float pursuitAspect = 0.0f;
+    // The step's clock (the constructor, tick).
+    struct Timing {
+        float clock = 0.0f;    // AI time in seconds, staggered between controllers
+        int32_t tickCount = 0;  // steps done
+    };
 
-    // Defence.
-    TKMissionActors* guardActor = nullptr;
-    Vector3 guardPoint{0.0f, 1000.0f, 0.0f};
-    float guardRadius = 30000.0f;
-    float guardAltitude = 2000.0f;
-    float cruiseSpeed = 250.0f;
+    // What overrides or locks the script's orders, and the point or actor a
+    // defend order guards (onOrderChanged, runOrders, orderStep, flyToSpot;
+    // the reaction also by engageAttacker, reflexCheck, groundCheck,
+    // collisionCheck, tryCollisionAvoidance and endManeuver; the lock also
+    // by destroytargetorder, engageAttacker, followAllyOrder and
+    // moraleStep).
+    struct Orders {
+        uint8_t reaction = 0;  // kReaction...
+        uint8_t ordersLocked = 0;
+        TKMissionActors* guardActor = nullptr;
+        Vector3 guardPoint{0.0f, 1000.0f, 0.0f};
+        float guardRadius = 30000.0f;
+        float guardAltitude = 2000.0f;
+        float cruiseSpeed = 250.0f;
+    };
 
-    // Fly to point (command 1).
-    Vector3 flyToPoint;
-    Vector3 flyToVelocity;
-    float flyToTimeLeft = 0.0f;
-    uint8_t flyToArrived = 0;
+    // The command stack (pushCommand, popCommand; endManeuver records its
+    // maneuver as the last command).
+    struct CommandStack {
+        std::vector<uint8_t> commands;  // the top is the last
+        int32_t lastCommandCode = 0;    // code of the last command removed
+    };
 
-    // Ground attack (command 2).
-    TKMissionActors* attackTarget = nullptr;
-    uint32_t attackPhase = 0;
-    const HXEntity* attackWeapon = nullptr;
-    uint64_t releasedWeapon = 0;  // serial of the store seen leaving; 0 before
-    Vector3 lastOwnPosition;
-    int32_t lastOwnPositionTick = -2;
-    Vector3 attackAimPoint;
-    std::vector<uint64_t> weaponsBeforeRelease;  // serials of what flew before the release
-    int32_t releaseWatch = 0;
-    float podAimTime = 0.0f;
+    // Command 1, fly to a point (startFlyTo, returnToGuardPoint and wander
+    // through beginFlyTo, flyToStep; engageAttacker marks it arrived).
+    struct FlyTo {
+        Vector3 flyToPoint;
+        Vector3 flyToVelocity;
+        float flyToTimeLeft = 0.0f;
+        uint8_t flyToArrived = 0;
+    };
 
-    // Takeoff and landing (commands 3 and 4).
-    int32_t runwayMode = 0;
-    int32_t runwayPhase = 0;
-    float runwayTime = 0.0f;
-    float takeoffPitch = 0.0f;
-    Vector3 runwayAxis{0.0f, 0.0f, 1.0f};
-    Vector3 approachPoint;
-    Vector3 touchdownPoint;
-    Vector3 approachDirection;
-    float landingSpeed = 0.0f;
-    float approachDuration = 0.0f;
-    float landingPitch = 0.0f;
-    int32_t landingTicks = 0;  // step counter of the landing
-    uint8_t touchdownDone = 0;
-    uint8_t landed = 0;
+    // Whom the pilot fights (selectTarget, engageTarget, engageAttacker,
+    // destroytargetorder, noteHit; a leader's or the player's target taken
+    // over by followAllyOrder, engageWithLeader and moraleStep; a missile
+    // threat dropped by evadeMissile and forgetSimulatedObject; the timed
+    // reselection latches cleared by tick).
+    struct Targets {
+        TKMissionActors* airTarget = nullptr;
+        TKMissionActors* groundTarget = nullptr;
+        TKSimulatedObject* missileThreat = nullptr;
+        uint8_t threatState = 0;  // 2 just after the selection confirmed a missile threat
+        uint8_t wasHit = 0;       // cleared at the end of every step
+        TKMissionActors* lastAttacker = nullptr;
+        uint8_t reselectMask = 7;
+        uint8_t engageReselectDone = 0;
+        uint8_t attackerReselectDone = 0;
+        std::array<int32_t, 3> loggedCandidates{-1, -1, -1};
+        TKMissionActors* sharedTarget = nullptr;  // taken over from the leader or an attacker
+        TKMissionActors* destroyTarget = nullptr;  // of the last destroy-target order seen
+    };
 
-    // Formation.
-    TKMissionActors* cachedLeader = nullptr;
-    uint8_t leaderId = 255;
-    uint8_t followState = 0;
-    uint8_t inFormation = 0;
-    uint8_t formationPrimed = 0;
-    std::array<Vector3, kHistory> leaderDirectionHistory{};
-    std::array<Vector3, kHistory> leaderAttitudeHistory{};
-    int32_t historyIndex = 0;
-    float historyClock = 0.0f;
+    // The guns and missiles (weaponsStep; tick and runOrders clear the
+    // step's flag).
+    struct Weapons {
+        uint16_t weaponMask = 0;
+        int32_t shotQuality = 0;
+        int32_t loggedWeaponMask = -1;
+        int32_t burstLeft = 0;
+        uint16_t lastFiredMask = 0;
+        int32_t lastFireTime = 0;  // whole seconds of the clock
+        TKMissionActors* seekerTarget = nullptr;
+        uint8_t weaponsStepDone = 0;
+    };
 
-    // Morale.
-    uint8_t loyal = 1;
-    float loyaltyTimer = 0.0f;
-    float moraleTimer = 0.0f;
-    uint8_t onPlayer = 0;
-    uint8_t fleeing = 0;
-    Vector3 homePoint;
-    Vector3 startPosition;
-    uint8_t startCaptured = 0;
-    int32_t enemiesAlive = 0;
-    int32_t friendsLost = 0;
-    uint8_t enemyNear = 0;
+    // The dogfight maneuver running as command 0 (scoreManeuver,
+    // chooseManeuver, startManeuver, runManeuver with each maneuver's own
+    // step, endManeuver, followLeg; threatWarning and
+    // tryCollisionAvoidance start the defensive turn and the avoidance
+    // leg).
+    struct Maneuver {
+        int32_t maneuverId = 0;
+        TKMissionActors* maneuverTarget = nullptr;
+        uint8_t maneuverReaction = 0;
+        float maneuverTimer = 0.0f;
+        int32_t maneuverPhase = 0;
+        int32_t maneuverVariant = 0;
+        int32_t maneuverCount = 0;
+        int32_t maneuverSide = 0;
+        uint8_t maneuverFlags = 0;
+        Vector3 aimVector;
+        Vector3 legVector;
+        float legTimer = 0.0f;
+        float startHeading = 0.0f;
+        std::array<int32_t, 32> maneuverUses{};
+        float pursuitAspect = 0.0f;
+    };
 
-    std::array<int32_t, 3> loggedCandidates{-1, -1, -1};
-    int32_t tickCount = 0;
+    // The engagement geometry against one aircraft (computeGeometry).
+    struct Geometry {
+        TKMissionActors* geometryTarget = nullptr;
+        float ownSpeed = 0.0f;
+        float ownCornerSpeed = 0.0f;
+        float ownMinSpeed = 0.0f;
+        float ownAirspeed = 0.0f;
+        Vector3 toTarget;
+        Vector3 toTargetIn3s;
+        float targetDistance = 0.0f;
+        float angleOff = 0.0f;
+        float angleOffIn3s = 0.0f;
+        float targetAspect = 0.0f;
+        float targetNoseAngle = 0.0f;
+        float enemySpeed = 0.0f;
+        float relativeHeading = 0.0f;
+        uint8_t threatBehind = 0;
+        uint8_t headOn = 0;
+    };
 
-    // Weapons.
-    int32_t loggedWeaponMask = -1;
-    int32_t burstLeft = 0;
-    uint16_t lastFiredMask = 0;
-    int32_t lastFireTime = 0;
-    TKMissionActors* seekerTarget = nullptr;
-    uint8_t weaponsStepDone = 0;
+    // Command 2, the attack on a ground target (groundAttackStep,
+    // endGroundAttack; tick clears the step's flag).
+    struct GroundAttack {
+        uint8_t groundAttackActive = 0;  // the attack steered the plane in this step
+        TKMissionActors* attackTarget = nullptr;
+        uint32_t attackPhase = 0;
+        const HXEntity* attackWeapon = nullptr;
+        uint64_t releasedWeapon = 0;  // serial of the store seen leaving; 0 before
+        Vector3 lastOwnPosition;
+        int32_t lastOwnPositionTick = -2;
+        Vector3 attackAimPoint;
+        std::vector<uint64_t> weaponsBeforeRelease;  // serials of what flew before the release
+        int32_t releaseWatch = 0;
+        float podAimTime = 0.0f;
+    };
 
-    int32_t evadeHold = 0;
-    uint8_t wingmanWaiting = 0;
-    TKMissionActors* sharedTarget = nullptr;
-    TKMissionActors* destroyTarget = nullptr;
+    // Commands 3 and 4, take-off and landing (takeoffStep, landingStep).
+    struct Runway {
+        int32_t runwayMode = 0;  // 0 none, 1 take-off, 2 landing
+        int32_t runwayPhase = 0;
+        float runwayTime = 0.0f;
+        float takeoffPitch = 0.0f;
+        Vector3 runwayAxis{0.0f, 0.0f, 1.0f};
+        Vector3 approachPoint;
+        Vector3 touchdownPoint;
+        Vector3 approachDirection;
+        float landingSpeed = 0.0f;
+        float approachDuration = 0.0f;
+        float landingPitch = 0.0f;
+        int32_t landingTicks = 0;  // step counter of the landing
+        uint8_t touchdownDone = 0;
+        uint8_t landed = 0;
+    };
 
-    // Reflexes, collision and the engagement geometry.
-    uint8_t defensiveTurnLatched = 0;
-    TKMissionActors* geometryTarget = nullptr;
-    float ownSpeed = 0.0f;
-    float ownCornerSpeed = 0.0f;
-    float ownMinSpeed = 0.0f;
-    float ownAirspeed = 0.0f;
-    Vector3 toTarget;
-    Vector3 toTargetIn3s;
-    float targetDistance = 0.0f;
-    float angleOff = 0.0f;
-    float angleOffIn3s = 0.0f;
-    float targetAspect = 0.0f;
-    float targetNoseAngle = 0.0f;
-    float enemySpeed = 0.0f;
-    float relativeHeading = 0.0f;
-    uint8_t threatBehind = 0;
-    uint8_t headOn = 0;
+    // Following a leader and flying its formation (leader,
+    // followAllyOrder, engageWithLeader, flyFormation; onOrderChanged,
+    // engageAttacker and moraleStep change the follow state; wingmanWaiting
+    // is set on the leader's controller by its followers and cleared by the
+    // leader's tick).
+    struct Formation {
+        TKMissionActors* cachedLeader = nullptr;
+        uint8_t leaderId = 255;
+        uint8_t followState = 0;
+        uint8_t inFormation = 0;
+        uint8_t formationPrimed = 0;
+        std::array<Vector3, kHistory> leaderDirectionHistory{};
+        std::array<Vector3, kHistory> leaderAttitudeHistory{};
+        int32_t historyIndex = 0;
+        float historyClock = 0.0f;
+        uint8_t wingmanWaiting = 0;
+    };
 
-    uint64_t reportedMissile = 0;  // serial of the missile last called out
-    int32_t lastCommandCode = 0;
-    std::vector<uint8_t> commands;
+    // The pilot's morale and what it makes the pilot do (tick,
+    // computeMoraleState, moraleStep).
+    struct Morale {
+        int32_t moraleState = 2;
+        uint8_t loyal = 1;
+        float loyaltyTimer = 0.0f;
+        float moraleTimer = 0.0f;
+        uint8_t onPlayer = 0;
+        uint8_t fleeing = 0;
+        Vector3 homePoint;
+        Vector3 startPosition;
+        uint8_t startCaptured = 0;
+        int32_t enemiesAlive = 0;
+        int32_t friendsLost = 0;
+        uint8_t enemyNear = 0;
+    };
+
+    // Evading a missile and the defensive turn against a gun threat
+    // (evadeMissile, forgetSimulatedObject, threatWarning).
+    struct Evasion {
+        int32_t evadeHold = 0;
+        uint64_t reportedMissile = 0;  // serial of the missile last called out
+        uint8_t defensiveTurnLatched = 0;
+    };
+
+    const Timing& timing() const { return timing_; }
+    const Orders& orders() const { return orders_; }
+    const CommandStack& commandStack() const { return stack_; }
+    const FlyTo& flyTo() const { return flyTo_; }
+    const Targets& targets() const { return targets_; }
+    const Weapons& weapons() const { return weapons_; }
+    const Maneuver& maneuver() const { return maneuver_; }
+    const Geometry& geometry() const { return geometry_; }
+    const GroundAttack& groundAttack() const { return groundAttack_; }
+    const Runway& runway() const { return runway_; }
+    const Formation& formation() const { return formation_; }
+    const Morale& morale() const { return morale_; }
+    const Evasion& evasion() const { return evasion_; }
+
+    // The owner was hit by `shooter` (null when nobody is to blame).
+    void noteHit(TKMissionActors* shooter);
+
+    TKMissionActors* const actor;  // the owner
 
 private:
+    // Tests set a controller up in a given situation through it.
+    friend class AIControllerAccess;
+
+    Timing timing_;
+    Orders orders_;
+    CommandStack stack_;
+    FlyTo flyTo_;
+    Targets targets_;
+    Weapons weapons_;
+    Maneuver maneuver_;
+    Geometry geometry_;
+    GroundAttack groundAttack_;
+    Runway runway_;
+    Formation formation_;
+    Morale morale_;
+    Evasion evasion_;
+
     // The order's velocity or point from mission spot `index`; zero past
     // the spot list.
     Vector3 spotPosition(uint8_t index) const;

@@ -103,9 +103,9 @@ int AIController::computeMoraleState()
         value -= 50;
     }
 
-    friendsLost = 0;
-    enemiesAlive = 0;
-    enemyNear = 0;
+    morale_.friendsLost = 0;
+    morale_.enemiesAlive = 0;
+    morale_.enemyNear = 0;
     if (TKMission* m = mission()) {
         // Every pilot counts every aircraft at every step: squared
         // distances, and none once an enemy is known to be near.
@@ -115,22 +115,22 @@ int AIController::computeMoraleState()
         for (const TKMissionActors* other : m->actors) {
             if (!other->plane || other == actor) continue;
             if (other->team == actor->team) {
-                if (other->destroyed) ++friendsLost;
+                if (other->destroyed) ++morale_.friendsLost;
             } else if (!other->destroyed && other->active) {
-                ++enemiesAlive;
-                if (!enemyNear) {
+                ++morale_.enemiesAlive;
+                if (!morale_.enemyNear) {
                     const Vector3 d = other->plane->positionVector() - here;
-                    if (d.dot(d) < alertSquared) enemyNear = 1;
+                    if (d.dot(d) < alertSquared) morale_.enemyNear = 1;
                 }
             }
         }
     }
-    if (enemiesAlive > 0) value -= 32 * friendsLost + 8 * enemiesAlive;
-    if (reaction != kReactionNone) value -= 50;
+    if (morale_.enemiesAlive > 0) value -= 32 * morale_.friendsLost + 8 * morale_.enemiesAlive;
+    if (orders_.reaction != kReactionNone) value -= 50;
 
     const int courage = attribute(kCourage);
     value += courage <= 2 ? 0 : courage <= 5 ? 15 : courage <= 11 ? 30 : courage <= 14 ? 50 : 75;
-    if (enemiesAlive > 0) value = std::min(value, 79);
+    if (morale_.enemiesAlive > 0) value = std::min(value, 79);
     if (courage > 9) value = std::max(value, 25);
     if (courage == 0) value = 0;
 
@@ -142,60 +142,60 @@ int AIController::computeMoraleState()
 
 bool AIController::moraleStep()
 {
-    if (moraleTimer > 0.0f) return false;
-    moraleTimer = kMoraleInterval;
+    if (morale_.moraleTimer > 0.0f) return false;
+    morale_.moraleTimer = kMoraleInterval;
     TKMissionActors* player = findPlayer();
     const bool wingman = player && actor->team == player->team;
     const bool ledByPlayer = wingman && actor->order == kOrderFollowAlly && leader() == player;
     const char* name = actor->name.c_str();
     const int id = actor->actorId;
 
-    if (moraleState <= 3) {
-        if (ledByPlayer && !loyal && followState != 1 && followState != 2 && enemyNear) {
+    if (morale_.moraleState <= 3) {
+        if (ledByPlayer && !morale_.loyal && formation_.followState != 1 && formation_.followState != 2 && morale_.enemyNear) {
             actor->showMessage(kCallOnMyOwn);
-            followState = 1;
-            ordersLocked = 1;
-            std::printf("AI %s#%d morale=%d engages on its own\n", name, id, moraleState);
+            formation_.followState = 1;
+            orders_.ordersLocked = 1;
+            std::printf("AI %s#%d morale=%d engages on its own\n", name, id, morale_.moraleState);
             return true;
         }
         return false;
     }
     if (ledByPlayer) {
-        if (loyal) {
-            if (reaction == kReactionEngageAttacker || reaction == kReactionEvadeMissile)
+        if (morale_.loyal) {
+            if (orders_.reaction == kReactionEngageAttacker || orders_.reaction == kReactionEvadeMissile)
                 actor->showMessage(kCallStaying);
             return false;
         }
-        if (lastAttacker == player && !enemyNear) {
-            onPlayer = 1;
-            airTarget = player;
-            followState = 1;
-            ordersLocked = 1;
+        if (targets_.lastAttacker == player && !morale_.enemyNear) {
+            morale_.onPlayer = 1;
+            targets_.airTarget = player;
+            formation_.followState = 1;
+            orders_.ordersLocked = 1;
             actor->showMessage(kCallTurning);
-            std::printf("AI %s#%d morale=%d turns on the player\n", name, id, moraleState);
+            std::printf("AI %s#%d morale=%d turns on the player\n", name, id, morale_.moraleState);
             engageTarget(false);
             return true;
         }
-        if (followState != 2) {
+        if (formation_.followState != 2) {
             actor->showMessage(kCallLeaving);
-            homePoint = startPosition + Vector3(0.0f, kHomeHeight, 0.0f);
-            followState = 2;
-            ordersLocked = 1;
+            morale_.homePoint = morale_.startPosition + Vector3(0.0f, kHomeHeight, 0.0f);
+            formation_.followState = 2;
+            orders_.ordersLocked = 1;
             abortTopCommand();
-            startFlyTo(homePoint, Vector3(250.0f, 0.0f, 0.0f), 2.0f);
-            std::printf("AI %s#%d morale=%d leaves the fight\n", name, id, moraleState);
+            startFlyTo(morale_.homePoint, Vector3(250.0f, 0.0f, 0.0f), 2.0f);
+            std::printf("AI %s#%d morale=%d leaves the fight\n", name, id, morale_.moraleState);
         }
         return true;
     }
     if (wingman) return false;
-    if (!fleeing) {
+    if (!morale_.fleeing) {
         actor->showMessage(kCallLeaving);
-        homePoint = startPosition + Vector3(0.0f, kHomeHeight, 0.0f);
-        fleeing = 1;
-        ordersLocked = 1;
+        morale_.homePoint = morale_.startPosition + Vector3(0.0f, kHomeHeight, 0.0f);
+        morale_.fleeing = 1;
+        orders_.ordersLocked = 1;
         abortTopCommand();
-        startFlyTo(homePoint, Vector3(250.0f, 0.0f, -100.0f), 2.0f);
-        std::printf("AI %s#%d morale=%d flees\n", name, id, moraleState);
+        startFlyTo(morale_.homePoint, Vector3(250.0f, 0.0f, -100.0f), 2.0f);
+        std::printf("AI %s#%d morale=%d flees\n", name, id, morale_.moraleState);
     }
     return true;
 }
@@ -204,33 +204,33 @@ bool AIController::moraleStep()
 
 void AIController::forgetSimulatedObject(const TKSimulatedObject* object)
 {
-    if (!object || missileThreat != object) return;
-    missileThreat = nullptr;
-    threatState = 0;
-    evadeHold = 0;
+    if (!object || targets_.missileThreat != object) return;
+    targets_.missileThreat = nullptr;
+    targets_.threatState = 0;
+    evasion_.evadeHold = 0;
 }
 
 bool AIController::evadeMissile()
 {
-    if (missileThreat && (!missileThreat->active || missileThreat->target != actor)) {
-        missileThreat = nullptr;
-        threatState = 0;
-        evadeHold = 0;
+    if (targets_.missileThreat && (!targets_.missileThreat->active || targets_.missileThreat->target != actor)) {
+        targets_.missileThreat = nullptr;
+        targets_.threatState = 0;
+        evasion_.evadeHold = 0;
         return false;
     }
-    if (threatState == 2) evadeHold = 25;
-    if (!missileThreat || evadeHold <= 0) return false;
-    --evadeHold;
+    if (targets_.threatState == 2) evasion_.evadeHold = 25;
+    if (!targets_.missileThreat || evasion_.evadeHold <= 0) return false;
+    --evasion_.evadeHold;
 
     TKPlane* own = plane();
     AIPilot* autopilot = pilot();
     TKMission* m = mission();
     if (!own || !autopilot || !m) return false;
     const Vector3 here = own->positionVector();
-    const Vector3 missile = missileThreat->currentPosition();
+    const Vector3 missile = targets_.missileThreat->currentPosition();
     const float e = (missile - here).length();
-    const int weaponId = missileThreat->weapon && missileThreat->weapon->weaponData
-                             ? missileThreat->weapon->weaponData->weaponId
+    const int weaponId = targets_.missileThreat->weapon && targets_.missileThreat->weapon->weaponData
+                             ? targets_.missileThreat->weapon->weaponData->weaponId
                              : 0;
     float nearLimit = 0.0f;
     float farLimit = 0.0f;
@@ -266,14 +266,14 @@ bool AIController::evadeMissile()
     if (entity && entity->jetDynamics) autopilot->targetSpeed = static_cast<float>(entity->jetDynamics->maxSpeed());
 
     TKMissionActors* player = findPlayer();
-    if (missileThreat->serial != reportedMissile && player && missileThreat->shooter == player &&
+    if (targets_.missileThreat->serial != evasion_.reportedMissile && player && targets_.missileThreat->shooter == player &&
         player->team == actor->team) {
         actor->showMessage(kCallMissile);
-        reportedMissile = missileThreat->serial;
+        evasion_.reportedMissile = targets_.missileThreat->serial;
     }
-    if (tickCount % 25 == 0)
+    if (timing_.tickCount % 25 == 0)
         std::printf("AI %s#%d evade band=%d missile_d=%.0f hold=%d\n", actor->name.c_str(), actor->actorId, band,
-                    std::sqrt(dx * dx + dy * dy + dz * dz), evadeHold);
+                    std::sqrt(dx * dx + dy * dy + dz * dz), evasion_.evadeHold);
     return true;
 }
 
@@ -283,54 +283,54 @@ bool AIController::followAllyOrder()
 {
     TKMissionActors* lead = leader();
     const bool formation = engageWithLeader(lead);
-    lead = cachedLeader;
+    lead = formation_.cachedLeader;
     if (!formation && !lead) {
         actor->orderFinished = 1;
         return false;
     }
     actor->orderFinished = 0;
 
-    if (followState == 2) {
-        ordersLocked = 1;
-        if (commands.empty()) startFlyTo(homePoint, Vector3(250.0f, 0.0f, 0.0f), 2.0f);
+    if (formation_.followState == 2) {
+        orders_.ordersLocked = 1;
+        if (stack_.commands.empty()) startFlyTo(morale_.homePoint, Vector3(250.0f, 0.0f, 0.0f), 2.0f);
         else runTopCommand();
         return true;
     }
-    if (followState == 3) {
+    if (formation_.followState == 3) {
         TKMissionActors* shared = actor->target;
         if (!shared || shared->destroyed || (shared->plane && shared->part && !shared->part->alive)) {
             std::printf("followAllyOrder l202 : AI %s#%d switching current target from %d to %d\n",
                         actor->name.c_str(), actor->actorId, actor->currentTargetId, -1);
-            followState = 0;
+            formation_.followState = 0;
             actor->target = nullptr;
             actor->currentTargetId = -1;
         }
     }
-    if (followState == 0) {
-        ordersLocked = 0;
+    if (formation_.followState == 0) {
+        orders_.ordersLocked = 0;
         TKMission* m = mission();
         TKMissionActors* threat = m ? m->playerThreatenedByBefore : nullptr;
-        if (threat && lead && lead == findPlayer() && loyal) {
+        if (threat && lead && lead == findPlayer() && morale_.loyal) {
             endManeuver(0);
-            followState = 3;
+            formation_.followState = 3;
             if (actor->target != threat) {
                 std::printf("AI %s#%d switching threat engage target from %s#%d to %s#%d\n", actor->name.c_str(),
                             actor->actorId, actor->target ? actor->target->name.c_str() : "none",
                             actor->target ? actor->target->actorId : -1, threat->name.c_str(), threat->actorId);
             }
             actor->target = threat;
-            airTarget = threat;
-            sharedTarget = threat;
-            ordersLocked = 1;
+            targets_.airTarget = threat;
+            targets_.sharedTarget = threat;
+            orders_.ordersLocked = 1;
             actor->showMessage(kCallThreat);
-        } else if (!inFormation) {
-            if (maneuverId != 0 || reaction != kReactionEvadeMissile) {
-                if (!commands.empty()) {
+        } else if (!formation_.inFormation) {
+            if (maneuver_.maneuverId != 0 || orders_.reaction != kReactionEvadeMissile) {
+                if (!stack_.commands.empty()) {
                     runTopCommand();
                 } else if (lead && lead->plane) {
                     const TKPlane& leadPlane = *lead->plane;
                     if (leadPlane.ejected) {
-                        cachedLeader = nullptr;
+                        formation_.cachedLeader = nullptr;
                     } else if (leadPlane.positionVector().y - leadPlane.groundHeight > kRejoinHeight) {
                         scoreManeuver(7, lead);
                         startManeuver(7, lead, 0);
@@ -346,9 +346,9 @@ bool AIController::followAllyOrder()
         }
         return true;
     }
-    ordersLocked = 1;
-    if (followState == 3) engageTarget(false);
-    else if (followState == 1) engageTarget(!onPlayer);
+    orders_.ordersLocked = 1;
+    if (formation_.followState == 3) engageTarget(false);
+    else if (formation_.followState == 1) engageTarget(!morale_.onPlayer);
     return true;
 }
 
@@ -356,42 +356,42 @@ bool AIController::engageWithLeader(TKMissionActors* leaderActor)
 {
     bool result = false;
     if (ejected(leaderActor)) {
-        cachedLeader = nullptr;
+        formation_.cachedLeader = nullptr;
     } else if (leaderActor && leaderActor->plane && actor->order == kOrderFollowAlly &&
-               (inFormation || (runwayMode == 0 && !landed)) && followState == 0 && !ejected(actor) &&
-               !leaderActor->plane->onGround && reaction == kReactionNone) {
+               (formation_.inFormation || (runway_.runwayMode == 0 && !runway_.landed)) && formation_.followState == 0 && !ejected(actor) &&
+               !leaderActor->plane->onGround && orders_.reaction == kReactionNone) {
         AIController* leaderAi = leaderActor->ai.get();
         TKMissionActors* shared = nullptr;
         if (leaderAi) {
-            if (leaderAi->reaction == kReactionEngageAttacker) {
-                shared = leaderAi->airTarget;
-            } else if (leaderAi->reaction == kReactionEvadeMissile && leaderAi->missileThreat &&
-                       leaderAi->missileThreat->active) {
-                TKMissionActors* shooter = leaderAi->missileThreat->shooter;
+            if (leaderAi->orders_.reaction == kReactionEngageAttacker) {
+                shared = leaderAi->targets_.airTarget;
+            } else if (leaderAi->orders_.reaction == kReactionEvadeMissile && leaderAi->targets_.missileThreat &&
+                       leaderAi->targets_.missileThreat->active) {
+                TKMissionActors* shooter = leaderAi->targets_.missileThreat->shooter;
                 if (shooter && shooter->plane) shared = shooter;
             }
-            leaderAi->wingmanWaiting = shared ? 0 : 1;
+            leaderAi->formation_.wingmanWaiting = shared ? 0 : 1;
         }
         if (shared) {
-            followState = 3;
+            formation_.followState = 3;
             if (actor->target != shared) {
                 std::printf("AI %s#%d switching engage target from %s#%d to %s#%d\n", actor->name.c_str(),
                             actor->actorId, actor->target ? actor->target->name.c_str() : "none",
                             actor->target ? actor->target->actorId : -1, shared->name.c_str(), shared->actorId);
             }
             actor->target = shared;
-            airTarget = shared;
-            sharedTarget = shared;
+            targets_.airTarget = shared;
+            targets_.sharedTarget = shared;
         } else {
             result = flyFormation(leaderActor, leaderAi);
         }
     }
-    if (inFormation && !result) {
-        formationPrimed = 0;
+    if (formation_.inFormation && !result) {
+        formation_.formationPrimed = 0;
         if (AIPilot* autopilot = pilot()) autopilot->disableManualControls();
         releasePlane();
     }
-    inFormation = result ? 1 : 0;
+    formation_.inFormation = result ? 1 : 0;
     return result;
 }
 
@@ -400,7 +400,7 @@ Vector3 AIController::formationSlot(TKMissionActors* leaderActor)
     const TKPlane& lead = *leaderActor->plane;
     const TKMissionActors* player = findPlayer();
     const bool ownSlot = (actor->profile && actor->profile->speechId == kOwnSlotVoice) ||
-                         !player || player->team != actor->team || enemyNear;
+                         !player || player->team != actor->team || morale_.enemyNear;
     const Vector3 offset = ownSlot ? actor->formationOffset : Vector3(300.0f, -200.0f, 50.0f);
 
     const Vector3 nose = normalised(lead.nose);
@@ -427,15 +427,15 @@ bool AIController::flyFormation(TKMissionActors* leaderActor, AIController* /*le
     float c = delta.length();
     const float e = horizontalAngle(own->nose, delta);
     if (c > 4.0f * slot.length()) return false;
-    if (!inFormation && std::fabs(wrapDegreesTo180(headingDegrees(lead.nose) - headingDegrees(own->nose))) > 14.0f)
+    if (!formation_.inFormation && std::fabs(wrapDegreesTo180(headingDegrees(lead.nose) - headingDegrees(own->nose))) > 14.0f)
         return false;
 
-    if (!inFormation || !formationPrimed) {
-        leaderDirectionHistory.fill(own->nose);
-        leaderAttitudeHistory.fill(row(own->orientation, 0));
-        historyIndex = 0;
-        historyClock = 0.0f;
-        formationPrimed = 1;
+    if (!formation_.inFormation || !formation_.formationPrimed) {
+        formation_.leaderDirectionHistory.fill(own->nose);
+        formation_.leaderAttitudeHistory.fill(row(own->orientation, 0));
+        formation_.historyIndex = 0;
+        formation_.historyClock = 0.0f;
+        formation_.formationPrimed = 1;
     }
 
     const float s = lead.velocityVector().length() * kStep;
@@ -445,25 +445,25 @@ bool AIController::flyFormation(TKMissionActors* leaderActor, AIController* /*le
     const float p = e > 160.0f ? c * 0.296875f : c * 0.09765625f;
     c -= p;
 
-    while (historyClock >= kHistoryStep) {
-        historyClock -= kHistoryStep;
-        const size_t i = static_cast<size_t>(historyIndex);
-        leaderDirectionHistory[i] = lead.nose;
+    while (formation_.historyClock >= kHistoryStep) {
+        formation_.historyClock -= kHistoryStep;
+        const size_t i = static_cast<size_t>(formation_.historyIndex);
+        formation_.leaderDirectionHistory[i] = lead.nose;
         if (std::fabs(lead.pitchCommand * 16.0f) > 2.0f) {
-            leaderAttitudeHistory[i] = (row(lead.orientation, 0) + leaderAttitudeHistory[i]) * 0.5f;
+            formation_.leaderAttitudeHistory[i] = (row(lead.orientation, 0) + formation_.leaderAttitudeHistory[i]) * 0.5f;
         } else {
             const float a = std::atan2(-own->nose.x, -own->nose.z);
-            leaderAttitudeHistory[i] = Vector3(std::cos(a), 0.0f, -std::sin(a));
+            formation_.leaderAttitudeHistory[i] = Vector3(std::cos(a), 0.0f, -std::sin(a));
         }
-        historyIndex = (historyIndex + 1) & (kHistory - 1);
+        formation_.historyIndex = (formation_.historyIndex + 1) & (kHistory - 1);
     }
-    historyClock += kStep;
+    formation_.historyClock += kStep;
 
     Vector3 d;
     Vector3 attitude;
     for (int i = 0; i < kHistory; ++i) {
-        d += leaderDirectionHistory[static_cast<size_t>(i)];
-        attitude += leaderAttitudeHistory[static_cast<size_t>(i)];
+        d += formation_.leaderDirectionHistory[static_cast<size_t>(i)];
+        attitude += formation_.leaderAttitudeHistory[static_cast<size_t>(i)];
     }
     d *= 1.0f / kHistory;
     attitude *= 1.0f / kHistory;

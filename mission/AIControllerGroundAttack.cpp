@@ -63,14 +63,14 @@ const HXEntity* AIController::chooseGroundWeapon() const
 
 void AIController::endGroundAttack(bool removeOne)
 {
-    const TKMissionActors* had = attackTarget;
-    if (attackPhase == 3 && pilot()) pilot()->cancelApproach();
-    attackPhase = 0;
-    attackWeapon = nullptr;
-    releasedWeapon = 0;
-    attackTarget = nullptr;
-    groundAttackActive = 0;
-    if (had && maneuverId != 19) popCommand(kCommandGroundAttack, removeOne);
+    const TKMissionActors* had = groundAttack_.attackTarget;
+    if (groundAttack_.attackPhase == 3 && pilot()) pilot()->cancelApproach();
+    groundAttack_.attackPhase = 0;
+    groundAttack_.attackWeapon = nullptr;
+    groundAttack_.releasedWeapon = 0;
+    groundAttack_.attackTarget = nullptr;
+    groundAttack_.groundAttackActive = 0;
+    if (had && maneuver_.maneuverId != 19) popCommand(kCommandGroundAttack, removeOne);
 }
 
 void AIController::groundAttackStep(TKMissionActors* target)
@@ -78,25 +78,25 @@ void AIController::groundAttackStep(TKMissionActors* target)
     TKPlane* own = plane();
     AIPilot* ap = pilot();
     const HXEntity* targetEntity = entityOf(target);
-    if (!target || target->destroyed || !targetEntity || targetEntity->targetByte != 2 || threatState >= 2 || !own ||
+    if (!target || target->destroyed || !targetEntity || targetEntity->targetByte != 2 || targets_.threatState >= 2 || !own ||
         !ap || own->onGround || !target->hasPosition()) {
         endGroundAttack(false);
         return;
     }
-    if (target != attackTarget) {
+    if (target != groundAttack_.attackTarget) {
         endGroundAttack(false);
         if (!chooseGroundWeapon()) return;
-        attackTarget = target;
-        if (maneuverId != 19) pushCommand(kCommandGroundAttack);
+        groundAttack_.attackTarget = target;
+        if (maneuver_.maneuverId != 19) pushCommand(kCommandGroundAttack);
     }
-    const uint32_t phaseBefore = attackPhase;
+    const uint32_t phaseBefore = groundAttack_.attackPhase;
 
     // The own speed from the last step's position: none after a pause.
-    if (tickCount != lastOwnPositionTick + 1) lastOwnPosition = own->position;
-    const Vector3 v = (own->position - lastOwnPosition) * 25.0f;
+    if (timing_.tickCount != groundAttack_.lastOwnPositionTick + 1) groundAttack_.lastOwnPosition = own->position;
+    const Vector3 v = (own->position - groundAttack_.lastOwnPosition) * 25.0f;
     const float speed = v.length();
-    lastOwnPosition = own->position;
-    lastOwnPositionTick = tickCount;
+    groundAttack_.lastOwnPosition = own->position;
+    groundAttack_.lastOwnPositionTick = timing_.tickCount;
 
     actor->currentTargetId = target->actorId;
     const Vector3 t = target->part ? target->part->position : target->currentPosition();
@@ -106,26 +106,26 @@ void AIController::groundAttackStep(TKMissionActors* target)
     const float d = std::hypot(dx, dz);
     const float angle = std::fabs(wrapDegreesTo180(radToDeg(std::atan2(own->nose.x, own->nose.z)) -
                                                    radToDeg(std::atan2(dx, dz))));
-    if (attackPhase != 3 && ap->approachRunning()) ap->cancelApproach();
+    if (groundAttack_.attackPhase != 3 && ap->approachRunning()) ap->cancelApproach();
     const JetDynamics* dynamics = ownDynamics();
     const float attackSpeed = dynamics ? static_cast<float>(dynamics->cornerSpeed()) : 0.0f;
     const char* name = actor->name.c_str();
     const int id = actor->actorId;
 
-    if (attackPhase == 4) {
-        if (!releasedWeapon) {
+    if (groundAttack_.attackPhase == 4) {
+        if (!groundAttack_.releasedWeapon) {
             for (const auto& object : own->weaponsInFlight) {
                 if (!object) continue;
-                if (std::find(weaponsBeforeRelease.begin(), weaponsBeforeRelease.end(), object->serial) !=
-                    weaponsBeforeRelease.end())
+                if (std::find(groundAttack_.weaponsBeforeRelease.begin(), groundAttack_.weaponsBeforeRelease.end(), object->serial) !=
+                    groundAttack_.weaponsBeforeRelease.end())
                     continue;
-                if (object->weapon == attackWeapon || weaponIdOf(attackWeapon) == kIdPod) {
-                    releasedWeapon = object->serial;
-                    std::printf("AI %s#%d bomb released weapon=%d\n", name, id, weaponIdOf(attackWeapon));
+                if (object->weapon == groundAttack_.attackWeapon || weaponIdOf(groundAttack_.attackWeapon) == kIdPod) {
+                    groundAttack_.releasedWeapon = object->serial;
+                    std::printf("AI %s#%d bomb released weapon=%d\n", name, id, weaponIdOf(groundAttack_.attackWeapon));
                     break;
                 }
             }
-            if (!releasedWeapon && --releaseWatch <= 0) {
+            if (!groundAttack_.releasedWeapon && --groundAttack_.releaseWatch <= 0) {
                 std::printf("AI %s#%d bomb release not seen, attack restarts\n", name, id);
                 endGroundAttack(false);
                 return;
@@ -135,7 +135,7 @@ void AIController::groundAttackStep(TKMissionActors* target)
             // one may live where it was.
             const bool flying =
                 std::any_of(own->weaponsInFlight.begin(), own->weaponsInFlight.end(),
-                            [&](const auto& object) { return object && object->serial == releasedWeapon; });
+                            [&](const auto& object) { return object && object->serial == groundAttack_.releasedWeapon; });
             if (!flying) {
                 endGroundAttack(false);
                 return;
@@ -143,13 +143,13 @@ void AIController::groundAttackStep(TKMissionActors* target)
         }
         ap->setPitchHold(5.0f, 5.0f);
         ap->targetSpeed = attackSpeed;
-        groundAttackActive = 1;
+        groundAttack_.groundAttackActive = 1;
         return;
     }
 
     float headingError = 0.0f;
     float pitchError = 0.0f;
-    if (attackPhase <= 1) {
+    if (groundAttack_.attackPhase <= 1) {
         Vector3 direction;
         bool steer = true;
         const Vector3 away{dx, 0.0f, dz};
@@ -159,76 +159,76 @@ void AIController::groundAttackStep(TKMissionActors* target)
             ap->setThrottleTarget(5);
             if (ap->holdBank(0.0f, 5.0f)) {
                 ap->setThrottleTarget(3);
-                attackPhase = 2;
+                groundAttack_.attackPhase = 2;
             }
         } else if (d < 5000.0f) {
-            attackPhase = 0;
+            groundAttack_.attackPhase = 0;
             direction = away;
         } else if (d <= 8000.0f && angle <= 170.0f) {
-            direction = attackPhase == 0 ? away : runIn - own->position;
+            direction = groundAttack_.attackPhase == 0 ? away : runIn - own->position;
         } else {
-            attackPhase = 1;
+            groundAttack_.attackPhase = 1;
             direction = runIn - own->position;
         }
         if (steer) {
             if (angle > 169.0f && d > 9000.0f) ap->setPitchHold(0.0f, 5.0f);
-            else if (attackPhase == 1 && angle > 169.0f && own->position.y - runIn.y > 2000.0f)
+            else if (groundAttack_.attackPhase == 1 && angle > 169.0f && own->position.y - runIn.y > 2000.0f)
                 ap->setPitchHold(-40.0f, 5.0f);
             else ap->setFlyToPoint(direction);
             headingError = -wrapTenthsTo1800(headingTenthsOfVector(direction) - own->yaw) / 10.0f;
             pitchError = elevationDegrees(direction) - ap->pitchDegrees();
         }
     }
-    if (attackPhase == 2) {
+    if (groundAttack_.attackPhase == 2) {
         ap->startApproach(runIn, unit(runIn - own->position) * kDiveSpeed);
-        attackAimPoint = t;
-        podAimTime = 0.0f;
-        attackPhase = 3;
-    } else if (attackPhase == 3 && !(t == attackAimPoint)) {
+        groundAttack_.attackAimPoint = t;
+        groundAttack_.podAimTime = 0.0f;
+        groundAttack_.attackPhase = 3;
+    } else if (groundAttack_.attackPhase == 3 && !(t == groundAttack_.attackAimPoint)) {
         ap->updateApproach(runIn, unit(runIn - own->position) * kDiveSpeed);
-        attackAimPoint = t;
+        groundAttack_.attackAimPoint = t;
     }
 
     ap->targetSpeed = attackSpeed;
-    groundAttackActive = 1;
-    if (attackPhase != 3) {
-        if (tickCount % 25 == 0)
+    groundAttack_.groundAttackActive = 1;
+    if (groundAttack_.attackPhase != 3) {
+        if (timing_.tickCount % 25 == 0)
             std::printf("AI %s#%d ground attack phase=%d target=%s d=%.0f angle=%.0f heading_err=%.1f pitch_err=%.1f "
                         "own_y=%.0f speed=%.0f\n",
-                        name, id, attackPhase, target->name.c_str(), d, angle, headingError, pitchError,
+                        name, id, groundAttack_.attackPhase, target->name.c_str(), d, angle, headingError, pitchError,
                         own->position.y, speed);
     } else {
-        if (!attackWeapon) attackWeapon = chooseGroundWeapon();
-        const bool stocked = attackWeapon && std::any_of(own->hardpoints.begin(), own->hardpoints.end(),
+        if (!groundAttack_.attackWeapon) groundAttack_.attackWeapon = chooseGroundWeapon();
+        const bool stocked = groundAttack_.attackWeapon && std::any_of(own->hardpoints.begin(), own->hardpoints.end(),
                                                          [&](const auto& station) {
                                                              return station && station->rounds >= 1 &&
-                                                                    station->weapon == attackWeapon;
+                                                                    station->weapon == groundAttack_.attackWeapon;
                                                          });
         if (!stocked) {
             endGroundAttack(false);
             return;
         }
-        const int weapon = weaponIdOf(attackWeapon);
+        const int weapon = weaponIdOf(groundAttack_.attackWeapon);
         bool release = false;
         if (weapon == kIdAgm65 || weapon == kIdGbu15) {
             const float distance = (t - own->position).length();
-            if (attackWeapon->kind == kEntityBomb) {
+            if (groundAttack_.attackWeapon->kind == kEntityBomb) {
                 // An unguided glide bomb is not let go: the run goes on as
                 // without a release.
-                if (attackWeapon->bombDataByte != 0) {
+                if (groundAttack_.attackWeapon->bombDataByte != 0) {
                     const float airspeed = own->velocity.length();
                     const float time = airspeed > 0.0f ? distance / airspeed : 0.0f;
-                    const float turn = std::fmod(static_cast<float>(attackWeapon->bombDataValue) * time, 360.0f);
+                    const float turn = std::fmod(static_cast<float>(groundAttack_.attackWeapon->bombDataValue) * time, 360.0f);
                     release = std::cos(degToRad(turn)) < unit(t - own->position).dot(own->nose);
                 }
             } else {
-                const WdatRecord* data = attackWeapon->weaponData.get();
+                const WdatRecord* data = groundAttack_.attackWeapon->weaponData.get();
                 release = data && distance < static_cast<float>(data->range);
             }
             if (release) std::printf("AI %s#%d guided weapon=%d fired d=%.0f\n", name, id, weapon, distance);
         } else if (weapon == kIdPod) {
-            podAimTime += kStep;
-            if (podAimTime >= kPodAimSeconds) {
+            groundAttack_.podAimTime += kStep;
+            if (groundAttack_.podAimTime >= kPodAimSeconds) {
                 release = true;
                 std::printf("AI %s#%d rockets fired d=%.0f own_y=%.0f\n", name, id, d, own->position.y);
             }
@@ -240,8 +240,8 @@ void AIController::groundAttackStep(TKMissionActors* target)
             } else {
                 GunSimulatedObject probe;
                 probe.prediction = true;
-                probe.weapon = const_cast<HXEntity*>(attackWeapon);
-                probe.mass = static_cast<float>(attackWeapon->mass);
+                probe.weapon = const_cast<HXEntity*>(groundAttack_.attackWeapon);
+                probe.mass = static_cast<float>(groundAttack_.attackWeapon->mass);
                 probe.position = own->position;
                 probe.previousPosition = own->position;
                 probe.velocity = own->muzzleVelocity(1.0f);
@@ -262,29 +262,29 @@ void AIController::groundAttackStep(TKMissionActors* target)
                             "speed=%.0f\n",
                             name, id, weapon, miss, tolerance, d, own->position.y, speed);
             }
-            if (tickCount % 25 == 0)
+            if (timing_.tickCount % 25 == 0)
                 std::printf("AI %s#%d ground attack phase=%d target=%s d=%.0f angle=%.0f miss=%.0f tolerance=%.0f "
                             "impact=(%.0f,%.0f) impact_y=%.0f target_y=%.0f range=%.0f ballistic_range=%.0f "
                             "own_y=%.0f speed=%.0f autopilot=%d reached=%d\n",
-                            name, id, attackPhase, target->name.c_str(), d, angle, miss, tolerance, impact.x,
+                            name, id, groundAttack_.attackPhase, target->name.c_str(), d, angle, miss, tolerance, impact.x,
                             impact.z, impact.y, t.y, horizontalDistance(impact, own->position),
                             std::hypot(v.x, v.z) * fall, own->position.y, speed, ap->approachRunning() ? 1 : 0,
                             ap->approachAligned);
         }
         if (release) {
-            weaponsBeforeRelease.clear();
+            groundAttack_.weaponsBeforeRelease.clear();
             for (const auto& object : own->weaponsInFlight)
-                if (object) weaponsBeforeRelease.push_back(object->serial);
+                if (object) groundAttack_.weaponsBeforeRelease.push_back(object->serial);
             ap->fireWeapon(static_cast<uint16_t>(1u << (weapon - 1)), target);
             ap->cancelApproach();
-            releasedWeapon = 0;
-            releaseWatch = kReleaseWatchSteps;
-            attackPhase = 4;
+            groundAttack_.releasedWeapon = 0;
+            groundAttack_.releaseWatch = kReleaseWatchSteps;
+            groundAttack_.attackPhase = 4;
         } else if (ap->approachAligned) {
             ap->cancelApproach();
-            attackPhase = 0;
+            groundAttack_.attackPhase = 0;
         }
     }
-    if (attackPhase != phaseBefore)
-        std::printf("AI %s#%d ground attack phase %d -> %d\n", name, id, phaseBefore, attackPhase);
+    if (groundAttack_.attackPhase != phaseBefore)
+        std::printf("AI %s#%d ground attack phase %d -> %d\n", name, id, phaseBefore, groundAttack_.attackPhase);
 }

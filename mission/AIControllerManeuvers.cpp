@@ -64,33 +64,33 @@ Vector3 rotateHeading(const Vector3& v, float degrees)
 
 void AIController::computeGeometry(TKMissionActors* target)
 {
-    geometryTarget = target;
+    geometry_.geometryTarget = target;
     const TKPlane* own = plane();
     const JetDynamics* dynamics = ownDynamics();
-    ownSpeed = own ? own->velocity.length() : 0.0f;
-    ownCornerSpeed = dynamics ? static_cast<float>(dynamics->cornerSpeed()) : 0.0f;
-    ownMinSpeed = dynamics ? static_cast<float>(dynamics->minSpeed()) : 0.0f;
-    ownAirspeed = own ? own->equivalentAirspeed() : 0.0f;
-    threatBehind = 0;
-    headOn = 0;
+    geometry_.ownSpeed = own ? own->velocity.length() : 0.0f;
+    geometry_.ownCornerSpeed = dynamics ? static_cast<float>(dynamics->cornerSpeed()) : 0.0f;
+    geometry_.ownMinSpeed = dynamics ? static_cast<float>(dynamics->minSpeed()) : 0.0f;
+    geometry_.ownAirspeed = own ? own->equivalentAirspeed() : 0.0f;
+    geometry_.threatBehind = 0;
+    geometry_.headOn = 0;
     if (!own || !target || !target->plane) {
-        targetDistance = 0.0f;
+        geometry_.targetDistance = 0.0f;
         return;
     }
     const TKPlane& theirs = *target->plane;
-    toTarget = theirs.position - own->position;
-    toTargetIn3s = (theirs.position + theirs.velocity * 3.0f) - (own->position + own->velocity * 3.0f);
-    targetDistance = toTarget.length();
-    angleOff = TKPlane::angleBetween(own->nose, toTarget);
-    angleOffIn3s = TKPlane::angleBetween(own->nose, toTargetIn3s);
-    targetAspect = TKPlane::angleBetween(toTarget, theirs.velocity);
-    targetNoseAngle = 180.0f - targetAspect;
-    enemySpeed = theirs.velocity.length();
-    relativeHeading = wrapDegreesTo180(headingDegrees(own->nose) - headingDegrees(toTarget));
-    const Vector3 u = targetDistance > 0.0f ? toTarget * (1.0f / targetDistance) : Vector3{};
-    const bool closing = 3.0f * std::fabs(u.dot(theirs.velocity)) > targetDistance;
-    if (angleOff >= 100.0f && (angleOffIn3s <= 80.0f || (targetNoseAngle < 50.0f && closing))) threatBehind = 1;
-    else if (angleOff <= 60.0f && targetNoseAngle < 60.0f && closing) headOn = 1;
+    geometry_.toTarget = theirs.position - own->position;
+    geometry_.toTargetIn3s = (theirs.position + theirs.velocity * 3.0f) - (own->position + own->velocity * 3.0f);
+    geometry_.targetDistance = geometry_.toTarget.length();
+    geometry_.angleOff = TKPlane::angleBetween(own->nose, geometry_.toTarget);
+    geometry_.angleOffIn3s = TKPlane::angleBetween(own->nose, geometry_.toTargetIn3s);
+    geometry_.targetAspect = TKPlane::angleBetween(geometry_.toTarget, theirs.velocity);
+    geometry_.targetNoseAngle = 180.0f - geometry_.targetAspect;
+    geometry_.enemySpeed = theirs.velocity.length();
+    geometry_.relativeHeading = wrapDegreesTo180(headingDegrees(own->nose) - headingDegrees(geometry_.toTarget));
+    const Vector3 u = geometry_.targetDistance > 0.0f ? geometry_.toTarget * (1.0f / geometry_.targetDistance) : Vector3{};
+    const bool closing = 3.0f * std::fabs(u.dot(theirs.velocity)) > geometry_.targetDistance;
+    if (geometry_.angleOff >= 100.0f && (geometry_.angleOffIn3s <= 80.0f || (geometry_.targetNoseAngle < 50.0f && closing))) geometry_.threatBehind = 1;
+    else if (geometry_.angleOff <= 60.0f && geometry_.targetNoseAngle < 60.0f && closing) geometry_.headOn = 1;
 }
 
 bool AIController::isSlowOrStalled() const
@@ -136,11 +136,11 @@ void AIController::throttleForSpeed(float goal)
 
 void AIController::speedControl(float goal)
 {
-    if (maneuverTarget && maneuverTarget->plane) {
-        if (targetDistance < 1800.0f) goal = (3600.0f - targetDistance) * goal / 1800.0f;
-        if (skillRoll(0, attribute(kSkill)) && enemySpeed >= ownSpeed) goal *= 0.5f;
+    if (maneuver_.maneuverTarget && maneuver_.maneuverTarget->plane) {
+        if (geometry_.targetDistance < 1800.0f) goal = (3600.0f - geometry_.targetDistance) * goal / 1800.0f;
+        if (skillRoll(0, attribute(kSkill)) && geometry_.enemySpeed >= geometry_.ownSpeed) goal *= 0.5f;
     } else {
-        goal = ownCornerSpeed;
+        goal = geometry_.ownCornerSpeed;
     }
     throttleForSpeed(goal);
 }
@@ -150,9 +150,9 @@ bool AIController::followLeg()
     AIPilot* ap = pilot();
     if (!ap) return false;
     ap->setThrottleTarget(10);
-    ap->flyToPoint(legVector);
-    legTimer -= kStep;
-    return legTimer > 0.0f;
+    ap->flyToPoint(maneuver_.legVector);
+    maneuver_.legTimer -= kStep;
+    return maneuver_.legTimer > 0.0f;
 }
 
 bool AIController::pursuitStep(TKMissionActors* target)
@@ -190,121 +190,121 @@ int AIController::scoreManeuver(int id, TKMissionActors* target)
     AIPilot* ap = pilot();
     if (!own) return 0;
     const JetDynamics* dynamics = ownDynamics();
-    const float corner = ownCornerSpeed;
-    const float minimum = ownMinSpeed;
-    const int uses = id >= 0 && id < static_cast<int>(maneuverUses.size()) ? maneuverUses[id] : 0;
+    const float corner = geometry_.ownCornerSpeed;
+    const float minimum = geometry_.ownMinSpeed;
+    const int uses = id >= 0 && id < static_cast<int>(maneuver_.maneuverUses.size()) ? maneuver_.maneuverUses[id] : 0;
     const int s = attribute(kSkill);
     const float gun = gunRange();
-    const float d = targetDistance;
+    const float d = geometry_.targetDistance;
     const bool hasPlane = target && target->plane;
     const float altitude = own->position.y;
     const bool low = own->groundHeight + kLowHeight > altitude;
-    const float tna = targetNoseAngle;
+    const float tna = geometry_.targetNoseAngle;
 
     auto common = [&](int b) {
-        if (angleOff < 35.0f) b += angleOffIn3s > 145.0f && tna < 45.0f ? 4 : -10;
-        else if (angleOff > 90.0f && tna < 45.0f) b += 2.0f * gun > d ? 7 : -2;
+        if (geometry_.angleOff < 35.0f) b += geometry_.angleOffIn3s > 145.0f && tna < 45.0f ? 4 : -10;
+        else if (geometry_.angleOff > 90.0f && tna < 45.0f) b += 2.0f * gun > d ? 7 : -2;
         return b;
     };
 
     switch (id) {
     case kTurnOffInLegs: {
-        if (!hasPlane || tna > 20.0f || isSlowOrStalled() || low || threatBehind) return 0;
+        if (!hasPlane || tna > 20.0f || isSlowOrStalled() || low || geometry_.threatBehind) return 0;
         int g = 5 - uses / 2;
-        if (tna < 30.0f && angleOff > 90.0f) {
+        if (tna < 30.0f && geometry_.angleOff > 90.0f) {
             g += 2;
-            if (angleOff > 135.0f && gun > d) g += 2;
+            if (geometry_.angleOff > 135.0f && gun > d) g += 2;
         } else {
             g -= tna > 90.0f ? 10 : tna > 45.0f ? 4 : 0;
-            if (angleOff < 90.0f) g -= 3;
+            if (geometry_.angleOff < 90.0f) g -= 3;
             if (d > gun) g -= 3;
         }
         return clampScore(g - s / 2);
     }
     case kJink: {
-        maneuverVariant = 0;
+        maneuver_.maneuverVariant = 0;
         if (!hasPlane || tna > 20.0f) return 0;
-        int f = angleOff < 90.0f ? 2 : 5;
-        if (angleOff > 135.0f && gun >= d) f += 3;
+        int f = geometry_.angleOff < 90.0f ? 2 : 5;
+        if (geometry_.angleOff > 135.0f && gun >= d) f += 3;
         if (d > gun) f -= 3;
         return clampScore(f - s / 4);
     }
     case kDefensiveTurn: {
-        if (!hasPlane || tna > 20.0f || isSlowOrStalled() || low || threatBehind) return 0;
+        if (!hasPlane || tna > 20.0f || isSlowOrStalled() || low || geometry_.threatBehind) return 0;
         int r;
-        if (angleOff < 35.0f) {
-            r = angleOffIn3s > 135.0f && tna < 45.0f ? 9 : -5;
-        } else if (tna < 30.0f && angleOff > 90.0f) {
-            r = angleOff > 135.0f && gun > d ? 9 : 7;
+        if (geometry_.angleOff < 35.0f) {
+            r = geometry_.angleOffIn3s > 135.0f && tna < 45.0f ? 9 : -5;
+        } else if (tna < 30.0f && geometry_.angleOff > 90.0f) {
+            r = geometry_.angleOff > 135.0f && gun > d ? 9 : 7;
         } else {
             r = tna > 45.0f ? 3 : 5;
-            if (angleOff < 90.0f) r -= 2;
+            if (geometry_.angleOff < 90.0f) r -= 2;
             if (d > 2.0f * gun) r -= 3;
         }
-        if (minimum > ownAirspeed) r -= 8;
-        else if (corner > ownAirspeed) r -= 2;
+        if (minimum > geometry_.ownAirspeed) r -= 8;
+        else if (corner > geometry_.ownAirspeed) r -= 2;
         return clampScore(r);
     }
     case kZoomAndPullOver: {
-        maneuverVariant = 3;
-        if (!hasPlane || isSlowOrStalled() || threatBehind || corner > ownAirspeed) return 0;
+        maneuver_.maneuverVariant = 3;
+        if (!hasPlane || isSlowOrStalled() || geometry_.threatBehind || corner > geometry_.ownAirspeed) return 0;
         int b = 3 - 2 * uses;
-        if (toTargetIn3s.y < -2500.0f) b -= 7;
-        else if (toTargetIn3s.y >= 1250.0f) b += 2;
+        if (geometry_.toTargetIn3s.y < -2500.0f) b -= 7;
+        else if (geometry_.toTargetIn3s.y >= 1250.0f) b += 2;
         b = common(b);
-        if (enemySpeed / 2.0f > ownSpeed) b -= 4;
-        else if (enemySpeed > ownSpeed) b -= 2;
-        else if (ownSpeed > 2.0f * enemySpeed) b += 2;
+        if (geometry_.enemySpeed / 2.0f > geometry_.ownSpeed) b -= 4;
+        else if (geometry_.enemySpeed > geometry_.ownSpeed) b -= 2;
+        else if (geometry_.ownSpeed > 2.0f * geometry_.enemySpeed) b += 2;
         b += verticalRating();
         if (low) {
             b += 4;
         } else if (altitude > static_cast<float>(intelDistance(kCombatAltitude))) {
             b -= 6;
-            maneuverVariant = 1;
+            maneuver_.maneuverVariant = 1;
         }
         return clampScore(b);
     }
     case kClimbRollDive: {
-        maneuverVariant = 3;
-        if (!hasPlane || altitude < own->groundHeight + 4200.0f || threatBehind) return 0;
+        maneuver_.maneuverVariant = 3;
+        if (!hasPlane || altitude < own->groundHeight + 4200.0f || geometry_.threatBehind) return 0;
         int b = 3 - 2 * uses;
-        b += toTargetIn3s.y <= -2000.0f ? 2 : -7;
+        b += geometry_.toTargetIn3s.y <= -2000.0f ? 2 : -7;
         b = common(b);
-        if (ownAirspeed > corner) {
+        if (geometry_.ownAirspeed > corner) {
             b -= 4;
-            maneuverVariant = 2;
+            maneuver_.maneuverVariant = 2;
         } else if (isSlowOrStalled()) {
             b += 6;
         }
-        if (ownSpeed > 2.0f * enemySpeed) b -= 6;
-        else if (ownSpeed > enemySpeed) b -= 3;
-        else if (enemySpeed > ownSpeed) b += 2;
+        if (geometry_.ownSpeed > 2.0f * geometry_.enemySpeed) b -= 6;
+        else if (geometry_.ownSpeed > geometry_.enemySpeed) b -= 3;
+        else if (geometry_.enemySpeed > geometry_.ownSpeed) b += 2;
         return clampScore(b);
     }
     case kPursuit: {
-        maneuverFlags = 0;
+        maneuver_.maneuverFlags = 0;
         if (own->stalled || !hasPlane) return 0;
-        if (s <= 13 && !skillRoll(-7, s)) return (angleOff < 60.0f && targetAspect < 60.0f) || d > gun ? 7 : 3;
-        if (tna < 90.0f) maneuverFlags |= kShortStart;
+        if (s <= 13 && !skillRoll(-7, s)) return (geometry_.angleOff < 60.0f && geometry_.targetAspect < 60.0f) || d > gun ? 7 : 3;
+        if (tna < 90.0f) maneuver_.maneuverFlags |= kShortStart;
         int f;
-        if (angleOff > 110.0f) {
+        if (geometry_.angleOff > 110.0f) {
             f = 2;
-            maneuverFlags |= kShortStart;
+            maneuver_.maneuverFlags |= kShortStart;
         } else {
-            f = angleOff < 50.0f ? 8 : 5;
+            f = geometry_.angleOff < 50.0f ? 8 : 5;
         }
-        if (targetAspect < 90.0f) f += 4;
-        const float el = elevationDegrees(toTarget);
+        if (geometry_.targetAspect < 90.0f) f += 4;
+        const float el = elevationDegrees(geometry_.toTarget);
         if (el > 45.0f) f -= (6 + (isSlowOrStalled() ? 2 : 0)) + static_cast<int>((el - 20.0f) * 6.0f / 25.0f);
         else if (el < -30.0f) f -= 4;
         else f += 4;
-        if (threatBehind) {
-            maneuverFlags |= kTargetBehind;
-            aimVector = toTargetIn3s;
+        if (geometry_.threatBehind) {
+            maneuver_.maneuverFlags |= kTargetBehind;
+            maneuver_.aimVector = geometry_.toTargetIn3s;
             f += 10;
-        } else if (headOn) {
-            maneuverFlags |= kHeadOn;
-            aimVector = toTargetIn3s;
+        } else if (geometry_.headOn) {
+            maneuver_.maneuverFlags |= kHeadOn;
+            maneuver_.aimVector = geometry_.toTargetIn3s;
             f += 10;
         }
         return std::clamp(f, 1, 9);
@@ -313,11 +313,11 @@ int AIController::scoreManeuver(int id, TKMissionActors* target)
         const float ceiling = dynamics ? dynamics->ceiling() : 0.0f;
         if (!hasPlane || isSlowOrStalled() || altitude >= ceiling) return 0;
         int h = 1 - 2 * uses;
-        if (ownSpeed > enemySpeed && toTarget.y > -400.0f && ownSpeed >= (minimum + corner) / 2.0f &&
-            (threatBehind || headOn)) {
-            h += minimum >= enemySpeed || enemySpeed <= 0.0f
+        if (geometry_.ownSpeed > geometry_.enemySpeed && geometry_.toTarget.y > -400.0f && geometry_.ownSpeed >= (minimum + corner) / 2.0f &&
+            (geometry_.threatBehind || geometry_.headOn)) {
+            h += minimum >= geometry_.enemySpeed || geometry_.enemySpeed <= 0.0f
                      ? 5
-                     : static_cast<int>((ownSpeed - enemySpeed) * 5.0f / enemySpeed);
+                     : static_cast<int>((geometry_.ownSpeed - geometry_.enemySpeed) * 5.0f / geometry_.enemySpeed);
         }
         if (d > static_cast<float>(intelDistance(kIrMissileMax)) && tna < 30.0f) {
             h += 5;
@@ -342,13 +342,13 @@ int AIController::scoreManeuver(int id, TKMissionActors* target)
     case kStallRecovery: {
         if (target || (ap && ap->approachRunning())) return 0;
         const float pitch = ap ? ap->pitchDegrees() : 0.0f;
-        if (own->stalled || (minimum >= ownAirspeed && pitch > 30.0f)) return 10;
+        if (own->stalled || (minimum >= geometry_.ownAirspeed && pitch > 30.0f)) return 10;
         return 0;
     }
     case kAccelerate:
         return s < 12 ? 1 : 0;
     case kGroundAttack: {
-        const TKMissionActors* ground = groundTarget ? groundTarget : actor->target;
+        const TKMissionActors* ground = targets_.groundTarget ? targets_.groundTarget : actor->target;
         if (!ground || ground->destroyed) return 0;
         const HXEntity* entity = entityOf(ground);
         return entity && entity->targetByte == 2 && (loadedWeaponMask() & 0xfc) ? 5 : 0;
@@ -390,74 +390,74 @@ bool AIController::chooseManeuver()
     int bestId = 0;
     int bestVariant = 0;
     uint8_t bestFlags = 0;
-    Vector3 bestAim = aimVector;
+    Vector3 bestAim = maneuver_.aimVector;
     for (int i = 0; i < count; ++i) {
-        maneuverVariant = 0;
-        maneuverFlags = 0;
-        const int score = scoreManeuver(candidates[i].id, airTarget);
+        maneuver_.maneuverVariant = 0;
+        maneuver_.maneuverFlags = 0;
+        const int score = scoreManeuver(candidates[i].id, targets_.airTarget);
         if (score == 0) continue;
         const int total = score + candidates[i].bonus + (drawRandom() & 1) * 2 - 1;
         if (total > best) {
             best = total;
             bestId = candidates[i].id;
-            bestVariant = maneuverVariant;
-            bestFlags = maneuverFlags;
-            bestAim = aimVector;
+            bestVariant = maneuver_.maneuverVariant;
+            bestFlags = maneuver_.maneuverFlags;
+            bestAim = maneuver_.aimVector;
         }
     }
     if (bestId == 0) return false;
-    aimVector = bestAim;
-    maneuverVariant = bestVariant;
-    maneuverFlags = bestFlags;
-    startManeuver(bestId, airTarget, 0);
+    maneuver_.aimVector = bestAim;
+    maneuver_.maneuverVariant = bestVariant;
+    maneuver_.maneuverFlags = bestFlags;
+    startManeuver(bestId, targets_.airTarget, 0);
     std::printf("AI %s#%d maneuver %d wins (score %d)\n", actor->name.c_str(), actor->actorId, bestId, best);
     return runManeuver();
 }
 
 void AIController::startManeuver(int id, TKMissionActors* target, uint8_t reactionLevel)
 {
-    maneuverReaction = reactionLevel;
-    maneuverTarget = target;
-    maneuverTimer = 2.0f;
-    maneuverPhase = 0;
-    maneuverCount = 0;
-    maneuverId = id;
+    maneuver_.maneuverReaction = reactionLevel;
+    maneuver_.maneuverTarget = target;
+    maneuver_.maneuverTimer = 2.0f;
+    maneuver_.maneuverPhase = 0;
+    maneuver_.maneuverCount = 0;
+    maneuver_.maneuverId = id;
     const TKPlane* own = plane();
-    startHeading = own ? headingDegrees(own->nose) : 0.0f;
-    if (id >= 0 && id < static_cast<int>(maneuverUses.size())) ++maneuverUses[id];
+    maneuver_.startHeading = own ? headingDegrees(own->nose) : 0.0f;
+    if (id >= 0 && id < static_cast<int>(maneuver_.maneuverUses.size())) ++maneuver_.maneuverUses[id];
     if (pilot()) pilot()->cancelApproach();
     pushCommand(kCommandManeuver);
     computeGeometry(target);
     switch (id) {
     case kTurnOffInLegs:
-        legVector = rotateHeading(own ? own->nose : Vector3{0.0f, 0.0f, -1.0f}, relativeHeading >= 0.0f ? 30.0f : -30.0f);
-        legTimer = 1.0f;
-        maneuverCount = 4;
+        maneuver_.legVector = rotateHeading(own ? own->nose : Vector3{0.0f, 0.0f, -1.0f}, geometry_.relativeHeading >= 0.0f ? 30.0f : -30.0f);
+        maneuver_.legTimer = 1.0f;
+        maneuver_.maneuverCount = 4;
         break;
     case kJink:
-        maneuverTimer = 4.0f;
+        maneuver_.maneuverTimer = 4.0f;
         break;
     case kDefensiveTurn:
-        maneuverSide = relativeHeading >= 0.0f ? 1 : 0;
+        maneuver_.maneuverSide = geometry_.relativeHeading >= 0.0f ? 1 : 0;
         break;
     case kZoomAndPullOver:
     case kClimbRollDive:
-        maneuverPhase = maneuverVariant;
-        maneuverTimer = 5.0f;
+        maneuver_.maneuverPhase = maneuver_.maneuverVariant;
+        maneuver_.maneuverTimer = 5.0f;
         break;
     case kPursuit: {
-        maneuverTimer = (maneuverFlags & kShortStart) ? 1.0f : 2.0f;
+        maneuver_.maneuverTimer = (maneuver_.maneuverFlags & kShortStart) ? 1.0f : 2.0f;
         const bool high = own && own->position.y >= own->groundHeight + kLowHeight;
-        if ((maneuverFlags & (kTargetBehind | kHeadOn)) && high) maneuverTimer = 4.0f;
-        maneuverFlags &= static_cast<uint8_t>(~(kExtending | kLeadPoint));
+        if ((maneuver_.maneuverFlags & (kTargetBehind | kHeadOn)) && high) maneuver_.maneuverTimer = 4.0f;
+        maneuver_.maneuverFlags &= static_cast<uint8_t>(~(kExtending | kLeadPoint));
         break;
     }
     case kExtendAndZoom:
-        maneuverTimer = 4.0f;
-        maneuverPhase = 1;
+        maneuver_.maneuverTimer = 4.0f;
+        maneuver_.maneuverPhase = 1;
         break;
     case kAccelerate:
-        maneuverTimer = 1.5f;
+        maneuver_.maneuverTimer = 1.5f;
         break;
     default:
         break;
@@ -466,20 +466,20 @@ void AIController::startManeuver(int id, TKMissionActors* target, uint8_t reacti
 
 void AIController::endManeuver(uint8_t reason)
 {
-    if (maneuverId == 0) return;
-    std::printf("AI %s#%d maneuver %d ends\n", actor->name.c_str(), actor->actorId, maneuverId);
-    if (maneuverReaction != 0 && maneuverReaction == reaction) reaction = 0;
-    if (maneuverId == kGroundAttack) endGroundAttack(reason != 0);
-    lastCommandCode = maneuverId;
-    maneuverId = 0;
-    maneuverTarget = nullptr;
-    maneuverReaction = 0;
+    if (maneuver_.maneuverId == 0) return;
+    std::printf("AI %s#%d maneuver %d ends\n", actor->name.c_str(), actor->actorId, maneuver_.maneuverId);
+    if (maneuver_.maneuverReaction != 0 && maneuver_.maneuverReaction == orders_.reaction) orders_.reaction = 0;
+    if (maneuver_.maneuverId == kGroundAttack) endGroundAttack(reason != 0);
+    stack_.lastCommandCode = maneuver_.maneuverId;
+    maneuver_.maneuverId = 0;
+    maneuver_.maneuverTarget = nullptr;
+    maneuver_.maneuverReaction = 0;
     popCommand(kCommandManeuver, reason != 0);
 }
 
 bool AIController::runManeuver()
 {
-    if (maneuverId == 0) return false;
+    if (maneuver_.maneuverId == 0) return false;
     AIPilot* ap = pilot();
     TKPlane* own = plane();
     if (!ap || !own) {
@@ -487,15 +487,15 @@ bool AIController::runManeuver()
         return false;
     }
     ap->setDirectMode();
-    maneuverTimer -= kStep;
+    maneuver_.maneuverTimer -= kStep;
     TKMissionActors* target =
-        maneuverTarget && maneuverTarget->plane && !maneuverTarget->destroyed ? maneuverTarget : nullptr;
+        maneuver_.maneuverTarget && maneuver_.maneuverTarget->plane && !maneuver_.maneuverTarget->destroyed ? maneuver_.maneuverTarget : nullptr;
     computeGeometry(target);
     ManeuverStep step;
     step.ap = ap;
     step.own = own;
     step.target = target;
-    step.corner = ownCornerSpeed;
+    step.corner = geometry_.ownCornerSpeed;
     const int s = attribute(kSkill);
     step.k = 5.0f + static_cast<float>(s * s) * 40.0f / 256.0f;
     step.altitude = own->position.y;
@@ -503,10 +503,10 @@ bool AIController::runManeuver()
     step.low = step.altitude < step.ground + kLowHeight;
     step.pitch = ap->pitchDegrees();
     step.dynamics = ownDynamics();
-    step.minimum = ownMinSpeed;
+    step.minimum = geometry_.ownMinSpeed;
 
     bool going = false;
-    switch (maneuverId) {
+    switch (maneuver_.maneuverId) {
     case kTurnOffInLegs: going = flyTurnOffInLegs(step); break;
     case kJink: going = flyJink(step); break;
     case kDefensiveTurn: going = flyDefensiveTurn(step); break;
@@ -522,10 +522,10 @@ bool AIController::runManeuver()
     default: break;  // no such maneuver (21 among them): it ends at once
     }
 
-    if (going && maneuverId != 0) {
-        if (tickCount % 25 == 0)
+    if (going && maneuver_.maneuverId != 0) {
+        if (timing_.tickCount % 25 == 0)
             std::printf("AI %s#%d maneuver %d phase=%d timer=%.1f bank=%.0f pitch=%.0f\n", actor->name.c_str(),
-                        actor->actorId, maneuverId, maneuverPhase, maneuverTimer, ap->bankDegrees(),
+                        actor->actorId, maneuver_.maneuverId, maneuver_.maneuverPhase, maneuver_.maneuverTimer, ap->bankDegrees(),
                         ap->pitchDegrees());
         return true;
     }
@@ -538,11 +538,11 @@ bool AIController::runManeuver()
 
 bool AIController::flyTurnOffInLegs(const ManeuverStep& step)
 {
-    if (!step.target || angleOff < 60.0f || maneuverCount <= 0) return false;
+    if (!step.target || geometry_.angleOff < 60.0f || maneuver_.maneuverCount <= 0) return false;
     if (!followLeg()) {
-        --maneuverCount;
-        legVector = rotateHeading(step.own->nose, -60.0f);
-        legTimer = 1.0f;
+        --maneuver_.maneuverCount;
+        maneuver_.legVector = rotateHeading(step.own->nose, -60.0f);
+        maneuver_.legTimer = 1.0f;
     }
     speedControl(step.corner);
     return true;
@@ -552,56 +552,56 @@ bool AIController::flyJink(const ManeuverStep& step)
 {
     AIPilot* ap = step.ap;
     auto newLeg = [&] {
-        const int n = ++maneuverCount;
+        const int n = ++maneuver_.maneuverCount;
         float angle = (n & 1) ? 32.0f : 64.0f;
         if (n & 2) angle = -angle;
-        legVector = rotateHeading(step.own->nose, angle);
-        legTimer = 1.0f;
+        maneuver_.legVector = rotateHeading(step.own->nose, angle);
+        maneuver_.legTimer = 1.0f;
     };
-    if (maneuverTimer <= 0.0f) maneuverPhase = 6;
-    switch (maneuverPhase) {
+    if (maneuver_.maneuverTimer <= 0.0f) maneuver_.maneuverPhase = 6;
+    switch (maneuver_.maneuverPhase) {
     case 0:
         if (isSlowOrStalled()) {
             if (!step.low) {
-                maneuverPhase = 2;
+                maneuver_.maneuverPhase = 2;
             } else {
-                maneuverPhase = 1;
+                maneuver_.maneuverPhase = 1;
                 newLeg();
             }
         } else if (step.low) {
-            maneuverPhase = 4;
+            maneuver_.maneuverPhase = 4;
         } else {
             const int r = drawRandom() & 3;
-            if (r == 1) maneuverPhase = 2;
-            else if (r == 2) maneuverPhase = 4;
+            if (r == 1) maneuver_.maneuverPhase = 2;
+            else if (r == 2) maneuver_.maneuverPhase = 4;
             else {
-                maneuverPhase = 1;
+                maneuver_.maneuverPhase = 1;
                 newLeg();
             }
         }
         return true;
     case 1:
-        if (!followLeg()) maneuverPhase = 0;
+        if (!followLeg()) maneuver_.maneuverPhase = 0;
         return true;
     case 2:
         throttleForSpeed(step.corner);
         if (ap->holdBank(180.0f, 5.0f)) pull(*ap);
-        if (ap->pitchDegrees() >= -30.0f) maneuverPhase = 3;
+        if (ap->pitchDegrees() >= -30.0f) maneuver_.maneuverPhase = 3;
         return true;
     case 3:
-        if (step.low || ownSpeed >= step.corner) {
-            if (ap->holdPitch(5.0f, 5.0f)) maneuverPhase = 0;
+        if (step.low || geometry_.ownSpeed >= step.corner) {
+            if (ap->holdPitch(5.0f, 5.0f)) maneuver_.maneuverPhase = 0;
         } else {
             ap->holdPitch(-step.k, 5.0f);
         }
         return true;
     case 4:
         if (ap->holdBank(0.0f, 5.0f)) pull(*ap);
-        if (ap->pitchDegrees() >= 30.0f) maneuverPhase = 5;
+        if (ap->pitchDegrees() >= 30.0f) maneuver_.maneuverPhase = 5;
         return true;
     case 5:
         if (step.altitude > step.ground + kLowHeight || isSlowOrStalled()) {
-            if (ap->holdPitch(-5.0f, 5.0f)) maneuverPhase = 0;
+            if (ap->holdPitch(-5.0f, 5.0f)) maneuver_.maneuverPhase = 0;
         } else {
             ap->holdPitch(step.k, 5.0f);
         }
@@ -615,14 +615,14 @@ bool AIController::flyJink(const ManeuverStep& step)
 bool AIController::flyDefensiveTurn(const ManeuverStep& step)
 {
     AIPilot* ap = step.ap;
-    const float turned = std::fabs(wrapDegreesTo180(headingDegrees(step.own->nose) - startHeading));
-    if (maneuverTimer < -2.0f) return false;
-    if (turned >= 90.0f || maneuverTimer <= 0.0f) return !ap->holdPitch(10.0f, 5.0f);
+    const float turned = std::fabs(wrapDegreesTo180(headingDegrees(step.own->nose) - maneuver_.startHeading));
+    if (maneuver_.maneuverTimer < -2.0f) return false;
+    if (turned >= 90.0f || maneuver_.maneuverTimer <= 0.0f) return !ap->holdPitch(10.0f, 5.0f);
     ap->setThrottleTarget(10);
     float bank = step.low ? 60.0f : 90.0f;
-    if (maneuverSide != 1) bank = -bank;
-    if (ap->holdBank(bank, maneuverPhase == 0 ? 30.0f : 5.0f)) {
-        maneuverPhase = 1;
+    if (maneuver_.maneuverSide != 1) bank = -bank;
+    if (ap->holdBank(bank, maneuver_.maneuverPhase == 0 ? 30.0f : 5.0f)) {
+        maneuver_.maneuverPhase = 1;
         pull(*ap);
     }
     return true;
@@ -631,28 +631,28 @@ bool AIController::flyDefensiveTurn(const ManeuverStep& step)
 bool AIController::flyZoomAndPullOver(const ManeuverStep& step)
 {
     AIPilot* ap = step.ap;
-    if (maneuverTimer <= 0.0f) return false;
+    if (maneuver_.maneuverTimer <= 0.0f) return false;
     throttleForSpeed(step.corner);
-    const Vector3 v = step.target ? toTarget : step.own->nose;
-    switch (maneuverPhase) {
+    const Vector3 v = step.target ? geometry_.toTarget : step.own->nose;
+    switch (maneuver_.maneuverPhase) {
     case 1:
         if (step.altitude > static_cast<float>(intelDistance(kCombatAltitude))) ap->holdPitch(-30.0f, 5.0f);
-        else maneuverPhase = 2;
+        else maneuver_.maneuverPhase = 2;
         return true;
     case 2:
         ap->setThrottleTarget(10);
         ap->holdPitch(step.low ? 5.0f : -30.0f, 5.0f);
-        if (ownSpeed >= step.corner) maneuverPhase = 3;
+        if (geometry_.ownSpeed >= step.corner) maneuver_.maneuverPhase = 3;
         return true;
     case 3:
-        if (ap->holdPitch(0.0f, 5.0f)) maneuverPhase = 4;
+        if (ap->holdPitch(0.0f, 5.0f)) maneuver_.maneuverPhase = 4;
         return true;
     case 4:
-        if (ap->holdPitch(90.0f, 5.0f)) maneuverPhase = 5;
+        if (ap->holdPitch(90.0f, 5.0f)) maneuver_.maneuverPhase = 5;
         return true;
     case 6:
         pull(*ap);
-        if (ap->pitchDegrees() <= 45.0f) maneuverPhase = 7;
+        if (ap->pitchDegrees() <= 45.0f) maneuver_.maneuverPhase = 7;
         return true;
     default:
         return rollOutOfTheVertical(step, v);
@@ -662,28 +662,28 @@ bool AIController::flyZoomAndPullOver(const ManeuverStep& step)
 bool AIController::flyClimbRollAndDive(const ManeuverStep& step)
 {
     AIPilot* ap = step.ap;
-    if (maneuverTimer <= 0.0f) return false;
+    if (maneuver_.maneuverTimer <= 0.0f) return false;
     throttleForSpeed(step.corner);
-    const Vector3 v = step.target ? toTarget : step.own->nose;
-    switch (maneuverPhase) {
+    const Vector3 v = step.target ? geometry_.toTarget : step.own->nose;
+    switch (maneuver_.maneuverPhase) {
     case 1:
         ap->holdPitch(30.0f, 5.0f);
-        if (step.altitude > step.ground + 2200.0f) maneuverPhase = 2;
+        if (step.altitude > step.ground + 2200.0f) maneuver_.maneuverPhase = 2;
         return true;
     case 2:
         throttleForSpeed(step.minimum);
         ap->holdPitch(20.0f, 5.0f);
-        if (ownSpeed < step.corner) maneuverPhase = 3;
+        if (geometry_.ownSpeed < step.corner) maneuver_.maneuverPhase = 3;
         return true;
     case 3:
-        if (ap->holdPitch(0.0f, 5.0f) && ap->holdBank(180.0f, 5.0f)) maneuverPhase = 4;
+        if (ap->holdPitch(0.0f, 5.0f) && ap->holdBank(180.0f, 5.0f)) maneuver_.maneuverPhase = 4;
         return true;
     case 4:
-        if (ap->holdPitch(-90.0f, 5.0f)) maneuverPhase = 5;
+        if (ap->holdPitch(-90.0f, 5.0f)) maneuver_.maneuverPhase = 5;
         return true;
     case 6:
         pull(*ap);
-        if (ap->pitchDegrees() >= -45.0f) maneuverPhase = 7;
+        if (ap->pitchDegrees() >= -45.0f) maneuver_.maneuverPhase = 7;
         return true;
     default:
         return rollOutOfTheVertical(step, v);
@@ -693,15 +693,15 @@ bool AIController::flyClimbRollAndDive(const ManeuverStep& step)
 bool AIController::rollOutOfTheVertical(const ManeuverStep& step, const Vector3& v)
 {
     AIPilot* ap = step.ap;
-    switch (maneuverPhase) {
+    switch (maneuver_.maneuverPhase) {
     case 5: {
         const float a = ap->relativeBearing(v);
         ap->holdBank(ap->bankDegrees() + a, 5.0f);
-        if (std::fabs(a) < 5.0f || isSlowOrStalled()) maneuverPhase = 6;
+        if (std::fabs(a) < 5.0f || isSlowOrStalled()) maneuver_.maneuverPhase = 6;
         return true;
     }
     case 7:
-        if (ap->holdPitch(step.target ? elevationDegrees(v) : 0.0f, 5.0f)) maneuverPhase = 8;
+        if (ap->holdPitch(step.target ? elevationDegrees(v) : 0.0f, 5.0f)) maneuver_.maneuverPhase = 8;
         return true;
     default:
         return !ap->holdBank(0.0f, 5.0f);
@@ -713,39 +713,39 @@ bool AIController::flyPursuit(const ManeuverStep& step)
     AIPilot* ap = step.ap;
     TKMissionActors* target = step.target;
     if (!target) return false;
-    bool expired = maneuverTimer < 0.0f;
-    if (maneuverFlags & kTargetBehind) pursuitAspect = targetAspect;
-    if (maneuverFlags & kExtending) {
-        if (maneuverFlags & kTargetBehind) maneuverFlags &= static_cast<uint8_t>(~kTargetBehind);
-        else if (pursuitAspect < 80.0f) maneuverFlags &= static_cast<uint8_t>(~kExtending);
+    bool expired = maneuver_.maneuverTimer < 0.0f;
+    if (maneuver_.maneuverFlags & kTargetBehind) maneuver_.pursuitAspect = geometry_.targetAspect;
+    if (maneuver_.maneuverFlags & kExtending) {
+        if (maneuver_.maneuverFlags & kTargetBehind) maneuver_.maneuverFlags &= static_cast<uint8_t>(~kTargetBehind);
+        else if (maneuver_.pursuitAspect < 80.0f) maneuver_.maneuverFlags &= static_cast<uint8_t>(~kExtending);
         extendAlongAim(*ap);
-    } else if ((maneuverFlags & kTargetBehind) && pursuitAspect >= 80.0f) {
-        maneuverFlags &= static_cast<uint8_t>(~kTargetBehind);
-        maneuverFlags |= kExtending;
+    } else if ((maneuver_.maneuverFlags & kTargetBehind) && maneuver_.pursuitAspect >= 80.0f) {
+        maneuver_.maneuverFlags &= static_cast<uint8_t>(~kTargetBehind);
+        maneuver_.maneuverFlags |= kExtending;
         extendAlongAim(*ap);
-    } else if (maneuverFlags & kLeadPoint) {
-        if (angleOff <= 45.0f) {
+    } else if (maneuver_.maneuverFlags & kLeadPoint) {
+        if (geometry_.angleOff <= 45.0f) {
             pursuitStep(target);
-            maneuverFlags &= static_cast<uint8_t>(~kLeadPoint);
-        } else if (ap->flyToPoint(aimVector - step.own->position)) {
-            maneuverFlags &= static_cast<uint8_t>(~kLeadPoint);
+            maneuver_.maneuverFlags &= static_cast<uint8_t>(~kLeadPoint);
+        } else if (ap->flyToPoint(maneuver_.aimVector - step.own->position)) {
+            maneuver_.maneuverFlags &= static_cast<uint8_t>(~kLeadPoint);
         }
     } else if (tryCollisionAvoidance(target)) {
         // The avoidance leg just started is the maneuver now running;
         // ending "the maneuver" here ends that leg after its first step.
         return false;
-    } else if (maneuverFlags & kHeadOn) {
-        if (2.0f * enemySpeed * enemySpeed / 9.0f >= targetDistance) {
-            maneuverFlags &= static_cast<uint8_t>(~kHeadOn);
-            maneuverFlags |= kLeadPoint;
-            maneuverTimer = 4.0f;
+    } else if (maneuver_.maneuverFlags & kHeadOn) {
+        if (2.0f * geometry_.enemySpeed * geometry_.enemySpeed / 9.0f >= geometry_.targetDistance) {
+            maneuver_.maneuverFlags &= static_cast<uint8_t>(~kHeadOn);
+            maneuver_.maneuverFlags |= kLeadPoint;
+            maneuver_.maneuverTimer = 4.0f;
             expired = false;
-            aimVector = target->plane->position + target->plane->velocity * 4.0f;
+            maneuver_.aimVector = target->plane->position + target->plane->velocity * 4.0f;
         } else {
             pursuitStep(target);
         }
-    } else if (angleOff <= 60.0f && targetNoseAngle < 60.0f) {
-        maneuverFlags |= kHeadOn;
+    } else if (geometry_.angleOff <= 60.0f && geometry_.targetNoseAngle < 60.0f) {
+        maneuver_.maneuverFlags |= kHeadOn;
         pursuitStep(target);
     } else if (pursuitStep(target)) {
         return false;
@@ -756,8 +756,8 @@ bool AIController::flyPursuit(const ManeuverStep& step)
 void AIController::extendAlongAim(AIPilot& ap)
 {
     // A 45-degree climb along the aim, level when too slow to climb.
-    const float h = isSlowOrStalled() ? 0.0f : std::hypot(aimVector.x, aimVector.z);
-    ap.flyToPoint({aimVector.x, h, aimVector.z});
+    const float h = isSlowOrStalled() ? 0.0f : std::hypot(maneuver_.aimVector.x, maneuver_.aimVector.z);
+    ap.flyToPoint({maneuver_.aimVector.x, h, maneuver_.aimVector.z});
     throttleForSpeed(maneuverSpeed());
 }
 
@@ -765,29 +765,29 @@ bool AIController::flyExtendAndZoom(const ManeuverStep& step)
 {
     AIPilot* ap = step.ap;
     if (!step.target) return false;
-    const float h = std::hypot(toTarget.x, toTarget.z);
+    const float h = std::hypot(geometry_.toTarget.x, geometry_.toTarget.z);
     const float irMax = static_cast<float>(intelDistance(kIrMissileMax));
-    switch (maneuverPhase) {
+    switch (maneuver_.maneuverPhase) {
     case 1:
         if (h < irMax) return false;
-        ap->flyToPoint({toTarget.x, 0.0f, toTarget.z});
+        ap->flyToPoint({geometry_.toTarget.x, 0.0f, geometry_.toTarget.z});
         ap->setThrottleTarget(10);
-        if (std::fabs(relativeHeading) < 5.0f) maneuverPhase = 2;
+        if (std::fabs(geometry_.relativeHeading) < 5.0f) maneuver_.maneuverPhase = 2;
         return true;
     case 2:
-        if (!isSlowOrStalled()) maneuverPhase = 3;
+        if (!isSlowOrStalled()) maneuver_.maneuverPhase = 3;
         else if (ap->holdPitch(0.0f, 5.0f)) ap->holdBank(0.0f, 5.0f);
         return true;
     case 3: {
-        maneuverTimer -= kStep;
+        maneuver_.maneuverTimer -= kStep;
         // A zero minimum speed in the aircraft's record leaves the climb at
         // its base angle instead of dividing by it.
         const float climb = step.minimum > 0.0f
-                                ? std::min((ownAirspeed - step.corner) * 30.0f / step.minimum + 30.0f, 60.0f)
+                                ? std::min((geometry_.ownAirspeed - step.corner) * 30.0f / step.minimum + 30.0f, 60.0f)
                                 : 30.0f;
         ap->holdPitch(climb, 5.0f);
         ap->setThrottleTarget(10);
-        if (maneuverTimer < 0.0f || isSlowOrStalled() || h < irMax) maneuverPhase = 4;
+        if (maneuver_.maneuverTimer < 0.0f || isSlowOrStalled() || h < irMax) maneuver_.maneuverPhase = 4;
         return true;
     }
     default:
@@ -799,13 +799,13 @@ bool AIController::flyExtendAndZoom(const ManeuverStep& step)
 bool AIController::flyGroundAvoid(const ManeuverStep& step)
 {
     AIPilot* ap = step.ap;
-    if (checkEject(2) || maneuverTimer < 0.0f) return false;
+    if (checkEject(2) || maneuver_.maneuverTimer < 0.0f) return false;
     if (step.own->velocity.y > 0.0f && step.altitude > step.ground + 200.0f) {
         ap->holdPitch(30.0f, 10.0f);
         ap->setThrottleTarget(10);
         return false;
     }
-    ap->setThrottleTarget(step.pitch < 0.0f && ownAirspeed > step.minimum ? 1 : 10);
+    ap->setThrottleTarget(step.pitch < 0.0f && geometry_.ownAirspeed > step.minimum ? 1 : 10);
     ap->holdPitch(30.0f, 10.0f);
     return true;
 }
@@ -813,7 +813,7 @@ bool AIController::flyGroundAvoid(const ManeuverStep& step)
 bool AIController::flyStallRecovery(const ManeuverStep& step)
 {
     AIPilot* ap = step.ap;
-    if (maneuverTimer < 0.0f || checkEject(1)) return false;
+    if (maneuver_.maneuverTimer < 0.0f || checkEject(1)) return false;
     if (step.pitch < 0.0f && !step.own->stalled) return false;
     if (step.pitch > 60.0f && step.own->stalled) {
         ap->setThrottleTarget(0);
@@ -826,7 +826,7 @@ bool AIController::flyStallRecovery(const ManeuverStep& step)
 
 bool AIController::flyAccelerate(const ManeuverStep& step)
 {
-    if (maneuverTimer <= 0.0f || ownAirspeed > (step.minimum + step.corner) / 2.0f) return false;
+    if (maneuver_.maneuverTimer <= 0.0f || geometry_.ownAirspeed > (step.minimum + step.corner) / 2.0f) return false;
     throttleForSpeed(step.dynamics ? static_cast<float>(step.dynamics->maxSpeed()) : 0.0f);
     step.ap->holdPitch(5.0f, 5.0f);
     return true;
@@ -834,8 +834,8 @@ bool AIController::flyAccelerate(const ManeuverStep& step)
 
 bool AIController::flyGroundAttack(const ManeuverStep& step)
 {
-    if (!groundTarget) return false;
+    if (!targets_.groundTarget) return false;
     step.ap->setCruiseMode();
-    groundAttackStep(groundTarget);
-    return groundAttackActive != 0;
+    groundAttackStep(targets_.groundTarget);
+    return groundAttack_.groundAttackActive != 0;
 }

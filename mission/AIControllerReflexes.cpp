@@ -53,20 +53,20 @@ Vector3 escapeAcross(const Vector3& otherVelocity, const Vector3& r)
 bool AIController::reflexCheck()
 {
     AIPilot* ap = pilot();
-    if (maneuverId != 0 || onGround() || !ap || !plane() || ap->approachRunning()) return false;
+    if (maneuver_.maneuverId != 0 || onGround() || !ap || !plane() || ap->approachRunning()) return false;
     // A pilot told to take off that has not yet, or told to land, is on or
     // over its runway by order: settling the last metres onto the strip
     // after a placement is no dive to pull out of.
     if (actor->order == TKMissionActors::kOrderTakeOff && !actor->takeoffDone) return false;
-    if (actor->order == TKMissionActors::kOrderLand || landed) return false;
+    if (actor->order == TKMissionActors::kOrderLand || runway_.landed) return false;
     int id = 0;
     uint8_t level = 0;
     const char* what = nullptr;
-    if (reaction <= kReactionStallRecovery && scoreManeuver(kStallRecovery, nullptr) > 0) {
+    if (orders_.reaction <= kReactionStallRecovery && scoreManeuver(kStallRecovery, nullptr) > 0) {
         id = kStallRecovery;
         level = kReactionStallRecovery;
         what = "stall recovery reflex";
-    } else if (reaction <= kReactionGroundAvoid && scoreManeuver(kGroundAvoid, nullptr) > 0) {
+    } else if (orders_.reaction <= kReactionGroundAvoid && scoreManeuver(kGroundAvoid, nullptr) > 0) {
         id = kGroundAvoid;
         level = kReactionGroundAvoid;
         what = "ground avoid reflex";
@@ -74,7 +74,7 @@ bool AIController::reflexCheck()
         return false;
     }
     startManeuver(id, nullptr, level);
-    reaction = level;
+    orders_.reaction = level;
     std::printf("AI %s#%d %s\n", actor->name.c_str(), actor->actorId, what);
     runManeuver();
     return true;
@@ -84,9 +84,9 @@ bool AIController::groundCheck()
 {
     TKPlane* own = plane();
     AIPilot* ap = pilot();
-    if (!own || !ap || onGround() || inFormation || ap->manualControls || ap->approachRunning()) return false;
-    if (maneuverId == kGroundAvoid || reaction > kReactionGroundAvoid) return false;
-    if (runwayMode != 0 || landed || actor->order == TKMissionActors::kOrderLand) return false;
+    if (!own || !ap || onGround() || formation_.inFormation || ap->manualControls || ap->approachRunning()) return false;
+    if (maneuver_.maneuverId == kGroundAvoid || orders_.reaction > kReactionGroundAvoid) return false;
+    if (runway_.runwayMode != 0 || runway_.landed || actor->order == TKMissionActors::kOrderLand) return false;
     if (actor->order == TKMissionActors::kOrderTakeOff && !actor->takeoffDone) return false;
     const float sink = -own->velocity.y;
     if (!(sink > 0.0f)) return false;
@@ -96,7 +96,7 @@ bool AIController::groundCheck()
     if (own->position.y >= lowAltitudeFloor() + sink * kPullOutSeconds) return false;
     abortTopCommand();
     startManeuver(kGroundAvoid, nullptr, kReactionGroundAvoid);
-    reaction = kReactionGroundAvoid;
+    orders_.reaction = kReactionGroundAvoid;
     std::printf("AI %s#%d ground avoid reflex\n", actor->name.c_str(), actor->actorId);
     runManeuver();
     return true;
@@ -105,11 +105,11 @@ bool AIController::groundCheck()
 bool AIController::collisionCheck()
 {
     if (hasCommands()) {
-        if (reaction != kReactionCollision) return false;
+        if (orders_.reaction != kReactionCollision) return false;
         runTopCommand();
         return true;
     }
-    if (reaction == kReactionCollision) reaction = 0;
+    if (orders_.reaction == kReactionCollision) orders_.reaction = 0;
     const TKMission* m = mission();
     if (!m || !plane()) return false;
     for (TKMissionActors* other : m->actors) {
@@ -154,9 +154,9 @@ bool AIController::tryCollisionAvoidance(TKMissionActors* other)
 
     abortTopCommand();
     startManeuver(kAvoidanceLeg, nullptr, kReactionCollision);
-    legVector = away;
-    legTimer = 2.0f;
-    reaction = kReactionCollision;
+    maneuver_.legVector = away;
+    maneuver_.legTimer = 2.0f;
+    orders_.reaction = kReactionCollision;
     std::printf("AI %s#%d collision avoidance with %s d=%.0f\n", actor->name.c_str(), actor->actorId,
                 other->name.c_str(), g);
     runManeuver();
@@ -165,13 +165,13 @@ bool AIController::tryCollisionAvoidance(TKMissionActors* other)
 
 void AIController::threatWarning()
 {
-    if (onGround() || reaction > 1) {
-        if (maneuverId != kDefensiveTurn) defensiveTurnLatched = 0;
+    if (onGround() || orders_.reaction > 1) {
+        if (maneuver_.maneuverId != kDefensiveTurn) evasion_.defensiveTurnLatched = 0;
         return;
     }
-    if (maneuverId == kDefensiveTurn) return;
-    if (defensiveTurnLatched) {
-        defensiveTurnLatched = 0;
+    if (maneuver_.maneuverId == kDefensiveTurn) return;
+    if (evasion_.defensiveTurnLatched) {
+        evasion_.defensiveTurnLatched = 0;
         return;
     }
     const int skill = attribute(kSkill);
@@ -183,7 +183,7 @@ void AIController::threatWarning()
     const float range = gunRange();
     for (TKMissionActors* other : m->actors) {
         if (!other || other == actor || other->team == actor->team || !other->plane || other->destroyed) continue;
-        if (!other->ai || other->ai->airTarget != actor) continue;
+        if (!other->ai || other->ai->targets_.airTarget != actor) continue;
         const Vector3 rel = other->plane->position - own->position;
         if (!(rel.length() < range)) continue;
         if ((other->plane->velocity - own->velocity).dot(rel) < 0.0f) {
@@ -194,8 +194,8 @@ void AIController::threatWarning()
     if (!threat || !skillRoll(0, skill)) return;
     endManeuver(0);
     startManeuver(kDefensiveTurn, threat, 0);
-    defensiveTurnLatched = 1;
-    maneuverSide = relativeHeading >= 0.0f ? 1 : 0;
+    evasion_.defensiveTurnLatched = 1;
+    maneuver_.maneuverSide = geometry_.relativeHeading >= 0.0f ? 1 : 0;
     std::printf("AI %s#%d threat warning from %s: defensive turn\n", actor->name.c_str(), actor->actorId,
                 threat->name.c_str());
 }

@@ -57,64 +57,64 @@ bool AIController::takeoffStep()
     const int16_t pitch = entity ? entity->takeoff[2] : 0;
     const int16_t gain = entity ? entity->takeoff[3] : 0;
 
-    if (runwayMode != 1) {
+    if (runway_.runwayMode != 1) {
         if (actor->takeoffDone || own->velocityVector().length() > kRollingSpeed) {
             actor->takeoffDone = 1;
             return true;
         }
-        runwayMode = 1;
+        runway_.runwayMode = 1;
         pushCommand(kCommandTakeoff);
-        runwayPhase = kRoll;
-        runwayTime = 0.0f;
-        takeoffPitch = 0.0f;
-        landed = 0;
-        runwayAxis = runwayAxisOf(own->nose);
+        runway_.runwayPhase = kRoll;
+        runway_.runwayTime = 0.0f;
+        runway_.takeoffPitch = 0.0f;
+        runway_.landed = 0;
+        runway_.runwayAxis = runwayAxisOf(own->nose);
         autopilot->enableManualControls();
         std::printf("AI %s#%d takeoff accel=%d rotate=%d pitch=%d gain=%d\n", actor->name.c_str(), actor->actorId,
                     accel, rotate, pitch, gain);
     }
 
-    switch (runwayPhase) {
+    switch (runway_.runwayPhase) {
     case kRoll: {
         autopilot->setManualControls(0.0f, 10, own->flaps, 1, 0);
-        runwayTime += kStep;
-        const float s = static_cast<float>(accel) * runwayTime;
+        runway_.runwayTime += kStep;
+        const float s = static_cast<float>(accel) * runway_.runwayTime;
         if (s > static_cast<float>(rotate)) {
-            autopilot->setKinematicMotion(0, runwayAxis * s, runwayAxis, 0.0f);
-            runwayPhase = kRotate;
+            autopilot->setKinematicMotion(0, runway_.runwayAxis * s, runway_.runwayAxis, 0.0f);
+            runway_.runwayPhase = kRotate;
         } else {
-            autopilot->setKinematicMotion(1, runwayAxis * s, runwayAxis, 0.0f);
+            autopilot->setKinematicMotion(1, runway_.runwayAxis * s, runway_.runwayAxis, 0.0f);
         }
         return false;
     }
     case kRotate: {
         if (own->positionVector().y - own->groundHeight <= kRotationHeight) {
             const float g = static_cast<float>(gain);
-            takeoffPitch = std::floor(std::clamp((pitch - autopilot->pitchDegrees()) * g * 0.125f, -g, g));
-            autopilot->setManualControls(takeoffPitch, 10, 1, 1, 0);
+            runway_.takeoffPitch = std::floor(std::clamp((pitch - autopilot->pitchDegrees()) * g * 0.125f, -g, g));
+            autopilot->setManualControls(runway_.takeoffPitch, 10, 1, 1, 0);
         } else {
             // The step that leaves the rotation keeps the last command it
             // flew: the climb is not re-aimed on the way out.
-            autopilot->setManualControls(takeoffPitch, 5, 1, 1, 0);
-            runwayPhase = kCleanUp;
+            autopilot->setManualControls(runway_.takeoffPitch, 5, 1, 1, 0);
+            runway_.runwayPhase = kCleanUp;
         }
         return false;
     }
     case kCleanUp:
-        autopilot->setManualControls(takeoffPitch, 5, 0, 0, 0);
-        runwayPhase = kLevel;
+        autopilot->setManualControls(runway_.takeoffPitch, 5, 0, 0, 0);
+        runway_.runwayPhase = kLevel;
         return false;
     case kLevel: {
         float command = 8.0f;
         if (autopilot->pitchDegrees() > 17.0f) command = -16.0f;
-        else runwayPhase = kTakeoffDone;
-        takeoffPitch = command;
+        else runway_.runwayPhase = kTakeoffDone;
+        runway_.takeoffPitch = command;
         autopilot->setManualControls(command, 5, 0, 0, 0);
         return false;
     }
     default:
         autopilot->disableManualControls();
-        runwayMode = 0;
+        runway_.runwayMode = 0;
         popCommand(kCommandTakeoff, true);
         actor->takeoffDone = 1;
         // The autopilot of a plane that started on the ground holds the
@@ -130,7 +130,7 @@ bool AIController::takeoffStep()
 
 bool AIController::landingStep(uint8_t approachSpot, uint8_t touchdownSpot)
 {
-    if (landed) return true;
+    if (runway_.landed) return true;
     TKPlane* own = plane();
     AIPilot* autopilot = pilot();
     if (!own || !autopilot) return true;
@@ -139,86 +139,86 @@ bool AIController::landingStep(uint8_t approachSpot, uint8_t touchdownSpot)
     // A landing speed of 0 would take for ever over any distance.
     const float speed = values.speed > 0 ? static_cast<float>(values.speed) : 1.0f;
 
-    if (runwayMode != 2) {
+    if (runway_.runwayMode != 2) {
         const Vector3 a = spotPosition(approachSpot);
         const Vector3 b = spotPosition(touchdownSpot);
-        approachPoint = a;
-        touchdownPoint = Vector3(b.x, b.y + values.aim, b.z);
-        const Vector3 d = touchdownPoint - approachPoint;
+        runway_.approachPoint = a;
+        runway_.touchdownPoint = Vector3(b.x, b.y + values.aim, b.z);
+        const Vector3 d = runway_.touchdownPoint - runway_.approachPoint;
         const float length = d.length();
-        runwayAxis = runwayAxisOf(d);
-        landingSpeed = speed;
-        approachDuration = length / speed;
-        approachDirection = length > 0.0f ? d * (1.0f / length) : runwayAxis;
-        landingPitch = 0.0f;
-        landingTicks = 0;
-        touchdownDone = 0;
-        runwayTime = 0.0f;
-        runwayMode = 2;
+        runway_.runwayAxis = runwayAxisOf(d);
+        runway_.landingSpeed = speed;
+        runway_.approachDuration = length / speed;
+        runway_.approachDirection = length > 0.0f ? d * (1.0f / length) : runway_.runwayAxis;
+        runway_.landingPitch = 0.0f;
+        runway_.landingTicks = 0;
+        runway_.touchdownDone = 0;
+        runway_.runwayTime = 0.0f;
+        runway_.runwayMode = 2;
         pushCommand(kCommandLanding);
-        runwayPhase = kApproach;
+        runway_.runwayPhase = kApproach;
         autopilot->enableManualControls();
         autopilot->setManualControls(0.0f, own->getThrottle() / 10, own->flaps, 1, 0);
-        autopilot->placePlane(approachPoint, runwayAxis, 0.0f);
+        autopilot->placePlane(runway_.approachPoint, runway_.runwayAxis, 0.0f);
         std::printf("AI %s#%d landing approach=%d touchdown=%d speed=%d aim=%d steps=%d\n", actor->name.c_str(),
                     actor->actorId, approachSpot, touchdownSpot, values.speed, values.aim, values.steps);
         return false;
     }
 
-    switch (runwayPhase) {
+    switch (runway_.runwayPhase) {
     case kApproach:
-        --landingTicks;
-        runwayTime += kStep;
-        if (landingTicks < values.steps) landingTicks = values.steps;
-        else landingPitch += 1.0f;
-        autopilot->setKinematicMotion(1, approachDirection * landingSpeed, runwayAxis, landingPitch);
-        if (runwayTime >= approachDuration) {
-            runwayPhase = kTouchdown;
-            runwayTime = 0.0f;
+        --runway_.landingTicks;
+        runway_.runwayTime += kStep;
+        if (runway_.landingTicks < values.steps) runway_.landingTicks = values.steps;
+        else runway_.landingPitch += 1.0f;
+        autopilot->setKinematicMotion(1, runway_.approachDirection * runway_.landingSpeed, runway_.runwayAxis, runway_.landingPitch);
+        if (runway_.runwayTime >= runway_.approachDuration) {
+            runway_.runwayPhase = kTouchdown;
+            runway_.runwayTime = 0.0f;
         }
         return false;
     case kTouchdown: {
-        if (runwayTime == 0.0f) autopilot->placePlane(touchdownPoint, runwayAxis, landingPitch);
-        ++landingTicks;
-        runwayTime += kStep;
+        if (runway_.runwayTime == 0.0f) autopilot->placePlane(runway_.touchdownPoint, runway_.runwayAxis, runway_.landingPitch);
+        ++runway_.landingTicks;
+        runway_.runwayTime += kStep;
         bool touchdown = false;
-        if (landingTicks < values.steps / 6) {
-            landingPitch -= 1.0f;
-            touchdown = landingTicks == 0 && !touchdownDone;
+        if (runway_.landingTicks < values.steps / 6) {
+            runway_.landingPitch -= 1.0f;
+            touchdown = runway_.landingTicks == 0 && !runway_.touchdownDone;
         } else {
-            landingTicks = 0;
-            touchdown = !touchdownDone;
+            runway_.landingTicks = 0;
+            touchdown = !runway_.touchdownDone;
         }
         if (touchdown) {
-            landingPitch = 0.0f;
-            touchdownDone = 1;
-            runwayTime = 0.0f;
-            runwayPhase = kRollOut;
+            runway_.landingPitch = 0.0f;
+            runway_.touchdownDone = 1;
+            runway_.runwayTime = 0.0f;
+            runway_.runwayPhase = kRollOut;
         }
-        autopilot->setKinematicMotion(1, runwayAxis * landingSpeed, runwayAxis, landingPitch);
+        autopilot->setKinematicMotion(1, runway_.runwayAxis * runway_.landingSpeed, runway_.runwayAxis, runway_.landingPitch);
         return false;
     }
     case kRollOut: {
-        runwayTime += kStep;
-        const float v = std::trunc(landingSpeed) - 2.0f * std::trunc(runwayTime);
-        autopilot->setKinematicMotion(1, runwayAxis * v, runwayAxis, 0.0f);
-        if (v < 1.0f) runwayPhase = kStopped;
+        runway_.runwayTime += kStep;
+        const float v = std::trunc(runway_.landingSpeed) - 2.0f * std::trunc(runway_.runwayTime);
+        autopilot->setKinematicMotion(1, runway_.runwayAxis * v, runway_.runwayAxis, 0.0f);
+        if (v < 1.0f) runway_.runwayPhase = kStopped;
         return false;
     }
     default:
         autopilot->setManualControls(0.0f, 0, 0, 1, 0);
-        autopilot->placePlane(own->positionVector(), runwayAxis, 0.0f);
-        landed = 1;
+        autopilot->placePlane(own->positionVector(), runway_.runwayAxis, 0.0f);
+        runway_.landed = 1;
         // On the ground the autopilot holds the throttle shut only for a
         // cruise height of 0; any other would take the plane off again.
         autopilot->cruiseAltitude = 0;
         autopilot->throttleThreshold = 0;
         autopilot->disableManualControls();
-        runwayMode = 0;
+        runway_.runwayMode = 0;
         popCommand(kCommandLanding, true);
         // Freed with the roll-out's last speed, the plane would coast on
         // along the runway: it is parked where it stopped.
-        autopilot->setKinematicMotion(1, Vector3(), runwayAxis, 0.0f);
+        autopilot->setKinematicMotion(1, Vector3(), runway_.runwayAxis, 0.0f);
         std::printf("AI %s#%d landed\n", actor->name.c_str(), actor->actorId);
         return true;
     }

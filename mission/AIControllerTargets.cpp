@@ -98,7 +98,7 @@ AIController::CandidateScore AIController::scoreAirCandidate(TKMissionActors* ca
     const int ahead = truncated(TKPlane::angleBetween(own->nose, rel));
     const int aims = truncated(TKPlane::angleBetween(candidateNose, -rel));
     const int heading = truncated(TKPlane::angleBetween(own->nose, candidateNose));
-    const bool waiting = wingmanWaiting != 0;
+    const bool waiting = formation_.wingmanWaiting != 0;
 
     if (ahead >= 136) {
         s.offence -= 4;
@@ -147,7 +147,7 @@ AIController::CandidateScore AIController::scoreAirCandidate(TKMissionActors* ca
         }
     }
 
-    if (candidate == airTarget) {
+    if (candidate == targets_.airTarget) {
         s.offence += 3;
         s.skillBonus += 5;
     }
@@ -155,7 +155,7 @@ AIController::CandidateScore AIController::scoreAirCandidate(TKMissionActors* ca
         s.offence += 2;
         s.skillBonus += 4;
     }
-    if (candidate == lastAttacker) {
+    if (candidate == targets_.lastAttacker) {
         s.skillBonus += 3;
         s.defence += 5;
     }
@@ -177,7 +177,7 @@ AIController::CandidateScore AIController::scoreAirCandidate(TKMissionActors* ca
     }
 
     if (waiting) s.skillBonus += 4;
-    if (candidate == sharedTarget) {
+    if (candidate == targets_.sharedTarget) {
         s.offence += 10;
         s.skillBonus += 5;
     }
@@ -188,7 +188,7 @@ AIController::CandidateScore AIController::scoreMissileThreat(TKSimulatedObject*
 {
     CandidateScore s;
     const TKPlane* own = plane();
-    const bool waiting = wingmanWaiting != 0;
+    const bool waiting = formation_.wingmanWaiting != 0;
     if (missile && own) {
         const Vector3 rel = missile->position - own->position;
         const float g = rel.length();
@@ -206,7 +206,7 @@ AIController::CandidateScore AIController::scoreMissileThreat(TKSimulatedObject*
             s.defence = 24 + static_cast<int>(16.0f * closeness);
             const int skill = attribute(kSkill);
             s.skillBonus = skill * skill / 16 - 8;
-            if (missile->shooter && (missile->shooter == airTarget || missile->shooter == groundTarget))
+            if (missile->shooter && (missile->shooter == targets_.airTarget || missile->shooter == targets_.groundTarget))
                 s.skillBonus += 4;
             if (ahead > 135 && !waiting) s.skillBonus -= 4;
             const Vector3 up{own->orientation.e[4], own->orientation.e[5], own->orientation.e[6]};
@@ -221,9 +221,9 @@ AIController::CandidateScore AIController::scoreMissileThreat(TKSimulatedObject*
 
 bool AIController::selectTarget(bool allowGround)
 {
-    if (threatState == 2) threatState = 0;
-    if (airTarget && airTarget->destroyed) airTarget = nullptr;
-    if (groundTarget && groundTarget->destroyed) groundTarget = nullptr;
+    if (targets_.threatState == 2) targets_.threatState = 0;
+    if (targets_.airTarget && targets_.airTarget->destroyed) targets_.airTarget = nullptr;
+    if (targets_.groundTarget && targets_.groundTarget->destroyed) targets_.groundTarget = nullptr;
     TKMission* m = mission();
     if (!m || !actor) return false;
 
@@ -297,8 +297,8 @@ bool AIController::selectTarget(bool allowGround)
             } else {
                 si -= 4;
             }
-            if (wingmanWaiting) si += 4;
-            if (candidate == sharedTarget) {
+            if (formation_.wingmanWaiting) si += 4;
+            if (candidate == targets_.sharedTarget) {
                 a += 10;
                 si += 5;
             }
@@ -321,12 +321,12 @@ bool AIController::selectTarget(bool allowGround)
         const CandidateScore s = scoreMissileThreat(missile);
         const int roll = drawRandom() % 16 + 1;
         if (skill + s.skillBonus >= roll) {
-            missileThreat = missile;
+            targets_.missileThreat = missile;
             chosen = true;
             if (s.defence * wDefence > best) {
-                airTarget = nullptr;
-                groundTarget = nullptr;
-                threatState = 2;
+                targets_.airTarget = nullptr;
+                targets_.groundTarget = nullptr;
+                targets_.threatState = 2;
                 bestActor = nullptr;
             }
         }
@@ -334,18 +334,18 @@ bool AIController::selectTarget(bool allowGround)
     if (bestActor) {
         const HXEntity* entity = entityOf(bestActor);
         if (entity && entity->targetByte == 2) {
-            groundTarget = bestActor;
-            airTarget = nullptr;
+            targets_.groundTarget = bestActor;
+            targets_.airTarget = nullptr;
         } else {
-            airTarget = bestActor;
-            groundTarget = nullptr;
+            targets_.airTarget = bestActor;
+            targets_.groundTarget = nullptr;
         }
         chosen = true;
     }
 
-    const bool countsChanged = loggedCandidates[0] != airCount || loggedCandidates[1] != groundCount ||
-                               loggedCandidates[2] != missileCount;
-    if (tickCount % 100 == 0 || countsChanged) {
+    const bool countsChanged = targets_.loggedCandidates[0] != airCount || targets_.loggedCandidates[1] != groundCount ||
+                               targets_.loggedCandidates[2] != missileCount;
+    if (timing_.tickCount % 100 == 0 || countsChanged) {
         std::string list;
         char buffer[256];
         for (const CandidateLine& line : lines) {
@@ -362,12 +362,12 @@ bool AIController::selectTarget(bool allowGround)
             list += buffer;
             list += ")";
         }
-        const TKMissionActors* named = airTarget ? airTarget : groundTarget;
+        const TKMissionActors* named = targets_.airTarget ? targets_.airTarget : targets_.groundTarget;
         std::printf("AI %s#%d(team %d) command=%d current_target=%d candidates: air=%d ground=%d missile=%d "
                     "target=%s threat_state=%d\n  air:%s\n",
                     actor->name.c_str(), actor->actorId, actor->team, actor->order, actor->currentTargetId, airCount,
-                    groundCount, missileCount, named ? named->name.c_str() : "none", threatState, list.c_str());
-        loggedCandidates = {airCount, groundCount, missileCount};
+                    groundCount, missileCount, named ? named->name.c_str() : "none", targets_.threatState, list.c_str());
+        targets_.loggedCandidates = {airCount, groundCount, missileCount};
     }
     return chosen;
 }
@@ -376,29 +376,29 @@ bool AIController::selectTarget(bool allowGround)
 
 bool AIController::engageTarget(bool allowGround)
 {
-    if (airTarget) {
-        if (airTarget->plane && airTarget->plane->ejected && !selectTarget(allowGround)) return false;
-    } else if (missileThreat || (groundTarget && allowGround)) {
-        const int second = static_cast<int>(std::floor(clock));
-        if (!engageReselectDone && (reselectMask & second) == 0) {
-            engageReselectDone = 1;
+    if (targets_.airTarget) {
+        if (targets_.airTarget->plane && targets_.airTarget->plane->ejected && !selectTarget(allowGround)) return false;
+    } else if (targets_.missileThreat || (targets_.groundTarget && allowGround)) {
+        const int second = static_cast<int>(std::floor(timing_.clock));
+        if (!targets_.engageReselectDone && (targets_.reselectMask & second) == 0) {
+            targets_.engageReselectDone = 1;
             if (!selectTarget(allowGround)) return false;
         }
     } else if (!selectTarget(allowGround)) {
         return false;
     }
     // A target that died since the choice is no target.
-    if (airTarget && airTarget->destroyed) airTarget = nullptr;
+    if (targets_.airTarget && targets_.airTarget->destroyed) targets_.airTarget = nullptr;
 
-    if (!airTarget) {
-        if (!allowGround || !groundTarget) return false;
-        groundAttackStep(groundTarget);
-        return groundAttackActive != 0;
+    if (!targets_.airTarget) {
+        if (!allowGround || !targets_.groundTarget) return false;
+        groundAttackStep(targets_.groundTarget);
+        return groundAttack_.groundAttackActive != 0;
     }
-    actor->currentTargetId = airTarget->actorId;
-    airTarget->targetedBy = actor;
+    actor->currentTargetId = targets_.airTarget->actorId;
+    targets_.airTarget->targetedBy = actor;
 
-    if (reaction < 2 && weaponsStep()) {
+    if (orders_.reaction < 2 && weaponsStep()) {
         abortTopCommand();
         return true;
     }
@@ -409,47 +409,47 @@ bool AIController::engageTarget(bool allowGround)
 
 bool AIController::engageAttacker()
 {
-    const int second = static_cast<int>(std::floor(clock));
-    if (wasHit) {
+    const int second = static_cast<int>(std::floor(timing_.clock));
+    if (targets_.wasHit) {
         selectTarget(false);
-    } else if (!attackerReselectDone && ((reselectMask >> 1) & second) == 0) {
-        attackerReselectDone = 1;
+    } else if (!targets_.attackerReselectDone && ((targets_.reselectMask >> 1) & second) == 0) {
+        targets_.attackerReselectDone = 1;
         selectTarget(false);
     }
-    const uint8_t before = reaction;
-    if (reaction == 1) reaction = 0;
-    if (!airTarget || !airTarget->plane || reaction != 0) return false;
+    const uint8_t before = orders_.reaction;
+    if (orders_.reaction == 1) orders_.reaction = 0;
+    if (!targets_.airTarget || !targets_.airTarget->plane || orders_.reaction != 0) return false;
     const TKPlane* own = plane();
     if (!own) return false;
 
-    const Vector3 rel = airTarget->plane->position - own->position;
+    const Vector3 rel = targets_.airTarget->plane->position - own->position;
     // Whole degrees against whole-degree limits, as in the scores.
     const int ahead = truncated(TKPlane::angleBetween(own->nose, rel));
-    const int heading = truncated(TKPlane::angleBetween(own->nose, airTarget->plane->nose));
+    const int heading = truncated(TKPlane::angleBetween(own->nose, targets_.airTarget->plane->nose));
     const bool onSix = ahead > 150 && heading < 30 && rel.length() < static_cast<float>(intelDistance(kIrMissileMin));
-    if (!wasHit && !onSix) return false;
+    if (!targets_.wasHit && !onSix) return false;
 
-    reaction = 1;
+    orders_.reaction = 1;
     if (before != 1)
         std::printf("AI %s#%d engage attacker=%s hit=%d six=%d command=%d formation.leader_state=%d\n",
-                    actor->name.c_str(), actor->actorId, airTarget->name.c_str(), wasHit, onSix ? 1 : 0,
-                    actor->order, followState);
+                    actor->name.c_str(), actor->actorId, targets_.airTarget->name.c_str(), targets_.wasHit, onSix ? 1 : 0,
+                    actor->order, formation_.followState);
 
     if (actor->order == kFollowAlly) {
-        if (followState != 0) return false;
+        if (formation_.followState != 0) return false;
         TKMissionActors* lead = findLeader();
         const bool leaderIsPlayer = lead && lead->name == "PLAYER";
-        const bool attackerOnUs = airTarget->ai && airTarget->ai->airTarget == actor;
+        const bool attackerOnUs = targets_.airTarget->ai && targets_.airTarget->ai->targets_.airTarget == actor;
         if (!leaderIsPlayer && !attackerOnUs) return false;
-        followState = 3;
-        if (actor->target != airTarget) {
+        formation_.followState = 3;
+        if (actor->target != targets_.airTarget) {
             const TKMissionActors* old = actor->target;
             std::printf("AI %s#%d switching engage airtarget target from %s#%d to %s#%d\n", actor->name.c_str(),
                         actor->actorId, old ? old->name.c_str() : "none", old ? old->actorId : -1,
-                        airTarget->name.c_str(), airTarget->actorId);
+                        targets_.airTarget->name.c_str(), targets_.airTarget->actorId);
         }
-        actor->target = airTarget;
-        sharedTarget = airTarget;
+        actor->target = targets_.airTarget;
+        targets_.sharedTarget = targets_.airTarget;
         if (leaderIsPlayer) actor->showMessage(18);
         return false;
     }
@@ -461,8 +461,8 @@ bool AIController::engageAttacker()
         return true;
     }
     if (hasCommands() || (actor->order != 0 && actor->order != kFlyToSpot)) return false;
-    flyToArrived = 1;
-    ordersLocked = 1;
+    flyTo_.flyToArrived = 1;
+    orders_.ordersLocked = 1;
     wander();
     return false;
 }
@@ -477,12 +477,12 @@ bool AIController::destroytargetorder()
     TKMissionActors* target = actor->target;
     if (!target) {
         actor->orderFinished = 1;
-        ordersLocked = 0;
+        orders_.ordersLocked = 0;
         return false;
     }
-    const bool wasDestroyTarget = target == destroyTarget;
-    if (target != destroyTarget) {
-        destroyTarget = target;
+    const bool wasDestroyTarget = target == targets_.destroyTarget;
+    if (target != targets_.destroyTarget) {
+        targets_.destroyTarget = target;
         target->targetedBy = actor;
         if (drawRandom() % 16 >= attribute(kRadioReluctance)) actor->showMessage(target->plane ? 12 : 11);
     }
@@ -492,7 +492,7 @@ bool AIController::destroytargetorder()
         if (!hasCommands()) {
             if (!target->plane) {
                 groundAttackStep(target);
-                return groundAttackActive != 0;
+                return groundAttack_.groundAttackActive != 0;
             }
             // The scored choice decides whom to fight: the order's plane
             // only weighs more in it.
@@ -512,7 +512,7 @@ bool AIController::destroytargetorder()
     // An attack still running on the dead target would stay on the command
     // stack with nothing left to step it: the order loop no longer reaches
     // it, and the reflexes wait for an empty stack.
-    if (attackTarget == target) endGroundAttack(false);
+    if (groundAttack_.attackTarget == target) endGroundAttack(false);
     if (wasDestroyTarget && drawRandom() % 16 >= attribute(kRadioReluctance)) actor->showMessage(13);
     actor->orderFinished = 1;
     return false;

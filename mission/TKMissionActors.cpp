@@ -67,8 +67,7 @@ TKMissionActors::~TKMissionActors()
 void TKMissionActors::noteHit(TKMissionActors* shooter)
 {
     if (!ai) return;
-    ai->wasHit = 1;
-    ai->lastAttacker = shooter;
+    ai->noteHit(shooter);
 }
 
 void TKMissionActors::takeHit(TKSimulatedObject* object, TKMissionActors* shooter)
@@ -518,7 +517,7 @@ bool TKMissionActors::activate(uint8_t id)
 
 bool TKMissionActors::setOrder(int opcode, uint8_t argument)
 {
-    if (ai && ai->ordersLocked) {
+    if (ai && ai->orders().ordersLocked) {
         ai->onOrderChanged(false);
         return true;
     }

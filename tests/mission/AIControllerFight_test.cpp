@@ -13,6 +13,7 @@
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
 #include "mission/AIController.h"
+#include "support/AIControllerAccess.h"
 #include "mission/AIPilot.h"
 #include "mission/PlaneFireEvent.h"
 #include "mission/TKMission.h"
@@ -213,7 +214,7 @@ TEST_F(Fight, AirCandidateScoresFollowTheRules)
         for (uint8_t id : row.loaded) hunter.load(id);
         Flyer& them = other(row.rel, row.nose, 200.0f, 255, row.theirClass);
         hunter.think();
-        if (row.lastAttacker) hunter.ai().lastAttacker = them.actor.get();
+        if (row.lastAttacker) AIControllerAccess::targets(hunter.ai()).lastAttacker = them.actor.get();
         const AIController::CandidateScore s = hunter.ai().scoreAirCandidate(them.actor.get(), row.rel);
         EXPECT_EQ(s.offence, row.a) << row.name;
         EXPECT_EQ(s.defence, row.b) << row.name;
@@ -285,7 +286,7 @@ TEST_F(Fight, WeaponMaskFromDistanceAngleAndLoad)
         for (uint8_t id : row.loaded) hunter.load(id, id == 12 ? kEntityTracer : kEntityMissile, 100);
         Flyer& them = other(row.rel, row.nose);
         hunter.think();
-        hunter.ai().airTarget = them.actor.get();
+        AIControllerAccess::targets(hunter.ai()).airTarget = them.actor.get();
         EXPECT_EQ(hunter.ai().chooseWeaponMask(), row.mask) << row.name;
         TearDown();
     }
@@ -328,8 +329,8 @@ TEST_F(Fight, ShotQualityFromTheFiringSolution)
         Flyer& hunter = own();
         Flyer& them = other(bearing(row.bearingDegrees, row.distance), row.nose, row.speed);
         hunter.think();
-        hunter.ai().airTarget = them.actor.get();
-        hunter.ai().weaponMask = row.mask;
+        AIControllerAccess::targets(hunter.ai()).airTarget = them.actor.get();
+        AIControllerAccess::weapons(hunter.ai()).weaponMask = row.mask;
         EXPECT_EQ(hunter.ai().computeShotQuality(), row.quality) << row.name;
         TearDown();
     }
@@ -368,9 +369,9 @@ TEST_F(Fight, ManeuverScoresInATailChase)
     };
     for (const Row& row : rows) EXPECT_EQ(ai.scoreManeuver(row.id, them.actor.get()), row.score) << row.id;
     ai.scoreManeuver(7, them.actor.get());
-    EXPECT_EQ(ai.maneuverFlags, 1) << "the short start";
-    EXPECT_EQ(ai.threatBehind, 0);
-    EXPECT_EQ(ai.headOn, 0);
+    EXPECT_EQ(ai.maneuver().maneuverFlags, 1) << "the short start";
+    EXPECT_EQ(ai.geometry().threatBehind, 0);
+    EXPECT_EQ(ai.geometry().headOn, 0);
     hunter.skill(11);
     EXPECT_EQ(ai.scoreManeuver(16, nullptr), 1);
 }
@@ -423,9 +424,9 @@ TEST_F(Fight, CollisionRuleMissDistanceAndTime)
         OutputCapture quiet;
         EXPECT_EQ(hunter.ai().tryCollisionAvoidance(them.actor.get()), row.acts) << row.name;
         if (row.acts) {
-            EXPECT_EQ(hunter.ai().maneuverId, 20) << row.name;
-            EXPECT_EQ(hunter.ai().reaction, AIController::kReactionCollision) << row.name;
-            EXPECT_EQ(hunter.ai().commands, std::vector<uint8_t>{0}) << row.name;
+            EXPECT_EQ(hunter.ai().maneuver().maneuverId, 20) << row.name;
+            EXPECT_EQ(hunter.ai().orders().reaction, AIController::kReactionCollision) << row.name;
+            EXPECT_EQ(hunter.ai().commandStack().commands, std::vector<uint8_t>{0}) << row.name;
         }
         TearDown();
     }
@@ -452,8 +453,8 @@ TEST_F(Fight, HeadOnPlanesEscapeToOppositeSides)
         OutputCapture quiet;
         ASSERT_TRUE(a.ai().tryCollisionAvoidance(b.actor.get())) << row.offset;
         ASSERT_TRUE(b.ai().tryCollisionAvoidance(a.actor.get())) << row.offset;
-        const Vector3 ea = a.ai().legVector;
-        const Vector3 eb = b.ai().legVector;
+        const Vector3 ea = a.ai().maneuver().legVector;
+        const Vector3 eb = b.ai().maneuver().legVector;
         EXPECT_GT(ea.x * row.ownSide, 0.0f) << row.offset;
         EXPECT_LT(eb.x * row.ownSide, 0.0f) << "the other way, offset " << row.offset;
         EXPECT_FALSE(ea.y < 0.0f && eb.y < 0.0f) << "both dive, offset " << row.offset;
@@ -476,11 +477,11 @@ TEST_F(Fight, AttackerOnTheSixCountsWholeDegrees)
         Flyer& hunter = own();
         Flyer& them = other(bearing(row.bearing, 400.0f), kNorth);
         hunter.think();
-        hunter.ai().airTarget = them.actor.get();
-        hunter.ai().attackerReselectDone = 1;  // no timed reselection in this step
+        AIControllerAccess::targets(hunter.ai()).airTarget = them.actor.get();
+        AIControllerAccess::targets(hunter.ai()).attackerReselectDone = 1;  // no timed reselection in this step
         OutputCapture quiet;
         hunter.ai().engageAttacker();
-        EXPECT_EQ(hunter.ai().reaction, row.six ? AIController::kReactionEngageAttacker : AIController::kReactionNone)
+        EXPECT_EQ(hunter.ai().orders().reaction, row.six ? AIController::kReactionEngageAttacker : AIController::kReactionNone)
             << row.bearing;
         TearDown();
     }
@@ -502,9 +503,9 @@ TEST_F(Fight, DestroyTargetOrderLeavesTheChoiceToTheScores)
     hunter.actor->target = ordered.actor.get();
     OutputCapture quiet;
     EXPECT_TRUE(hunter.ai().destroytargetorder());
-    EXPECT_EQ(hunter.ai().airTarget, ahead.actor.get());
+    EXPECT_EQ(hunter.ai().targets().airTarget, ahead.actor.get());
     EXPECT_EQ(hunter.actor->currentTargetId, ahead.actor->actorId);
-    EXPECT_EQ(hunter.ai().destroyTarget, ordered.actor.get()) << "the order is still the one carried out";
+    EXPECT_EQ(hunter.ai().targets().destroyTarget, ordered.actor.get()) << "the order is still the one carried out";
 }
 
 // The take-off rotation aims the climb while the plane is 300 m or less
@@ -528,14 +529,14 @@ TEST_F(Fight, TakeoffRotationAimsOnlyUpTo300Metres)
         lifter.entity->takeoff[3] = 8;
         lifter.plane->position.y = row.height;
         AIController& ai = lifter.ai();
-        ai.runwayMode = 1;
-        ai.runwayPhase = 1;
-        ai.takeoffPitch = 3.0f;  // the last aimed command
+        AIControllerAccess::runway(ai).runwayMode = 1;
+        AIControllerAccess::runway(ai).runwayPhase = 1;
+        AIControllerAccess::runway(ai).takeoffPitch = 3.0f;  // the last aimed command
         EXPECT_FALSE(ai.takeoffStep()) << row.height;
-        EXPECT_EQ(ai.takeoffPitch, row.pitch) << row.height;
+        EXPECT_EQ(ai.runway().takeoffPitch, row.pitch) << row.height;
         EXPECT_EQ(lifter.pilot.manualPitch, row.pitch) << row.height;
         EXPECT_EQ(lifter.pilot.manualThrottle, row.throttle) << row.height;
-        EXPECT_EQ(ai.runwayPhase, row.phase) << row.height;
+        EXPECT_EQ(ai.runway().runwayPhase, row.phase) << row.height;
         TearDown();
     }
 }
@@ -593,13 +594,13 @@ TEST_F(Fight, ThreatWarningOnlyForSkilledPilots)
         Flyer& them = other({0, 0, 600}, kNorth, 300.0f);
         hunter.think();
         them.think();
-        them.ai().airTarget = hunter.actor.get();
+        AIControllerAccess::targets(them.ai()).airTarget = hunter.actor.get();
         OutputCapture quiet;
         hunter.ai().threatWarning();
-        EXPECT_EQ(hunter.ai().maneuverId, skill >= 13 ? 4 : 0) << int(skill);
+        EXPECT_EQ(hunter.ai().maneuver().maneuverId, skill >= 13 ? 4 : 0) << int(skill);
         if (skill >= 13) {
-            EXPECT_EQ(hunter.ai().defensiveTurnLatched, 1);
-            EXPECT_EQ(hunter.ai().maneuverTarget, them.actor.get());
+            EXPECT_EQ(hunter.ai().evasion().defensiveTurnLatched, 1);
+            EXPECT_EQ(hunter.ai().maneuver().maneuverTarget, them.actor.get());
         }
         TearDown();
     }
@@ -613,15 +614,15 @@ TEST_F(Fight, MaskNamingNoLoadedMissileGivesNoShot)
     hunter.load(2);
     Flyer& them = other({0, 0, -3000}, kEast);
     hunter.think();
-    hunter.ai().airTarget = them.actor.get();
-    hunter.ai().lastFiredMask = 0x800;
-    hunter.ai().lastFireTime = -100;
+    AIControllerAccess::targets(hunter.ai()).airTarget = them.actor.get();
+    AIControllerAccess::weapons(hunter.ai()).lastFiredMask = 0x800;
+    AIControllerAccess::weapons(hunter.ai()).lastFireTime = -100;
     Posted posted;
     OutputCapture capture;
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(hunter.ai().weaponsStep());
     capture.stop();
     EventBus::instance()->dispatch();
-    EXPECT_EQ(hunter.ai().weaponMask, 1);
+    EXPECT_EQ(hunter.ai().weapons().weaponMask, 1);
     EXPECT_EQ(posted.fires, 0);
     EXPECT_EQ(capture.out().find("seeker tracking"), std::string::npos);
 }
@@ -634,15 +635,15 @@ TEST_F(Fight, FirstMissileSolutionOnlyTracks)
     hunter.load(1);
     Flyer& them = other({0, 0, -3000}, kNorth);
     hunter.think();
-    hunter.ai().airTarget = them.actor.get();
-    hunter.ai().lastFiredMask = 0x800;
-    hunter.ai().lastFireTime = -100;
+    AIControllerAccess::targets(hunter.ai()).airTarget = them.actor.get();
+    AIControllerAccess::weapons(hunter.ai()).lastFiredMask = 0x800;
+    AIControllerAccess::weapons(hunter.ai()).lastFireTime = -100;
     Posted posted;
     OutputCapture capture;
     EXPECT_TRUE(hunter.ai().weaponsStep());
     EventBus::instance()->dispatch();
     EXPECT_EQ(posted.fires, 0);
-    EXPECT_EQ(hunter.ai().seekerTarget, them.actor.get());
+    EXPECT_EQ(hunter.ai().weapons().seekerTarget, them.actor.get());
     EXPECT_TRUE(hunter.ai().weaponsStep());
     capture.stop();
     EventBus::instance()->dispatch();
@@ -660,7 +661,7 @@ TEST_F(Fight, SelectionRollsAndCandidates)
     hunter.think();
     OutputCapture quiet;
     EXPECT_FALSE(hunter.ai().selectTarget(false));
-    EXPECT_EQ(hunter.ai().airTarget, nullptr);
+    EXPECT_EQ(hunter.ai().targets().airTarget, nullptr);
 
     Flyer& friendly = other({0, 0, -2000}, kNorth, 200.0f, 1);
     EXPECT_FALSE(hunter.ai().selectTarget(false));
@@ -671,7 +672,7 @@ TEST_F(Fight, SelectionRollsAndCandidates)
     bool chosen = false;
     for (int i = 0; i < 20 && !chosen; ++i) chosen = hunter.ai().selectTarget(false);
     EXPECT_TRUE(chosen);
-    EXPECT_EQ(hunter.ai().airTarget, behind.actor.get());
+    EXPECT_EQ(hunter.ai().targets().airTarget, behind.actor.get());
     (void)friendly;
 }
 
@@ -688,11 +689,11 @@ TEST_F(Fight, ZeroRangesAndMissingRecordsNeverDivideByZero)
     hunter.think();
     OutputCapture quiet;
     AIController& ai = hunter.ai();
-    ai.airTarget = them.actor.get();
+    AIControllerAccess::targets(ai).airTarget = them.actor.get();
     for (int id = 0; id < 32; ++id) ai.scoreManeuver(id, them.actor.get());
-    ai.weaponMask = 0x800;
+    AIControllerAccess::weapons(ai).weaponMask = 0x800;
     EXPECT_EQ(ai.computeShotQuality(), 0);
-    ai.weaponMask = 0x3;
+    AIControllerAccess::weapons(ai).weaponMask = 0x3;
     EXPECT_GE(ai.computeShotQuality(), 0);
     WeaponSpec spec;
     const auto weapon = weaponEntity(spec);
@@ -702,14 +703,14 @@ TEST_F(Fight, ZeroRangesAndMissingRecordsNeverDivideByZero)
     missile.velocity = kSouth;
     ai.scoreMissileThreat(&missile);
     for (int id : {1, 3, 4, 5, 6, 7, 13, 14, 15, 16}) {
-        ai.maneuverFlags = 0;
+        AIControllerAccess::maneuver(ai).maneuverFlags = 0;
         ai.startManeuver(id, them.actor.get(), 0);
-        for (int step = 0; step < 10 && ai.maneuverId; ++step) ai.runManeuver();
+        for (int step = 0; step < 10 && ai.maneuver().maneuverId; ++step) ai.runManeuver();
         ai.endManeuver(0);
     }
     ai.pursuitStep(them.actor.get());
     ai.weaponsStep();
-    EXPECT_TRUE(std::isfinite(ai.legVector.x) && std::isfinite(ai.aimVector.y));
+    EXPECT_TRUE(std::isfinite(ai.maneuver().legVector.x) && std::isfinite(ai.maneuver().aimVector.y));
     EXPECT_TRUE(std::isfinite(hunter.pilot.rollCommand) && std::isfinite(hunter.pilot.pitchCommand));
     EXPECT_TRUE(std::isfinite(hunter.pilot.flyVector.x));
 }
@@ -738,8 +739,8 @@ TEST_F(Fight, ANewMissileWhereAnEndedOneWasIsCalledOutAgain)
         missile->shooter = player.actor.get();
         missile->target = wing.actor.get();
         missile->position = kHome + Vector3{0.0f, 0.0f, 2000.0f};
-        ai.missileThreat = missile.get();
-        ai.threatState = 2;
+        AIControllerAccess::targets(ai).missileThreat = missile.get();
+        AIControllerAccess::targets(ai).threatState = 2;
     };
     OutputCapture quiet;
     aim();
@@ -767,28 +768,28 @@ TEST_F(Fight, AGroundAttackIsNotFooledByANewObjectWhereItsStoreWas)
     AIController& ai = raider.ai();
     OutputCapture quiet;
     ai.groundAttackStep(tank.actor.get());
-    ASSERT_EQ(ai.attackTarget, tank.actor.get());
+    ASSERT_EQ(ai.groundAttack().attackTarget, tank.actor.get());
 
     // The release was asked for; the bomb leaves.
-    ai.attackPhase = 4;
-    ai.attackWeapon = raider.weapons.front().get();
-    ai.weaponsBeforeRelease.clear();
-    ai.releasedWeapon = 0;
-    ai.releaseWatch = 10;
+    AIControllerAccess::groundAttack(ai).attackPhase = 4;
+    AIControllerAccess::groundAttack(ai).attackWeapon = raider.weapons.front().get();
+    AIControllerAccess::groundAttack(ai).weaponsBeforeRelease.clear();
+    AIControllerAccess::groundAttack(ai).releasedWeapon = 0;
+    AIControllerAccess::groundAttack(ai).releaseWatch = 10;
     auto bomb = std::make_unique<GunSimulatedObject>();
     bomb->weapon = raider.weapons.front().get();
     GunSimulatedObject* at = bomb.get();
     raider.plane->weaponsInFlight.push_back(std::move(bomb));
     ai.groundAttackStep(tank.actor.get());
-    ASSERT_EQ(ai.attackPhase, 4u) << "the bomb is seen leaving";
+    ASSERT_EQ(ai.groundAttack().attackPhase, 4u) << "the bomb is seen leaving";
     ai.groundAttackStep(tank.actor.get());
-    ASSERT_EQ(ai.attackPhase, 4u) << "and is still falling";
+    ASSERT_EQ(ai.groundAttack().attackPhase, 4u) << "and is still falling";
 
     // It ends, and another object (a round of nobody's weapon) is made where
     // it was.
     std::destroy_at(at);
     std::construct_at(at);
     ai.groundAttackStep(tank.actor.get());
-    EXPECT_EQ(ai.attackPhase, 0u) << "the released bomb is gone: the attack ends";
-    EXPECT_EQ(ai.attackTarget, nullptr);
+    EXPECT_EQ(ai.groundAttack().attackPhase, 0u) << "the released bomb is gone: the attack ends";
+    EXPECT_EQ(ai.groundAttack().attackTarget, nullptr);
 }

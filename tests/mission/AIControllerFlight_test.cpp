@@ -7,6 +7,7 @@
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
 #include "mission/AIController.h"
+#include "support/AIControllerAccess.h"
 #include "mission/AIPilot.h"
 #include "flight/TKSimulatedObject.h"
 #include "formats/HXEntity.h"
@@ -187,7 +188,7 @@ TEST_F(AIControllerFlight, TakeOffRollsLiftsOffAndClimbs)
     const Vector3 startAt = plane(kFirst).positionVector();
 
     ASSERT_TRUE(flySeconds(4.0f));
-    EXPECT_EQ(actor(kFirst).ai->runwayMode, 1) << "taking off";
+    EXPECT_EQ(actor(kFirst).ai->runway().runwayMode, 1) << "taking off";
     EXPECT_LT(height(kFirst), 15.0f) << "still rolling";
     const Vector3 rolled = plane(kFirst).positionVector() - startAt;
     EXPECT_LT(rolled.z, -50.0f) << "along the runway, nose first";
@@ -268,7 +269,7 @@ TEST_F(AIControllerFlight, LandingStopsOnTheRunway)
     bool landed = false;
     for (int second = 0; second < 120 && !landed; ++second) {
         ASSERT_TRUE(flySeconds(1.0f));
-        landed = actor(kFirst).ai->landed == 1;
+        landed = actor(kFirst).ai->runway().landed == 1;
         if (!landed) {
             EXPECT_FALSE(actor(kFirst).destroyed) << second;
         }
@@ -302,7 +303,7 @@ TEST_F(AIControllerFlight, WingFliesInFormationBehindItsLeaderForAMinute)
     start(setup);
 
     ASSERT_TRUE(flySeconds(1.0f));
-    ASSERT_EQ(actor(kFirst).ai->inFormation, 1) << "near its slot from the start";
+    ASSERT_EQ(actor(kFirst).ai->formation().inFormation, 1) << "near its slot from the start";
     // It closes on its slot at up to 20 m/s more than the leader flies.
     ASSERT_TRUE(flySeconds(20.0f));
     for (int second = 0; second < 60; ++second) {
@@ -313,7 +314,7 @@ TEST_F(AIControllerFlight, WingFliesInFormationBehindItsLeaderForAMinute)
         const Vector3 slot = actor(kFirst).ai->formationSlot(&actor(kSecond));
         EXPECT_LT((offset - slot).length(), 60.0f) << second;
         EXPECT_LT(offset.dot(nose), -150.0f) << "behind the leader " << second;
-        EXPECT_EQ(actor(kFirst).ai->inFormation, 1) << second;
+        EXPECT_EQ(actor(kFirst).ai->formation().inFormation, 1) << second;
     }
     EXPECT_GT(speed(kSecond), 100.0f) << "the leader flew on";
     EXPECT_FALSE(actor(kFirst).destroyed);
@@ -338,11 +339,11 @@ TEST_F(AIControllerFlight, AWanderLegOfTwoZeroOffsetsStillGoesSomewhere)
     mission->random.seed(kZeroLegSeed);
     ASSERT_TRUE(flySeconds(0.1f));
     const AIController& ai = *actor(kFirst).ai;
-    ASSERT_EQ(ai.lastCommandCode, 0) << "the first leg is the one drawn now";
-    const Vector3 leg = ai.flyToPoint - plane(kFirst).positionVector();
+    ASSERT_EQ(ai.commandStack().lastCommandCode, 0) << "the first leg is the one drawn now";
+    const Vector3 leg = ai.flyTo().flyToPoint - plane(kFirst).positionVector();
     ASSERT_TRUE(std::isfinite(leg.x) && std::isfinite(leg.y) && std::isfinite(leg.z));
     EXPECT_NEAR(std::hypot(leg.x, leg.z), 30000.0f, 500.0f);
-    EXPECT_NEAR(ai.flyToVelocity.length(), ai.cruiseSpeed, 1.0f);
+    EXPECT_NEAR(ai.flyTo().flyToVelocity.length(), ai.orders().cruiseSpeed, 1.0f);
     ASSERT_TRUE(flySeconds(20.0f));
     EXPECT_GT(speed(kFirst), 100.0f);
     EXPECT_GT(height(kFirst), 1000.0f);
@@ -374,23 +375,23 @@ TEST_F(AIControllerFlight, AHardHitLowersMorale)
     TKMissionActors& sam = actor(kSecond);
 
     ASSERT_TRUE(flySeconds(0.1f));
-    EXPECT_EQ(wing.ai->moraleState, 2) << "undamaged";
+    EXPECT_EQ(wing.ai->morale().moraleState, 2) << "undamaged";
     EXPECT_EQ(wing.ai->computeMoraleState(), 2);
     bool hit = false;
     for (int frame = 0; frame < 30 * kFps && !hit; ++frame) {
         ASSERT_TRUE(fly(1));
         hit = wing.hitPoints < 40;
         if (hit) {
-            EXPECT_EQ(wing.ai->lastAttacker, &sam) << "told by the hit";
+            EXPECT_EQ(wing.ai->targets().lastAttacker, &sam) << "told by the hit";
         }
     }
     ASSERT_TRUE(hit) << "the site's missile reached the wingman";
     EXPECT_EQ(wing.hitPoints, 25);
     EXPECT_FALSE(wing.destroyed);
     ASSERT_TRUE(flySeconds(0.1f));
-    EXPECT_EQ(wing.ai->moraleState, 4) << "a damaged system";
-    EXPECT_EQ(wing.ai->enemiesAlive, 0) << "the player is not flying yet";
-    EXPECT_EQ(wing.ai->wasHit, 0) << "cleared by the step after";
+    EXPECT_EQ(wing.ai->morale().moraleState, 4) << "a damaged system";
+    EXPECT_EQ(wing.ai->morale().enemiesAlive, 0) << "the player is not flying yet";
+    EXPECT_EQ(wing.ai->targets().wasHit, 0) << "cleared by the step after";
     EXPECT_TRUE(sam.weaponsInFlight.empty()) << "the missile, kept until its hit was taken, is gone";
 }
 
@@ -402,8 +403,8 @@ TEST_F(AIControllerFlight, ControllersStartTheirClocksStaggered)
     setup.pilots = {missionPart(kFirst, kFlyingJet, 0, 0, 2000), missionPart(kSecond, kFlyingJet, 900, 0, 2000)};
     setup.orders = {{}, {}};
     start(setup);
-    EXPECT_FLOAT_EQ(actor(kSecond).ai->clock - actor(kFirst).ai->clock, 0.09765625f);
-    EXPECT_EQ(actor(kFirst).ai->reselectMask, 7) << "skill 10";
+    EXPECT_FLOAT_EQ(actor(kSecond).ai->timing().clock - actor(kFirst).ai->timing().clock, 0.09765625f);
+    EXPECT_EQ(actor(kFirst).ai->targets().reselectMask, 7) << "skill 10";
 }
 
 // The command stack: no id twice on top; removing one entry keeps the rest
@@ -420,22 +421,22 @@ TEST_F(AIControllerFlight, CommandStackPushesAndPops)
     using Stack = std::vector<uint8_t>;
     ai.pushCommand(1);
     ai.pushCommand(1);
-    EXPECT_EQ(ai.commands, Stack{1});
+    EXPECT_EQ(ai.commandStack().commands, Stack{1});
     ai.pushCommand(0);
-    EXPECT_EQ(ai.commands, (Stack{1, 0}));
+    EXPECT_EQ(ai.commandStack().commands, (Stack{1, 0}));
     ai.popCommand(1, true);
-    EXPECT_EQ(ai.commands, Stack{0});
-    EXPECT_EQ(ai.lastCommandCode, 21);
+    EXPECT_EQ(ai.commandStack().commands, Stack{0});
+    EXPECT_EQ(ai.commandStack().lastCommandCode, 21);
     ai.popCommand(0, true);
-    EXPECT_TRUE(ai.commands.empty());
-    EXPECT_EQ(ai.lastCommandCode, 21) << "a maneuver's end records its own code";
+    EXPECT_TRUE(ai.commandStack().commands.empty());
+    EXPECT_EQ(ai.commandStack().lastCommandCode, 21) << "a maneuver's end records its own code";
     ai.pushCommand(1);
     ai.pushCommand(2);
     ai.popCommand(2, false);
-    EXPECT_TRUE(ai.commands.empty());
-    EXPECT_EQ(ai.lastCommandCode, 19);
+    EXPECT_TRUE(ai.commandStack().commands.empty());
+    EXPECT_EQ(ai.commandStack().lastCommandCode, 19);
     ai.popCommand(3, false);
-    EXPECT_EQ(ai.lastCommandCode, 19) << "an id not on the stack changes nothing";
+    EXPECT_EQ(ai.commandStack().lastCommandCode, 19) << "an id not on the stack changes nothing";
 }
 
 // Runway directions snap to the world axis they lie on; others are taken as
@@ -504,9 +505,9 @@ TEST_F(AIControllerFlight, MoraleStatesFromCourageDamageAndEnemies)
         plane(kFirst).damageState = fullSystems;
         if (c.damaged) plane(kFirst).damageState["RWING"]["FLAPS"] = 1;
         other.team = c.enemy ? 255 : actor(kFirst).team;
-        ai.reaction = c.reaction;
+        AIControllerAccess::orders(ai).reaction = c.reaction;
         EXPECT_EQ(ai.computeMoraleState(), c.state) << c.name;
-        EXPECT_EQ(ai.enemiesAlive, c.enemy ? 1 : 0) << c.name;
+        EXPECT_EQ(ai.morale().enemiesAlive, c.enemy ? 1 : 0) << c.name;
     }
 }
 
@@ -534,12 +535,12 @@ TEST_F(AIControllerFlight, ARadioCallToCoverThePlayerSendsThePilotToIt)
     ASSERT_TRUE(flySeconds(0.1f));
     EXPECT_EQ(wing.order, TKMissionActors::kOrderDefendTarget);
     EXPECT_EQ(wing.orderArg, player.actorId);
-    EXPECT_EQ(wing.ai->guardActor, &player);
+    EXPECT_EQ(wing.ai->orders().guardActor, &player);
 
     // The wander leg under way runs out first (at most 30 s), then the
     // pilot goes for the point it guards.
     ASSERT_TRUE(flySeconds(40.0f));
-    EXPECT_LT(horizontal(wing.ai->flyToPoint, player.currentPosition()), 1.0f) << "flying to the player";
+    EXPECT_LT(horizontal(wing.ai->flyTo().flyToPoint, player.currentPosition()), 1.0f) << "flying to the player";
     const float underWay = playerDistance();
     ASSERT_TRUE(flySeconds(20.0f));
     EXPECT_LT(playerDistance(), underWay - 3000.0f) << "closing on the player from " << before;
@@ -557,7 +558,7 @@ TEST_F(AIControllerFlight, TheSameSeedFliesTheSameFlight)
         start(setup);
         mission->random.seed(99);
         ASSERT_TRUE(flySeconds(70.0f));
-        end = {plane(kFirst).positionVector(), plane(kSecond).positionVector(), actor(kFirst).ai->flyToPoint};
+        end = {plane(kFirst).positionVector(), plane(kSecond).positionVector(), actor(kFirst).ai->flyTo().flyToPoint};
         mission.reset();
         data.reset();
         EventBus::instance()->clear();

@@ -12,6 +12,7 @@
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
 #include "mission/AIController.h"
+#include "support/AIControllerAccess.h"
 #include "mission/AIPilot.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
@@ -210,18 +211,18 @@ TEST(FightMission, EachManeuverIsFlownToItsLastPhase)
         AIController& ai = *a->ai;
         // Unarmed and long past its last shot: the weapon step never takes
         // the stick from the maneuver.
-        ai.lastFireTime = -100;
+        AIControllerAccess::weapons(ai).lastFireTime = -100;
         ai.abortTopCommand();
-        ai.maneuverVariant = row.startPhase;
-        ai.maneuverFlags = 0;
+        AIControllerAccess::maneuver(ai).maneuverVariant = row.startPhase;
+        AIControllerAccess::maneuver(ai).maneuverFlags = 0;
         ai.startManeuver(row.id, row.target ? t : nullptr, 0);
-        int highest = ai.maneuverPhase;
+        int highest = ai.maneuver().maneuverPhase;
         bool ended = false;
         m.perFrame = [&] {
             if (ended) return;
             // The step that ends a maneuver leaves its last phase in place.
-            highest = std::max(highest, ai.maneuverPhase);
-            if (ai.maneuverId != row.id) ended = true;
+            highest = std::max(highest, ai.maneuver().maneuverPhase);
+            if (ai.maneuver().maneuverId != row.id) ended = true;
         };
         m.run(30.0f, [&] { return ended; });
         const std::string at = std::to_string(row.id) + " from phase " + std::to_string(row.startPhase);
@@ -276,8 +277,8 @@ TEST(FightMission, BadNumbersAndVanishingTargetsLeaveTheFlightSound)
         TKMissionActors* tank = m.groundTarget();
         TKMissionActors* attacker = m.actor("RAIDER");
         ASSERT_NE(tank, nullptr);
-        m.run(200.0f, [&] { return attacker->ai->attackPhase == 3; });
-        ASSERT_EQ(attacker->ai->attackPhase, 3u) << "in the dive";
+        m.run(200.0f, [&] { return attacker->ai->groundAttack().attackPhase == 3; });
+        ASSERT_EQ(attacker->ai->groundAttack().attackPhase, 3u) << "in the dive";
         if (destroyed) tank->part->alive = false;  // dies at its next frame
         else tank->deactivate(tank->actorId);       // taken out of the flight
         m.run(60.0f);
@@ -286,7 +287,7 @@ TEST(FightMission, BadNumbersAndVanishingTargetsLeaveTheFlightSound)
         EXPECT_EQ(attacker->destroyed, 0) << destroyed;
         if (destroyed) {
             EXPECT_EQ(attacker->orderFinished, 1);
-            EXPECT_EQ(attacker->ai->attackTarget, nullptr);
+            EXPECT_EQ(attacker->ai->groundAttack().attackTarget, nullptr);
             EXPECT_EQ(attacker->currentTargetId, -1);
         }
     }
@@ -373,7 +374,7 @@ TEST(FightMission, AMissileThatMissesAnEvadingPilotIsForgottenByAll)
                 }
             }
             if (!missiles().empty()) launched = true;
-            if (pilot->ai->missileThreat && pilot->ai->reaction == AIController::kReactionEvadeMissile) evaded = true;
+            if (pilot->ai->targets().missileThreat && pilot->ai->orders().reaction == AIController::kReactionEvadeMissile) evaded = true;
         };
         // Until the missile has come and gone.
         m.run(60.0f, [&] { return launched && missiles().empty(); });
@@ -381,7 +382,7 @@ TEST(FightMission, AMissileThatMissesAnEvadingPilotIsForgottenByAll)
         EXPECT_TRUE(missiles().empty()) << row.name << ": it ended";
         EXPECT_TRUE(evaded) << row.name << ": the pilot evaded it";
         EXPECT_EQ(pilot->hitPoints, hitPoints) << row.name << ": a miss";
-        EXPECT_EQ(pilot->ai->missileThreat, nullptr) << row.name << ": forgotten with the missile";
+        EXPECT_EQ(pilot->ai->targets().missileThreat, nullptr) << row.name << ": forgotten with the missile";
         EXPECT_EQ(pilot->incomingMissile, nullptr) << row.name;
 
         // A minute on: both pilots step on.
@@ -598,8 +599,8 @@ struct StepWatch {
     int32_t last = -1;
     bool stepped(const AIController& ai)
     {
-        if (ai.tickCount == last) return false;
-        last = ai.tickCount;
+        if (ai.timing().tickCount == last) return false;
+        last = ai.timing().tickCount;
         return true;
     }
 };
@@ -650,19 +651,19 @@ TEST(FightMission, MissileEvasionBandTurnAndHold)
     TKSimulatedObject* missile = nullptr;
     m.perFrame = [&] {
         if (ended || !watch.stepped(ai)) return;
-        if (ai.reaction != AIController::kReactionEvadeMissile) {
+        if (ai.orders().reaction != AIController::kReactionEvadeMissile) {
             if (firstEvasion >= 0) ended = true;
             return;
         }
         if (firstEvasion < 0) {
-            firstEvasion = ai.tickCount;
-            missile = ai.missileThreat;
+            firstEvasion = ai.timing().tickCount;
+            missile = ai.targets().missileThreat;
             startVelocityX = a->plane->velocity.x;
             startVelocityY = a->plane->velocity.y;
-            EXPECT_EQ(ai.threatState, 2) << "confirmed by the selection after the launch";
-            EXPECT_EQ(ai.evadeHold, 24);
+            EXPECT_EQ(ai.targets().threatState, 2) << "confirmed by the selection after the launch";
+            EXPECT_EQ(ai.evasion().evadeHold, 24);
             // From here on no selection confirms it again.
-            ai.threatState = 0;
+            AIControllerAccess::targets(ai).threatState = 0;
             for (auto& station : shooter->plane->hardpoints)
                 if (station) station->rounds = 0;
         }
@@ -683,19 +684,19 @@ TEST(FightMission, MissileEvasionBandTurnAndHold)
             missileEast = rel.x > 0.0f;
         }
         EXPECT_GT(across.x * side, 0.0f) << "the same side at every step";
-        EXPECT_EQ(ai.evadeHold, 25 - evading);
+        EXPECT_EQ(ai.evasion().evadeHold, 25 - evading);
         EXPECT_EQ(a->pilot->targetSpeed, 300.0f) << "the aircraft's top speed";
-        if (ai.tickCount % 25 == 0) {
+        if (ai.timing().tickCount % 25 == 0) {
             const float h = a->plane->groundHeight + 200.0f;  // down toward 200 m over the ground
             const float dy = (own.y < h ? 2.0f * h : h) - own.y;
-            expected.push_back({band, std::sqrt(rel.x * rel.x + dy * dy + rel.z * rel.z), ai.evadeHold});
+            expected.push_back({band, std::sqrt(rel.x * rel.x + dy * dy + rel.z * rel.z), ai.evasion().evadeHold});
         }
     };
     m.run(30.0f, [&] { return ended; });
     ASSERT_GE(firstEvasion, 0) << m.log.substr(0, 4000);
     EXPECT_TRUE(ended);
     EXPECT_EQ(evading, 25) << "one second of hold";
-    EXPECT_EQ(ai.evadeHold, 0);
+    EXPECT_EQ(ai.evasion().evadeHold, 0);
     EXPECT_EQ(side, missileEast ? 1.0f : -1.0f) << "toward the missile's side";
     EXPECT_GT(a->pilot->bankDegrees() * side, 20.0f) << "banked into the turn across the missile's line";
     EXPECT_GT((a->plane->velocity.x - startVelocityX) * side, 0.0f) << "turning that way";
@@ -746,26 +747,26 @@ TEST(FightMission, MoraleStepEngagesTurnsLeavesAndFlees)
         TKMissionActors* a = m.actor("PILOT");
         TKMissionActors* player = m.actor("PLAYER");
         AIController& ai = *a->ai;
-        if (row.hitByPlayer) ai.lastAttacker = player;
-        m.run(kFrame * 4.0f, [&] { return ai.tickCount >= 1; });
-        ASSERT_GE(ai.tickCount, 1) << row.name;
-        const Vector3 home = ai.startPosition + Vector3(0.0f, 1000.0f, 0.0f);
+        if (row.hitByPlayer) AIControllerAccess::targets(ai).lastAttacker = player;
+        m.run(kFrame * 4.0f, [&] { return ai.timing().tickCount >= 1; });
+        ASSERT_GE(ai.timing().tickCount, 1) << row.name;
+        const Vector3 home = ai.morale().startPosition + Vector3(0.0f, 1000.0f, 0.0f);
         EXPECT_NE(m.log.find(row.line), std::string::npos) << row.name << "\n" << m.log.substr(0, 3000);
-        EXPECT_EQ(ai.followState, row.followState) << row.name;
-        EXPECT_EQ(ai.ordersLocked, 1) << row.name;
-        EXPECT_EQ(ai.loyal, 0) << row.name;
+        EXPECT_EQ(ai.formation().followState, row.followState) << row.name;
+        EXPECT_EQ(ai.orders().ordersLocked, 1) << row.name;
+        EXPECT_EQ(ai.morale().loyal, 0) << row.name;
         if (row.hitByPlayer) {
-            EXPECT_EQ(ai.onPlayer, 1) << row.name;
+            EXPECT_EQ(ai.morale().onPlayer, 1) << row.name;
             m.run(2.0f);
-            EXPECT_EQ(ai.airTarget, player) << "kept on the player at every step";
+            EXPECT_EQ(ai.targets().airTarget, player) << "kept on the player at every step";
         } else if (row.followState == 2 || row.team == 255) {
-            EXPECT_EQ(ai.homePoint, home) << row.name;
-            ASSERT_FALSE(ai.commands.empty()) << row.name;
-            EXPECT_EQ(ai.commands.back(), AIController::kCommandFlyTo) << row.name;
-            EXPECT_EQ(ai.flyToPoint, home) << row.name;
-            EXPECT_EQ(ai.flyToVelocity, row.team == 255 ? Vector3(250.0f, 0.0f, -100.0f) : Vector3(250.0f, 0.0f, 0.0f))
+            EXPECT_EQ(ai.morale().homePoint, home) << row.name;
+            ASSERT_FALSE(ai.commandStack().commands.empty()) << row.name;
+            EXPECT_EQ(ai.commandStack().commands.back(), AIController::kCommandFlyTo) << row.name;
+            EXPECT_EQ(ai.flyTo().flyToPoint, home) << row.name;
+            EXPECT_EQ(ai.flyTo().flyToVelocity, row.team == 255 ? Vector3(250.0f, 0.0f, -100.0f) : Vector3(250.0f, 0.0f, 0.0f))
                 << row.name;
-            EXPECT_EQ(ai.fleeing, row.team == 255 ? 1 : 0) << row.name;
+            EXPECT_EQ(ai.morale().fleeing, row.team == 255 ? 1 : 0) << row.name;
         }
         EXPECT_EQ(count(m.log, "morale="), 1u) << "acted on once: " << row.name;
     }
@@ -796,19 +797,19 @@ TEST(FightMission, WingmanTakesOnTheBanditOnThePlayersTail)
     m.perFrame = [&] {
         if (threatTick < 0) {
             if (m.mission->playerThreatenedByBefore != threat) return;
-            threatTick = ai.tickCount;
-            EXPECT_EQ(ai.followState, 0) << "not before the bandit had the player in its sights";
+            threatTick = ai.timing().tickCount;
+            EXPECT_EQ(ai.formation().followState, 0) << "not before the bandit had the player in its sights";
             const Vector3 rel = lead->plane->position - threat->plane->position;
             EXPECT_LT(TKPlane::angleBetween(threat->plane->nose, rel), 30.0f);
             EXPECT_LT(TKPlane::angleBetween(lead->plane->nose, rel), 30.0f);
             EXPECT_LT(rel.length(), 4000.0f);
-        } else if (!checked && ai.tickCount > threatTick) {
+        } else if (!checked && ai.timing().tickCount > threatTick) {
             checked = true;
-            EXPECT_EQ(ai.followState, 3);
+            EXPECT_EQ(ai.formation().followState, 3);
             EXPECT_EQ(wing->target, threat);
-            EXPECT_EQ(ai.airTarget, threat);
-            EXPECT_EQ(ai.sharedTarget, threat);
-            EXPECT_EQ(ai.ordersLocked, 1);
+            EXPECT_EQ(ai.targets().airTarget, threat);
+            EXPECT_EQ(ai.targets().sharedTarget, threat);
+            EXPECT_EQ(ai.orders().ordersLocked, 1);
         }
     };
     m.run(60.0f, [&] { return checked; });
@@ -834,9 +835,9 @@ TEST(FightMission, RocketPodFiresOnTheSeventySixthStepOfTheDive)
     int release = -1;
     m.perFrame = [&] {
         if (!watch.stepped(ai)) return;
-        if (ai.attackPhase == 3 && phase != 3) diveStart = ai.tickCount;
-        if (ai.attackPhase == 4 && phase == 3) release = ai.tickCount;
-        phase = ai.attackPhase;
+        if (ai.groundAttack().attackPhase == 3 && phase != 3) diveStart = ai.timing().tickCount;
+        if (ai.groundAttack().attackPhase == 4 && phase == 3) release = ai.timing().tickCount;
+        phase = ai.groundAttack().attackPhase;
     };
     m.run(400.0f, [&] { return release >= 0; });
     ASSERT_GE(release, 0) << m.log.substr(0, 4000);
@@ -876,12 +877,12 @@ TEST(FightMission, DurandalGoesWhenThePointAheadMeetsTheTarget)
     m.perFrame = [&] {
         if (released || !watch.stepped(ai)) return;
         const Vector3 here = attacker->plane->position;
-        const bool consecutive = ai.tickCount == lastTick + 1;
+        const bool consecutive = ai.timing().tickCount == lastTick + 1;
         const Vector3 v = (here - last) * 25.0f;
         last = here;
-        lastTick = ai.tickCount;
+        lastTick = ai.timing().tickCount;
         const uint32_t before = phase;
-        phase = ai.attackPhase;
+        phase = ai.groundAttack().attackPhase;
         // The steps that ran the release decision: those of the dive, the
         // one that starts it, the one that gives up a run, the release.
         const bool released4 = phase == 4 && before != 4;

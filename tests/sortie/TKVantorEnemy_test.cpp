@@ -109,7 +109,7 @@ TEST_F(SyntheticEnemy, EnemyTurnsOnThePlayerAndShootsAtIt)
     const int limit = 30 * 600;  // ten minutes
     for (; frames < limit && player->hitPoints == playerHitPointsAtStart && !player->destroyed; ++frames) {
         frame();
-        if (enemy->ai->airTarget == player) targeted = true;
+        if (enemy->ai->targets().airTarget == player) targeted = true;
         const float offNose = noseOffPlayer(*enemy->plane, own);
         const float distance = (own.position - enemy->plane->position).length();
         if (targeted && offNose < 15.0f && distance < 1500.0f) aimed = true;
