@@ -317,7 +317,8 @@ void AIController::flyToStep()
     if (!autopilot) return;
     flyTo_.flyToTimeLeft -= kStep;
     if (autopilot->approachSide == -1) {
-        if (std::fabs(autopilot->pitchDegrees()) < 15.0f) autopilot->startApproach(flyTo_.flyToPoint, flyTo_.flyToVelocity);
+        if (std::fabs(autopilot->pitchDegrees()) < 15.0f)
+            autopilot->startApproach(flyTo_.flyToPoint, flyTo_.flyToVelocity);
         else autopilot->setPitchHold(0.0f, 5.0f);
     }
     flyTo_.flyToArrived = autopilot->approachAligned;

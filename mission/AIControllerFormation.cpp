@@ -151,7 +151,8 @@ bool AIController::moraleStep()
     const int id = actor->actorId;
 
     if (morale_.moraleState <= 3) {
-        if (ledByPlayer && !morale_.loyal && formation_.followState != 1 && formation_.followState != 2 && morale_.enemyNear) {
+        if (ledByPlayer && !morale_.loyal && formation_.followState != 1 && formation_.followState != 2 &&
+            morale_.enemyNear) {
             actor->showMessage(kCallOnMyOwn);
             formation_.followState = 1;
             orders_.ordersLocked = 1;
@@ -266,8 +267,8 @@ bool AIController::evadeMissile()
     if (entity && entity->jetDynamics) autopilot->targetSpeed = static_cast<float>(entity->jetDynamics->maxSpeed());
 
     TKMissionActors* player = findPlayer();
-    if (targets_.missileThreat->serial != evasion_.reportedMissile && player && targets_.missileThreat->shooter == player &&
-        player->team == actor->team) {
+    if (targets_.missileThreat->serial != evasion_.reportedMissile && player &&
+        targets_.missileThreat->shooter == player && player->team == actor->team) {
         actor->showMessage(kCallMissile);
         evasion_.reportedMissile = targets_.missileThreat->serial;
     }
@@ -358,8 +359,9 @@ bool AIController::engageWithLeader(TKMissionActors* leaderActor)
     if (ejected(leaderActor)) {
         formation_.cachedLeader = nullptr;
     } else if (leaderActor && leaderActor->plane && actor->order == kOrderFollowAlly &&
-               (formation_.inFormation || (runway_.runwayMode == 0 && !runway_.landed)) && formation_.followState == 0 && !ejected(actor) &&
-               !leaderActor->plane->onGround && orders_.reaction == kReactionNone) {
+               (formation_.inFormation || (runway_.runwayMode == 0 && !runway_.landed)) &&
+               formation_.followState == 0 && !ejected(actor) && !leaderActor->plane->onGround &&
+               orders_.reaction == kReactionNone) {
         AIController* leaderAi = leaderActor->ai.get();
         TKMissionActors* shared = nullptr;
         if (leaderAi) {
@@ -427,7 +429,8 @@ bool AIController::flyFormation(TKMissionActors* leaderActor, AIController* /*le
     float c = delta.length();
     const float e = horizontalAngle(own->nose, delta);
     if (c > 4.0f * slot.length()) return false;
-    if (!formation_.inFormation && std::fabs(wrapDegreesTo180(headingDegrees(lead.nose) - headingDegrees(own->nose))) > 14.0f)
+    if (!formation_.inFormation &&
+        std::fabs(wrapDegreesTo180(headingDegrees(lead.nose) - headingDegrees(own->nose))) > 14.0f)
         return false;
 
     if (!formation_.inFormation || !formation_.formationPrimed) {
@@ -450,7 +453,8 @@ bool AIController::flyFormation(TKMissionActors* leaderActor, AIController* /*le
         const size_t i = static_cast<size_t>(formation_.historyIndex);
         formation_.leaderDirectionHistory[i] = lead.nose;
         if (std::fabs(lead.pitchCommand * 16.0f) > 2.0f) {
-            formation_.leaderAttitudeHistory[i] = (row(lead.orientation, 0) + formation_.leaderAttitudeHistory[i]) * 0.5f;
+            formation_.leaderAttitudeHistory[i] =
+                (row(lead.orientation, 0) + formation_.leaderAttitudeHistory[i]) * 0.5f;
         } else {
             const float a = std::atan2(-own->nose.x, -own->nose.z);
             formation_.leaderAttitudeHistory[i] = Vector3(std::cos(a), 0.0f, -std::sin(a));

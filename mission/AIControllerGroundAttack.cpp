@@ -78,8 +78,8 @@ void AIController::groundAttackStep(TKMissionActors* target)
     TKPlane* own = plane();
     AIPilot* ap = pilot();
     const HXEntity* targetEntity = entityOf(target);
-    if (!target || target->destroyed || !targetEntity || targetEntity->targetByte != 2 || targets_.threatState >= 2 || !own ||
-        !ap || own->onGround || !target->hasPosition()) {
+    if (!target || target->destroyed || !targetEntity || targetEntity->targetByte != 2 || targets_.threatState >= 2 ||
+        !own || !ap || own->onGround || !target->hasPosition()) {
         endGroundAttack(false);
         return;
     }
@@ -116,8 +116,8 @@ void AIController::groundAttackStep(TKMissionActors* target)
         if (!groundAttack_.releasedWeapon) {
             for (const auto& object : own->weaponsInFlight) {
                 if (!object) continue;
-                if (std::find(groundAttack_.weaponsBeforeRelease.begin(), groundAttack_.weaponsBeforeRelease.end(), object->serial) !=
-                    groundAttack_.weaponsBeforeRelease.end())
+                if (std::find(groundAttack_.weaponsBeforeRelease.begin(), groundAttack_.weaponsBeforeRelease.end(),
+                              object->serial) != groundAttack_.weaponsBeforeRelease.end())
                     continue;
                 if (object->weapon == groundAttack_.attackWeapon || weaponIdOf(groundAttack_.attackWeapon) == kIdPod) {
                     groundAttack_.releasedWeapon = object->serial;
@@ -134,8 +134,9 @@ void AIController::groundAttackStep(TKMissionActors* target)
             // Looked for by its number: the object may be gone, and a new
             // one may live where it was.
             const bool flying =
-                std::any_of(own->weaponsInFlight.begin(), own->weaponsInFlight.end(),
-                            [&](const auto& object) { return object && object->serial == groundAttack_.releasedWeapon; });
+                std::any_of(own->weaponsInFlight.begin(), own->weaponsInFlight.end(), [&](const auto& object) {
+                    return object && object->serial == groundAttack_.releasedWeapon;
+                });
             if (!flying) {
                 endGroundAttack(false);
                 return;
@@ -218,7 +219,8 @@ void AIController::groundAttackStep(TKMissionActors* target)
                 if (groundAttack_.attackWeapon->bombDataByte != 0) {
                     const float airspeed = own->velocity.length();
                     const float time = airspeed > 0.0f ? distance / airspeed : 0.0f;
-                    const float turn = std::fmod(static_cast<float>(groundAttack_.attackWeapon->bombDataValue) * time, 360.0f);
+                    const float turn =
+                        std::fmod(static_cast<float>(groundAttack_.attackWeapon->bombDataValue) * time, 360.0f);
                     release = std::cos(degToRad(turn)) < unit(t - own->position).dot(own->nose);
                 }
             } else {
@@ -266,8 +268,8 @@ void AIController::groundAttackStep(TKMissionActors* target)
                 std::printf("AI %s#%d ground attack phase=%d target=%s d=%.0f angle=%.0f miss=%.0f tolerance=%.0f "
                             "impact=(%.0f,%.0f) impact_y=%.0f target_y=%.0f range=%.0f ballistic_range=%.0f "
                             "own_y=%.0f speed=%.0f autopilot=%d reached=%d\n",
-                            name, id, groundAttack_.attackPhase, target->name.c_str(), d, angle, miss, tolerance, impact.x,
-                            impact.z, impact.y, t.y, horizontalDistance(impact, own->position),
+                            name, id, groundAttack_.attackPhase, target->name.c_str(), d, angle, miss, tolerance,
+                            impact.x, impact.z, impact.y, t.y, horizontalDistance(impact, own->position),
                             std::hypot(v.x, v.z) * fall, own->position.y, speed, ap->approachRunning() ? 1 : 0,
                             ap->approachAligned);
         }

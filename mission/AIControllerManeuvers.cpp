@@ -87,9 +87,12 @@ void AIController::computeGeometry(TKMissionActors* target)
     geometry_.targetNoseAngle = 180.0f - geometry_.targetAspect;
     geometry_.enemySpeed = theirs.velocity.length();
     geometry_.relativeHeading = wrapDegreesTo180(headingDegrees(own->nose) - headingDegrees(geometry_.toTarget));
-    const Vector3 u = geometry_.targetDistance > 0.0f ? geometry_.toTarget * (1.0f / geometry_.targetDistance) : Vector3{};
+    const Vector3 u =
+        geometry_.targetDistance > 0.0f ? geometry_.toTarget * (1.0f / geometry_.targetDistance) : Vector3{};
     const bool closing = 3.0f * std::fabs(u.dot(theirs.velocity)) > geometry_.targetDistance;
-    if (geometry_.angleOff >= 100.0f && (geometry_.angleOffIn3s <= 80.0f || (geometry_.targetNoseAngle < 50.0f && closing))) geometry_.threatBehind = 1;
+    if (geometry_.angleOff >= 100.0f &&
+        (geometry_.angleOffIn3s <= 80.0f || (geometry_.targetNoseAngle < 50.0f && closing)))
+        geometry_.threatBehind = 1;
     else if (geometry_.angleOff <= 60.0f && geometry_.targetNoseAngle < 60.0f && closing) geometry_.headOn = 1;
 }
 
@@ -284,7 +287,8 @@ int AIController::scoreManeuver(int id, TKMissionActors* target)
     case kPursuit: {
         maneuver_.maneuverFlags = 0;
         if (own->stalled || !hasPlane) return 0;
-        if (s <= 13 && !skillRoll(-7, s)) return (geometry_.angleOff < 60.0f && geometry_.targetAspect < 60.0f) || d > gun ? 7 : 3;
+        if (s <= 13 && !skillRoll(-7, s))
+            return (geometry_.angleOff < 60.0f && geometry_.targetAspect < 60.0f) || d > gun ? 7 : 3;
         if (tna < 90.0f) maneuver_.maneuverFlags |= kShortStart;
         int f;
         if (geometry_.angleOff > 110.0f) {
@@ -313,8 +317,8 @@ int AIController::scoreManeuver(int id, TKMissionActors* target)
         const float ceiling = dynamics ? dynamics->ceiling() : 0.0f;
         if (!hasPlane || isSlowOrStalled() || altitude >= ceiling) return 0;
         int h = 1 - 2 * uses;
-        if (geometry_.ownSpeed > geometry_.enemySpeed && geometry_.toTarget.y > -400.0f && geometry_.ownSpeed >= (minimum + corner) / 2.0f &&
-            (geometry_.threatBehind || geometry_.headOn)) {
+        if (geometry_.ownSpeed > geometry_.enemySpeed && geometry_.toTarget.y > -400.0f &&
+            geometry_.ownSpeed >= (minimum + corner) / 2.0f && (geometry_.threatBehind || geometry_.headOn)) {
             h += minimum >= geometry_.enemySpeed || geometry_.enemySpeed <= 0.0f
                      ? 5
                      : static_cast<int>((geometry_.ownSpeed - geometry_.enemySpeed) * 5.0f / geometry_.enemySpeed);
@@ -430,7 +434,8 @@ void AIController::startManeuver(int id, TKMissionActors* target, uint8_t reacti
     computeGeometry(target);
     switch (id) {
     case kTurnOffInLegs:
-        maneuver_.legVector = rotateHeading(own ? own->nose : Vector3{0.0f, 0.0f, -1.0f}, geometry_.relativeHeading >= 0.0f ? 30.0f : -30.0f);
+        maneuver_.legVector = rotateHeading(own ? own->nose : Vector3{0.0f, 0.0f, -1.0f},
+                                            geometry_.relativeHeading >= 0.0f ? 30.0f : -30.0f);
         maneuver_.legTimer = 1.0f;
         maneuver_.maneuverCount = 4;
         break;
@@ -488,8 +493,8 @@ bool AIController::runManeuver()
     }
     ap->setDirectMode();
     maneuver_.maneuverTimer -= kStep;
-    TKMissionActors* target =
-        maneuver_.maneuverTarget && maneuver_.maneuverTarget->plane && !maneuver_.maneuverTarget->destroyed ? maneuver_.maneuverTarget : nullptr;
+    TKMissionActors* target = maneuver_.maneuverTarget;
+    if (target && (!target->plane || target->destroyed)) target = nullptr;
     computeGeometry(target);
     ManeuverStep step;
     step.ap = ap;
@@ -525,8 +530,8 @@ bool AIController::runManeuver()
     if (going && maneuver_.maneuverId != 0) {
         if (timing_.tickCount % 25 == 0)
             std::printf("AI %s#%d maneuver %d phase=%d timer=%.1f bank=%.0f pitch=%.0f\n", actor->name.c_str(),
-                        actor->actorId, maneuver_.maneuverId, maneuver_.maneuverPhase, maneuver_.maneuverTimer, ap->bankDegrees(),
-                        ap->pitchDegrees());
+                        actor->actorId, maneuver_.maneuverId, maneuver_.maneuverPhase, maneuver_.maneuverTimer,
+                        ap->bankDegrees(), ap->pitchDegrees());
         return true;
     }
     endManeuver(1);

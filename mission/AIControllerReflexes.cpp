@@ -84,7 +84,8 @@ bool AIController::groundCheck()
 {
     TKPlane* own = plane();
     AIPilot* ap = pilot();
-    if (!own || !ap || onGround() || formation_.inFormation || ap->manualControls || ap->approachRunning()) return false;
+    if (!own || !ap || onGround() || formation_.inFormation || ap->manualControls || ap->approachRunning())
+        return false;
     if (maneuver_.maneuverId == kGroundAvoid || orders_.reaction > kReactionGroundAvoid) return false;
     if (runway_.runwayMode != 0 || runway_.landed || actor->order == TKMissionActors::kOrderLand) return false;
     if (actor->order == TKMissionActors::kOrderTakeOff && !actor->takeoffDone) return false;

@@ -171,14 +171,16 @@ bool AIController::landingStep(uint8_t approachSpot, uint8_t touchdownSpot)
         runway_.runwayTime += kStep;
         if (runway_.landingTicks < values.steps) runway_.landingTicks = values.steps;
         else runway_.landingPitch += 1.0f;
-        autopilot->setKinematicMotion(1, runway_.approachDirection * runway_.landingSpeed, runway_.runwayAxis, runway_.landingPitch);
+        autopilot->setKinematicMotion(1, runway_.approachDirection * runway_.landingSpeed, runway_.runwayAxis,
+                                      runway_.landingPitch);
         if (runway_.runwayTime >= runway_.approachDuration) {
             runway_.runwayPhase = kTouchdown;
             runway_.runwayTime = 0.0f;
         }
         return false;
     case kTouchdown: {
-        if (runway_.runwayTime == 0.0f) autopilot->placePlane(runway_.touchdownPoint, runway_.runwayAxis, runway_.landingPitch);
+        if (runway_.runwayTime == 0.0f)
+            autopilot->placePlane(runway_.touchdownPoint, runway_.runwayAxis, runway_.landingPitch);
         ++runway_.landingTicks;
         runway_.runwayTime += kStep;
         bool touchdown = false;
@@ -195,7 +197,8 @@ bool AIController::landingStep(uint8_t approachSpot, uint8_t touchdownSpot)
             runway_.runwayTime = 0.0f;
             runway_.runwayPhase = kRollOut;
         }
-        autopilot->setKinematicMotion(1, runway_.runwayAxis * runway_.landingSpeed, runway_.runwayAxis, runway_.landingPitch);
+        autopilot->setKinematicMotion(1, runway_.runwayAxis * runway_.landingSpeed, runway_.runwayAxis,
+                                      runway_.landingPitch);
         return false;
     }
     case kRollOut: {

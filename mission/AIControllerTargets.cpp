@@ -206,7 +206,8 @@ AIController::CandidateScore AIController::scoreMissileThreat(TKSimulatedObject*
             s.defence = 24 + static_cast<int>(16.0f * closeness);
             const int skill = attribute(kSkill);
             s.skillBonus = skill * skill / 16 - 8;
-            if (missile->shooter && (missile->shooter == targets_.airTarget || missile->shooter == targets_.groundTarget))
+            if (missile->shooter &&
+                (missile->shooter == targets_.airTarget || missile->shooter == targets_.groundTarget))
                 s.skillBonus += 4;
             if (ahead > 135 && !waiting) s.skillBonus -= 4;
             const Vector3 up{own->orientation.e[4], own->orientation.e[5], own->orientation.e[6]};
@@ -343,8 +344,8 @@ bool AIController::selectTarget(bool allowGround)
         chosen = true;
     }
 
-    const bool countsChanged = targets_.loggedCandidates[0] != airCount || targets_.loggedCandidates[1] != groundCount ||
-                               targets_.loggedCandidates[2] != missileCount;
+    const bool countsChanged = targets_.loggedCandidates[0] != airCount ||
+        targets_.loggedCandidates[1] != groundCount || targets_.loggedCandidates[2] != missileCount;
     if (timing_.tickCount % 100 == 0 || countsChanged) {
         std::string list;
         char buffer[256];
@@ -353,9 +354,10 @@ bool AIController::selectTarget(bool allowGround)
                           line.actor->team);
             list += buffer;
             if (line.scored) {
-                std::snprintf(buffer, sizeof buffer, " d=%.0f ahead=%.0f aims=%.0f heading=%.0f A=%d B=%d si=%d score=%d %s",
-                              line.d, line.ahead, line.aims, line.heading, line.s.offence, line.s.defence,
-                              line.s.skillBonus, line.score, line.accepted ? "ok" : "skip");
+                std::snprintf(buffer, sizeof buffer,
+                              " d=%.0f ahead=%.0f aims=%.0f heading=%.0f A=%d B=%d si=%d score=%d %s", line.d,
+                              line.ahead, line.aims, line.heading, line.s.offence, line.s.defence, line.s.skillBonus,
+                              line.score, line.accepted ? "ok" : "skip");
             } else {
                 std::snprintf(buffer, sizeof buffer, " d=%.0f ahead=%.0f", line.d, line.ahead);
             }
@@ -366,7 +368,8 @@ bool AIController::selectTarget(bool allowGround)
         std::printf("AI %s#%d(team %d) command=%d current_target=%d candidates: air=%d ground=%d missile=%d "
                     "target=%s threat_state=%d\n  air:%s\n",
                     actor->name.c_str(), actor->actorId, actor->team, actor->order, actor->currentTargetId, airCount,
-                    groundCount, missileCount, named ? named->name.c_str() : "none", targets_.threatState, list.c_str());
+                    groundCount, missileCount, named ? named->name.c_str() : "none", targets_.threatState,
+                    list.c_str());
         targets_.loggedCandidates = {airCount, groundCount, missileCount};
     }
     return chosen;
@@ -432,8 +435,8 @@ bool AIController::engageAttacker()
     orders_.reaction = 1;
     if (before != 1)
         std::printf("AI %s#%d engage attacker=%s hit=%d six=%d command=%d formation.leader_state=%d\n",
-                    actor->name.c_str(), actor->actorId, targets_.airTarget->name.c_str(), targets_.wasHit, onSix ? 1 : 0,
-                    actor->order, formation_.followState);
+                    actor->name.c_str(), actor->actorId, targets_.airTarget->name.c_str(), targets_.wasHit,
+                    onSix ? 1 : 0, actor->order, formation_.followState);
 
     if (actor->order == kFollowAlly) {
         if (formation_.followState != 0) return false;

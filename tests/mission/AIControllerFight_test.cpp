@@ -481,7 +481,8 @@ TEST_F(Fight, AttackerOnTheSixCountsWholeDegrees)
         AIControllerAccess::targets(hunter.ai()).attackerReselectDone = 1;  // no timed reselection in this step
         OutputCapture quiet;
         hunter.ai().engageAttacker();
-        EXPECT_EQ(hunter.ai().orders().reaction, row.six ? AIController::kReactionEngageAttacker : AIController::kReactionNone)
+        EXPECT_EQ(hunter.ai().orders().reaction,
+                  row.six ? AIController::kReactionEngageAttacker : AIController::kReactionNone)
             << row.bearing;
         TearDown();
     }

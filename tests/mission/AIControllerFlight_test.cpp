@@ -363,7 +363,8 @@ TEST_F(AIControllerFlight, AHardHitLowersMorale)
     const IffWriter missile = IffWriter()
                                   .chunk("WDAT", wdat(15, 1, 3, 12000))
                                   .form("DYNM", IffWriter().chunk("DYNM", dynm(85)).chunk("MISS", missData(900, 40)));
-    const IffWriter site = IffWriter().chunk("DAMG", Bytes{20}).chunk("TRGT", Bytes{2}).chunk("DATA", swpnData(1, "SAMMISS"));
+    const IffWriter site =
+        IffWriter().chunk("DAMG", Bytes{20}).chunk("TRGT", Bytes{2}).chunk("DATA", swpnData(1, "SAMMISS"));
     setup.objects = {
         {objectPath("SAMMISS"), realFile(polyAppr(cubePoly(40)), IffWriter().form("MISS", missile).take())},
         {objectPath("SAMSITE"), realFile(polyAppr(cubePoly(41)), IffWriter().form("SWPN", site).take())},

@@ -374,7 +374,9 @@ TEST(FightMission, AMissileThatMissesAnEvadingPilotIsForgottenByAll)
                 }
             }
             if (!missiles().empty()) launched = true;
-            if (pilot->ai->targets().missileThreat && pilot->ai->orders().reaction == AIController::kReactionEvadeMissile) evaded = true;
+            if (pilot->ai->targets().missileThreat &&
+                pilot->ai->orders().reaction == AIController::kReactionEvadeMissile)
+                evaded = true;
         };
         // Until the missile has come and gone.
         m.run(60.0f, [&] { return launched && missiles().empty(); });
@@ -764,7 +766,8 @@ TEST(FightMission, MoraleStepEngagesTurnsLeavesAndFlees)
             ASSERT_FALSE(ai.commandStack().commands.empty()) << row.name;
             EXPECT_EQ(ai.commandStack().commands.back(), AIController::kCommandFlyTo) << row.name;
             EXPECT_EQ(ai.flyTo().flyToPoint, home) << row.name;
-            EXPECT_EQ(ai.flyTo().flyToVelocity, row.team == 255 ? Vector3(250.0f, 0.0f, -100.0f) : Vector3(250.0f, 0.0f, 0.0f))
+            EXPECT_EQ(ai.flyTo().flyToVelocity,
+                      row.team == 255 ? Vector3(250.0f, 0.0f, -100.0f) : Vector3(250.0f, 0.0f, 0.0f))
                 << row.name;
             EXPECT_EQ(ai.morale().fleeing, row.team == 255 ? 1 : 0) << row.name;
         }
