@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -593,6 +595,74 @@ void flyLowFights(int n)
 TEST(FightMission, LowThreeAgainstThreeKeepsThePilotsOffTheGround) { flyLowFights(3); }
 
 TEST(FightMission, LowFourAgainstFourKeepsThePilotsOffTheGround) { flyLowFights(4); }
+
+namespace {
+
+// One frame of a fight as the computer pilots left it: every plane's
+// position, velocity and orientation, exactly, with its running maneuver
+// and the depth of its command stack.
+struct FightFrame {
+    std::vector<float> planes;
+    std::vector<int> controllers;
+    bool operator==(const FightFrame& o) const
+    {
+        // Compared bit for bit: the same draws must give the same numbers.
+        return planes.size() == o.planes.size() &&
+               std::memcmp(planes.data(), o.planes.data(), planes.size() * sizeof(float)) == 0 &&
+               controllers == o.controllers;
+    }
+};
+
+std::vector<FightFrame> recordFight(uint32_t seed, float seconds)
+{
+    std::vector<Cast> cast;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < 3; ++i) {
+            Cast c = flyer((side ? "RED" : "BLUE") + std::to_string(i), i % 2 ? "SHOOTER" : "GUNNER", i * 600,
+                           side ? 8000 : 0, 1500, side ? 255 : 1);
+            c.heading = side ? 180 : 0;
+            c.goals = {4};
+            c.attributes = (i + side) % 2 ? kAce : kPlain;
+            cast.push_back(c);
+        }
+    }
+    FightMission m(cast, true);
+    m.mission->random.seed(seed);
+    std::vector<FightFrame> frames;
+    m.perFrame = [&] {
+        FightFrame f;
+        for (const TKMissionActors* a : m.mission->actors) {
+            if (!a->plane) continue;
+            const TKPlane& p = *a->plane;
+            for (const Vector3& v : {p.position, p.velocity}) f.planes.insert(f.planes.end(), {v.x, v.y, v.z});
+            f.planes.insert(f.planes.end(), std::begin(p.orientation.e), std::end(p.orientation.e));
+            if (a->ai) {
+                f.controllers.push_back(a->ai->maneuver().maneuverId);
+                f.controllers.push_back(static_cast<int>(a->ai->commandStack().commands.size()));
+            }
+        }
+        frames.push_back(std::move(f));
+    };
+    m.run(seconds);
+    return frames;
+}
+
+} // namespace
+
+// The same seed flies the same fight: a three-against-three fight flown
+// twice through the mission's frames leaves every plane in the same place,
+// at the same speed and attitude, flying the same maneuver, frame by frame.
+TEST(FightMission, TheSameSeedFightsTheSameFight)
+{
+    const std::vector<FightFrame> first = recordFight(5, 60.0f);
+    const std::vector<FightFrame> second = recordFight(5, 60.0f);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) ASSERT_TRUE(first[i] == second[i]) << "frame " << i;
+    bool maneuvered = false;
+    for (const FightFrame& f : first)
+        for (size_t i = 0; i < f.controllers.size(); i += 2) maneuvered = maneuvered || f.controllers[i] != 0;
+    EXPECT_TRUE(maneuvered) << "the pilots fought with their maneuvers";
+}
 
 namespace {
 
