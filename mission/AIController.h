@@ -463,6 +463,9 @@ private:
     // One step of each maneuver: true while it goes on.
     bool flyTurnOffInLegs(const ManeuverStep& step);
     bool flyJink(const ManeuverStep& step);
+    // The last phase of the jink and of the extension: level at corner
+    // speed; true once level.
+    bool levelOff(const ManeuverStep& step);
     bool flyDefensiveTurn(const ManeuverStep& step);
     bool flyZoomAndPullOver(const ManeuverStep& step);
     bool flyClimbRollAndDive(const ManeuverStep& step);

@@ -612,9 +612,14 @@ bool AIController::flyJink(const ManeuverStep& step)
         }
         return true;
     default:
-        throttleForSpeed(step.corner);
-        return !ap->holdPitch(0.0f, 5.0f);
+        return !levelOff(step);
     }
+}
+
+bool AIController::levelOff(const ManeuverStep& step)
+{
+    throttleForSpeed(step.corner);
+    return step.ap->holdPitch(0.0f, 5.0f);
 }
 
 bool AIController::flyDefensiveTurn(const ManeuverStep& step)
@@ -796,8 +801,7 @@ bool AIController::flyExtendAndZoom(const ManeuverStep& step)
         return true;
     }
     default:
-        throttleForSpeed(step.corner);
-        return !ap->holdPitch(0.0f, 5.0f);
+        return !levelOff(step);
     }
 }
 

@@ -525,9 +525,8 @@ struct FightTally {
 };
 
 // N against N from 1,500 m over flat ground: the sides meet head on 8 km
-// apart, gunners and missile shooters, plain pilots and aces by turns; the
-// seed of the mission's generator decides the fight.
-FightTally lowFight(int n, uint32_t seed, float seconds)
+// apart, gunners and missile shooters, plain pilots and aces by turns.
+std::vector<Cast> lowFightCast(int n)
 {
     std::vector<Cast> cast;
     for (int side = 0; side < 2; ++side) {
@@ -540,7 +539,14 @@ FightTally lowFight(int n, uint32_t seed, float seconds)
             cast.push_back(c);
         }
     }
-    FightMission m(cast, true);
+    return cast;
+}
+
+// The N-against-N fight of `seed`: the seed of the mission's generator
+// decides it.
+FightTally lowFight(int n, uint32_t seed, float seconds)
+{
+    FightMission m(lowFightCast(n), true);
     m.mission->random.seed(seed);
     FightTally tally;
     std::vector<const TKMissionActors*> down;
@@ -615,18 +621,7 @@ struct FightFrame {
 
 std::vector<FightFrame> recordFight(uint32_t seed, float seconds)
 {
-    std::vector<Cast> cast;
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < 3; ++i) {
-            Cast c = flyer((side ? "RED" : "BLUE") + std::to_string(i), i % 2 ? "SHOOTER" : "GUNNER", i * 600,
-                           side ? 8000 : 0, 1500, side ? 255 : 1);
-            c.heading = side ? 180 : 0;
-            c.goals = {4};
-            c.attributes = (i + side) % 2 ? kAce : kPlain;
-            cast.push_back(c);
-        }
-    }
-    FightMission m(cast, true);
+    FightMission m(lowFightCast(3), true);
     m.mission->random.seed(seed);
     std::vector<FightFrame> frames;
     m.perFrame = [&] {
