@@ -248,8 +248,9 @@ public:
     // Whom the pilot fights (selectTarget, engageTarget, engageAttacker,
     // destroytargetorder, noteHit; a leader's or the player's target taken
     // over by followAllyOrder, engageWithLeader and moraleStep; a missile
-    // threat dropped by evadeMissile and forgetSimulatedObject; the timed
-    // reselection latches cleared by tick).
+    // threat dropped by evadeMissile and forgetSimulatedObject; tick clears
+    // the hit and the timed reselection latches, and holds the player as the
+    // air target of a pilot that turned on it).
     struct Targets {
         TKMissionActors* airTarget = nullptr;
         TKMissionActors* groundTarget = nullptr;
@@ -265,8 +266,8 @@ public:
         TKMissionActors* destroyTarget = nullptr;  // of the last destroy-target order seen
     };
 
-    // The guns and missiles (weaponsStep; tick and runOrders clear the
-    // step's flag).
+    // The guns and missiles (weaponsStep; runOrders fires the rest of a gun
+    // burst; tick clears the step's flag).
     struct Weapons {
         uint16_t weaponMask = 0;
         int32_t shotQuality = 0;
