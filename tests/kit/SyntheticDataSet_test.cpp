@@ -355,6 +355,56 @@ TEST_F(SyntheticDataSetRead, TheMissionNamesTheWorldWhichNamesTheAreaWithItsObje
     ASSERT_NE(area->texture(1), nullptr) << "the texture packs are found";
 }
 
+// The area's blocks, as the game reads them, make one ground: each block
+// meets its east and north neighbours as its own cells meet each other, at
+// every detail level. A block whose heights or pattern start afresh shows
+// its edge as a line across every view.
+TEST_F(SyntheticDataSetRead, NeighbouringBlocksOfTheAreaMeetAlongTheirSharedEdges)
+{
+    auto area = std::make_unique<HXArea>();
+    OutputCapture quiet;
+    area->load((std::string(vftest::kSyntheticAreaName) + ".PAK").c_str());
+    quiet.stop();
+    for (int level = 0; level < HXArea::kLevelCount; ++level) {
+        const int side = area->blocks[level][0].side;
+        ASSERT_GE(side, 3) << "level " << level;
+        const float spacing = HXArea::kBlockSize / static_cast<float>(side);
+        int seams = 0, mismatched = 0;
+        for (int block = 0; block < HXArea::kBlockCount; ++block) {
+            const TerrainBlock& own = area->blocks[level][block];
+            ASSERT_EQ(own.side, side);
+            // Every vertex has the set's hills at its own position, whichever
+            // block holds it.
+            for (int i = 0; i < side * side; ++i) {
+                const TerrainVertex& v = own.vertices[i];
+                ASSERT_NEAR(v.y, vftest::syntheticGroundHeight(v.x, v.z), 1.0f)
+                    << "level " << level << " block " << block << " vertex " << i;
+            }
+            // The step from a block's edge row or column into its neighbour's
+            // first one: as long as a cell's, as gentle as the hills inside,
+            // and the checker and the bands of terrain types run on.
+            const int column = block % HXArea::kBlocksPerSide, row = block / HXArea::kBlocksPerSide;
+            for (const bool east : {true, false}) {
+                if ((east ? column : row) == HXArea::kBlocksPerSide - 1) continue;
+                const TerrainBlock& next = area->blocks[level][block + (east ? 1 : HXArea::kBlocksPerSide)];
+                for (int k = 0; k < side; ++k) {
+                    const TerrainVertex& before = east ? own.at(k, side - 2) : own.at(side - 2, k);
+                    const TerrainVertex& edge = east ? own.at(k, side - 1) : own.at(side - 1, k);
+                    const TerrainVertex& first = east ? next.at(k, 0) : next.at(0, k);
+                    ++seams;
+                    const float across = east ? first.x - edge.x : first.z - edge.z;
+                    const bool meets =
+                        std::fabs(across - spacing) < 0.5f && std::fabs(first.y - edge.y) <= spacing / 10.0f &&
+                        first.textureA != edge.textureA && (first.type + 3 - edge.type) % 3 == (edge.type + 3 - before.type) % 3;
+                    if (!meets) ++mismatched;
+                }
+            }
+        }
+        EXPECT_GT(seams, 0);
+        EXPECT_EQ(mismatched, 0) << "of " << seams << " steps across block edges at level " << level;
+    }
+}
+
 TEST_F(SyntheticDataSetRead, IntelligencePilotHudCockpitPlaquesMapAndSmoke)
 {
     std::string out;
