@@ -512,6 +512,52 @@ std::unique_ptr<UnfadedGameFlow> openCampaign(AssetManager* assets, std::string&
     return screen;
 }
 
+// The intro's shots as the game draws them: each writes its line into the
+// letterbox's lower bar (the first in the intro's own font, the second in
+// the conversation font), in the intro's text colour, which stands out from
+// the bar in that shot's palette.
+TEST_F(SyntheticDataSetRead, EachShotOfTheIntroWritesItsLineReadablyUnderThePicture)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());
+    GameEngine::setCurrent(std::make_unique<GameEngine>());
+    OutputCapture quiet;
+    FontManager::instance()->loadFonts();
+    TKAnimationPlayer intro;
+    intro.init();
+    quiet.stop();
+    ASSERT_EQ(intro.shots().size(), 2u) << quiet.out();
+    PalettedDisplay* display = PalettedDisplay::instance();
+    for (const auto& [shot, words] : {std::pair<int, std::string>{0, "VANTORFALL"}, {1, "A SYNTHETIC INTRO"}}) {
+        int inkPixels = 0;
+        for (char c : words)
+            for (int row = 0; row < vftest::letterfont::kGlyphHeight; ++row)
+                for (int column = 0; column < vftest::letterfont::kGlyphWidth; ++column)
+                    inkPixels += vftest::letterfont::ink(c, column, row) ? 1 : 0;
+        intro.shotIndex = shot;
+        intro.tickCounter = 1;
+        intro.composeFrame();
+        const uint8_t* pixels = display->surface().pixels();
+        int written = 0, inTextColour = 0;
+        for (int y = 152; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const uint8_t p = pixels[y * 320 + x];
+                if (p != pixels[199 * 320]) ++written;
+                if (p == vftest::kSyntheticIntroTextColour) ++inTextColour;
+            }
+        EXPECT_EQ(written, inkPixels) << "shot " << shot << ": " << words;
+        EXPECT_EQ(inTextColour, inkPixels) << "shot " << shot;
+        const uint8_t* colours = display->palette();
+        const uint8_t* ink = colours + vftest::kSyntheticIntroTextColour * 4;
+        const uint8_t* bar = colours + pixels[199 * 320] * 4;
+        EXPECT_GT(std::abs(int{ink[0]} - int{bar[0]}) + std::abs(int{ink[1]} - int{bar[1]}) +
+                      std::abs(int{ink[2]} - int{bar[2]}),
+                  150)
+            << "shot " << shot << ": the words stand out from the bar";
+    }
+    EventBus::instance()->clear();
+}
+
 // A pilot killed in a crash ends the career: in place of the results page
 // the campaign plays the death animation, whose page says what happened and
 // what is left to do, and the campaign screen ends behind it, so that the

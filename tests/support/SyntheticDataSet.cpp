@@ -256,7 +256,9 @@ std::vector<uint8_t> syntheticIntro(int firstShotTicks, int secondShotTicks)
     AnimTextRecord title{"MG01", 0, 0, 0, 100, 175, {}, 0};
     AnimLayerRecord dusk{kIntroPack, kIntroPalettes, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
     AnimLayerRecord ground{kIntroPack, kIntroPalettes, 3, 2, 0, 0, 0, 150, 0, 122, 0, -4};
-    AnimTextRecord subtitle{"MG01", 1, 1, 0, 100, 175, {}, 0};
+    // In the conversation font, whose ink is colour 0: the line's colour,
+    // added to it, makes the words the intro's text colour.
+    AnimTextRecord subtitle{"MG01", 1, 1, 0, 100, 175, {}, static_cast<uint8_t>(kSyntheticIntroTextColour)};
     return animFile({AnimShotWriter()
                          .timing(firstShotTicks, kSyntheticIntroTune, 2)
                          .sound(kIntroVoices, 0)
