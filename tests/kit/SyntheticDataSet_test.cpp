@@ -3,6 +3,7 @@
 // and the records say what the writers put in.
 #include "audio/HXMusic.h"
 #include "data/FontManager.h"
+#include "data/HXPalette.h"
 #include "platform/Clock.h"
 #include "engine/GameEngine.h"
 #include "data/AssetManager.h"
@@ -46,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -569,6 +571,12 @@ TEST_F(SyntheticDataSetRead, APilotKilledInACrashSeesTheDeathPageAndTheCareerEnd
     std::string printed;
     const std::unique_ptr<UnfadedGameFlow> campaign = openCampaign(assets, printed);
     UnfadedGameFlow& screen = *campaign;
+    // The display holds the game's palette, as it has since start-up: what
+    // the animation does not colour keeps the game's colours.
+    PalettedDisplay* display = PalettedDisplay::instance();
+    HXPalette gamePalette;
+    gamePalette.loadGamePalette(*assets);
+    display->setPalette(gamePalette.colors());
     GameState::instance()->playerDead = 1;
     // The results page, queued behind the flight when it was pushed.
     screen.shotQueue.push_back(std::make_unique<EndMissionScene>());
@@ -587,7 +595,6 @@ TEST_F(SyntheticDataSetRead, APilotKilledInACrashSeesTheDeathPageAndTheCareerEnd
     auto* death = dynamic_cast<TKAnimationPlayer*>(GameEngine::current()->activities().back());
     ASSERT_NE(death, nullptr);
 
-    PalettedDisplay* display = PalettedDisplay::instance();
     death->composeFrame();
     const uint8_t* pixels = display->surface().pixels();
     for (const auto& [y, words] : {std::pair<int, std::string>{40, "YOU WERE KILLED IN THE CRASH"},
@@ -606,6 +613,11 @@ TEST_F(SyntheticDataSetRead, APilotKilledInACrashSeesTheDeathPageAndTheCareerEnd
     const uint8_t* paper = colours + vftest::kSyntheticIntroDuskColour * 4;
     EXPECT_GT(std::abs(int{ink[0]} - int{paper[0]}) + std::abs(int{ink[1]} - int{paper[1]}), 100)
         << "the words stand out from the page";
+    // The letterbox's bars above and below the page, black as the intro's.
+    for (const int y : {0, 22, 152, 199}) {
+        const uint8_t* bar = colours + pixels[y * 320 + 160] * 4;
+        EXPECT_EQ((std::array<int, 3>{bar[0], bar[1], bar[2]}), (std::array<int, 3>{0, 0, 0})) << "row " << y;
+    }
 
     // The engine leaves what is on its stack at exit; the test takes it down.
     auto& stack = GameEngine::current()->activities();
