@@ -236,6 +236,13 @@ HXScreen::Viewport HXScreen::viewportFor(int w, int h)
     return {(w - c) / 2, 0, c, h};
 }
 
+void HXScreen::currentWindowSize(int& w, int& h) const
+{
+    w = windowWidth_;
+    h = windowHeight_;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+}
+
 void HXScreen::drawableSize(int& w, int& h) const
 {
     w = 0;

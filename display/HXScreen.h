@@ -64,6 +64,10 @@ public:
     int height() const { return height_; }
     int windowWidth() const { return windowWidth_; }
     int windowHeight() const { return windowHeight_; }
+    // The window's size in screen coordinates now (the window can have been
+    // resized, or the window manager given it another size than the one
+    // asked for); the recorded size when there is no window.
+    void currentWindowSize(int& w, int& h) const;
 
     bool powerOnDone() const { return powerOnDone_; }
     void setPowerOnDone(bool done) { powerOnDone_ = done; }

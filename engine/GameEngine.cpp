@@ -277,16 +277,9 @@ void GameEngine::pumpEvents()
     // Motion the mouse itself made puts the cursor under the pointer; other
     // bindings of the motion actions still move it step by step.
     in.pointer = InputDevices::instance()->pointerMoved();
-    if (screen) {
-        // The size now, not the one recorded when the window opened: the
-        // window can be resized.
-        if (SDL_Window* window = screen->window())
-            SDL_GetWindowSize(window, &in.windowWidth, &in.windowHeight);
-        else {
-            in.windowWidth = screen->windowWidth();
-            in.windowHeight = screen->windowHeight();
-        }
-    }
+    // The size now, not the one recorded when the window opened: the
+    // window can be resized.
+    if (screen) screen->currentWindowSize(in.windowWidth, in.windowHeight);
     moveCursor(cursorX, cursorY, cursorCarryX_, cursorCarryY_, in);
     cursor->x = cursorX;
     cursor->y = cursorY;

@@ -341,8 +341,12 @@ void TKVantor::checkKeyboard()
     if (!keyboard) return;
     const float mx = keyboard->actionValue(kActionMouseX);
     const float my = keyboard->actionValue(kActionMouseY);
-    const int windowWidth = screen ? screen->windowWidth() : 0;
-    const int windowHeight = screen ? screen->windowHeight() : 0;
+    // The stick's centre is the middle of the window as it is now, where the
+    // cursor's mapping has it too: the size recorded when the window opened
+    // puts it elsewhere once the window has been resized or maximised, and
+    // the stick is then deflected while the mouse rests in the middle.
+    int windowWidth = 0, windowHeight = 0;
+    if (screen) screen->currentWindowSize(windowWidth, windowHeight);
     const int dx = static_cast<int>(mx - static_cast<float>(windowWidth / 2));
     const int dy = static_cast<int>(my - static_cast<float>(windowHeight / 2));
     if (cameraMode == kJumpSweepView) return;

@@ -3,6 +3,7 @@
 // and the records say what the writers put in.
 #include "audio/HXMusic.h"
 #include "data/FontManager.h"
+#include "data/HXPalette.h"
 #include "platform/Clock.h"
 #include "engine/GameEngine.h"
 #include "data/AssetManager.h"
@@ -46,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -355,6 +357,56 @@ TEST_F(SyntheticDataSetRead, TheMissionNamesTheWorldWhichNamesTheAreaWithItsObje
     ASSERT_NE(area->texture(1), nullptr) << "the texture packs are found";
 }
 
+// The area's blocks, as the game reads them, make one ground: each block
+// meets its east and north neighbours as its own cells meet each other, at
+// every detail level. A block whose heights or pattern start afresh shows
+// its edge as a line across every view.
+TEST_F(SyntheticDataSetRead, NeighbouringBlocksOfTheAreaMeetAlongTheirSharedEdges)
+{
+    auto area = std::make_unique<HXArea>();
+    OutputCapture quiet;
+    area->load((std::string(vftest::kSyntheticAreaName) + ".PAK").c_str());
+    quiet.stop();
+    for (int level = 0; level < HXArea::kLevelCount; ++level) {
+        const int side = area->blocks[level][0].side;
+        ASSERT_GE(side, 3) << "level " << level;
+        const float spacing = HXArea::kBlockSize / static_cast<float>(side);
+        int seams = 0, mismatched = 0;
+        for (int block = 0; block < HXArea::kBlockCount; ++block) {
+            const TerrainBlock& own = area->blocks[level][block];
+            ASSERT_EQ(own.side, side);
+            // Every vertex has the set's hills at its own position, whichever
+            // block holds it.
+            for (int i = 0; i < side * side; ++i) {
+                const TerrainVertex& v = own.vertices[i];
+                ASSERT_NEAR(v.y, vftest::syntheticGroundHeight(v.x, v.z), 1.0f)
+                    << "level " << level << " block " << block << " vertex " << i;
+            }
+            // The step from a block's edge row or column into its neighbour's
+            // first one: as long as a cell's, as gentle as the hills inside,
+            // and the checker and the bands of terrain types run on.
+            const int column = block % HXArea::kBlocksPerSide, row = block / HXArea::kBlocksPerSide;
+            for (const bool east : {true, false}) {
+                if ((east ? column : row) == HXArea::kBlocksPerSide - 1) continue;
+                const TerrainBlock& next = area->blocks[level][block + (east ? 1 : HXArea::kBlocksPerSide)];
+                for (int k = 0; k < side; ++k) {
+                    const TerrainVertex& before = east ? own.at(k, side - 2) : own.at(side - 2, k);
+                    const TerrainVertex& edge = east ? own.at(k, side - 1) : own.at(side - 1, k);
+                    const TerrainVertex& first = east ? next.at(k, 0) : next.at(0, k);
+                    ++seams;
+                    const float across = east ? first.x - edge.x : first.z - edge.z;
+                    const bool meets =
+                        std::fabs(across - spacing) < 0.5f && std::fabs(first.y - edge.y) <= spacing / 10.0f &&
+                        first.textureA != edge.textureA && (first.type + 3 - edge.type) % 3 == (edge.type + 3 - before.type) % 3;
+                    if (!meets) ++mismatched;
+                }
+            }
+        }
+        EXPECT_GT(seams, 0);
+        EXPECT_EQ(mismatched, 0) << "of " << seams << " steps across block edges at level " << level;
+    }
+}
+
 TEST_F(SyntheticDataSetRead, IntelligencePilotHudCockpitPlaquesMapAndSmoke)
 {
     std::string out;
@@ -462,6 +514,52 @@ std::unique_ptr<UnfadedGameFlow> openCampaign(AssetManager* assets, std::string&
     return screen;
 }
 
+// The intro's shots as the game draws them: each writes its line into the
+// letterbox's lower bar (the first in the intro's own font, the second in
+// the conversation font), in the intro's text colour, which stands out from
+// the bar in that shot's palette.
+TEST_F(SyntheticDataSetRead, EachShotOfTheIntroWritesItsLineReadablyUnderThePicture)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());
+    GameEngine::setCurrent(std::make_unique<GameEngine>());
+    OutputCapture quiet;
+    FontManager::instance()->loadFonts();
+    TKAnimationPlayer intro;
+    intro.init();
+    quiet.stop();
+    ASSERT_EQ(intro.shots().size(), 2u) << quiet.out();
+    PalettedDisplay* display = PalettedDisplay::instance();
+    for (const auto& [shot, words] : {std::pair<int, std::string>{0, "VANTORFALL"}, {1, "A SYNTHETIC INTRO"}}) {
+        int inkPixels = 0;
+        for (char c : words)
+            for (int row = 0; row < vftest::letterfont::kGlyphHeight; ++row)
+                for (int column = 0; column < vftest::letterfont::kGlyphWidth; ++column)
+                    inkPixels += vftest::letterfont::ink(c, column, row) ? 1 : 0;
+        intro.shotIndex = shot;
+        intro.tickCounter = 1;
+        intro.composeFrame();
+        const uint8_t* pixels = display->surface().pixels();
+        int written = 0, inTextColour = 0;
+        for (int y = 152; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const uint8_t p = pixels[y * 320 + x];
+                if (p != pixels[199 * 320]) ++written;
+                if (p == vftest::kSyntheticIntroTextColour) ++inTextColour;
+            }
+        EXPECT_EQ(written, inkPixels) << "shot " << shot << ": " << words;
+        EXPECT_EQ(inTextColour, inkPixels) << "shot " << shot;
+        const uint8_t* colours = display->palette();
+        const uint8_t* ink = colours + vftest::kSyntheticIntroTextColour * 4;
+        const uint8_t* bar = colours + pixels[199 * 320] * 4;
+        EXPECT_GT(std::abs(int{ink[0]} - int{bar[0]}) + std::abs(int{ink[1]} - int{bar[1]}) +
+                      std::abs(int{ink[2]} - int{bar[2]}),
+                  150)
+            << "shot " << shot << ": the words stand out from the bar";
+    }
+    EventBus::instance()->clear();
+}
+
 // A pilot killed in a crash ends the career: in place of the results page
 // the campaign plays the death animation, whose page says what happened and
 // what is left to do, and the campaign screen ends behind it, so that the
@@ -473,6 +571,12 @@ TEST_F(SyntheticDataSetRead, APilotKilledInACrashSeesTheDeathPageAndTheCareerEnd
     std::string printed;
     const std::unique_ptr<UnfadedGameFlow> campaign = openCampaign(assets, printed);
     UnfadedGameFlow& screen = *campaign;
+    // The display holds the game's palette, as it has since start-up: what
+    // the animation does not colour keeps the game's colours.
+    PalettedDisplay* display = PalettedDisplay::instance();
+    HXPalette gamePalette;
+    gamePalette.loadGamePalette(*assets);
+    display->setPalette(gamePalette.colors());
     GameState::instance()->playerDead = 1;
     // The results page, queued behind the flight when it was pushed.
     screen.shotQueue.push_back(std::make_unique<EndMissionScene>());
@@ -491,7 +595,6 @@ TEST_F(SyntheticDataSetRead, APilotKilledInACrashSeesTheDeathPageAndTheCareerEnd
     auto* death = dynamic_cast<TKAnimationPlayer*>(GameEngine::current()->activities().back());
     ASSERT_NE(death, nullptr);
 
-    PalettedDisplay* display = PalettedDisplay::instance();
     death->composeFrame();
     const uint8_t* pixels = display->surface().pixels();
     for (const auto& [y, words] : {std::pair<int, std::string>{40, "YOU WERE KILLED IN THE CRASH"},
@@ -510,6 +613,11 @@ TEST_F(SyntheticDataSetRead, APilotKilledInACrashSeesTheDeathPageAndTheCareerEnd
     const uint8_t* paper = colours + vftest::kSyntheticIntroDuskColour * 4;
     EXPECT_GT(std::abs(int{ink[0]} - int{paper[0]}) + std::abs(int{ink[1]} - int{paper[1]}), 100)
         << "the words stand out from the page";
+    // The letterbox's bars above and below the page, black as the intro's.
+    for (const int y : {0, 22, 152, 199}) {
+        const uint8_t* bar = colours + pixels[y * 320 + 160] * 4;
+        EXPECT_EQ((std::array<int, 3>{bar[0], bar[1], bar[2]}), (std::array<int, 3>{0, 0, 0})) << "row " << y;
+    }
 
     // The engine leaves what is on its stack at exit; the test takes it down.
     auto& stack = GameEngine::current()->activities();

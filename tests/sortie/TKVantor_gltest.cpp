@@ -4,6 +4,8 @@
 #include "sortie/TKVantor.h"
 
 #include "data/AssetManager.h"
+#include "display/HXScreen.h"
+#include "input/Keyboard.h"
 #include "display/PalettedDisplay.h"
 #include "platform/Clock.h"
 #include "engine/EventBus.h"
@@ -17,6 +19,8 @@
 #include "cockpit/TKNavMap.h"
 #include "formats/UpperCased.h"
 #include "support/GlWindow.h"
+#include "support/KeptBindings.h"
+#include "support/SdlEventPush.h"
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
 #include "support/StopRecordingEngine.h"
@@ -26,6 +30,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <memory>
 #include <string>
@@ -167,6 +173,71 @@ TEST_F(FlightGl, NavMapOpensOverTheFlightOnItsNavPoint)
     EXPECT_EQ(map->missionData, flight->mission->missionData.get());
     ASSERT_FALSE(flight->mission->name.empty());
     EXPECT_EQ(map->missionName, upperCased(flight->mission->name));
+}
+
+} // namespace
+
+namespace {
+
+// A window of the game's screen without a context of its own: what the
+// flight asks the screen about its window's size.
+class WindowOnlyScreen : public HXScreen {
+public:
+    explicit WindowOnlyScreen(int width, int height)
+    {
+        window_ = SDL_CreateWindow("stick", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        if (window_) SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+    }
+    ~WindowOnlyScreen() override
+    {
+        if (window_) SDL_DestroyWindow(window_);
+    }
+};
+
+// With mouse flight on, the mouse resting in the middle of the window leaves
+// the stick centred, also once the player has made the window wider than it
+// opened (a maximised window on a wide screen), and a mouse off the middle
+// deflects it by its distance from the middle.
+TEST_F(FlightGl, MouseFlightCentresTheStickInTheMiddleOfTheWindowAsItIsNow)
+{
+    WindowOnlyScreen wide(800, 600);
+    ASSERT_NE(wide.window(), nullptr) << SDL_GetError();
+    auto flight = std::make_unique<TKVantor>();
+    startSyntheticFlight(*flight, false);
+    ASSERT_NE(flight->playerPlane, nullptr);
+    KeptBindings keptBindings;
+    Keyboard keyboard;
+    keyboard.bindMousePosition(2050, 0, 1.0f);
+    keyboard.bindMousePosition(2051, 1, 1.0f);
+    flight->keyboard = &keyboard;
+    flight->screen = &wide;
+    flight->mouseFlight = true;
+
+    SDL_SetWindowSize(wide.window(), 1600, 600);
+    SDL_PumpEvents();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(wide.window(), &width, &height);
+    ASSERT_EQ(width, 1600) << "the window was widened";
+    // What the X server said about the pointer so far is read first: the
+    // position pushed below is then the last the input saw.
+    for (int i = 0; i < 10; ++i) {
+        keyboard.update();
+        SDL_Delay(10);
+    }
+    struct Case {
+        int x, y;
+        int stickX, stickY;
+    };
+    for (const Case& c : {Case{800, 300, 0, 0}, Case{1000, 300, 200, 0}, Case{700, 450, -100, 150}}) {
+        vftest::pushMouseMotion(c.x, c.y, 0, 0);
+        keyboard.update();
+        flight->checkKeyboard();
+        EXPECT_EQ(flight->playerPlane->stickX, c.stickX) << "mouse at " << c.x << ", " << c.y;
+        EXPECT_EQ(flight->playerPlane->stickY, c.stickY) << "mouse at " << c.x << ", " << c.y;
+    }
+    flight->keyboard = nullptr;
+    flight->screen = nullptr;
 }
 
 } // namespace

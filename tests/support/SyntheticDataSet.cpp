@@ -21,6 +21,7 @@
 
 #include "audio/HXMusic.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -226,14 +227,22 @@ std::vector<uint8_t> introPack()
     return pak.build();
 }
 
-// The intro's colours, 6-bit: sky, plane, dusk, ground, text; and colour 0,
-// the letterbox's, black.
+// The intro's colours, 6-bit: sky, plane, dusk, ground, text; colour 0, the
+// letterbox's, black; and the death page's, which has no other layer to
+// bring the black: one range from the letterbox's black through the game's
+// own colours to the dusk, ground and text.
 std::vector<uint8_t> introPalettes()
 {
+    const std::vector<uint8_t> dusk = {40, 12, 8, 10, 36, 10, 63, 56, 20};
+    std::vector<uint8_t> deathPage = syntheticGamePalette();
+    deathPage.resize(kSyntheticIntroDuskColour * 3);
+    std::fill_n(deathPage.begin(), 3, uint8_t{0});
+    deathPage.insert(deathPage.end(), dusk.begin(), dusk.end());
     PakWriter pak;
     pak.plain(paletteRange(kSyntheticIntroSkyColour, {8, 16, 40, 63, 63, 63, 40, 12, 8, 10, 36, 10, 63, 56, 20}))
-        .plain(paletteRange(kSyntheticIntroDuskColour, {40, 12, 8, 10, 36, 10, 63, 56, 20}))
-        .plain(paletteRange(0, {0, 0, 0}));  // the letterbox black
+        .plain(paletteRange(kSyntheticIntroDuskColour, dusk))
+        .plain(paletteRange(0, {0, 0, 0}))  // the letterbox black
+        .plain(paletteRange(0, deathPage));
     return pak.build();
 }
 
@@ -256,7 +265,9 @@ std::vector<uint8_t> syntheticIntro(int firstShotTicks, int secondShotTicks)
     AnimTextRecord title{"MG01", 0, 0, 0, 100, 175, {}, 0};
     AnimLayerRecord dusk{kIntroPack, kIntroPalettes, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
     AnimLayerRecord ground{kIntroPack, kIntroPalettes, 3, 2, 0, 0, 0, 150, 0, 122, 0, -4};
-    AnimTextRecord subtitle{"MG01", 1, 1, 0, 100, 175, {}, 0};
+    // In the conversation font, whose ink is colour 0: the line's colour,
+    // added to it, makes the words the intro's text colour.
+    AnimTextRecord subtitle{"MG01", 1, 1, 0, 100, 175, {}, static_cast<uint8_t>(kSyntheticIntroTextColour)};
     return animFile({AnimShotWriter()
                          .timing(firstShotTicks, kSyntheticIntroTune, 2)
                          .sound(kIntroVoices, 0)
@@ -272,7 +283,7 @@ std::vector<uint8_t> syntheticIntro(int firstShotTicks, int secondShotTicks)
 
 std::vector<uint8_t> syntheticDeathAnimation(int ticks)
 {
-    AnimLayerRecord page{kIntroPack, kIntroPalettes, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    AnimLayerRecord page{kIntroPack, kIntroPalettes, 4, 3, 0, 0, 0, 0, 0, 0, 0, 0};
     return animFile({AnimShotWriter().timing(ticks).backgrounds({page})});
 }
 

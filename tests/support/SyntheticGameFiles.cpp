@@ -22,8 +22,11 @@
 
 #include "audio/HXMusic.h"
 #include "data/PakArchive.h"
+#include "formats/HXArea.h"
 #include "support/LetterFont.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vftest {
@@ -423,15 +426,35 @@ std::vector<SyntheticFile> syntheticFlightFiles()
     return files;
 }
 
+int16_t syntheticGroundHeight(float x, float z)
+{
+    // Hills some 15 km across on a long swell: from about 20 m to 360 m,
+    // nowhere steeper than about 6 m in 100.
+    const double hills = 110.0 * std::sin(x / 2400.0) * std::cos(z / 3100.0);
+    const double swell = 60.0 * std::sin((x - z) / 7300.0);
+    return static_cast<int16_t>(std::lround(190.0 + hills + swell));
+}
+
 std::vector<uint8_t> syntheticArea()
 {
-    // Gentle hills, textured in a checker of the two textures.
+    // Gentle hills, textured in a checker of the two textures, with bands of
+    // the terrain types running across it. Every record is made from where
+    // its vertex lies in the world (its height from the position, its
+    // pattern from its place in the level's grid of the whole area), so
+    // that a block meets its neighbours as its own cells meet each other
+    // and no edge between two blocks shows in the picture.
     const auto vertex = [](int level, int block, int row, int column) {
+        const int side = AreaWriter::kSides[level];
+        const int gridColumn = block % HXArea::kBlocksPerSide * side + column;
+        const int gridRow = block / HXArea::kBlocksPerSide * side + row;
+        const float spacing = HXArea::kBlockSize / static_cast<float>(side);
         AreaVertexRecord v;
-        v.height = static_cast<int16_t>(level == 0 ? ((block * 7 + row * 3 + column * 5) % 40) * 10 : 100);
-        v.shade = static_cast<uint8_t>(column % 16);
-        v.type = static_cast<uint8_t>((row + column) % 3);
-        v.textureA = static_cast<uint8_t>((row + column) % 2);
+        v.height = syntheticGroundHeight(static_cast<float>(gridColumn) * spacing - HXArea::kHalfExtent,
+                                         static_cast<float>(gridRow) * spacing - HXArea::kHalfExtent);
+        // Higher ground in lighter shades of its band.
+        v.shade = static_cast<uint8_t>(std::clamp(v.height / 25, 0, 15));
+        v.type = static_cast<uint8_t>((gridRow + gridColumn) % 3);
+        v.textureA = static_cast<uint8_t>((gridRow + gridColumn) % 2);
         return v;
     };
     // A runway strip with a textured and an untextured half.
@@ -444,9 +467,8 @@ std::vector<uint8_t> syntheticArea()
     tank.name = kSyntheticGroundName;
     tank.x = 2000;
     tank.y = 3000;
-    // On the ground: the height of the level-0 vertex it stands on (block
-    // 153, row 17, column 2).
-    tank.altitude = vertex(0, 153, 17, 2).height;
+    // On the ground (the file's y is the world's -z).
+    tank.altitude = syntheticGroundHeight(static_cast<float>(tank.x), -static_cast<float>(tank.y));
     PlacementRecord jet;
     jet.name = kSyntheticAircraftName;
     jet.x = -500;

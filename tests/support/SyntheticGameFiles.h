@@ -22,6 +22,9 @@ std::vector<SyntheticFile> syntheticFlightFiles();
 // The terrain area, a file of its own beside the archives (the world names
 // it: kSyntheticAreaName with ".PAK").
 std::vector<uint8_t> syntheticArea();
+// The height in metres of the area's ground at a world position (x, z), as
+// its vertices have it wherever they lie.
+int16_t syntheticGroundHeight(float x, float z);
 
 // Names the files use for one another.
 inline constexpr const char* kSyntheticAircraftName = "SYNJET";
