@@ -95,6 +95,8 @@ void HXMixer::shutdown()
     if (deviceOpen) Mix_CloseAudio();
     deviceOpen = false;
     Mix_Quit();
+    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioStarted = false;
 }
 
 void HXMixer::init()
@@ -102,6 +104,14 @@ void HXMixer::init()
     const std::lock_guard<std::mutex> life(lifecycleLock);
     if (shutDown || initialised.exchange(true)) return;
 
+    // Started here rather than by the device's opening, which would start it
+    // for good: audio the mixer starts ends with the mixer, and a mixer made
+    // after it picks its driver afresh.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        report("Erreur d'initialisation audio: %s\n", SDL_GetError());
+        return;
+    }
+    audioStarted = true;
     if (Mix_OpenAudio(44100, kFormatS16, 2, 1024) != 0) {
         report("Erreur d'initialisation audio: %s\n", SDL_GetError());
         return;

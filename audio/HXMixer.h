@@ -73,8 +73,8 @@ public:
     // prints why and the game runs without sound; a second call does nothing.
     void init();
 
-    // Unhooks the music, halts and frees every clip, frees the music store
-    // and closes the device. Every call afterwards does nothing. The exit
+    // Unhooks the music, halts and frees every clip, frees the music store,
+    // closes the device and ends the audio init started. Every call afterwards does nothing. The exit
     // order of the services calls it before SDL goes; the destructor calls it
     // too (the second call does nothing).
     void shutdown();
@@ -212,6 +212,9 @@ private:
     uint64_t plays = 0;
     MusicTrack* currentTrack = nullptr;
     std::atomic<bool> deviceOpen{false};
+    // Whether init started the library's audio (one of its counted
+    // starts), which shutdown then ends.
+    bool audioStarted = false;
     bool hooked = false;
     // Held by init and shutdown for their whole run: the exit may come while
     // the loading thread is still opening the device.

@@ -1,31 +1,16 @@
 #include "audio/VocDecoder.h"
 
+#include "audio/VocBlocks.h"
+
 #include <algorithm>
-#include <cstring>
+
+using namespace VocBlocks;
 
 namespace {
-
-constexpr char kMagic[] = "Creative Voice File\x1A";
-constexpr size_t kMagicLength = sizeof kMagic - 1;
-
-// Block types.
-constexpr uint8_t kEnd = 0;
-constexpr uint8_t kSound = 1;
-constexpr uint8_t kContinue = 2;
-constexpr uint8_t kSilence = 3;
-constexpr uint8_t kExtended = 8;
-constexpr uint8_t kNewSound = 9;
 
 // Codecs this decoder plays: 8-bit unsigned and 16-bit signed samples.
 constexpr uint16_t kCodecUnsigned8 = 0;
 constexpr uint16_t kCodecSigned16 = 4;
-
-uint32_t little(const uint8_t* p, int bytes)
-{
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
-    return value;
-}
 
 // The format of the samples a block holds.
 struct BlockFormat {
@@ -97,7 +82,7 @@ private:
 
 bool VocDecoder::isVoc(const uint8_t* bytes, size_t size)
 {
-    return bytes && size >= kMagicLength + 2 && std::memcmp(bytes, kMagic, kMagicLength) == 0;
+    return hasHeader(bytes, size);
 }
 
 bool VocDecoder::decode(const uint8_t* bytes, size_t size, int rate, int channels, size_t maxFrames,
@@ -112,7 +97,7 @@ bool VocDecoder::decode(const uint8_t* bytes, size_t size, int rate, int channel
     BlockFormat current;         // of the last sound block, for continuations
     BlockFormat extended;        // set by an extended block for the next sound block
     bool extendedSet = false;
-    size_t at = little(bytes + kMagicLength, 2);
+    size_t at = firstBlock(bytes);
     bool anySound = false;
     while (at < size && bytes[at] != kEnd) {
         if (size - at < 4) break;
@@ -125,7 +110,7 @@ bool VocDecoder::decode(const uint8_t* bytes, size_t size, int rate, int channel
         case kSound:
             if (length >= 2) {
                 BlockFormat f;
-                f.rate = 1000000.0 / (256 - body[0]);
+                f.rate = rateOfTimeConstant(body[0]);
                 if (extendedSet) {
                     f = extended;
                     extendedSet = false;
@@ -144,14 +129,14 @@ bool VocDecoder::decode(const uint8_t* bytes, size_t size, int rate, int channel
             break;
         case kSilence:
             if (length >= 3) {
-                fits = resampler.silence(size_t{little(body, 2)} + 1, 1000000.0 / (256 - body[2]));
+                fits = resampler.silence(size_t{little(body, 2)} + 1, rateOfTimeConstant(body[2]));
                 anySound = true;
             }
             break;
         case kExtended:
             if (length >= 4) {
                 extended.channels = body[3] ? 2 : 1;
-                extended.rate = 256000000.0 / (65536 - little(body, 2)) / extended.channels;
+                extended.rate = rateOfExtended(little(body, 2), extended.channels);
                 extendedSet = true;
             }
             break;

@@ -1,39 +1,15 @@
 #include "audio/VocLength.h"
 
+#include "audio/VocBlocks.h"
+
 #include <algorithm>
-#include <cstring>
 
-namespace {
-
-constexpr char kMagic[] = "Creative Voice File\x1A";
-constexpr size_t kMagicLength = sizeof kMagic - 1;
-
-// Block types.
-constexpr uint8_t kEnd = 0;
-constexpr uint8_t kSound = 1;
-constexpr uint8_t kContinue = 2;
-constexpr uint8_t kSilence = 3;
-constexpr uint8_t kExtended = 8;
-constexpr uint8_t kNewSound = 9;
-
-double rateOfTimeConstant(uint8_t constant)
-{
-    return 1000000.0 / (256 - constant);
-}
-
-uint32_t little(const uint8_t* p, int bytes)
-{
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
-    return value;
-}
-
-} // namespace
+using namespace VocBlocks;
 
 double VocLength::seconds(const uint8_t* bytes, size_t size)
 {
-    if (!bytes || size < kMagicLength + 2 || std::memcmp(bytes, kMagic, kMagicLength) != 0) return -1.0;
-    size_t at = little(bytes + kMagicLength, 2);
+    if (!hasHeader(bytes, size)) return -1.0;
+    size_t at = firstBlock(bytes);
     double samples = 0;
     double lowestRate = 0;
     double bytesPerSample = 1;
@@ -66,8 +42,8 @@ double VocLength::seconds(const uint8_t* bytes, size_t size)
         case kExtended:
             // Rate and channels of the next sound block.
             if (length >= 4) {
-                const double channels = body[3] ? 2 : 1;
-                rate(256000000.0 / (65536 - little(body, 2)) / channels);
+                const int channels = body[3] ? 2 : 1;
+                rate(rateOfExtended(little(body, 2), channels));
                 bytesPerSample = channels;
             }
             break;
@@ -91,8 +67,8 @@ double VocLength::seconds(const uint8_t* bytes, size_t size)
 
 bool VocLength::cutShort(const uint8_t* bytes, size_t size)
 {
-    if (!bytes || size < kMagicLength + 2 || std::memcmp(bytes, kMagic, kMagicLength) != 0) return false;
-    size_t at = little(bytes + kMagicLength, 2);
+    if (!hasHeader(bytes, size)) return false;
+    size_t at = firstBlock(bytes);
     while (at < size && bytes[at] != kEnd) {
         if (size - at < 4) return true;
         const size_t claimed = little(bytes + at + 1, 3);

@@ -41,19 +41,23 @@ void TKCameraDirector::buildCameras(const HXWorld* world, TKMissionActors* playe
     player_ = playerActor;
     if (!world) return;
     for (const CameraRecord& record : world->cameras) {
+        std::unique_ptr<TKOrbitCamera> camera;
         switch (record.kind) {
         case kCameraChase:
-            cameras_.push_back(std::make_unique<TKChaseCamera>(&record));
+            camera = std::make_unique<TKChaseCamera>(&record);
             break;
         case kCameraRotate:
-            cameras_.push_back(std::make_unique<TKRotaCamera>(&record));
+            camera = std::make_unique<TKRotaCamera>(&record);
             break;
         case kCameraTarget:
-            cameras_.push_back(std::make_unique<TKTargetCamera>(&record));
+            camera = std::make_unique<TKTargetCamera>(&record);
             break;
         default:  // cockpit, victim and weapon records make no camera
             break;
         }
+        if (!camera) continue;
+        camera->traceEnabled = traceEnabled;
+        cameras_.push_back(std::move(camera));
     }
     for (const CompProgram& program : world->programs) {
         if (traceEnabled) program.dump();

@@ -60,7 +60,8 @@ public:
     static constexpr int32_t kDirectorView = 18;
 
     // A developer's switch, off unless set before buildCameras: the camera
-    // programs are listed as they are built, and their players trace.
+    // programs are listed as they are built, and their players and the
+    // chase, rotating and target cameras trace.
     bool traceEnabled = false;
 
 private:

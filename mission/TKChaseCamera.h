@@ -7,8 +7,4 @@ public:
     using TKOrbitCamera::TKOrbitCamera;
 
     const char* logTag() const override { return "[CHASE]"; }
-    bool debugEnabled() const override { return traceEnabled; }
-
-    // The class's trace switch; nothing in the game turns it on.
-    static bool traceEnabled;
 };

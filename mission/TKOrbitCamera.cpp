@@ -14,8 +14,6 @@
 
 namespace {
 
-long tickTraceCount = 0;
-
 // The unit vector along v; along -Z when v has no usable length, so that
 // the camera never aims along NaN.
 Vector3 unitOrForward(const Vector3& v)
@@ -28,11 +26,6 @@ Vector3 unitOrForward(const Vector3& v)
 } // namespace
 
 TKOrbitCamera::TKOrbitCamera(const CameraRecord* cameraRecord) : record(cameraRecord) {}
-
-void TKOrbitCamera::resetTraceCounter()
-{
-    tickTraceCount = 0;
-}
 
 uint8_t TKOrbitCamera::kind() const
 {

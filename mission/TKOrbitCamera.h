@@ -22,8 +22,8 @@ public:
 
     // The class tag of trace lines.
     virtual const char* logTag() const = 0;
-    // The class's trace switch.
-    virtual bool debugEnabled() const = 0;
+    // Whether this camera traces; its own switch.
+    bool debugEnabled() const { return traceEnabled; }
     // The point the camera looks at.
     virtual Vector3 aimPoint(const Vector3& subjectPosition) const;
     // Unit direction along which the eye is placed: eye = subject -
@@ -39,12 +39,17 @@ public:
 
     // The subject's size: the diagonal of its object's box.
     static float subjectSize(const TKMissionActors* actor);
-    // Tests start the tick-trace numbering afresh.
-    static void resetTraceCounter();
 
     const CameraRecord* record = nullptr;
     TKMissionActors* subject = nullptr;
     Matrix localRotation;
     float orbitDistance = 0.0f;
     Vector3 eyePosition;
+
+    // This camera's trace of its activations and ticks on the standard
+    // output: a developer's switch that nothing in the game sets. Each
+    // camera, so each mission's, starts with it off.
+    bool traceEnabled = false;
+    // Ticks traced so far, numbering the tick lines.
+    long tickTraceCount = 0;
 };

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-bool TKTargetCamera::traceEnabled = false;
-
 void TKTargetCamera::activate(TKMissionActors* newSubject, TKMissionActors* newTarget)
 {
     // The target first, so that the first view axis is already this camera's.

@@ -10,7 +10,6 @@ public:
 
     void activate(TKMissionActors* subject, TKMissionActors* target) override;
     const char* logTag() const override { return "[TARGET]"; }
-    bool debugEnabled() const override { return traceEnabled; }
     Vector3 aimPoint(const Vector3& subjectPosition) const override;
     Vector3 viewAxis(const Vector3& subjectPosition) const override;
 
@@ -19,9 +18,6 @@ public:
     // The axis points at least this much down, so that the eye stays
     // above the subject.
     static constexpr float kMinDrop = -0.1f;
-
-    // The class's trace switch; nothing in the game turns it on.
-    static bool traceEnabled;
 
     TKMissionActors* target = nullptr;
 };

@@ -686,6 +686,10 @@ TEST(HXMixer, TheProcessWideMixerOpensOnceWithTheRequestedFormat)
     EXPECT_NE(mixer->music(), nullptr);
     mixer->init();  // a second call does nothing
     EXPECT_TRUE(mixer->isOpen());
+    // The process-wide mixer lives until the process ends: shut, so that the
+    // device it holds does not serve the next test's mixer.
+    mixer->shutdown();
+    EXPECT_FALSE(mixer->isOpen());
 }
 
 TEST(HXMixer, ADeviceThatDoesNotOpenIsReportedAndNotRetried)
@@ -716,6 +720,28 @@ TEST(HXMixer, ADeviceThatDoesNotOpenIsReportedAndNotRetried)
     EXPECT_EQ(mixer.playSound(clip.data(), clip.size()), -1);
     calls.stop();
     EXPECT_EQ(calls.out().rfind("Erreur chargement VOC: ", 0), 0u) << calls.out();
+}
+
+// The audio a mixer starts ends with it: a mixer made afterwards picks its
+// driver again rather than reusing the first one's.
+TEST(HXMixer, AMixerMadeAfterAnotherWasShutPicksItsDriverAfresh)
+{
+    {
+        const vftest::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+        HXMixer first;
+        vftest::OutputCapture quiet;
+        first.init();
+        quiet.stop();
+        ASSERT_TRUE(first.isOpen());
+        first.shutdown();
+    }
+    const vftest::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    HXMixer second;
+    vftest::OutputCapture capture;
+    second.init();
+    capture.stop();
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_EQ(capture.out().rfind("Erreur d'initialisation audio: ", 0), 0u) << capture.out();
 }
 
 // The sanitizer pass runs the unit tests with the leak check off (the

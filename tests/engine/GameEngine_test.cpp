@@ -244,6 +244,13 @@ TEST(GameEngineServices, TheServicesAboveTheEngineComeFromTheRegisteredHooks)
 {
     HXScreen::setCurrent(std::make_unique<RecordingScreen>());
     ServiceHooks& hooks = ServiceHooks::registered();
+    // The registration is the process's: the hooks below capture this
+    // test's locals, and an engine made by a later test would call them.
+    struct Restore {
+        ServiceHooks& hooks;
+        ServiceHooks saved = hooks;
+        ~Restore() { hooks = saved; }
+    } restore{hooks};
     hooks = {};
     {
         GameEngine bare;

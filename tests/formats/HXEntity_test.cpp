@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "data/AssetManager.h"
+#include "data/FontManager.h"
 #include "data/RLEShape.h"
 #include "data/ShapeSet.h"
 #include "display/GlTexture.h"
 #include "display/TextureImage.h"
+#include "formats/ConvAssetManager.h"
 #include "formats/HXEntity.h"
 #include "display/RendererHooks.h"
 #include "support/ByteWriter.h"
@@ -785,6 +787,11 @@ TEST(HXEntity, SpriteFramesOfDamagedArchives)
 
 TEST(HXEntity, AnEntityMadeBeforeTheAssetManagerFindsItWhenItNeedsIt)
 {
+    // The process starts without an asset manager; earlier tests of this
+    // program made one. Those that read through it go first, as at exit.
+    ConvAssetManager::destroyInstance();
+    FontManager::destroyInstance();
+    AssetManager::destroyInstance();
     ASSERT_EQ(AssetManager::current(), nullptr);
     HXEntity e;
     EXPECT_EQ(e.assetManager, nullptr);

@@ -145,6 +145,45 @@ TEST_F(DirectorTest, BuildsOneCameraPerOrbitRecordAndProgram)
     EXPECT_TRUE(empty.cameras().empty());
 }
 
+TEST_F(DirectorTest, TraceSwitchIsHandedToTheDirectorsOwnCamerasOnly)
+{
+    // Whether each camera the director built traces.
+    const auto switches = [](const TKCameraDirector& director) {
+        std::vector<bool> on;
+        for (const auto& camera : director.cameras()) {
+            if (const auto* orbit = dynamic_cast<const TKOrbitCamera*>(camera.get()))
+                on.push_back(orbit->traceEnabled);
+            else if (const auto* sequence = dynamic_cast<const TKSequenceCamera*>(camera.get()))
+                on.push_back(sequence->player.traceEnabled);
+        }
+        return on;
+    };
+    TKCameraDirector traced;
+    traced.traceEnabled = true;
+    {
+        // The listing of each program as it is built is part of the trace.
+        OutputCapture listing;
+        traced.buildCameras(&world, &player);
+        listing.stop();
+        EXPECT_NE(listing.out().find("STARTCAM"), std::string::npos) << listing.out();
+    }
+    EXPECT_EQ(switches(traced), std::vector<bool>(6, true));
+
+    // Another director (another mission's) builds quiet cameras of the
+    // same world.
+    TKCameraDirector quiet;
+    OutputCapture none;
+    quiet.buildCameras(&world, &player);
+    Vector3 eye, aim, up;
+    for (const auto& camera : quiet.cameras()) {
+        camera->activate(&player, &wingman);
+        camera->tick(0.1f, eye, aim, up);
+    }
+    none.stop();
+    EXPECT_EQ(switches(quiet), std::vector<bool>(6, false));
+    EXPECT_EQ(none.out(), "");
+}
+
 TEST_F(DirectorTest, NamedRequests)
 {
     TKCameraDirector director;

@@ -324,8 +324,7 @@ TEST_F(OrbitCameraTest, TraceLines)
     const CameraRecord r = record(kCameraChase, "CHASE1", 60.0f);
     Subject s({0, 0, 0}, &box);
     TKChaseCamera cam(&r);
-    TKChaseCamera::traceEnabled = true;
-    TKOrbitCamera::resetTraceCounter();
+    cam.traceEnabled = true;
     OutputCapture capture;
     cam.activate(nullptr, nullptr);
     cam.tick(0.1f, eye, aim, up);
@@ -333,7 +332,6 @@ TEST_F(OrbitCameraTest, TraceLines)
     cam.tick(0.1f, eye, aim, up);
     cam.tick(0.1f, eye, aim, up);
     capture.stop();
-    TKChaseCamera::traceEnabled = false;
     const std::string& out = capture.out();
     EXPECT_NE(out.find("[CHASE] activate name='CHASE1' subject=NULL -> subject reste NULL, rien d'autre initialisé\n"),
               std::string::npos)
@@ -348,11 +346,26 @@ TEST_F(OrbitCameraTest, TraceLines)
     EXPECT_NE(out.find("[CHASE] f=2 dt=0.10000"), std::string::npos) << out;
     EXPECT_EQ(out.find("0x"), std::string::npos) << "no addresses: " << out;
 
-    // Another class's switch stays off.
+    // The switch is the traced camera's own: another camera of the same
+    // class or of another (another mission's) stays quiet.
     const CameraRecord t = record(kCameraTarget);
     TKTargetCamera quiet(&t);
+    TKChaseCamera otherChase(&r);
     OutputCapture none;
     quiet.activate(&s.actor, nullptr);
+    quiet.tick(0.1f, eye, aim, up);
+    otherChase.activate(&s.actor, nullptr);
+    otherChase.tick(0.1f, eye, aim, up);
     none.stop();
     EXPECT_EQ(none.out(), "");
+
+    // And so is the count of traced ticks: a second traced camera numbers
+    // its lines from the first.
+    TKChaseCamera second(&r);
+    second.traceEnabled = true;
+    OutputCapture again;
+    second.activate(&s.actor, nullptr);
+    second.tick(0.1f, eye, aim, up);
+    again.stop();
+    EXPECT_NE(again.out().find("[CHASE] f=1 dt=0.10000"), std::string::npos) << again.out();
 }

@@ -7,6 +7,7 @@
 
 #include "display/GlTexture.h"
 #include "render/SceneRenderer.h"
+#include "support/FreshRenderer.h"
 #include "support/GlState.h"
 #include "support/GlWindow.h"
 #include "support/RecordingEmitter.h"
@@ -48,6 +49,7 @@ std::array<int, 4> litBox(const vftest::Image& image)
 }
 
 struct Scene {
+    vftest::FreshRenderer fresh;
     vftest::GlWindow window{kSide, kSide};
     SceneRenderer* renderer = SceneRenderer::instance();
 

@@ -10,6 +10,7 @@
 #include "formats/HXEntity.h"
 #include "render/GeometryEmitter.h"
 #include "render/SceneRenderer.h"
+#include "support/FreshRenderer.h"
 #include "support/GlState.h"
 #include "support/GlWindow.h"
 #include "support/RecordingEmitter.h"
@@ -26,6 +27,7 @@ constexpr int kSide = 200;
 // The synthetic data set mounted, the renderer initialised on a window of
 // kSide x kSide with its palette, and the cube read from the data set.
 struct CubeScene {
+    vftest::FreshRenderer fresh;
     vftest::TempDir dir;
     vftest::GlWindow window{kSide, kSide};
     SceneRenderer* renderer = SceneRenderer::instance();

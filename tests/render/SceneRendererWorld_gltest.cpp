@@ -14,6 +14,7 @@
 #include "render/SceneRenderer.h"
 #include "render/SkyDome.h"
 #include "support/AreaWriter.h"
+#include "support/FreshRenderer.h"
 #include "support/GlState.h"
 #include "support/GlWindow.h"
 #include "support/MeshWriter.h"
@@ -96,6 +97,7 @@ protected:
         return image;
     }
 
+    FreshRenderer fresh;
     GlWindow window{kWidth, kHeight};
     TempDir dir;
     std::vector<uint8_t> bytes;

@@ -11,11 +11,13 @@
 #include "display/GlTexture.h"
 #include "render/SceneRenderer.h"
 #include "render/GeometryEmitter.h"
+#include "support/FreshRenderer.h"
 #include "support/GlState.h"
 #include "support/GlWindow.h"
 
 TEST(SceneRendererGl, InitReadsTheSettingsAndSetsTheStartingState)
 {
+    vftest::FreshRenderer fresh;
     vftest::GlWindow window(200, 100);
     ASSERT_TRUE(window.ok()) << window.error();
     const std::string ini = "[game]\nMax_View_Distance=20000\nobject_detail=2\nshow_texture=0\nshow_fog=no\n"
@@ -51,6 +53,7 @@ TEST(SceneRendererGl, InitReadsTheSettingsAndSetsTheStartingState)
 
 TEST(SceneRendererGl, DefaultsWithoutSettings)
 {
+    vftest::FreshRenderer fresh;
     vftest::GlWindow window(64, 64);
     ASSERT_TRUE(window.ok()) << window.error();
     SceneRenderer* renderer = SceneRenderer::instance();
@@ -66,6 +69,7 @@ TEST(SceneRendererGl, DefaultsWithoutSettings)
 
 TEST(SceneRendererGl, TextureOperationsWaitForInit)
 {
+    vftest::FreshRenderer fresh;
     vftest::GlWindow window(64, 64);
     ASSERT_TRUE(window.ok()) << window.error();
     SceneRenderer* renderer = SceneRenderer::instance();
@@ -122,6 +126,7 @@ void expectSameMatrix(const Matrix& a, const Matrix& b, const char* what)
 
 TEST(SceneRendererGl, SetupViewAndApplyCameraLoadTheCameraIntoTheGl)
 {
+    vftest::FreshRenderer fresh;
     vftest::GlWindow window(320, 200);
     ASSERT_TRUE(window.ok()) << window.error();
     SceneRenderer renderer;
@@ -159,6 +164,7 @@ TEST(SceneRendererGl, SetupViewAndApplyCameraLoadTheCameraIntoTheGl)
 
 TEST(SceneRendererGl, StateLeftByTheFrameSteps)
 {
+    vftest::FreshRenderer fresh;
     vftest::GlWindow window(320, 200);
     ASSERT_TRUE(window.ok()) << window.error();
     const std::string ini = "[Game]\nmax_view_distance=50000\n";
@@ -198,6 +204,7 @@ TEST(SceneRendererGl, StateLeftByTheFrameSteps)
 
 TEST(SceneRendererGl, TwoTargetViewsMakeOneTexture)
 {
+    vftest::FreshRenderer fresh;
     vftest::GlWindow window(320, 200);
     ASSERT_TRUE(window.ok()) << window.error();
     SceneRenderer renderer;
@@ -250,6 +257,7 @@ TEST(SceneRendererGl, TwoTargetViewsMakeOneTexture)
 // projection's focal factor.
 TEST(SceneRendererGl, FrameShowsTheHorizonWhereTheCameraPutsIt)
 {
+    vftest::FreshRenderer fresh;
     constexpr int kWidth = 320, kHeight = 200;
     vftest::GlWindow window(kWidth, kHeight);
     ASSERT_TRUE(window.ok()) << window.error();

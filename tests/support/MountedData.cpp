@@ -17,7 +17,22 @@ void mountArchive(const TempDir& dir, const TreWriter& tre, const std::string& p
 
 MountedData::MountedData(const TreWriter& tre)
 {
+    objectsFolderBefore = AssetManager::instance()->objectsFolder;
     objfile::mountObjectArchive(dir, tre);
+    const auto& archives = AssetManager::instance()->getArchives();
+    if (archives.size() == 1) archive = archives.front().get();
+}
+
+MountedData::~MountedData()
+{
+    AssetManager* assets = AssetManager::current();
+    if (!assets || !archive) return;
+    const auto& archives = assets->getArchives();
+    // The archive is kept by the manager (retired), so whatever still holds
+    // one of its entries stays valid.
+    if (archives.size() != 1 || archives.front().get() != archive) return;
+    assets->loadTreArchives({});
+    assets->objectsFolder = objectsFolderBefore;
 }
 
 } // namespace vftest

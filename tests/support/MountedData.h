@@ -4,6 +4,8 @@
 
 #include <string>
 
+class TreArchive;
+
 namespace vftest {
 
 // Writes the archive into `dir` under a name of its own, `prefix` and a
@@ -14,9 +16,19 @@ void mountArchive(const TempDir& dir, const TreWriter& tre, const std::string& p
 
 // Game data as a TRE archive in a fresh folder, mounted in the process-wide
 // asset manager, with the objects folder set as the loading job sets it.
+// Going, it takes its archive down and puts the objects folder back unless
+// another archive has been mounted since, so that a later test of the same
+// process does not find its entries.
 struct MountedData {
     TempDir dir;
     explicit MountedData(const TreWriter& tre);
+    ~MountedData();
+    MountedData(const MountedData&) = delete;
+    MountedData& operator=(const MountedData&) = delete;
+
+private:
+    const TreArchive* archive = nullptr;
+    std::string objectsFolderBefore;
 };
 
 } // namespace vftest

@@ -1,3 +1,0 @@
-#include "mission/TKChaseCamera.h"
-
-bool TKChaseCamera::traceEnabled = false;

@@ -1,3 +1,0 @@
-#include "mission/TKRotaCamera.h"
-
-bool TKRotaCamera::traceEnabled = false;
