@@ -13,6 +13,7 @@
 #include "support/IffWriter.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
+#include "support/ThreadCpuTime.h"
 #include "support/WorldWriter.h"
 
 #include <chrono>
@@ -211,9 +212,9 @@ TEST(CutShortFiles, ReadersCostWhatTheFileHolds)
             const Bytes file = IffWriter::claimingForms(c.types, c.leaf, how, kClaimed, kRepeats);
             ASSERT_LT(file.size(), 32u * 1024u);
 
-            const auto start = std::chrono::steady_clock::now();
+            const double start = vftest::threadCpuSeconds();
             const size_t read = c.read(file);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = vftest::threadCpuSeconds() - start;
 
             EXPECT_EQ(read, how == Claim::Repeated ? c.repeated : c.once);
             EXPECT_LT(seconds, 2.0);

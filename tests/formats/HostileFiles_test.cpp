@@ -25,6 +25,7 @@
 #include "support/OutputCapture.h"
 #include "support/PeakMemory.h"
 #include "support/ScopedEnv.h"
+#include "support/ThreadCpuTime.h"
 #include "support/VocWriter.h"
 
 #include <chrono>
@@ -215,9 +216,9 @@ TEST(HostileFiles, EachReaderCostsWhatTheFileHolds)
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.file.size(), 32u * 1024u);
         PeakMemory memory;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = vftest::threadCpuSeconds();
         const size_t read = c.read(c.file);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = vftest::threadCpuSeconds() - start;
         const size_t growth = memory.growth();
         std::printf("%-80s %6zu bytes %8.3f s %8.1f MB\n", c.name, c.file.size(), seconds, growth / 1048576.0);
 

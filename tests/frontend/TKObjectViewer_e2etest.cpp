@@ -64,12 +64,13 @@ TEST_P(ViewerRun, TheViewerButtonOpensTheViewerItsExitReturnsAndEscapeEnds)
     bool cubeSeen = false;
 
     unsigned long gameWindow = 0;  // the game's window, once found
+    vftest::HeldKeyWatch clickHold;  // keeps a click's button down until the game has seen it
     // A click at frame point (fx, fy), one step every 250 ms; true once done.
     const auto clickAt = [&](int fx, int fy) {
         const SteadyClock::time_point now = SteadyClock::now();
         if (now - lastAction < milliseconds(250)) return false;
         lastAction = now;
-        return input.clickFramePointStep(action, gameWindow, fx, fy);
+        return input.clickFramePointStep(action, gameWindow, fx, fy, &clickHold, &x);
     };
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());

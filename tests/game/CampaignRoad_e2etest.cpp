@@ -280,7 +280,7 @@ protected:
                 lastInput = now;
                 const Input& next = pending.front();
                 if (next.kind == Input::Click) {
-                    if (input.clickFramePointStep(clickStep, window, next.x, next.y)) {
+                    if (input.clickFramePointStep(clickStep, window, next.x, next.y, &heldKey, &x)) {
                         clickStep = 0;
                         pending.pop_front();
                     }

@@ -138,11 +138,12 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
     };
 
     unsigned long gameWindow = 0;  // the game's window, once found
+    vftest::HeldKeyWatch clickHold;  // keeps a click's button down until the game has seen it
     // A click at frame point (fx, fy), one step every 250 ms; true once done.
     const auto clickAt = [&](int fx, int fy, SteadyClock::time_point now) {
         if (now - lastAction < milliseconds(250)) return false;
         lastAction = now;
-        return input.clickFramePointStep(action, gameWindow, fx, fy);
+        return input.clickFramePointStep(action, gameWindow, fx, fy, &clickHold, &x);
     };
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());

@@ -9,6 +9,7 @@
 #include "support/MissionFixture.h"
 #include "support/OutputCapture.h"
 #include "support/ProfileWriter.h"
+#include "support/ThreadCpuTime.h"
 
 #include <algorithm>
 #include <chrono>
@@ -477,9 +478,9 @@ TEST(MissionProgramBounds, ScriptsThatBranchIntoThemselvesEndQuickly)
     TKMission mission("FAN.IFF");
     quiet.stop();
 
-    const auto start = std::chrono::steady_clock::now();
+    const double start = vftest::threadCpuSeconds();
     MissionProgram::runOnce(mission.player, MissionProgram::programWords(mission.missionData.get(), 0), &mission, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = vftest::threadCpuSeconds() - start;
     EXPECT_LT(seconds, 2.0);
     EXPECT_GT(mission.missionData->flags[1], 0) << "the deepest runs finish";
 }

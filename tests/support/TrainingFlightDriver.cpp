@@ -54,7 +54,10 @@ bool TrainingFlightDriver::reachTrainingFlight(unsigned long window, const Image
         // The training button: x 55 to 266, y 86 to 101 of the frame.
         if (now - lastAction < milliseconds(250)) return false;
         lastAction = now;
-        if (input_.clickFramePointStep(clickStep_, window, 150, 93)) stage_ = ClickingStart;
+        if (input_.clickFramePointStep(clickStep_, window, 150, 93, &heldKey_, &x_)) {
+            stage_ = ClickingStart;
+            clickedTraining_ = now;
+        }
         return false;
     case ClickingStart:
         // The training menu's start: x 22 to 152, y 159 to 174.
@@ -62,9 +65,20 @@ bool TrainingFlightDriver::reachTrainingFlight(unsigned long window, const Image
             stage_ = Flying;
             return true;
         }
-        if (now - lastAction < milliseconds(250) || now - clickedStart_ < seconds(8)) return false;
+        if (now - lastAction < milliseconds(250)) return false;
+        if (clickStep_ == 0) {
+            // START is clicked only once the main menu has gone: the same
+            // point of the main menu is another button. A training click the
+            // game never saw is made again.
+            if (now - clickedTraining_ < seconds(1)) return false;
+            if (showsSyntheticMenu(x_.capture(window))) {
+                if (now - clickedTraining_ > seconds(10)) stage_ = ClickingTraining;
+                return false;
+            }
+            if (now - clickedStart_ < seconds(8)) return false;
+        }
         lastAction = now;
-        if (input_.clickFramePointStep(clickStep_, window, 80, 166)) clickedStart_ = now;
+        if (input_.clickFramePointStep(clickStep_, window, 80, 166, &heldKey_, &x_)) clickedStart_ = now;
         return false;
     default:
         return true;

@@ -50,6 +50,7 @@ private:
     int stage_ = 0;
     int clickStep_ = 0;
     TimePoint clickedStart_{};
+    TimePoint clickedTraining_{};
 };
 
 } // namespace vftest

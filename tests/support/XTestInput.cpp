@@ -1,5 +1,8 @@
 #include "support/XTestInput.h"
 
+#include "support/GameRun.h"
+#include "support/XWindowControl.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -53,7 +56,8 @@ void XTestInput::button(int number, bool down)
     XSync(asDisplay(display_), False);
 }
 
-bool XTestInput::clickFramePointStep(int& step, unsigned long window, int fx, int fy)
+bool XTestInput::clickFramePointStep(int& step, unsigned long window, int fx, int fy, HeldKeyWatch* hold,
+                                     const XWindowControl* control)
 {
     int x = 0, y = 0, width = 1, height = 1;
     if (display_ != nullptr && window != 0) {
@@ -76,8 +80,18 @@ bool XTestInput::clickFramePointStep(int& step, unsigned long window, int fx, in
     case 2:
         moveTo(x + (width - pictureWidth) / 2 + (2 * fx + 1) * pictureWidth / 640, y + (2 * fy + 1) * height / 400);
         return false;
-    case 3: button(1, true); return false;
-    case 4: button(1, false); return false;
+    case 3:
+        button(1, true);
+        buttonDownAt_ = std::chrono::steady_clock::now();
+        if (hold && control) hold->pressed(control->capture(window));
+        return false;
+    case 4:
+        if (hold && control && !hold->mayLetGo(*control, window, std::chrono::steady_clock::now() - buttonDownAt_)) {
+            --step;
+            return false;
+        }
+        button(1, false);
+        return false;
     default: step = 0; return true;
     }
 }

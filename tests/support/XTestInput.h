@@ -1,6 +1,11 @@
 #pragma once
 
+#include <chrono>
+
 namespace vftest {
+
+class HeldKeyWatch;
+class XWindowControl;
 
 // Real keyboard and mouse input for window tests: events made by the X
 // server's XTest extension reach the SDL window exactly as a player's would.
@@ -30,10 +35,18 @@ public:
     // height and its 4:3 width, between the bars), under which the game's
     // cursor follows; then press, then release. `step` counts the steps
     // done; true, with `step` back at 0, once the click is complete.
-    bool clickFramePointStep(int& step, unsigned long window, int fx, int fy);
+    //
+    // The game reads its buttons once a frame, so a press and release that
+    // fall between two frames are never seen: on a busy machine a frame can
+    // take longer than the steps' spacing. Given a watch and the window's
+    // control, the button stays down until the game has drawn two new
+    // pictures, the second from a frame that read the button down.
+    bool clickFramePointStep(int& step, unsigned long window, int fx, int fy, HeldKeyWatch* hold = nullptr,
+                             const XWindowControl* x = nullptr);
 
 private:
     void* display_ = nullptr;
+    std::chrono::steady_clock::time_point buttonDownAt_{};
 };
 
 } // namespace vftest
