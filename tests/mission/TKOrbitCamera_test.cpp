@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKOrbitCamera_test {
+
 using namespace vftest;
 
 namespace {
@@ -356,3 +360,5 @@ TEST_F(OrbitCameraTest, TraceLines)
     none.stop();
     EXPECT_EQ(none.out(), "");
 }
+
+}  // namespace TKOrbitCamera_test
