@@ -678,7 +678,7 @@ TEST(CockpitInstruments, CrowdedAndMissingArt)
     c.head(45);
     // Each page alone on a surface the page's size plus a margin: the margin
     // stays untouched.
-    const auto page = [&c](const std::function<void(IndexedSurface&)>& draw) {
+    const auto page = [](const std::function<void(IndexedSurface&)>& draw) {
         IndexedSurface s(115 + 40, 95 + 40);
         s.clear();
         draw(s);
