@@ -7,6 +7,7 @@
 #include "support/HostileFileWriter.h"
 #include "support/MusicBankWriter.h"
 #include "support/MusicData.h"
+#include "support/MusicEventPrint.h"
 #include "support/OutputCapture.h"
 #include "support/ProcessRunner.h"
 #include "support/ScopedEnv.h"
@@ -27,13 +28,6 @@
 #include <ostream>
 #include <string>
 #include <thread>
-
-// Events in failure messages (inline: TKMusicSequencer_test.cpp, linked into
-// the same program, has the same one).
-inline void PrintTo(const MusicEvent& e, std::ostream* os)
-{
-    *os << "{" << e.type << ", " << e.tune << ", " << e.from << ", " << e.transition << ", " << e.value << "}";
-}
 
 namespace {
 

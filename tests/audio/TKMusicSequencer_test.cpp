@@ -8,6 +8,7 @@
 #include "data/AssetManager.h"
 #include "support/AudioMeasure.h"
 #include "support/MidiRecorder.h"
+#include "support/MusicEventPrint.h"
 #include "support/MusicBankWriter.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
@@ -20,13 +21,6 @@
 #include <memory>
 
 #include <ostream>
-
-// Events read as {type, tune, from, transition, value} in failure messages
-// (inline: HXMixer_test.cpp, linked into the same program, has the same one).
-inline void PrintTo(const MusicEvent& e, std::ostream* os)
-{
-    *os << "{" << e.type << ", " << e.tune << ", " << e.from << ", " << e.transition << ", " << e.value << "}";
-}
 
 using vftest::MidiRecorder;
 using vftest::XmidiEvents;

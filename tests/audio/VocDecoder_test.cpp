@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace VocDecoder_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
@@ -68,3 +72,5 @@ TEST(VocDecoder, ClipsBecomeTheDevicesSamples)
     std::string error;
     EXPECT_FALSE(VocDecoder::decode(nullptr, 100, 20000, 2, 100, samples, error));
 }
+
+}  // namespace VocDecoder_test

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace VocLength_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
@@ -87,3 +91,5 @@ TEST(VocLength, ABlockClaimingMoreThanTheClipHoldsIsCutShort)
     }
     EXPECT_FALSE(VocLength::cutShort(nullptr, 100));
 }
+
+}  // namespace VocLength_test

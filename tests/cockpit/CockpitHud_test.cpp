@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace CockpitHud_test {
+
 using namespace vftest;
 
 namespace {
@@ -424,3 +428,5 @@ TEST(CockpitFrame, GunFlashAdvancesTwelveTimesASecond)
     frame.cockpit.composeFrame(0);
     EXPECT_EQ(frame.screen(201, 101), 255);
 }
+
+}  // namespace CockpitHud_test

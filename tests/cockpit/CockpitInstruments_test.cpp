@@ -37,6 +37,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace CockpitInstruments_test {
+
 using namespace vftest;
 namespace art = vftest::ckptfile::instruments;
 
@@ -674,7 +678,7 @@ TEST(CockpitInstruments, CrowdedAndMissingArt)
     c.head(45);
     // Each page alone on a surface the page's size plus a margin: the margin
     // stays untouched.
-    const auto page = [&c](const std::function<void(IndexedSurface&)>& draw) {
+    const auto page = [](const std::function<void(IndexedSurface&)>& draw) {
         IndexedSurface s(115 + 40, 95 + 40);
         s.clear();
         draw(s);
@@ -718,3 +722,5 @@ TEST(CockpitInstruments, CrowdedAndMissingArt)
             ASSERT_TRUE(s.pixels()[i] == 255 || (s.pixels()[i] >= '0' && s.pixels()[i] <= 'Z')) << mode;
     }
 }
+
+}  // namespace CockpitInstruments_test

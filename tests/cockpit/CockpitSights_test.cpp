@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace CockpitSights_test {
+
 using namespace vftest;
 
 namespace {
@@ -291,3 +295,5 @@ TEST(CockpitSights, EachModeDrawsItsOwnSight)
         EXPECT_EQ(sights.count(160) > 0, c.cross) << "mode " << c.mode;
     }
 }
+
+}  // namespace CockpitSights_test

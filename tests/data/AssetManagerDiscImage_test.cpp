@@ -13,6 +13,10 @@
 #include <set>
 #include <string>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace AssetManagerDiscImage_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
@@ -311,3 +315,5 @@ TEST(AssetManagerDiscImage, RandomDamageToDescriptorAndDirectoryEnds)
             }
     }
 }
+
+}  // namespace AssetManagerDiscImage_test

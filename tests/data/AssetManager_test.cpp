@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <string>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace AssetManager_test {
+
 using namespace vftest;
 namespace fs = std::filesystem;
 
@@ -314,3 +318,5 @@ TEST(AssetManager, InstanceIsOneForTheProcessAndLogsToTheSink)
     a->loadFile("NOWHERE.IFF");
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Requesting NOWHERE.IFF"});
 }
+
+}  // namespace AssetManager_test

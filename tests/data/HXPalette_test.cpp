@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace HXPalette_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 using Rgba = std::array<uint8_t, 4>;
@@ -238,3 +242,5 @@ TEST(HXPalette, GamePaletteFromTheArchivesElseTheBareFile)
         EXPECT_EQ(entry(palette.colors(), 1), c.entry1);
     }
 }
+
+}  // namespace HXPalette_test

@@ -9,6 +9,10 @@
 #include <random>
 #include <string>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace LZBuffer_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
@@ -377,3 +381,5 @@ TEST(LZBuffer, DamagedStreamsTerminate)
         decodeUncached(noise);
     }
 }
+
+}  // namespace LZBuffer_test

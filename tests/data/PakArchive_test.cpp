@@ -11,6 +11,10 @@
 #include <random>
 #include <string>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace PakArchive_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
@@ -347,3 +351,5 @@ TEST(PakArchive, ReleasingEntriesHandsOverTheExplodedBlocksOnly)
     EXPECT_EQ(pak.getNumEntries(), 0u);
     EXPECT_TRUE(pak.releaseEntries().empty());
 }
+
+}  // namespace PakArchive_test

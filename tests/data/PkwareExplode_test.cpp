@@ -10,6 +10,10 @@
 #include <random>
 #include <string>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace PkwareExplode_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
@@ -289,3 +293,5 @@ TEST(PkwareExplode, DamagedStreamsTerminate)
             EXPECT_LE(exploded.size(), kMaxExplodedSize);
         }
 }
+
+}  // namespace PkwareExplode_test

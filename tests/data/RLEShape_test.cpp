@@ -14,6 +14,10 @@
 #include <tuple>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace RLEShape_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
@@ -808,3 +812,8 @@ TEST(RLEShapePacked, NestedPakWithoutEntriesLeavesTheShapeEmpty)
     EXPECT_EQ(cap.out(), "");
     EXPECT_FALSE(l->shape.hasData());
 }
+
+#undef REFUSED
+#undef CLIPPED
+
+}  // namespace RLEShape_test

@@ -9,6 +9,10 @@
 
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace ShapeFont_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
@@ -92,3 +96,5 @@ TEST(ShapeFont, GlyphsThatDoNotExpandAreKept)
     EXPECT_TRUE(font.getGlyph(1)->hasData());
     EXPECT_FALSE(font.getGlyph(2)->hasData());
 }
+
+}  // namespace ShapeFont_test

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace ShapeSet_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
@@ -392,3 +396,5 @@ TEST(ShapeSet, DropLeadingPlaceholder)
         delete b;
     }
 }
+
+}  // namespace ShapeSet_test

@@ -1,5 +1,5 @@
-// glWindowPos2i (GL 1.4) for drawing test patterns at window coordinates.
-#define GL_GLEXT_PROTOTYPES 1
+// glWindowPos2i (GL 1.4, its prototype declared for every test file by the
+// build) draws test patterns at window coordinates.
 #include <gtest/gtest.h>
 
 #include "data/Config.h"

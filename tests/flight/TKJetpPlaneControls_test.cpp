@@ -6,6 +6,10 @@
 
 #include <cmath>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKJetpPlaneControls_test {
+
 using namespace vftest;
 
 namespace {
@@ -365,3 +369,5 @@ TEST_F(ControlsTest, BankAndPullTurnsTheWayTheStickWent)
         EXPECT_GT(p.yawDelta * -c.side, 0.0f) << "heading to the right is a falling yaw";
     }
 }
+
+}  // namespace TKJetpPlaneControls_test

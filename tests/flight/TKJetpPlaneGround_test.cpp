@@ -9,6 +9,10 @@
 #include <cmath>
 #include <memory>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKJetpPlaneGround_test {
+
 using namespace vftest;
 
 namespace {
@@ -395,3 +399,5 @@ TEST_F(GroundTest, TheGroundHeightComesFromTheArea)
     EXPECT_LE(rig.plane->position.y, g + 0.5f);
     EXPECT_GT(rig.plane->position.y, g - 1.0f);
 }
+
+}  // namespace TKJetpPlaneGround_test

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKJetpPlane_test {
+
 using namespace vftest;
 
 namespace {
@@ -872,3 +876,5 @@ TEST_F(TKJetpPlaneTest, DragSlowsAGlidingPlane)
     rig.run(1);
     EXPECT_NEAR(speedBefore + p.velocity.z, expected * kDt, expected * kDt * 0.01f);
 }
+
+}  // namespace TKJetpPlane_test

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKPlaneDrawing_test {
+
 using namespace vftest;
 
 // How an aircraft is drawn (model, stores, weapons in flight, the smoke of
@@ -392,3 +396,5 @@ TEST_F(PlaneDrawing, TheTickStepsAndPrunesItsWeaponsInFlight)
     rig.plane.reset();
     EXPECT_EQ(log, (std::vector<std::string>{"delete a", "delete c"})) << "a plane frees what it still has in flight";
 }
+
+}  // namespace TKPlaneDrawing_test

@@ -27,6 +27,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKSimulatedObject_test {
+
 using namespace vftest;
 
 // Objects in flight stepped over a mission without terrain (flat ground at
@@ -1153,3 +1157,5 @@ TEST_F(ObjectsInFlight, DamagedEjectionFilesAreReadWithoutHarm)
         EXPECT_TRUE(seat.active && pilot.active) << cut;
     }
 }
+
+}  // namespace TKSimulatedObject_test

@@ -12,6 +12,10 @@
 #include <memory>
 #include <numeric>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace AreaMesh_test {
+
 using namespace vftest;
 
 namespace {
@@ -248,3 +252,5 @@ TEST(AreaMesh, AreaReadsOneMeshPerNonEmptyEntry)
     area->meshes.clear();
     EXPECT_EQ(moved[1].vertexArray[1].x, 40);
 }
+
+}  // namespace AreaMesh_test

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace HXEntityObject_test {
+
 using namespace vftest;
 using namespace vftest::objfile;
 
@@ -696,3 +700,5 @@ TEST(HXEntityObject, ALoadoutReplacesWeaponsAndAppendsHardpoints)
     EXPECT_EQ(e->boundingBox().minZ, box.minZ);
     EXPECT_EQ(e->planformArea, area);
 }
+
+}  // namespace HXEntityObject_test

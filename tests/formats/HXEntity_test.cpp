@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace HXEntity_test {
+
 using namespace vftest;
 using namespace vftest::objfile;
 
@@ -835,3 +839,5 @@ TEST(HXEntity, ASyntheticMeshParsesIntoEveryAppearanceField)
     EXPECT_NEAR(e->boundingBox().maxY, 2.0f, 0.05f);
     EXPECT_EQ(e->planformArea, 0.0f);
 }
+
+}  // namespace HXEntity_test

@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace HXGameFlow_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 using Pairs = std::vector<std::pair<uint8_t, uint8_t>>;
@@ -393,3 +397,5 @@ TEST(HXGameFlow, CutShortFileListsOnlyTheEffectsItHolds)
     ASSERT_EQ(g.missions.count(0), 1u);
     EXPECT_EQ(pairsOf(g.missions.at(0)->effects), (Pairs{{6, 1}, {10, 5}}));
 }
+
+}  // namespace HXGameFlow_test

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace HXIntel_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
@@ -140,3 +144,5 @@ TEST(HXIntel, EmptyNumbersAndOtherChunks)
     EXPECT_EQ(parse(other, IffWriter().form("PROF", IffWriter().chunk("NUMS", intelNumbers(sample()))).take()), "PROF not handled\n");
     EXPECT_EQ(other.secondCount, 0);
 }
+
+}  // namespace HXIntel_test

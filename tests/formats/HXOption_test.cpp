@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace HXOption_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
@@ -265,3 +269,5 @@ TEST(HXOption, AnEmptyFileGivesNothing)
 }
 
 } // namespace
+
+}  // namespace HXOption_test

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace HXProf_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 using Attributes = std::array<uint8_t, 9>;
@@ -181,3 +185,5 @@ TEST(HXProf, CutShortFileListsOnlyWhatItHolds)
         EXPECT_EQ(prof.askValues, (std::vector<std::string>{"v"}));
     }
 }
+
+}  // namespace HXProf_test

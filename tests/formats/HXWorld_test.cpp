@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace HXWorld_test {
+
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
@@ -405,3 +409,5 @@ TEST(HXWorld, CutShortFileListsOnlyWhatItHolds)
     EXPECT_EQ(w.programs[0].instructions[0].opcode, 3);
     EXPECT_EQ(w.programs[0].instructions[1].opcode, 16);
 }
+
+}  // namespace HXWorld_test

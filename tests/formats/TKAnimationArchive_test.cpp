@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKAnimationArchive_test {
+
 using namespace vftest;
 
 namespace {
@@ -343,3 +347,5 @@ TEST(TKAnimationArchive, OnlyShotsInsideTheAnimationFormAreRead)
 }
 
 } // namespace
+
+}  // namespace TKAnimationArchive_test

@@ -23,6 +23,10 @@
 #include <utility>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace CatalogueScene_test {
+
 using namespace vftest;
 
 namespace {
@@ -341,3 +345,5 @@ TEST_F(CatalogueSceneTest, ACountStopsAtTheLargestAByteHolds)
 }
 
 } // namespace
+
+}  // namespace CatalogueScene_test

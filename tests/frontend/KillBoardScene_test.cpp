@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace KillBoardScene_test {
+
 using namespace vftest;
 
 namespace {
@@ -202,3 +206,5 @@ TEST_F(KillBoardTest, WithoutTheBoardEntryTheLinesAreDrawnInThePaletteShownBefor
 }
 
 } // namespace
+
+}  // namespace KillBoardScene_test

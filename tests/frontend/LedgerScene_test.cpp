@@ -24,6 +24,10 @@
 #include <utility>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace LedgerScene_test {
+
 using namespace vftest;
 
 namespace {
@@ -314,3 +318,5 @@ TEST_F(LedgerTest, WithoutPageTurnShapesThePageTurnsAtOnce)
 }
 
 } // namespace
+
+}  // namespace LedgerScene_test

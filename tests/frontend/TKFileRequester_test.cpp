@@ -25,6 +25,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKFileRequester_test {
+
 using namespace vftest;
 
 namespace {
@@ -519,3 +523,5 @@ TEST_F(FileRequesterTest, SavingOverAListedFileThatIsNotASaveLeavesIt)
 }
 
 } // namespace
+
+}  // namespace TKFileRequester_test

@@ -36,6 +36,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKMainMenu_test {
+
 using namespace vftest;
 
 namespace {
@@ -444,3 +448,5 @@ TEST(TKMainMenuMusic, TheMenuPlaysTune23WhileFocusedAndFromItsStartEachTime)
 }
 
 } // namespace
+
+}  // namespace TKMainMenu_test

@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKObjectViewer_test {
+
 using namespace vftest;
 
 namespace {
@@ -347,3 +351,5 @@ TEST_F(ObjectViewerTest, TuneTwentyFiveStartsOnceAndAgainAfterAnotherScreenLeft)
 }
 
 } // namespace
+
+}  // namespace TKObjectViewer_test

@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKScene_test {
+
 using namespace vftest;
 
 namespace {
@@ -559,3 +563,5 @@ TEST_F(SceneTest, ARebuildFromACallbackDuringRenderEndsTheWalkAndDeletingThrough
 }
 
 } // namespace
+
+}  // namespace TKScene_test

@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKTrainingMenu_test {
+
 using namespace vftest;
 
 namespace {
@@ -238,3 +242,5 @@ TEST_F(TrainingMenuTest, WithoutItsArtTheMenuSaysWhatIsMissingAndStillRuns)
 }
 
 } // namespace
+
+}  // namespace TKTrainingMenu_test

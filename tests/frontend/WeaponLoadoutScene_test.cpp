@@ -21,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace WeaponLoadoutScene_test {
+
 using namespace vftest;
 
 namespace {
@@ -349,3 +353,5 @@ TEST_F(WeaponLoadoutSceneTest, TheScreensTuneStartsOnceInTheCampaignBank)
 }
 
 } // namespace
+
+}  // namespace WeaponLoadoutScene_test

@@ -50,6 +50,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace CampaignRoad_e2etest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -849,3 +853,5 @@ INSTANTIATE_TEST_SUITE_P(Builds, CampaignRoad, ::testing::Values("vantorfall", "
                          });
 
 } // namespace
+
+}  // namespace CampaignRoad_e2etest

@@ -49,6 +49,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace ComputerPilots_e2etest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -388,3 +392,5 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
 }
 
 } // namespace
+
+}  // namespace ComputerPilots_e2etest

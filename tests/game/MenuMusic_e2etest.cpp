@@ -17,6 +17,10 @@
 #include <string>
 #include <thread>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace MenuMusic_e2etest {
+
 namespace {
 
 constexpr double kRate = 44100;
@@ -107,3 +111,5 @@ INSTANTIATE_TEST_SUITE_P(Builds, MenuMusic, ::testing::Values("vantorfall", "van
                          });
 
 } // namespace
+
+}  // namespace MenuMusic_e2etest

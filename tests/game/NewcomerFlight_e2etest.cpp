@@ -23,6 +23,10 @@
 #include <string>
 #include <utility>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace NewcomerFlight_e2etest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,3 +133,5 @@ TEST_F(NewcomerFlight, HoldingOnlyTheThrottleWithTheStickLevelStillFliesAMinuteL
 }
 
 } // namespace
+
+}  // namespace NewcomerFlight_e2etest

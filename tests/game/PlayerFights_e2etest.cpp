@@ -26,6 +26,10 @@
 #include <string>
 #include <utility>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace PlayerFights_e2etest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -214,3 +218,5 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
 }
 
 } // namespace
+
+}  // namespace PlayerFights_e2etest

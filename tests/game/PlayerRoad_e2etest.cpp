@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace PlayerRoad_e2etest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -307,3 +311,5 @@ INSTANTIATE_TEST_SUITE_P(Builds, PlayerRoad, ::testing::Values("vantorfall", "va
                          });
 
 } // namespace
+
+}  // namespace PlayerRoad_e2etest

@@ -29,6 +29,10 @@
 #include <tuple>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace AIControllerFlight_test {
+
 using namespace vftest;
 
 // Computer pilots carrying out their orders in a running mission read from
@@ -567,3 +571,5 @@ TEST_F(AIControllerFlight, TheSameSeedFliesTheSameFlight)
     EXPECT_EQ(ends[0], ends[1]);
     EXPECT_GT(horizontal(ends[0][2], Vector3()), 10000.0f) << "a wander leg drawn";
 }
+
+}  // namespace AIControllerFlight_test

@@ -9,6 +9,10 @@
 
 #include <cmath>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace AIPilotFlight_test {
+
 using namespace vftest;
 
 // The autopilot flying the real flight model in a closed loop, frame by
@@ -178,3 +182,5 @@ TEST_F(AIPilotFlight, ApproachJoinsTheLineThroughThePoint)
         TearDown();
     }
 }
+
+}  // namespace AIPilotFlight_test

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace AIPilot_test {
+
 using namespace vftest;
 
 namespace {
@@ -423,3 +427,5 @@ TEST(AIPilotHelpers, AttitudeFromVectorsOnTheAxes)
     EXPECT_NEAR(elevationDegrees({0, -2, 0}), -90.0f, 1e-4f);
     EXPECT_NEAR(headingTenthsOfVector({0, 0, -1}), 0.0f, 0.01f);
 }
+
+}  // namespace AIPilot_test

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace CameraProgramPlayer_test {
+
 using namespace vftest;
 
 namespace {
@@ -612,3 +616,5 @@ TEST_F(CameraProgramPlayerTest, TraceSwitchPrintsListingStartAndTicks)
     EXPECT_NE(out.find("[COMP qui devrait pas] f=1 dt=0.50000 elapsed=0.5000"), std::string::npos) << out;
     EXPECT_NE(out.find("[COMP qui devrait pas] f=2 dt=0.50000 elapsed=1.0000"), std::string::npos) << out;
 }
+
+}  // namespace CameraProgramPlayer_test

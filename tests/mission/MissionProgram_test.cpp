@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace MissionProgram_test {
+
 using namespace vftest;
 
 namespace {
@@ -684,3 +688,5 @@ TEST(MissionProgramDestroy, AnOrderGivenEveryFrameDestroysTheTargetOnce)
     EXPECT_EQ(mission->explosions.size(), 1u) << "a wreck does not blow up again";
     EXPECT_EQ(mission->loadedEntityCount(), loaded) << "its wreck was loaded once";
 }
+
+}  // namespace MissionProgram_test

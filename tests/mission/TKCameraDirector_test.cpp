@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKCameraDirector_test {
+
 using namespace vftest;
 
 namespace {
@@ -463,3 +467,5 @@ TEST(TKCameraDirectorInMission, NoCamerasWithoutThePlayersPlane)
     EXPECT_TRUE(mission->cameraDirector->cameras().empty());
     EXPECT_EQ(mission->cameraDirector->viewId(), 0);
 }
+
+}  // namespace TKCameraDirector_test

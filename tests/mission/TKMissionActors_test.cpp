@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKMissionActors_test {
+
 using namespace vftest;
 
 namespace {
@@ -1138,3 +1142,5 @@ TEST_F(Hits, OnlyAKillWithALastWordReseedsAndThenFromTheClock)
     reseeded.draw();
     EXPECT_EQ(nextDraws(mission->random, 5), nextDraws(reseeded, 5));
 }
+
+}  // namespace TKMissionActors_test

@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKMissionScene_test {
+
 using namespace vftest;
 
 namespace {
@@ -363,3 +367,5 @@ TEST(TKMissionScene, TheSyntheticMissionArmsItsSceneWhichBringsInTheTankAndWrite
     EXPECT_EQ(mission.registerValue(2), 1);
     EXPECT_EQ(mission.registerValue(0), 0);
 }
+
+}  // namespace TKMissionScene_test

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKOrbitCamera_test {
+
 using namespace vftest;
 
 namespace {
@@ -369,3 +373,5 @@ TEST_F(OrbitCameraTest, TraceLines)
     again.stop();
     EXPECT_NE(again.out().find("[CHASE] f=1 dt=0.10000"), std::string::npos) << again.out();
 }
+
+}  // namespace TKOrbitCamera_test

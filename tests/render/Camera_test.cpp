@@ -6,6 +6,10 @@
 
 #include "render/Camera.h"
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace Camera_test {
+
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -228,3 +232,5 @@ TEST(Camera, OverrideMatricesReplaceAndReturn)
     camera.setPosition(Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(camera.viewMatrix(), ownView);
 }
+
+}  // namespace Camera_test

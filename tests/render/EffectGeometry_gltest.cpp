@@ -12,6 +12,10 @@
 #include "support/GlWindow.h"
 #include "support/RecordingEmitter.h"
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace EffectGeometry_gltest {
+
 // Billboards and tracer ribbons drawn for real.
 
 namespace {
@@ -159,3 +163,5 @@ TEST(EffectGeometryGl, StateLeftAgreesWithTheRecording)
     EXPECT_EQ(vftest::stateDifferences(vftest::currentGlState(), recorder.state), "");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+}  // namespace EffectGeometry_gltest

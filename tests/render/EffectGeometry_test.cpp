@@ -9,6 +9,10 @@
 #include "render/SceneRenderer.h"
 #include "support/RecordingEmitter.h"
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace EffectGeometry_test {
+
 // Billboards, tracer ribbons, textured quads and marker points: their
 // geometry as pure functions, then as the renderer draws them into a
 // recording emitter.
@@ -325,3 +329,5 @@ TEST(EffectGeometry, DrawDebugPointLeavesItsSize)
     EXPECT_FLOAT_EQ(r.state.pointSize, 5.0f);
     EXPECT_EQ(r.modelview(), Matrix());
 }
+
+}  // namespace EffectGeometry_test

@@ -17,6 +17,10 @@
 #include "support/SyntheticDataSet.h"
 #include "support/TempDir.h"
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace EntityDrawing_gltest {
+
 // Objects drawn for real: the cube of the synthetic data set seen by a known
 // camera, lit from the camera and from the side, and additive faces.
 
@@ -194,3 +198,5 @@ TEST(EntityDrawingGl, StateLeftAgreesWithTheRecording)
     EXPECT_EQ(depth, 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+}  // namespace EntityDrawing_gltest

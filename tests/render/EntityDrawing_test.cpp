@@ -13,6 +13,10 @@
 #include "support/ObjectWriter.h"
 #include "support/RecordingEmitter.h"
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace EntityDrawing_test {
+
 // Objects drawn through the recording emitter: normals, which faces each
 // pass draws and in which colour, the level chosen, and aircraft with their
 // parts.
@@ -769,3 +773,5 @@ TEST(EntityDrawing, ObjectFileDrawsThroughTheReader)
     const std::vector<Vector3> normals = EntityDrawing::computeVertexNormals(cube, 0);
     for (size_t i = 0; i < cube.vertices.size(); ++i) EXPECT_NEAR(normals[i].dot(cube.vertices[i]), 1.0f, 1e-5f) << i;
 }
+
+}  // namespace EntityDrawing_test

@@ -11,6 +11,10 @@
 #include "support/GlWindow.h"
 #include "support/RecordingEmitter.h"
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace GlEmitter_gltest {
+
 // The recording emitter stands in for the GL in the renderer's headless
 // tests, so it must agree with the GL on what each call leaves behind.
 
@@ -217,3 +221,5 @@ TEST(GlEmitterGl, CreateTextureMakesABoundClampedLinearTexture)
     EXPECT_EQ(recorder.textures[0].rgba, std::vector<uint8_t>(std::begin(texels), std::end(texels)));
     EXPECT_TRUE(recorder.textures[1].rgba.empty());
 }
+
+}  // namespace GlEmitter_gltest

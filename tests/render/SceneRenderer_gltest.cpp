@@ -15,6 +15,10 @@
 #include "support/GlState.h"
 #include "support/GlWindow.h"
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace SceneRenderer_gltest {
+
 TEST(SceneRendererGl, InitReadsTheSettingsAndSetsTheStartingState)
 {
     vftest::FreshRenderer fresh;
@@ -326,3 +330,5 @@ TEST(SceneRendererGl, FrameShowsTheHorizonWhereTheCameraPutsIt)
             << r << ", " << g << ", " << b << ")";
     }
 }
+
+}  // namespace SceneRenderer_gltest

@@ -33,6 +33,10 @@
 #include <memory>
 #include <string>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKVantorCockpitPanels_gltest {
+
 using namespace vftest;
 
 namespace {
@@ -276,3 +280,5 @@ TEST_F(CockpitPanelsGl, FlightFramesInThe3DCockpitShowThePanels)
 }
 
 } // namespace
+
+}  // namespace TKVantorCockpitPanels_gltest

@@ -36,6 +36,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKVantorFight_test {
+
 using namespace vftest;
 
 namespace {
@@ -417,3 +421,5 @@ TEST_F(DecoyFight, AFlareDrawsAHeatSeekerOffThePlayerAndChaffDoesNot)
     launcher->weaponsInFlight.clear();
     player->incomingMissile = nullptr;
 }
+
+}  // namespace TKVantorFight_test

@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKVantorLongRun_test {
+
 using namespace vftest;
 
 namespace {
@@ -199,3 +203,5 @@ TEST(TKVantorLongRun, TenThousandFramesKeepEveryListAndTheBindingsBounded)
     EXPECT_EQ(last.bindings.at(TKNavMap::kLeaveAction), 1u);
     EXPECT_EQ(last.bindings.at(TKNavMap::kCloseAction), 2u) << "N and the test's button";
 }
+
+}  // namespace TKVantorLongRun_test

@@ -44,6 +44,10 @@
 #include <string>
 #include <vector>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKVantorSoak_test {
+
 using namespace vftest;
 
 namespace {
@@ -249,3 +253,5 @@ TEST(TKVantorSoak, TenMinutesOfAFightKeepTheHeapFlatAndEveryListBounded)
     EXPECT_EQ(EventBus::instance()->subscriberCount(), 0u) << "the flight left nothing on the bus";
     Clock::setManual(false);
 }
+
+}  // namespace TKVantorSoak_test

@@ -38,6 +38,10 @@
 #include <stdexcept>
 #include <string>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKVantorViews_gltest {
+
 using namespace vftest;
 
 namespace {
@@ -502,3 +506,5 @@ TEST_F(FlightViews, TheHeadsetsTargetBoxSurroundsThePointOnItsImage)
     EXPECT_TRUE(gl.state.depthTest);
     EXPECT_TRUE(gl.errors.empty());
 }
+
+}  // namespace TKVantorViews_gltest

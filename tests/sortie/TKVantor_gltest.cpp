@@ -36,6 +36,10 @@
 #include <memory>
 #include <string>
 
+// Batched with the folder's other test files into one compiler run: this
+// file's helpers and tests keep to a namespace of their own.
+namespace TKVantor_gltest {
+
 using namespace vftest;
 
 namespace {
@@ -241,3 +245,5 @@ TEST_F(FlightGl, MouseFlightCentresTheStickInTheMiddleOfTheWindowAsItIsNow)
 }
 
 } // namespace
+
+}  // namespace TKVantor_gltest
