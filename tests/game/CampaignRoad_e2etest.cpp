@@ -625,14 +625,17 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
          },
          introShows},
         {"registration", registrationShows, names},
+        // Return pressed again while the registration still shows (a press
+        // lost on a loaded machine).
         {"names", namesShow, {hold(XK_Return)}},
-        {"room", roomShows, {click(70, buttonTop(0) + 9)}, {},
+        {"room", roomShows, {click(70, buttonTop(0) + 9)}, {hold(XK_Return)},
          [&](const Image& image) {
              const char* labels[6] = {"BRIEFING", "LEDGER", "KILL BOARD", "CATALOGUE", "SAVE", "LOAD"};
              bool labelled = true;
              for (int row = 0; row < 6; ++row) labelled = labelled && roomButtonShows(image, row, labels[row]);
              seen["room labels"] = labelled;
-         }},
+         },
+         registrationShows},
         // The room fades out and the conversation takes the screen; the yes
         // side of its choice is clicked until the loadout opens.
         {"conversation",
@@ -744,10 +747,14 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
     };
     {
         // On a loaded machine the TAKE OFF click can be lost while the pointer
-        // travels: clicked again as long as the loadout still shows.
+        // travels: clicked again as long as the loadout still shows (its
+        // sky and second TAKE OFF: the pointer left on the first hides its
+        // label).
         const auto flight = std::find_if(firstRun.begin(), firstRun.end(), [](const Step& s) { return s.name == "flight"; });
         flight->nudge = {click(70, buttonTop(4) + 9)};
-        flight->nudgeWhile = loadoutShows;
+        flight->nudgeWhile = [&](const Image& image) {
+            return roomSkyShows(image) && roomButtonShows(image, 5, "TAKE OFF");
+        };
     }
     if (vr()) {
         // The mirror window shows an eye's picture of the 3D cockpit in the
