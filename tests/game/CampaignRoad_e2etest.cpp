@@ -636,10 +636,13 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
              seen["room labels"] = labelled;
          },
          registrationShows},
-        // The room fades out and the conversation takes the screen; the yes
-        // side of its choice is clicked until the loadout opens.
+        // The room fades out and the conversation takes the screen (BRIEFING
+        // clicked again while the room still shows: a click lost on a loaded
+        // machine); the yes side of its choice is clicked until the loadout
+        // opens.
         {"conversation",
-         [&](const Image& image) { return !roomSkyShows(image) && !vftest::black(framePixel(image, 160, 100)); }, {}},
+         [&](const Image& image) { return !roomSkyShows(image) && !vftest::black(framePixel(image, 160, 100)); }, {},
+         {click(70, buttonTop(0) + 9)}, {}, roomShows},
         // Its choice: the wing's room carries YES and NO under its halves.
         {"choice",
          [&](const Image& image) {
