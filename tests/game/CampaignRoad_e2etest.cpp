@@ -637,12 +637,14 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
          },
          registrationShows},
         // The room fades out and the conversation takes the screen (BRIEFING
-        // clicked again while the room still shows: a click lost on a loaded
-        // machine); the yes side of its choice is clicked until the loadout
+        // clicked again while the room still shows, its sky and LEDGER: a
+        // click lost on a loaded machine leaves the pointer hiding BRIEFING's
+        // label); the yes side of its choice is clicked until the loadout
         // opens.
         {"conversation",
          [&](const Image& image) { return !roomSkyShows(image) && !vftest::black(framePixel(image, 160, 100)); }, {},
-         {click(70, buttonTop(0) + 9)}, {}, roomShows},
+         {click(70, buttonTop(0) + 9)}, {},
+         [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 1, "LEDGER"); }},
         // Its choice: the wing's room carries YES and NO under its halves.
         {"choice",
          [&](const Image& image) {
