@@ -745,7 +745,9 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
              xrTo = xrLines();
          }},
         // A click turns the result page to the tally page, another leaves it.
-        {"results", resultShows, {click(160, 100)}},
+        // The win key pressed again while the flight still shows (a press
+        // lost on a loaded machine).
+        {"results", resultShows, {click(160, 100)}, {hold(XK_F10)}, {}, flightShows},
         {"next room", roomShows, {click(70, saveY)}, {click(160, 100)}},
         {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); }, saveAs("road.sav")},
         {"saved", [&](const Image& image) { return fs::exists(saved) && roomShows(image); }, {}},
