@@ -4,30 +4,36 @@
 // registration, three names are typed (and seen in their fields), the
 // briefing room shows, its BRIEFING plays the conversation, a yes opens the
 // loadout, where a pair of AIM-9M is hung on, TAKE OFF starts the flight,
-// whose textured ground moves under the aircraft while its music plays; on
-// the desktop the chase view shows the plane and the front view the
-// cockpit's instruments; the target key finds the tank, the gun fires at
-// it, the weapon key picks the missile, which is heard leaving and destroys
-// the tank, credited to the player (the VR build's two eyes see different
-// pictures of the flight); the mission is won (the win key), its result
-// pages show, the career moves on to its next mission's room, where SAVE
-// writes the career under a typed name. The program is closed, started
-// again, the training menu opens and closes, LOAD reads the career back into
-// its room, whose kill board names the pilot, and a save from there holds
-// the same career, byte for byte. The VR build runs on the project's
-// test OpenXR runtime.
+// whose textured ground moves under the aircraft while its music plays; the
+// throttle is pushed up, the stick left level, and the aircraft never
+// crashes; on the desktop the chase view shows the plane and the front view
+// the cockpit's instruments; the target key finds the tank, the gun fires
+// at it, the HUD counting the rounds, the weapon key picks the missile,
+// which is heard leaving and destroys the tank, credited to the player; the
+// target key then picks the enemy's fighter, which the missile's sight
+// boxes on the HUD, giving its range and closure, and the radar's page
+// boxes, too (the VR build's two eyes see different pictures of the
+// flight); the mission is won (the win key), its result pages show, the career moves on
+// to its next mission's room, where SAVE writes the career under a typed
+// name. The program is closed, started again, the training menu opens and
+// closes, LOAD reads the career back into its room, whose kill board lists
+// the career's pilots, a row each, the player's with the flight's kills, and
+// a save from there holds the same career, byte for byte. The VR build runs
+// on the project's test OpenXR runtime.
 // Each step waits for what the window shows, within generous bounds, never
 // for a fixed time, and checks the picture for the art that must be in it:
 // colours of known places and the pixels of the labels the art carries. The
 // pictures of the steps are kept in the build folder (artefacts/campaign).
 #include "career/GameState.h"
 #include "support/AudioMeasure.h"
+#include "support/CockpitArtWriter.h"
 #include "support/GameRun.h"
 #include "support/LetterFont.h"
 #include "support/MusicData.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticCampaign.h"
 #include "support/SyntheticDataSet.h"
+#include "support/SyntheticGameFiles.h"
 #include "support/SyntheticGameRun.h"
 #include "support/SyntheticScreens.h"
 #include "support/XTestInput.h"
@@ -48,6 +54,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Batched with the folder's other test files into one compiler run: this
@@ -145,6 +152,88 @@ bool dialogShows(const Image& image, const std::string& title)
     const SyntheticRgb panel = vftest::syntheticDialogColour(vftest::kSyntheticDialogPanelColour);
     return shows(image, kDialogLeft + 5, kDialogTop + 60, panel) &&
            labelMatch(image, kDialogLeft + 35, kDialogTop + 7, 107, 12, title, kLabelInk, panel) > 0.97;
+}
+
+// ---- The cockpit's frame over the flight --------------------------------------
+
+// Whether the pixel of the cockpit's frame (its HUD, panel and screens, placed
+// as the menus' frames are, whatever the world around them fills) has the
+// colour of the game palette's entry.
+bool flightPixelIs(const Image& image, int x, int y, uint8_t entry)
+{
+    int red = 0, green = 0, blue = 0;
+    if (!vftest::cockpitart::colour(entry, red, green, blue)) {
+        const SyntheticRgb c = vftest::syntheticGamePaletteColour(entry);
+        red = c.red, green = c.green, blue = c.blue;
+    }
+    return vftest::near(framePixel(image, x, y), eightBit(red), eightBit(green), eightBit(blue), 12);
+}
+
+// Whether the box (x, y, width, height) of the cockpit's frame holds the
+// outline of a rectangle of w x h pixels in the colour of `entry`. The
+// top-left corner where it is, or -1, -1.
+std::pair<int, int> outlineIn(const Image& image, int x, int y, int width, int height, int w, int h, uint8_t entry)
+{
+    for (int top = y; top + h <= y + height; ++top)
+        for (int left = x; left + w <= x + width; ++left) {
+            bool whole = true;
+            for (int i = 0; whole && i < w; ++i)
+                whole = flightPixelIs(image, left + i, top, entry) && flightPixelIs(image, left + i, top + h - 1, entry);
+            for (int i = 0; whole && i < h; ++i)
+                whole = flightPixelIs(image, left, top + i, entry) && flightPixelIs(image, left + w - 1, top + i, entry);
+            if (whole) return {left, top};
+        }
+    return {-1, -1};
+}
+
+// Pixels of the flight's box (x, y, width, height) in the HUD's ink.
+int hudInkIn(const Image& image, int x, int y, int width, int height)
+{
+    int count = 0;
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column)
+            if (flightPixelIs(image, column, row, vftest::cockpitart::kHudInk)) ++count;
+    return count;
+}
+
+// Whether the two pictures differ in the HUD's ink anywhere in the box.
+bool hudInkDiffers(const Image& a, const Image& b, int x, int y, int width, int height)
+{
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column)
+            if (flightPixelIs(a, column, row, vftest::cockpitart::kHudInk) !=
+                flightPixelIs(b, column, row, vftest::cockpitart::kHudInk))
+                return true;
+    return false;
+}
+
+// The front view's HUD texts, from its centre: the target's range over its
+// closure, the stores' count and name over which the sight's mode.
+constexpr int kHudX = vftest::cockpitart::kSmallHudX, kHudY = vftest::cockpitart::kSmallHudY;
+constexpr int kTargetTextX = kHudX - 24, kTargetTextY = kHudY + 34;
+constexpr int kStoresTextX = kHudX - 74, kStoresTextY = kHudY + 33;
+
+// The dogfight sight's mark of its target, in the HUD's box: a square of 7
+// pixels about it, inside a diamond whose tips lie 4 pixels out.
+bool dogfightMarkShows(const Image& image)
+{
+    const uint8_t ink = vftest::cockpitart::kHudInk;
+    for (int y = kHudY - 56; y < kHudY + 56; ++y)
+        for (int x = kHudX - 66; x < kHudX + 66; ++x) {
+            const auto [left, top] = outlineIn(image, x - 3, y - 3, 7, 7, 7, 7, ink);
+            if (left < 0) continue;
+            if (flightPixelIs(image, x, y - 4, ink) && flightPixelIs(image, x + 4, y, ink) &&
+                flightPixelIs(image, x, y + 4, ink) && flightPixelIs(image, x - 4, y, ink))
+                return true;
+        }
+    return false;
+}
+
+// The radar page's box about the shown target's contact (9 x 5, the
+// cockpit's white), on either screen of the front view's panel.
+bool radarMarksATarget(const Image& image)
+{
+    return outlineIn(image, 0, 100, 320, 100, 9, 5, vftest::cockpitart::kWhite).first >= 0;
 }
 
 // What the test does, one input at a time.
@@ -351,6 +440,7 @@ protected:
         int savedMission = -1;
         int32_t cash = 0;
         int32_t groundKills = 0;
+        size_t pilots = 0;  // the pilots the kill board lists
     };
     static Career readSave(const fs::path& folder, const std::string& file)
     {
@@ -361,7 +451,7 @@ protected:
         const bool loaded = state.loadGame(file);
         fs::current_path(before);
         EXPECT_TRUE(loaded) << file;
-        return {state.callSign, state.savedMission, state.cash, state.playerGroundKills};
+        return {state.callSign, state.savedMission, state.cash, state.playerGroundKills, state.pilotTallies.size()};
     }
 };
 
@@ -468,6 +558,10 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         return counts.size() >= 2 && counts[1] * 10 >= samples && (counts[0] + counts[1]) * 10 >= samples * 6;
     };
     Image firstFlight;
+    // The front view before any target was picked, and before the gun fired.
+    Image untargeted, beforeTheShot;
+    const std::string enemyTarget = std::string("Target ") + vftest::kSyntheticEnemyName;
+    size_t killSaidAt = 0;  // what the program had said by the kill
     SteadyClock::time_point flightSeenAt{};
     size_t firedAt = 0, killedAt = 0;  // frames of audio written by then
     // Whether the pictures have not changed for two seconds: a paused flight.
@@ -535,18 +629,26 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
          },
          introShows},
         {"registration", registrationShows, names},
+        // Return pressed again while the registration still shows (a press
+        // lost on a loaded machine).
         {"names", namesShow, {hold(XK_Return)}},
-        {"room", roomShows, {click(70, buttonTop(0) + 9)}, {},
+        {"room", roomShows, {click(70, buttonTop(0) + 9)}, {hold(XK_Return)},
          [&](const Image& image) {
              const char* labels[6] = {"BRIEFING", "LEDGER", "KILL BOARD", "CATALOGUE", "SAVE", "LOAD"};
              bool labelled = true;
              for (int row = 0; row < 6; ++row) labelled = labelled && roomButtonShows(image, row, labels[row]);
              seen["room labels"] = labelled;
-         }},
-        // The room fades out and the conversation takes the screen; the yes
-        // side of its choice is clicked until the loadout opens.
+         },
+         registrationShows},
+        // The room fades out and the conversation takes the screen (BRIEFING
+        // clicked again while the room still shows, its sky and LEDGER: a
+        // click lost on a loaded machine leaves the pointer hiding BRIEFING's
+        // label); the yes side of its choice is clicked until the loadout
+        // opens.
         {"conversation",
-         [&](const Image& image) { return !roomSkyShows(image) && !vftest::black(framePixel(image, 160, 100)); }, {}},
+         [&](const Image& image) { return !roomSkyShows(image) && !vftest::black(framePixel(image, 160, 100)); }, {},
+         {click(70, buttonTop(0) + 9)}, {},
+         [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 1, "LEDGER"); }},
         // Its choice: the wing's room carries YES and NO under its halves.
         {"choice",
          [&](const Image& image) {
@@ -569,7 +671,8 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         // (nothing moves, the commands still act), the front view's
         // cockpit; the target key goes through what is near until it says
         // the tank, and the flight goes on.
-        {"flight", flightShows, {hold(XK_F2)}, {},
+        // The throttle pushed up (it starts full), the stick left level.
+        {"flight", flightShows, {hold(XK_equal), hold(XK_F2)}, {},
          [&](const Image& image) {
              flightSeenAt = SteadyClock::now();
              flightFrom = framesWritten(played);
@@ -579,13 +682,22 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         {"chase view", planeShows, {hold(XK_p), hold(XK_F1)}, {hold(XK_F2)},
          [&](const Image& image) { seen["no cockpit in the chase view"] = !cockpitShows(image); }},
         {"cockpit", cockpitShows, {hold(XK_t)}, {hold(XK_F1)},
-         [&](const Image& image) { seen["no plane in the front view"] = !planeShows(image); }},
+         [&](const Image& image) {
+             seen["no plane in the front view"] = !planeShows(image);
+             seen["nothing marked before the target key"] = !dogfightMarkShows(image) && !radarMarksATarget(image);
+             untargeted = image;
+         }},
         // The tank chosen, the gun (the career's "20MM", on whatever the
         // loadout) fires at it, the flight still paused, until the program
-        // says so; then the flight goes on.
-        {"target", [&](const Image&) { return hasSaid("Target SYNTANK"); }, {hold(XK_space)}, {hold(XK_t)}},
+        // says so; the HUD counts the rounds fired. Then the flight goes on.
+        {"target", [&](const Image&) { return hasSaid("Target SYNTANK"); }, {hold(XK_space)}, {hold(XK_t)},
+         [&](const Image& image) { beforeTheShot = image; }},
         {"gun", [&](const Image&) { return hasSaid("Fired 20MM at SYNTANK"); }, {hold(XK_w)}, {hold(XK_space)},
-         [&](const Image& image) { seen["the gun fired from the front view"] = cockpitShows(image); }},
+         [&](const Image& image) {
+             seen["the gun fired from the front view"] = cockpitShows(image);
+             seen["the HUD counts the rounds fired"] =
+                 !beforeTheShot.empty() && hudInkDiffers(image, beforeTheShot, kStoresTextX, kStoresTextY, 46, 8);
+         }},
         // The weapon key goes from the gun to the pair the loadout hung on,
         // the space bar fires one at the tank, the flight goes on and the
         // missile destroys the tank, a kill the program credits to the player.
@@ -597,11 +709,35 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
          }},
         // P is pressed again if the picture stands still (a press lost on
         // a loaded machine leaves the flight paused, the missile with it).
-        {"kill", [&](const Image&) { return hasSaid("Kill credited to PLAYER"); }, {}, {hold(XK_p)},
+        // Then the flight is paused again and the target key pressed.
+        {"kill", [&](const Image&) { return hasSaid("Kill credited to PLAYER"); }, {hold(XK_p), hold(XK_t)},
+         {hold(XK_p)},
          [&](const Image& image) {
              seen["the kill seen from the front view"] = cockpitShows(image) && flightShows(image);
+             killSaidAt = said.size();
          },
          stillForTwoSeconds},
+        // The target key, pressed until it picks the enemy's fighter (high
+        // ahead, still far): the missile's sight boxes it on the HUD, which
+        // gives its range and closure; the radar key shows the radar's page,
+        // which boxes it (its range put up a step, to 20 km), too. Then the
+        // flight goes on.
+        {"enemy marked",
+         [&](const Image& image) {
+             return said.find(enemyTarget, killSaidAt) != std::string::npos &&
+                    outlineIn(image, kHudX - 70, kHudY - 60, 140, 120, 11, 11, vftest::cockpitart::kHudInk).first >= 0;
+         },
+         {hold(XK_r), hold(XK_bracketright)}, {hold(XK_t)},
+         [&](const Image& image) {
+             // The closure's row, under the range's.
+             seen["the HUD gives the enemy's range and closure"] =
+                 hudInkIn(image, kTargetTextX, kTargetTextY + 9, 40, 8) -
+                         hudInkIn(untargeted, kTargetTextX, kTargetTextY + 9, 40, 8) >=
+                     inkOf("C0.00") * 8 / 10 &&
+                 hudInkDiffers(image, untargeted, kTargetTextX, kTargetTextY, 40, 8);
+         },
+         [&](const Image&) { return said.find(enemyTarget, killSaidAt) == std::string::npos; }},
+        {"enemy on the radar", radarMarksATarget, {hold(XK_p)}},
         // Some seconds of flight, heard, then the win key.
         {"flight later",
          [&](const Image& image) {
@@ -613,25 +749,34 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
              xrTo = xrLines();
          }},
         // A click turns the result page to the tally page, another leaves it.
-        {"results", resultShows, {click(160, 100)}},
+        // The win key pressed again while the flight still shows (a press
+        // lost on a loaded machine).
+        {"results", resultShows, {click(160, 100)}, {hold(XK_F10)}, {}, flightShows},
         {"next room", roomShows, {click(70, saveY)}, {click(160, 100)}},
         {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); }, saveAs("road.sav")},
         {"saved", [&](const Image& image) { return fs::exists(saved) && roomShows(image); }, {}},
     };
     {
         // On a loaded machine the TAKE OFF click can be lost while the pointer
-        // travels: clicked again as long as the loadout still shows.
+        // travels: clicked again as long as the loadout still shows (its
+        // sky and second TAKE OFF: the pointer left on the first hides its
+        // label).
         const auto flight = std::find_if(firstRun.begin(), firstRun.end(), [](const Step& s) { return s.name == "flight"; });
         flight->nudge = {click(70, buttonTop(4) + 9)};
-        flight->nudgeWhile = loadoutShows;
+        flight->nudgeWhile = [&](const Image& image) {
+            return roomSkyShows(image) && roomButtonShows(image, 5, "TAKE OFF");
+        };
     }
     if (vr()) {
         // The mirror window shows an eye's picture of the 3D cockpit in the
         // headset's own colours, which the view checks above do not know:
         // there the flight pauses and targets at once.
         const auto chase = std::find_if(firstRun.begin(), firstRun.end(), [](const Step& s) { return s.name == "chase view"; });
-        chase[-1].inputs = {hold(XK_p), hold(XK_t)};
+        chase[-1].inputs = {hold(XK_equal), hold(XK_p), hold(XK_t)};
         firstRun.erase(chase, chase + 2);
+        const auto kill = std::find_if(firstRun.begin(), firstRun.end(), [](const Step& s) { return s.name == "kill"; });
+        kill->inputs = {};
+        firstRun.erase(kill + 1, kill + 3);
     }
     const std::string fired = "Fired SWINDERM at ", killed = "Kill credited to PLAYER";
     const RoadRun first = walk(firstRun, "first", played, {fired, killed});
@@ -680,7 +825,11 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         << "a missile was heard before one left";
     EXPECT_GT(secondsWithTone(samples, killedAt > slack ? killedAt - slack : 0, killedAt + slack, 10000.0 / 70), 0.1)
         << "the tank's explosion is not heard";
+    EXPECT_EQ(first.result.out.find("The aircraft crashed"), std::string::npos) << "the flight was survived";
     if (!vr()) {
+        EXPECT_TRUE(seen["nothing marked before the target key"]);
+        EXPECT_TRUE(seen["the HUD gives the enemy's range and closure"]);
+        EXPECT_TRUE(seen["the HUD counts the rounds fired"]);
         EXPECT_TRUE(seen["no cockpit in the chase view"]);
         EXPECT_TRUE(seen["no plane in the front view"]);
         EXPECT_TRUE(seen["the gun fired from the front view"]);
@@ -710,8 +859,11 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
 
     // The career as saved: the pilot's names, the next mission, both payments.
     ASSERT_TRUE(fs::exists(saved));
+    size_t pilots = 0;
     {
         const Career career = readSave(dir.path(), "ROAD.SAV");
+        pilots = career.pilots;
+        EXPECT_GE(career.pilots, 1u) << "the player's tally is in the career";
         EXPECT_EQ(career.callSign, "ace");
         EXPECT_EQ(career.savedMission, 1);
         EXPECT_GE(career.cash, 1300000);
@@ -734,6 +886,7 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         return labelMatch(image, 0, 12, 320, 10, "KILL BOARD", {63, 52, 12}, {18, 12, 6}) > 0.97 &&
                countColour(image, 78, 64, 40, 9, {2, 2, 2}) >= 2 * inkOf("ACE") * 9 / 10;
     };
+    size_t boardRows = 0;  // the kill board's rows of pilots
     const std::vector<Step> secondRun = {
         {"menu", menuShows, {click(150, 93)}, {tap(XK_Escape)}, {}, introShows},
         {"training", trainingShows, {click(190, 180)}},
@@ -751,7 +904,26 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         {"loaded room", roomShows, {click(70, buttonTop(2) + 9)}},
         // KILL BOARD clicked again while the room still shows (a click whose
         // last pointer move was lost on a loaded machine lands left of it).
-        {"kill board", killBoardShows, {click(160, 100)}, {click(70, buttonTop(2) + 9)}, {}, roomShows},
+        {"kill board", killBoardShows, {click(160, 100)}, {click(70, buttonTop(2) + 9)},
+         [&](const Image& image) {
+             // A row a pilot, 12 pixels apart: the call sign, then the ground
+             // and air kills in their columns, in the board's wide letters;
+             // the player's first, with the kills of the flight.
+             const SyntheticRgb ink{2, 2, 2};
+             const auto number = [&](int x, int row, const std::string& digits) {
+                 return countColour(image, x, 64 + 12 * row, 28, 9, ink) >= 2 * inkOf(digits) * 9 / 10;
+             };
+             // A row holds at least a digit in each column.
+             std::string fewest = "0";
+             for (char digit = '1'; digit <= '9'; ++digit)
+                 if (inkOf(std::string(1, digit)) < inkOf(fewest)) fewest = std::string(1, digit);
+             while (boardRows < 12 && number(208, static_cast<int>(boardRows), fewest) &&
+                    number(238, static_cast<int>(boardRows), fewest))
+                 ++boardRows;
+             seen["the player's kills on the board"] =
+                 kills.ground > 0 && number(208, 0, std::to_string(kills.ground)) && number(238, 0, "0");
+         },
+         roomShows},
         {"room after the board", roomShows, {click(70, saveY)}},
         {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); }, saveAs("again.sav")},
         {"saved", [&](const Image& image) { return fs::exists(again) && roomShows(image); }, {}},
@@ -762,6 +934,8 @@ TEST_P(CampaignRoad, ANewCareerFliesItsFirstMissionMovesOnIsSavedAndLoadedBack)
         << "stuck at " << (second.reached < secondRun.size() ? secondRun[second.reached].name : second.stuckAt) << "\n"
         << second.result.out;
     EXPECT_EQ(second.result.exitCode, 0) << second.result.out << second.result.err;
+    EXPECT_TRUE(seen["the player's kills on the board"]);
+    EXPECT_EQ(boardRows, pilots) << "the kill board lists the career's pilots";
     ASSERT_TRUE(fs::exists(again));
     EXPECT_EQ(bytesOf(again), bytesOf(saved)) << "the loaded career differs from the saved one";
 }

@@ -86,19 +86,19 @@ TEST_P(CloseAfterFlight, TheWindowClosedOnTheTrainingMenuAfterAFlightEndsTheProg
     vftest::XTestInput input;
     ASSERT_TRUE(input.ok());
     vftest::XWindowControl x(server.display());
-    const fs::path bindings = dir / "default_bindings.cfg";
     const fs::path said = dir / "said.txt";
 
     enum Step { ReachingTheFlight, Flying, Ending, BackOnTheMenu, Closing, Hung };
     const char* const stepNames[] = {"reaching the training flight", "flying", "ending the flight",
                                      "waiting for the training menu", "closing", "hung after the close"};
     Step step = ReachingTheFlight;
-    vftest::TrainingFlightDriver hands(input, x);
-    SteadyClock::time_point lastLook{}, stepStarted = SteadyClock::now(), firstClose{}, lastClose{};
+    vftest::TrainingFlightDriver hands(input, x, dir.path(), said);
+    SteadyClock::time_point stepStarted = SteadyClock::now(), firstClose{}, lastClose{};
     size_t action = 0;
     int pointerMoves = 0;
-    std::string out, stacks;
-    vftest::Image lastImage;
+    std::string stacks;
+    const std::string& out = hands.said;
+    const vftest::Image& lastImage = hands.lastImage;
 
     const auto next = [&](Step to) {
         step = to;
@@ -108,10 +108,9 @@ TEST_P(CloseAfterFlight, TheWindowClosedOnTheTrainingMenuAfterAFlightEndsTheProg
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
     options.timeout = seconds(290);
     options.whileRunning = [&](int pid) {
-        if (!fs::exists(bindings)) return true;
-        const unsigned long window = x.findWindowOfProcess(pid);
         const SteadyClock::time_point now = SteadyClock::now();
         if (step == Closing) {
+            const unsigned long window = x.findWindowOfProcess(pid);
             // The window may be gone already while the program ends.
             if (now - firstClose > kCloseBound) {
                 stacks = threadStacks(pid);
@@ -127,12 +126,8 @@ TEST_P(CloseAfterFlight, TheWindowClosedOnTheTrainingMenuAfterAFlightEndsTheProg
             }
             return true;
         }
-        if (!window) return true;
-        out = vftest::readWholeFile(said);
-        if (now - lastLook > milliseconds(200)) {
-            lastLook = now;
-            lastImage = x.capture(window);
-        }
+        if (!hands.look(pid, now, milliseconds(200))) return true;
+        const unsigned long window = hands.window;
         switch (step) {
         case ReachingTheFlight:
             if (hands.reachTrainingFlight(window, lastImage, out, now)) next(Flying);
@@ -166,7 +161,7 @@ TEST_P(CloseAfterFlight, TheWindowClosedOnTheTrainingMenuAfterAFlightEndsTheProg
         return true;
     };
     const vftest::ProcessResult result = vftest::runGameSaying(vftest::programPath(GetParam()), options, said);
-    out = vftest::readWholeFile(said);
+    hands.said = vftest::readWholeFile(said);
     ASSERT_NE(step, Hung) << "the program did not end within " << kCloseBound.count()
                           << " s of the window's close request; its threads:\n"
                           << (stacks.empty() ? std::string("(no gdb)") : stacks) << "\n"

@@ -6,6 +6,7 @@
 #include "support/GameRun.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticGameRun.h"
+#include "support/TrainingFlightDriver.h"
 #include "support/XTestInput.h"
 #include "support/XWindowControl.h"
 
@@ -32,15 +33,15 @@ TEST_F(EscapeOnTheMenu, EscapePressedTwiceToSkipTheIntroLeavesTheMenuAndALaterOn
     vftest::XTestInput input;
     ASSERT_TRUE(input.ok());
     vftest::XWindowControl x(server.display());
-    const fs::path bindings = dir / "default_bindings.cfg";
     const fs::path said = dir / "said.txt";
+    vftest::TrainingFlightDriver hands(input, x, dir.path(), said);
 
     enum Step { WaitingForTheIntro, WaitingForTheMenu, Watching, Leaving };
     const char* const stepNames[] = {"waiting for the intro", "waiting for the menu", "watching the menu", "leaving"};
     Step step = WaitingForTheIntro;
     SteadyClock::time_point menuFrom{}, lastPress{};
     bool menuStayed = false;
-    vftest::Image lastImage;
+    const vftest::Image& lastImage = hands.lastImage;
     const auto tapEscape = [&] {
         input.key(XK_Escape, true);
         std::this_thread::sleep_for(milliseconds(120));
@@ -51,11 +52,9 @@ TEST_F(EscapeOnTheMenu, EscapePressedTwiceToSkipTheIntroLeavesTheMenuAndALaterOn
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
     options.timeout = std::chrono::seconds(180);
     options.whileRunning = [&](int pid) {
-        if (!fs::exists(bindings)) return true;
-        const unsigned long window = x.findWindowOfProcess(pid);
-        if (!window) return true;
         const SteadyClock::time_point now = SteadyClock::now();
-        lastImage = x.capture(window);
+        // A new picture at every look.
+        if (!hands.look(pid, now, milliseconds(0))) return true;
         switch (step) {
         case WaitingForTheIntro:
             if (!lastImage.empty() && vftest::showsSyntheticIntro(lastImage)) {

@@ -52,34 +52,26 @@ TEST_F(NewcomerFlight, HoldingOnlyTheThrottleWithTheStickLevelStillFliesAMinuteL
     vftest::XTestInput input;
     ASSERT_TRUE(input.ok());
     vftest::XWindowControl x(server.display());
-    const fs::path bindings = dir / "default_bindings.cfg";
     const fs::path said = dir / "said.txt";
 
     enum Step { ReachingTheFlight, HoldingTheThrottle, Ending, Closing };
     const char* const stepNames[] = {"reaching the training flight", "holding the throttle", "ending the flight",
                                      "closing"};
     Step step = ReachingTheFlight;
-    vftest::TrainingFlightDriver hands(input, x);
-    SteadyClock::time_point lastLook{}, throttleFrom{};
+    vftest::TrainingFlightDriver hands(input, x, dir.path(), said);
+    SteadyClock::time_point throttleFrom{};
     bool throttleHeld = false;
-    std::string out;
-    vftest::Image lastImage;
+    const std::string& out = hands.said;
+    const vftest::Image& lastImage = hands.lastImage;
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
     options.timeout = std::chrono::seconds(290);
     options.whileRunning = [&](int pid) {
-        if (!fs::exists(bindings)) return true;
-        const unsigned long window = x.findWindowOfProcess(pid);
-        if (!window) return true;
         const SteadyClock::time_point now = SteadyClock::now();
-        out = vftest::readWholeFile(said);
-        if (now - lastLook > milliseconds(500)) {
-            lastLook = now;
-            lastImage = x.capture(window);
-        }
+        if (!hands.look(pid, now, milliseconds(500))) return true;
         switch (step) {
         case ReachingTheFlight:
-            if (hands.reachTrainingFlight(window, lastImage, out, now)) {
+            if (hands.reachTrainingFlight(hands.window, lastImage, out, now)) {
                 keep(lastImage, "1_start");
                 throttleFrom = now;
                 step = HoldingTheThrottle;
@@ -101,19 +93,16 @@ TEST_F(NewcomerFlight, HoldingOnlyTheThrottleWithTheStickLevelStillFliesAMinuteL
             }
             return true;
         case Ending:
-            if (hands.pressKey(XK_Escape, now, milliseconds(250))) step = Closing;
+            if (hands.endFlightAndClose(now)) step = Closing;
             return true;
         case Closing:
-            if (now - hands.lastAction > std::chrono::seconds(3)) {
-                x.requestClose(window);
-                hands.lastAction = now;
-            }
+            hands.endFlightAndClose(now);
             return true;
         }
         return true;
     };
     const vftest::ProcessResult result = vftest::runGameSaying(vftest::programPath("vantorfall"), options, said);
-    out = vftest::readWholeFile(said);
+    hands.said = vftest::readWholeFile(said);
     keep(lastImage, "3_last");
     ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << " (" << hands.stage() << ")\n" << out << result.err;
     EXPECT_EQ(step, Closing) << stepNames[step];

@@ -85,6 +85,35 @@ bool TrainingFlightDriver::reachTrainingFlight(unsigned long window, const Image
     }
 }
 
+bool TrainingFlightDriver::look(int pid, TimePoint now, milliseconds every)
+{
+    freshImage = false;
+    if (!std::filesystem::exists(workingDir_ / "default_bindings.cfg")) return false;
+    window = x_.findWindowOfProcess(pid);
+    if (!window) return false;
+    said = readWholeFile(saidFile_);
+    if (now - lastLook_ >= every) {
+        lastLook_ = now;
+        lastImage = x_.capture(window);
+        freshImage = !lastImage.empty();
+    }
+    return true;
+}
+
+bool TrainingFlightDriver::endFlightAndClose(TimePoint now)
+{
+    if (!flightEnded_) {
+        flightEnded_ = pressKey(XK_Escape, now, milliseconds(250));
+        return false;
+    }
+    if (now - lastAction > seconds(3)) {
+        x_.requestClose(window);
+        lastAction = now;
+        return true;
+    }
+    return false;
+}
+
 const char* TrainingFlightDriver::stage() const
 {
     static const char* const names[] = {"leaving the intro", "clicking the training button", "clicking start", "flying"};

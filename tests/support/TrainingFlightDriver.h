@@ -2,8 +2,10 @@
 #include "support/GameRun.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace vftest {
 
@@ -20,6 +22,21 @@ public:
 
     // `x` shows the game's window while a key is held.
     TrainingFlightDriver(XTestInput& input, const XWindowControl& x) : input_(input), x_(x) {}
+    // For look(): the program runs in `workingDir` with its standard output
+    // going to `saidFile`.
+    TrainingFlightDriver(XTestInput& input, const XWindowControl& x, std::filesystem::path workingDir,
+                         std::filesystem::path saidFile)
+        : input_(input), x_(x), workingDir_(std::move(workingDir)), saidFile_(std::move(saidFile))
+    {
+    }
+
+    // A look at the running program `pid`, from a test's watch over it:
+    // false until its engine runs (it has written the built-in bindings file
+    // into the working folder) and has mapped its window. Then `window` is
+    // that window, `said` what the program has said so far, and `lastImage`
+    // the window's picture, taken again once `every` has passed since the
+    // last (`freshImage` says whether this look took it).
+    bool look(int pid, TimePoint now, std::chrono::milliseconds every);
 
     // Presses `keysym` once the last action is 300 ms old and lets it go on
     // a later call, `hold` after and once the game has seen it (see
@@ -38,13 +55,27 @@ public:
     // Where reachTrainingFlight is, for a failure message.
     const char* stage() const;
 
+    // The flight ended with Escape, then the window (look()'s) asked to close
+    // the way a window manager does, again every 3 s (a request that came
+    // while the program dropped events is lost); true on a call that asked.
+    bool endFlightAndClose(TimePoint now);
+
     unsigned long held = 0;  // the key held down now, if any
     TimePoint lastAction{};  // when the last key was let go or click step made
     TimePoint pressedAt{};   // when the held key went down
 
+    // What look() saw.
+    unsigned long window = 0;
+    std::string said;
+    Image lastImage;
+    bool freshImage = false;
+
 private:
     XTestInput& input_;
     const XWindowControl& x_;
+    std::filesystem::path workingDir_, saidFile_;
+    TimePoint lastLook_{};
+    bool flightEnded_ = false;
     unsigned long window_ = 0;  // the game's window, once known
     HeldKeyWatch heldKey_;
     int stage_ = 0;
