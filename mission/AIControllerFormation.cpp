@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int kOrderFollowAlly = 170;
-constexpr int kEnemyTeam = 255;
-constexpr int kPlayerTeam = 1;
 
 // Radio calls of this part of the AI.
 constexpr uint8_t kCallStaying = 6;
