@@ -65,7 +65,9 @@ TEST_F(NewcomerFlight, HoldingOnlyTheThrottleWithTheStickLevelStillFliesAMinuteL
     const vftest::Image& lastImage = hands.lastImage;
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
-    options.timeout = std::chrono::seconds(290);
+    // A minute of the flight's own clock, which a loaded machine's slow
+    // frames stretch to several of the wall clock's.
+    options.timeout = std::chrono::seconds(600);
     options.whileRunning = [&](int pid) {
         const SteadyClock::time_point now = SteadyClock::now();
         if (!hands.look(pid, now, milliseconds(500))) return true;
