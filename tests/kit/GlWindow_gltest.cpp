@@ -4,6 +4,8 @@
 #include "support/TempDir.h"
 
 #include <SDL_opengl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -84,4 +86,59 @@ TEST(GlWindow, PngHoldsThePixelsAsShown)
     stbi_image_free(data);
 
     EXPECT_FALSE(writePng(Image{}, dir / "empty.png"));
+}
+
+// X images as the server hands them back: the usual 32-bit visual (rows
+// padded past the picture's width) is read straight from its bytes, any
+// other layout pixel by pixel; both give the same colours.
+TEST(GlWindow, XImagesOfEitherLayoutGiveTheirColours)
+{
+    struct Case {
+        const char* name;
+        int bitsPerPixel;
+        int depth;
+        unsigned long red, green, blue;
+        int bytesPerLine;
+    };
+    const Case cases[] = {
+        {"32-bit, 8 bits a channel", 32, 24, 0xff0000, 0xff00, 0xff, 3 * 4 + 8},
+        {"16-bit, 5-6-5", 16, 16, 0xf800, 0x07e0, 0x001f, 3 * 2 + 2},
+    };
+    // Red, green, blue, white, black and magenta, on two rows of three.
+    const uint8_t colours[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}, {255, 0, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> bytes(static_cast<size_t>(c.bytesPerLine) * 2, 0x5a);
+        XImage shot{};
+        shot.width = 3;
+        shot.height = 2;
+        shot.format = ZPixmap;
+        shot.data = bytes.data();
+        shot.byte_order = LSBFirst;
+        shot.bitmap_unit = c.bitsPerPixel;
+        shot.bitmap_bit_order = LSBFirst;
+        shot.bitmap_pad = c.bitsPerPixel;
+        shot.depth = c.depth;
+        shot.bytes_per_line = c.bytesPerLine;
+        shot.bits_per_pixel = c.bitsPerPixel;
+        shot.red_mask = c.red;
+        shot.green_mask = c.green;
+        shot.blue_mask = c.blue;
+        ASSERT_NE(XInitImage(&shot), 0);
+        for (int i = 0; i < 6; ++i) {
+            const auto scaled = [&](uint8_t v, unsigned long mask) {
+                int shift = 0;
+                while (!((mask >> shift) & 1)) ++shift;
+                return (static_cast<unsigned long>(v) * (mask >> shift) / 255) << shift;
+            };
+            XPutPixel(&shot, i % 3, i / 3,
+                      scaled(colours[i][0], c.red) | scaled(colours[i][1], c.green) | scaled(colours[i][2], c.blue));
+        }
+        const Image image = imageFromXImage(shot);
+        ASSERT_EQ(image.width, 3);
+        ASSERT_EQ(image.height, 2);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(near(image.at(i % 3, i / 3), colours[i][0], colours[i][1], colours[i][2], 0))
+                << i << ": " << describe(image.at(i % 3, i / 3));
+    }
 }

@@ -134,6 +134,49 @@ void redirectOffScreen(SDL_Window* window)
     keepContentsOffScreen(window);
 }
 
+Image imageFromXImage(const ::_XImage& shot)
+{
+    Image image;
+    image.width = shot.width;
+    image.height = shot.height;
+    const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    image.rgba.resize(pixels * 4);
+    uint8_t* out = image.rgba.data();
+    // The usual visual (32 bits a pixel, 8 a channel) is copied row by row:
+    // a whole-program test captures a 1920x1080 window several times a
+    // second, and a pixel-by-pixel read took half a core from the game it
+    // watches on a two-core machine.
+    const bool byteChannels = shot.bits_per_pixel == 32 && shot.byte_order == LSBFirst && shot.red_mask == 0xff0000 &&
+                              shot.green_mask == 0xff00 && shot.blue_mask == 0xff;
+    if (byteChannels) {
+        for (int y = 0; y < image.height; ++y) {
+            const auto* row = reinterpret_cast<const uint8_t*>(shot.data) + static_cast<size_t>(y) * shot.bytes_per_line;
+            for (int x = 0; x < image.width; ++x, row += 4, out += 4) {
+                out[0] = row[2];
+                out[1] = row[1];
+                out[2] = row[0];
+                out[3] = 255;
+            }
+        }
+    } else {
+        auto channel = [](unsigned long pixel, unsigned long mask) -> uint8_t {
+            if (mask == 0) return 0;
+            int shift = 0;
+            while (!((mask >> shift) & 1)) ++shift;
+            return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+        };
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x, out += 4) {
+                const unsigned long pixel = XGetPixel(const_cast<XImage*>(&shot), x, y);
+                out[0] = channel(pixel, shot.red_mask);
+                out[1] = channel(pixel, shot.green_mask);
+                out[2] = channel(pixel, shot.blue_mask);
+                out[3] = 255;
+            }
+    }
+    return image;
+}
+
 Image captureWindow(SDL_Window* window)
 {
     Image image;
@@ -148,26 +191,7 @@ Image captureWindow(SDL_Window* window)
     XImage* shot = XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(attributes.width),
                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (!shot) return image;
-    image.width = attributes.width;
-    image.height = attributes.height;
-    image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
-    auto channel = [](unsigned long pixel, unsigned long mask) -> uint8_t {
-        if (mask == 0) return 0;
-        int shift = 0;
-        while (!((mask >> shift) & 1)) ++shift;
-        const unsigned long max = mask >> shift;
-        return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / max);
-    };
-    size_t i = 0;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const unsigned long pixel = XGetPixel(shot, x, y);
-            image.rgba[i++] = channel(pixel, shot->red_mask);
-            image.rgba[i++] = channel(pixel, shot->green_mask);
-            image.rgba[i++] = channel(pixel, shot->blue_mask);
-            image.rgba[i++] = 255;
-        }
-    }
+    image = imageFromXImage(*shot);
     XDestroyImage(shot);
     return image;
 }

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+struct _XImage;  // Xlib's XImage
+
 namespace vftest {
 
 // An RGBA image read back from a GL framebuffer, stored top row first, as the
@@ -45,6 +47,9 @@ Image readFramebuffer(int x, int y, int width, int height, unsigned int buffer);
 // Call redirectOffScreen once on a window that the fixture did not create, so
 // that other tests' windows lying over it do not hide its pixels.
 Image captureWindow(SDL_Window* window);
+
+// The picture an X image holds (XGetImage's ZPixmap), as RGBA.
+Image imageFromXImage(const ::_XImage& shot);
 void redirectOffScreen(SDL_Window* window);
 
 // Writes an image as a PNG file (for looking at what a test saw).

@@ -99,7 +99,11 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     int status = 0;
     const auto start = std::chrono::steady_clock::now();
     while (!exited || outOpen || errOpen) {
-        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+        // A pipe the program has closed (a program whose output goes to a
+        // file closes its end at once) is left out: poll reports it at
+        // once, every time, and the loop would spin, calling the hook
+        // thousands of times a second and taking a core from the program.
+        pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
         ::poll(fds, 2, 50);
         if (outOpen) drain(outPipe[0], result.out, outOpen);
         if (errOpen) drain(errPipe[0], result.err, errOpen);

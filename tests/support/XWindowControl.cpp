@@ -33,12 +33,16 @@ long windowPid(Display* display, Window window)
     return pid;
 }
 
-Window search(Display* display, Window window, int pid)
+bool shownBy(Display* display, Window window, int pid)
 {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
-        windowPid(display, window) == pid)
-        return window;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+           windowPid(display, window) == pid;
+}
+
+Window search(Display* display, Window window, int pid)
+{
+    if (shownBy(display, window, pid)) return window;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -72,7 +76,13 @@ unsigned long XWindowControl::findWindowOfProcess(int pid) const
 {
     if (!display_) return 0;
     Display* display = asDisplay(display_);
-    return search(display, DefaultRootWindow(display), pid);
+    // The window found last time, while it is still the process's: a test
+    // asks many times a second, and a walk of the whole tree costs the
+    // server and the test a round trip for every window of it.
+    if (lastPid_ == pid && lastWindow_ && shownBy(display, lastWindow_, pid)) return lastWindow_;
+    lastPid_ = pid;
+    lastWindow_ = search(display, DefaultRootWindow(display), pid);
+    return lastWindow_;
 }
 
 bool XWindowControl::requestClose(unsigned long window) const
@@ -113,23 +123,7 @@ Image XWindowControl::capture(unsigned long window) const
     XImage* shot = XGetImage(display, window, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
                              AllPlanes, ZPixmap);
     if (!shot) return image;
-    auto channel = [](unsigned long pixel, unsigned long mask) -> uint8_t {
-        if (mask == 0) return 0;
-        int shift = 0;
-        while (!((mask >> shift) & 1)) ++shift;
-        return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
-    };
-    image.width = x1 - x0;
-    image.height = y1 - y0;
-    image.rgba.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const unsigned long pixel = XGetPixel(shot, x, y);
-            image.rgba.push_back(channel(pixel, shot->red_mask));
-            image.rgba.push_back(channel(pixel, shot->green_mask));
-            image.rgba.push_back(channel(pixel, shot->blue_mask));
-            image.rgba.push_back(255);
-        }
+    image = imageFromXImage(*shot);
     XDestroyImage(shot);
     return image;
 }

@@ -31,6 +31,8 @@ public:
 private:
     std::string displayName_;
     void* display_ = nullptr;
+    mutable int lastPid_ = 0;
+    mutable unsigned long lastWindow_ = 0;
 };
 
 } // namespace vftest
