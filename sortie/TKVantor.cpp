@@ -383,6 +383,7 @@ void TKVantor::checkKeyboard()
         if (cockpit) cockpit->ejectFrame = 0;
         cameraMode = kEjectView;
         plane->ejected = 1;
+        std::printf("Pilot ejected\n");
     }
     switchViews();
     if (plane) numberKeys(*plane);

@@ -994,10 +994,15 @@ TEST_P(CampaignRoad, TheSecondFlightEndsInAnEjectionWhichCostsTheCareerItsPay)
         {"second flight", flightShows, {}, {click(70, buttonTop(4) + 9)},
          [&](const Image&) { flightSeenAt = SteadyClock::now(); },
          [&](const Image& image) { return roomSkyShows(image) && roomButtonShows(image, 4, "TAKE OFF"); }},
-        // A few seconds in, the pilot ejects, then ends the flight.
+        // A few seconds in, the pilot ejects, then ends the flight. The
+        // flight is ended only once the game has said the pilot is out: an
+        // Escape after a press it missed would end a plain flight. E is
+        // pressed again while the flight goes on without an ejection.
         {"ejecting", [&](const Image& image) { return flightShows(image) && SteadyClock::now() - flightSeenAt > seconds(4); },
          {hold(XK_e)}},
-        {"ejected", [&](const Image& image) { return flightShows(image); }, {hold(XK_Escape)}},
+        {"ejected", [&](const Image& image) { return flightShows(image) && hasSaid("Pilot ejected"); },
+         {hold(XK_Escape)}, {hold(XK_e)},
+         {}, [&](const Image& image) { return flightShows(image) && !hasSaid("Pilot ejected"); }},
         {"ejection talk", ejectionTalkShows, {}},
         {"last room", roomShows, {click(70, buttonTop(4) + 9)}, {click(160, 100)}},
         {"save dialog", [](const Image& image) { return dialogShows(image, "SAVE CAREER"); },

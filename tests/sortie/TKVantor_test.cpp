@@ -513,9 +513,17 @@ TEST_F(FlightCommands, AfterEjectingOnlyTheEndCommandActs)
     bind(2001, SDL_BUTTON_RIGHT);
     bind(2049, SDL_BUTTON_MIDDLE);
     TKPlane& plane = *flight->playerPlane;
+    OutputCapture said;
     frame({{SDL_BUTTON_LEFT, true}});
+    said.stop();
     EXPECT_EQ(plane.ejected, 1);
     EXPECT_EQ(flight->cameraMode, TKVantor::kEjectView);
+    EXPECT_NE(said.out().find("Pilot ejected\n"), std::string::npos) << said.out();
+    frame({{SDL_BUTTON_LEFT, false}});
+    OutputCapture again;
+    frame({{SDL_BUTTON_LEFT, true}});
+    again.stop();
+    EXPECT_EQ(again.out().find("Pilot ejected"), std::string::npos) << "said once: " << again.out();
     frame({{SDL_BUTTON_RIGHT, true}});
     EXPECT_EQ(plane.throttle, 0) << "no throttle after ejecting";
     EXPECT_EQ(flight->mission->finished, 0) << "ejecting does not end the flight";
