@@ -129,7 +129,8 @@ void TKMainMenu::runFrame()
     if (fileRequester && fileRequester->active) {
         fileRequester->handleInput();
     } else {
-        if (Clock::ticks() >= leaveHeldOffUntil_) {
+        if (leaveHeldOffFrames_ > 0) --leaveHeldOffFrames_;
+        if (Clock::ticks() >= leaveHeldOffUntil_ && leaveHeldOffFrames_ == 0) {
             if (engine && engine->keyboard() &&
                 (engine->keyboard()->isActionPressed(8) || engine->keyboard()->isActionPressed(18)))
                 std::printf("Leaving the game (Escape on the main menu)\n");
@@ -162,7 +163,10 @@ void TKMainMenu::runFrame()
 
 void TKMainMenu::focus()
 {
-    if (!focused) leaveHeldOffUntil_ = Clock::ticks() + kLeaveHoldOffMs;
+    if (!focused) {
+        leaveHeldOffUntil_ = Clock::ticks() + kLeaveHoldOffMs;
+        leaveHeldOffFrames_ = kLeaveHoldOffFrames;
+    }
     ActivityMusic::focus(*this, kMenuTune);
 }
 

@@ -47,7 +47,10 @@ public:
     // For this long after the menu comes back on top (the intro, a career or
     // another screen ended) the leave action does nothing: the key pressed,
     // or pressed again, to skip a cut-scene must not end the game as well.
+    // The menu's own frames count too: on a machine that draws a frame in
+    // seconds the time alone runs out before the menu has been seen.
     static constexpr uint64_t kLeaveHoldOffMs = 1500;
+    static constexpr int kLeaveHoldOffFrames = 30;
 
     // The load dialog while one exists; it stays after closing until the
     // next load replaces it.
@@ -75,4 +78,5 @@ private:
     std::vector<std::unique_ptr<ClickZone>> buttons;
     ArtBlocks artBlocks;
     uint64_t leaveHeldOffUntil_ = 0;  // Clock::ticks()
+    int leaveHeldOffFrames_ = 0;      // frames still to run
 };

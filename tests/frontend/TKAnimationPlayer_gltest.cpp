@@ -41,8 +41,8 @@ struct IntroFrame {
 };
 
 // Steps the clock by 20 ms per presented frame, records the intro's frames,
-// and plays the player's part: Escape during the second shot, then Escape
-// again once the main menu has the focus.
+// and plays the player's part: Escape during the second shot, Escape again
+// on the menu's first frames (ignored), and once more after them.
 class IntroScreen : public HXScreen {
 public:
     void present() override
@@ -73,15 +73,38 @@ public:
                 step = 2;
             }
             break;
-        case 2:  // the menu runs with the focus past the time in which it
-                 // takes no leave action (the key that skipped a cut-scene,
-                 // pressed again), then Escape again
-            Clock::advanceMs(20);
-            if (menu->isFocused() && menu->isRunning() &&
-                ++menuFrames == 5 + static_cast<int>(TKMainMenu::kLeaveHoldOffMs / 20)) {
-                menuBoard = PalettedDisplay::instance()->surface().pixels()[60 * 320 + 48];  // left of the buttons
+        case 2:  // the menu has the focus; on its first frame the clock jumps
+                 // past the time in which it takes no leave action, as on a
+                 // machine where one frame takes seconds: an Escape on its
+                 // third frame (the key that skipped the intro, pressed
+                 // again) must still be ignored
+            if (!menu->isFocused() || !menu->isRunning()) {
+                Clock::advanceMs(20);
+                break;
+            }
+            ++menuFrames;
+            Clock::advanceMs(menuFrames == 1 ? TKMainMenu::kLeaveHoldOffMs + 500 : 20);
+            if (menuFrames == 3) {
                 input->key(XK_Escape, true);
                 step = 3;
+            }
+            break;
+        case 3:  // let go; a few frames later the menu must still be there
+            Clock::advanceMs(20);
+            ++menuFrames;
+            if (menuFrames == 5) input->key(XK_Escape, false);
+            if (menuFrames == 10) {
+                menuStayedAfterEarlyEscape = menu->isRunning() && !stack.empty() && stack.back() == menu;
+                step = 4;
+            }
+            break;
+        case 4:  // past both the time and the frames of the hold-off: Escape
+                 // on the menu ends the game
+            Clock::advanceMs(20);
+            if (menu->isFocused() && menu->isRunning() && ++menuFrames == 5 + TKMainMenu::kLeaveHoldOffFrames) {
+                menuBoard = PalettedDisplay::instance()->surface().pixels()[60 * 320 + 48];  // left of the buttons
+                input->key(XK_Escape, true);
+                step = 5;
             }
             break;
         default:
@@ -111,6 +134,7 @@ public:
     int step = 0;
     int framesOfSecondShot = 0;
     int menuFrames = 0;
+    bool menuStayedAfterEarlyEscape = false;
     uint8_t menuBoard = 0;
     std::vector<IntroFrame> frames;
 };
@@ -159,7 +183,8 @@ TEST(IntroPlayer, TheSyntheticIntroPlaysBothShotsAndEscapeEndsItAndGivesTheMenuT
     input.key(XK_Escape, false);
 
     EXPECT_LT(screen->presents, 20000) << "the run did not end by itself";
-    EXPECT_EQ(screen->step, 3);
+    EXPECT_EQ(screen->step, 5);
+    EXPECT_TRUE(screen->menuStayedAfterEarlyEscape) << "an Escape within the menu's first frames ended the game";
     ASSERT_FALSE(screen->frames.empty());
     // Shot 0, then shot 1, never back to 0: Escape ended the intro before its end.
     std::vector<int> shots;
