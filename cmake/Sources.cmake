@@ -34,7 +34,14 @@ function(vf_library name)
   set(VF_LIB_SCOPE ${scope} PARENT_SCOPE)
 endfunction()
 
+# Files that include X11's headers are compiled on their own: X11 defines
+# macros under common words (None, Status, Bool, Always ...) that would
+# rewrite the files after them in a batch.
+vf_batch_library_sources(VF_CORE_SOURCES core ${VF_UNITY_BATCH_SIZE}
+  SOURCES ${VF_CORE_SOURCES}
+  ALONE "/platform/XrGraphicsBinding\\.cpp$")
 vf_library(vantorfall_core ${VF_CORE_SOURCES})
+vf_batch_warnings(vantorfall_core)
 target_include_directories(vantorfall_core SYSTEM ${VF_LIB_SCOPE} "${SIMPLEINI_INCLUDE_DIR}" "${IMGUI_INCLUDE_DIR}/imgui")
 target_link_libraries(vantorfall_core ${VF_LIB_SCOPE}
   PkgConfig::SDL2 PkgConfig::SDL2_MIXER PkgConfig::SDL2_TTF

@@ -24,6 +24,7 @@
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
 #include "cockpit/HudScale.h"
+#include "cockpit/CockpitUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +32,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kFeetPerMetre = 3.28084f;
+using CockpitUnits::kPi;
+using CockpitUnits::kFeetPerMetre;
 constexpr float kGunFlashPeriod = 1.0f / 12.0f;
 // Entries of the ejection art archive: five and three nested archives, then
 // a shape list.

@@ -1,4 +1,5 @@
 #include "cockpit/HudScale.h"
+#include "cockpit/CockpitUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using CockpitUnits::kPi;
 // Values read off the flight beyond this are no instrument reading; a tape
 // fed one shows nothing rather than counting marks without end.
 constexpr float kLargestReading = 1.0e8f;

@@ -35,7 +35,7 @@ bool holdsWeapon(const LoadedHardpoint* hardpoint)
     return hardpoint && hardpoint->weapon;
 }
 
-int weaponIdOf(const LoadedHardpoint* hardpoint)
+int heldWeaponId(const LoadedHardpoint* hardpoint)
 {
     return holdsWeapon(hardpoint) && hardpoint->weapon->weaponData ? hardpoint->weapon->weaponData->weaponId : 0;
 }
@@ -88,7 +88,7 @@ void CockpitDisplay::drawWeaponsPage(ScreenPoint position, IndexedSurface* surfa
         if (!holdsWeapon(left)) continue;
         const int k = i - 1;
         const int leftX = c.x - 27 + 9 * k, rightOff = 27 - 9 * k, rowY = 9 - 9 * k;
-        const int id = weaponIdOf(left);
+        const int id = heldWeaponId(left);
         RLEShape* store = shapeOf(set, static_cast<size_t>(storeShape(id) + (i == selected ? 1 : 0)));
         const int sw = store ? store->width() : 0, sh = store ? store->height() : 0;
         const int y = c.y + rowY - sh / 2;
@@ -110,9 +110,9 @@ void CockpitDisplay::drawWeaponsPage(ScreenPoint position, IndexedSurface* surfa
     int id = 0;
     long long total = 0;
     if (holdsWeapon(chosen)) {
-        id = weaponIdOf(chosen);
+        id = heldWeaponId(chosen);
         for (int i = 0; i < n; ++i)
-            if (holdsWeapon(hardpoint(i)) && weaponIdOf(hardpoint(i)) == id) total += hardpoint(i)->rounds;
+            if (holdsWeapon(hardpoint(i)) && heldWeaponId(hardpoint(i)) == id) total += hardpoint(i)->rounds;
     }
     const auto named = weaponShortNames.find(id);
     printAt(s, hudFont, d + w0 / 2 - 8, t - 4, std::to_string(total), 0);

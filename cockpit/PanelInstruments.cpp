@@ -11,6 +11,7 @@
 #include "formats/HXEntity.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "cockpit/CockpitUnits.h"
 
 #include <cctype>
 #include <cmath>
@@ -20,7 +21,7 @@ using namespace cockpitdraw;
 namespace {
 
 constexpr float kTwoPi = 6.28318530717959f;
-constexpr float kFeetPerMetre = 3.28084f;
+using CockpitUnits::kFeetPerMetre;
 constexpr uint8_t kShortHandColour = 90;
 // Frames each ejection picture stays up.
 constexpr int kEjectTicks = 12;

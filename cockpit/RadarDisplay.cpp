@@ -11,6 +11,7 @@
 #include "formats/MissionPart.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "cockpit/CockpitUnits.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -19,7 +20,7 @@ using namespace cockpitdraw;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using CockpitUnits::kPi;
 // The radar page puts its full range this many pixels from its centre.
 constexpr float kPagePixels = 60.0f;
 // The scopes show what lies nearer than this, whatever the page's range.

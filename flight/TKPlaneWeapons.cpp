@@ -100,7 +100,7 @@ int reloadTimerOf(uint8_t weaponClass)
     }
 }
 
-Vector3 normalised(const Vector3& v)
+Vector3 directionOf(const Vector3& v)
 {
     const float length = v.length();
     return length > 0.0f ? v * (1.0f / length) : v;
@@ -425,7 +425,7 @@ Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)
             }
         }
         const Vector3 line = lead - position;
-        if (line.length() > 0.0f) v = normalised(line) * speed;
+        if (line.length() > 0.0f) v = directionOf(line) * speed;
     }
 
     // The copy is launched in its own kind's units: rounds and bombs in
@@ -476,14 +476,14 @@ Vector3 TKPlane::randomCone(const Vector3& v, float coneDegrees)
     const Vector3 u = v * (1.0f / length);
     Vector3 p{u.z, 0.0f, -u.x};
     if (p.length() < 1e-4f) p = Vector3{0.0f, -u.z, u.y};
-    p = normalised(p);
-    const Vector3 q = normalised(u.cross(p));
+    p = directionOf(p);
+    const Vector3 q = directionOf(u.cross(p));
     const float a = static_cast<float>(randomSigned(1000));
     const float b = static_cast<float>(randomSigned(1000));
     const float theta = std::fabs(a / 1000.0f) * coneDegrees * std::numbers::pi_v<float> / 180.0f;
     const float phi = b / 1000.0f * std::numbers::pi_v<float>;
     const Vector3 turned = (q * std::sin(phi) + p * std::cos(phi)) * std::sin(theta) + u * std::cos(theta);
-    return normalised(turned) * length;
+    return directionOf(turned) * length;
 }
 
 // ---- Seekers -------------------------------------------------------------------

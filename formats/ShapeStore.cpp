@@ -15,7 +15,7 @@
 namespace {
 
 // "LZ" and four bytes that are not read precede the LZW stream.
-constexpr size_t kPackedHeader = 6;
+constexpr size_t kShapePackedHeader = 6;
 // The decoded block holds an 8-byte header before the shape.
 constexpr size_t kUnpackedShapeOffset = 8;
 // Kept copies from this size up are taken from the system's pages.
@@ -112,9 +112,9 @@ const uint8_t* unpackLzChunk(const uint8_t* data, size_t size, size_t& unpackedS
         unpackedSize = data ? size : 0;
         return data;
     }
-    if (size <= kPackedHeader) return nullptr;
+    if (size <= kShapePackedHeader) return nullptr;
     size_t decoded = 0;
-    const uint8_t* block = LZBuffer::DecodeLZW(data + kPackedHeader, size - kPackedHeader, decoded);
+    const uint8_t* block = LZBuffer::DecodeLZW(data + kShapePackedHeader, size - kShapePackedHeader, decoded);
     if (block) unpackedSize = decoded;
     return block;
 }

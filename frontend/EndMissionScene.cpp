@@ -9,6 +9,7 @@
 #include "data/ByteStream.h"
 #include "engine/MouseCursor.h"
 #include "career/GameState.h"
+#include "frontend/SceneArt.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int32_t kMarkSpacing = 16;
 constexpr int32_t kMarksPerRow = 8;
-constexpr size_t kPaletteRangeBytes = 772;
+using SceneArt::kPaletteRangeBytes;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/MouseCursor.h"
 #include "engine/Timer.h"
 #include "formats/GameFlowRecords.h"
+#include "frontend/SceneArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr int kWidth = PalettedDisplay::kWidth;
-constexpr int kHeight = PalettedDisplay::kHeight;
+using SceneArt::kWidth;
+using SceneArt::kHeight;
 constexpr size_t kPieceBytes = size_t{kWidth} * kHeight;
 const char* const kLabelFontPath = "..\\..\\DATA\\FONTS\\OPTFONT.SHP";
 

@@ -16,17 +16,17 @@
 #include "formats/ConvAssetManager.h"
 #include "formats/HXMidgame.h"
 #include "formats/TKAnimationArchive.h"
+#include "frontend/SceneArt.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int kWidth = PalettedDisplay::kWidth;
-constexpr int kHeight = PalettedDisplay::kHeight;
+using SceneArt::kWidth;
+using SceneArt::kHeight;
 constexpr uint8_t kTransparent = 255;
-// A palette range is read from at most this many bytes of its entry.
-constexpr size_t kPaletteRangeBytes = 772;
+using SceneArt::kPaletteRangeBytes;
 // A tick needs more than this many hundredths of a second since the last.
 constexpr uint32_t kTickHundredths = 6;
 

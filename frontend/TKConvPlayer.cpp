@@ -18,6 +18,7 @@
 #include "formats/ConvAssetManager.h"
 #include "career/GameState.h"
 #include "input/Keyboard.h"
+#include "frontend/SceneArt.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,9 +26,8 @@
 
 namespace {
 
-constexpr int kHeight = PalettedDisplay::kHeight;
-// A palette range is read from at most this many bytes of its entry.
-constexpr size_t kPaletteRangeBytes = 772;
+using SceneArt::kHeight;
+using SceneArt::kPaletteRangeBytes;
 constexpr int kLeaveAction = 8;
 
 const char* const kConversationFont = "..\\..\\DATA\\FONTS\\CONVFONT.SHP";

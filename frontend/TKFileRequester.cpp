@@ -13,6 +13,7 @@
 #include "engine/MouseCursor.h"
 #include "career/GameState.h"
 #include "input/InputDevices.h"
+#include "frontend/SceneArt.h"
 
 #include <SDL2/SDL.h>
 
@@ -23,7 +24,7 @@
 namespace {
 
 const char* const kArtPath = "..\\..\\DATA\\GAMEFLOW\\SAVELOAD.SHP";
-const char* const kFontPath = "..\\..\\DATA\\FONTS\\SM-FONT.SHP";
+using SceneArt::kSmallFontPath;
 
 constexpr int32_t kFrameWidth = 320;
 constexpr int32_t kFrameHeight = 200;
@@ -132,7 +133,7 @@ void TKFileRequester::build()
         zone->enabled = true;
         buttons.push_back(std::move(zone));
     }
-    font = fonts->getFont(kFontPath);
+    font = fonts->getFont(kSmallFontPath);
 }
 
 bool TKFileRequester::isListedName(const std::string& name)

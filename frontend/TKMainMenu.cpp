@@ -19,6 +19,7 @@
 #include "frontend/TKTrainingMenu.h"
 #include "input/Keyboard.h"
 #include "platform/Clock.h"
+#include "frontend/SceneArt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,8 +30,7 @@ namespace {
 const char* const kMenuPath = "..\\..\\DATA\\GAMEFLOW\\MAINMENU.PAK";
 const char* const kPalettesPath = "..\\..\\DATA\\GAMEFLOW\\OPTPALS.PAK";
 const char* const kCloudPath = "..\\..\\DATA\\MIDGAMES\\MIDGAMES.PAK";
-// A palette range is read from at most this many bytes of its entry.
-constexpr size_t kPaletteRangeBytes = 772;
+using SceneArt::kPaletteRangeBytes;
 
 void initFrom(RLEShape& shape, const PakArchive& archive, size_t index, int32_t x, int32_t y)
 {

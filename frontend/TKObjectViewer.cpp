@@ -14,6 +14,7 @@
 #include "frontend/ActivityMusic.h"
 #include "render/GeometryEmitter.h"
 #include "render/SceneRenderer.h"
+#include "frontend/SceneArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@
 namespace {
 
 const char* const kListPath = "..\\..\\DATA\\GAMEFLOW\\OBJVIEW.IFF";
-const char* const kArtPath = "..\\..\\DATA\\GAMEFLOW\\OBJVIEW.PAK";
+using SceneArt::kObjectViewerArtPath;
 
 struct Button {
     size_t normalEntry;
@@ -73,7 +74,7 @@ TKObjectViewer::~TKObjectViewer() = default;
 void TKObjectViewer::init()
 {
     const TreEntry* list = findFile(assets, kListPath);
-    const TreEntry* art = findFile(assets, kArtPath);
+    const TreEntry* art = findFile(assets, kObjectViewerArtPath);
     PakArchive archive;
     if (art) archive.parse("OBJVIEW.PAK", art->data, art->size);
     buildControls(archive);

@@ -13,15 +13,16 @@
 #include "engine/MouseCursor.h"
 #include "career/GameState.h"
 #include "input/InputMap.h"
+#include "frontend/SceneArt.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-const char* const kFontPath = "..\\..\\DATA\\FONTS\\SM-FONT.SHP";
+using SceneArt::kSmallFontPath;
 // A palette range: first index, count, then up to 256 colours of 3 bytes.
-constexpr size_t kPaletteRangeBytes = 772;
+using SceneArt::kPaletteRangeBytes;
 
 } // namespace
 
@@ -64,7 +65,7 @@ void TKRegister::init()
 {
     loadBoard();
     loadPalette();
-    font = fonts->getFont(kFontPath);
+    font = fonts->getFont(kSmallFontPath);
 
     fieldBoxes.clear();
     for (int32_t n = 0; n < kFieldCount; ++n) {

@@ -11,13 +11,13 @@
 #include "engine/GameEngine.h"
 #include "engine/MouseCursor.h"
 #include "input/Keyboard.h"
+#include "frontend/SceneArt.h"
 
 #include <algorithm>
 
 namespace {
 
-// A palette range is read from at most this many bytes of its entry.
-constexpr size_t kPaletteRangeBytes = 772;
+using SceneArt::kPaletteRangeBytes;
 
 uint32_t hundredths()
 {

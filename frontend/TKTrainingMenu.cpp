@@ -12,16 +12,16 @@
 #include "engine/MouseCursor.h"
 #include "sortie/TKVantor.h"
 #include "frontend/ActivityMusic.h"
+#include "frontend/SceneArt.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-const char* const kArtPath = "..\\..\\DATA\\GAMEFLOW\\OBJVIEW.PAK";
+using SceneArt::kObjectViewerArtPath;
 const char* const kStripPath = "..\\..\\DATA\\GAMEFLOW\\TM.SHP";
-// A palette range is read from at most this many bytes of its entry.
-constexpr size_t kPaletteRangeBytes = 772;
+using SceneArt::kPaletteRangeBytes;
 
 struct Button {
     int32_t x, y, width, height;
@@ -56,7 +56,7 @@ TKTrainingMenu::~TKTrainingMenu() = default;
 void TKTrainingMenu::init()
 {
     PakArchive art;
-    if (const TreEntry* entry = findArt(assets, kArtPath)) {
+    if (const TreEntry* entry = findArt(assets, kObjectViewerArtPath)) {
         art.parse("OBJVIEW.PAK", entry->data, entry->size);
         art.list(stdout);
     }

@@ -12,6 +12,7 @@
 #include "mission/AIPilot.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "mission/AIControllerParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ constexpr uint8_t kGoalWander = 3;
 constexpr uint8_t kGoalEngage = 4;
 constexpr uint8_t kGoalMorale = 5;
 
-constexpr int kOrderFollowAlly = 170;
+using AIControllerParts::kOrderFollowAlly;
 constexpr int kOrderBe = 190;
 
 using WeaponId::kGunMask;

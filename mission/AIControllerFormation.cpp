@@ -13,6 +13,7 @@
 #include "mission/AIPilot.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "mission/AIControllerParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kOrderFollowAlly = 170;
+using AIControllerParts::kOrderFollowAlly;
 
 // Radio calls of this part of the AI.
 constexpr uint8_t kCallStaying = 6;
@@ -42,10 +43,7 @@ constexpr float kFloor = 500.0f;
 constexpr uint16_t kAirWeapons = 0xf03;
 constexpr uint16_t kGroundWeapons = 0xfc;
 
-Vector3 row(const Matrix& m, int r)
-{
-    return {m.e[4 * r], m.e[4 * r + 1], m.e[4 * r + 2]};
-}
+using AIControllerParts::row;
 
 Vector3 normalised(const Vector3& v)
 {
@@ -53,10 +51,7 @@ Vector3 normalised(const Vector3& v)
     return length > 0.0f ? v * (1.0f / length) : Vector3();
 }
 
-float headingDegrees(const Vector3& v)
-{
-    return radToDeg(std::atan2(v.x, v.z));
-}
+using AIControllerParts::headingDegrees;
 
 // Angle between the horizontal parts of two vectors, degrees 0..180.
 float horizontalAngle(const Vector3& a, const Vector3& b)

@@ -10,6 +10,7 @@
 #include "mission/AIPilot.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "mission/AIControllerParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,13 +40,9 @@ int weaponIdOf(const HXEntity* weapon)
     return weapon && weapon->weaponData ? weapon->weaponData->weaponId : 0;
 }
 
-Vector3 unit(const Vector3& v)
-{
-    const float l = v.length();
-    return l > 0.0f ? v * (1.0f / l) : Vector3{};
-}
+using AIControllerParts::unit;
 
-float horizontalDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float groundDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 } // namespace
 
@@ -255,7 +252,7 @@ void AIController::groundAttackStep(TKMissionActors* target)
             const float vy = own->velocity.y;
             const float drop = own->position.y - t.y;
             const float fall = drop > 0.0f ? (vy + std::sqrt(vy * vy + 19.6f * drop)) / 9.8f : 0.0f;
-            const float miss = horizontalDistance(impact, t);
+            const float miss = groundDistance(impact, t);
             float tolerance = speed * kStep + 20.0f;
             if (attribute(kBombing) < (drawRandom() & 15)) tolerance += 150.0f;
             if (miss <= tolerance) {
@@ -269,7 +266,7 @@ void AIController::groundAttackStep(TKMissionActors* target)
                             "impact=(%.0f,%.0f) impact_y=%.0f target_y=%.0f range=%.0f ballistic_range=%.0f "
                             "own_y=%.0f speed=%.0f autopilot=%d reached=%d\n",
                             name, id, groundAttack_.attackPhase, target->name.c_str(), d, angle, miss, tolerance,
-                            impact.x, impact.z, impact.y, t.y, horizontalDistance(impact, own->position),
+                            impact.x, impact.z, impact.y, t.y, groundDistance(impact, own->position),
                             std::hypot(v.x, v.z) * fall, own->position.y, speed, ap->approachRunning() ? 1 : 0,
                             ap->approachAligned);
         }

@@ -7,6 +7,7 @@
 #include "mission/AIPilot.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "mission/AIControllerParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,16 +23,16 @@ namespace {
 // Maneuver ids.
 constexpr int kTurnOffInLegs = 1;
 constexpr int kJink = 3;
-constexpr int kDefensiveTurn = 4;
+using AIControllerParts::kDefensiveTurn;
 constexpr int kZoomAndPullOver = 5;
 constexpr int kClimbRollDive = 6;
 constexpr int kPursuit = 7;
 constexpr int kExtendAndZoom = 13;
-constexpr int kGroundAvoid = 14;
-constexpr int kStallRecovery = 15;
+using AIControllerParts::kGroundAvoid;
+using AIControllerParts::kStallRecovery;
 constexpr int kAccelerate = 16;
 constexpr int kGroundAttack = 19;
-constexpr int kAvoidanceLeg = 20;
+using AIControllerParts::kAvoidanceLeg;
 
 // Pursuit flags.
 constexpr uint8_t kShortStart = 1;
@@ -43,7 +44,7 @@ constexpr uint8_t kLeadPoint = 0x10;
 constexpr float kLowHeight = 800.0f;
 constexpr int kMaxCandidates = 25;
 
-float headingDegrees(const Vector3& v) { return radToDeg(std::atan2(v.x, v.z)); }
+using AIControllerParts::headingDegrees;
 
 int clampScore(int v) { return std::clamp(v, 0, 9); }
 

@@ -9,6 +9,7 @@
 #include "mission/AIPilot.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "mission/AIControllerParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,22 +23,17 @@
 
 namespace {
 
-constexpr int kDefensiveTurn = 4;
-constexpr int kGroundAvoid = 14;
-constexpr int kStallRecovery = 15;
-constexpr int kAvoidanceLeg = 20;
+using AIControllerParts::kDefensiveTurn;
+using AIControllerParts::kGroundAvoid;
+using AIControllerParts::kStallRecovery;
+using AIControllerParts::kAvoidanceLeg;
 constexpr float kMissDistance = 80.0f;
 constexpr float kWarningSeconds = 4.0f;
 // Seconds of sinking the ground watch keeps above its 200 m floor.
 constexpr float kPullOutSeconds = 4.0f;
 
-float headingDegrees(const Vector3& v) { return radToDeg(std::atan2(v.x, v.z)); }
-
-Vector3 unit(const Vector3& v)
-{
-    const float l = v.length();
-    return l > 0.0f ? v * (1.0f / l) : Vector3{};
-}
+using AIControllerParts::headingDegrees;
+using AIControllerParts::unit;
 
 // The way out of a collision for the aircraft at `r` from one flying at
 // `otherVelocity`: across that aircraft's path and the line between them,

@@ -9,6 +9,7 @@
 #include "mission/AIPilot.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "mission/AIControllerParts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,17 +25,13 @@ namespace {
 constexpr int kFollowAlly = 170;
 constexpr int kFlyToSpot = 165;
 constexpr float kWellBelow = -0.703125f;
-constexpr uint16_t kGroundWeapons = 0x83c;  // AGM-65, pod, MK-20, MK-82 and the gun
-constexpr uint16_t kRadarMissiles = 0x700;
-constexpr uint16_t kIrMissiles = 0x3;
+constexpr uint16_t kStrikeWeapons = 0x83c;  // AGM-65, pod, MK-20, MK-82 and the gun
+using AIControllerParts::kRadarMissiles;
+using AIControllerParts::kIrMissiles;
 
-Vector3 unit(const Vector3& v)
-{
-    const float l = v.length();
-    return l > 0.0f ? v * (1.0f / l) : Vector3{};
-}
+using AIControllerParts::unit;
 
-int truncated(float degrees) { return static_cast<int>(degrees); }
+using AIControllerParts::truncated;
 
 // What the selection log says of one candidate, kept so that the text is
 // only made on the steps that print it.
@@ -273,7 +270,7 @@ bool AIController::selectTarget(bool allowGround)
                 }
             }
             lines.push_back(line);
-        } else if (allowGround && entity->targetByte == 2 && (loaded & kGroundWeapons)) {
+        } else if (allowGround && entity->targetByte == 2 && (loaded & kStrikeWeapons)) {
             ++groundCount;
             const bool ordered = candidate == actor->target;
             int a = ordered ? 6 : 0;

@@ -9,6 +9,7 @@
 #include "mission/AIPilot.h"
 #include "mission/TKMission.h"
 #include "mission/TKMissionActors.h"
+#include "mission/AIControllerParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,15 +21,15 @@
 namespace {
 
 constexpr uint16_t kGun = WeaponId::kGunMask;
-constexpr uint16_t kRadarMissiles = 0x700;
-constexpr uint16_t kIrMissiles = 0x3;
+using AIControllerParts::kRadarMissiles;
+using AIControllerParts::kIrMissiles;
 constexpr uint16_t kAim120 = 0x100;
 
-int truncated(float degrees) { return static_cast<int>(degrees); }
+using AIControllerParts::truncated;
 
 bool onTheBeam(int aspect) { return aspect >= 51 && aspect <= 129; }
 
-float headingDegrees(const Vector3& v) { return radToDeg(std::atan2(v.x, v.z)); }
+using AIControllerParts::headingDegrees;
 
 } // namespace
 

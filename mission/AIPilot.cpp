@@ -14,6 +14,7 @@
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
 #include "mission/TKMissionActors.h"
+#include "mission/AIControllerParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ const JetDynamics* dynamicsOf(const TKPlane* plane)
     return plane->missionPart->entity->jetDynamics.get();
 }
 
-Vector3 row(const Matrix& m, int r) { return {m.e[4 * r], m.e[4 * r + 1], m.e[4 * r + 2]}; }
+using AIControllerParts::row;
 
 void post(std::unique_ptr<EventMessage> message) { EventBus::instance()->post(std::move(message)); }
 

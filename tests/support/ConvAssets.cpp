@@ -16,7 +16,7 @@ namespace vftest {
 
 namespace {
 
-std::vector<uint8_t> box(int width, int height, uint8_t colour)
+std::vector<uint8_t> filledBox(int width, int height, uint8_t colour)
 {
     return encodeRleShape(RleImage::filled(width, height, colour));
 }
@@ -67,12 +67,12 @@ std::vector<uint8_t> triples(int count, uint8_t r, uint8_t g, uint8_t b)
 std::vector<uint8_t> ConvAssets::convShapesPak()
 {
     return PakWriter()
-        .plain(nestedPak(box(320, 120, 30)))
-        .plain(nestedPak(box(320, 200, 31)))
+        .plain(nestedPak(filledBox(320, 120, 30)))
+        .plain(nestedPak(filledBox(320, 200, 31)))
         .plain(faceList())
-        .plain(PakWriter().plain(box(20, 40, 60)).plain(box(10, 10, 61)).build())
+        .plain(PakWriter().plain(filledBox(20, 40, 60)).plain(filledBox(10, 10, 61)).build())
         .plain(ShapeListWriter()
-                   .shape(box(16, 16, 62))
+                   .shape(filledBox(16, 16, 62))
                    .palette(PaletteWriter().palt(PaletteWriter::uniform(10, 10, 10)).paltForm())
                    .build())
         .build();
@@ -97,7 +97,7 @@ std::vector<uint8_t> ConvAssets::convPalettesPak()
 
 std::vector<uint8_t> ConvAssets::optShapesPak()
 {
-    return PakWriter().plain(nestedPak(box(320, 40, 33))).build();
+    return PakWriter().plain(nestedPak(filledBox(320, 40, 33))).build();
 }
 
 std::vector<uint8_t> ConvAssets::optPalettesPak()

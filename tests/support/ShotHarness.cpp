@@ -6,6 +6,7 @@
 #include "engine/MouseCursor.h"
 #include "engine/Timer.h"
 #include "input/Keyboard.h"
+#include "support/MissionFixture.h"
 #include "support/SdlEventPush.h"
 #include "support/TempDir.h"
 
@@ -18,13 +19,6 @@
 namespace vftest {
 
 namespace {
-
-// A frame timer whose frames last what the test says.
-class SteppedFrameTimer : public Timer {
-public:
-    void tick() override { recordFrame(nextDelta); }
-    float nextDelta = 0.0f;
-};
 
 int buttonOf(int32_t action)
 {
