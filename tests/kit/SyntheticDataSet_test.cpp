@@ -758,6 +758,20 @@ TEST_F(SyntheticDataSetRead, TheLoadoutLedgerAndCatalogueDrawEachButtonOverItsCl
     EXPECT_EQ(career->loadout[1], 30);
     EXPECT_EQ(career->loadout[30], 2);
     expectButtonsOverTheirZones("loadout with a pair on station 1", 6);
+    // Then the AIM-9J: its pair goes on station 2, and both stations show
+    // what they carry (the second picture once hid under the ledger's sheet).
+    const auto aim9j = std::find_if(screen.spriteZones->begin(), screen.spriteZones->end(),
+                                    [](const AnimatedSprite* sprite) { return sprite->id == 29; });
+    ASSERT_NE(aim9j, screen.spriteZones->end());
+    (*aim9j)->click();
+    EXPECT_EQ(career->loadout[2], 29);
+    expectButtonsOverTheirZones("loadout with pairs on stations 1 and 2", 8);
+    for (const auto& [row, label] : {std::pair<int, const char*>{2, "AIM9M ON 1"}, {3, "AIM9J ON 2"}}) {
+        const int y = vftest::kSyntheticCampaignButtonTop + row * vftest::kSyntheticCampaignButtonStep;
+        EXPECT_TRUE(showsLabelledButton(pixels, vftest::kSyntheticCampaignButtonLeft, y, 100, 18, label, colour,
+                                        vftest::kSyntheticLabelColour))
+            << label;
+    }
 
     auto& stack = GameEngine::current()->activities();
     for (IActivity* activity : stack) delete activity;

@@ -27,8 +27,8 @@ constexpr uint8_t kTakeOff = 12;
 // Entries of the option shapes archive: the menu's sky and hills.
 constexpr uint8_t kSkyShapes = 116;
 constexpr uint8_t kHillShapes = 44;
-// The ledger's sheet of paper.
-constexpr uint8_t kLedgerPaper = 112;
+// The ledger's sheet of paper: an entry past the buttons' (100 to 115).
+constexpr uint8_t kLedgerPaper = 121;
 
 struct Button {
     uint8_t id;
@@ -193,9 +193,9 @@ std::vector<SyntheticFile> syntheticCampaignFiles()
             {"..\\..\\DATA\\GAMEFLOW\\OPTIONS.IFF", optionsFile()}};
 }
 
-std::map<size_t, std::vector<uint8_t>> syntheticCampaignShapes()
+SparsePakWriter syntheticCampaignShapes()
 {
-    std::map<size_t, std::vector<uint8_t>> entries;
+    SparsePakWriter entries;
     // The first shape of a sprite's set is a transparent pixel, which the
     // room's scene drops. The loadout, ledger and catalogue keep it and
     // place every shape of the set by its origin, as they place the game's
@@ -203,10 +203,11 @@ std::map<size_t, std::vector<uint8_t>> syntheticCampaignShapes()
     // carries its label.
     const auto button = [&](int art, int row, const char* label) {
         const std::array<uint16_t, 4> r = buttonRect(row);
-        entries[kSyntheticCampaignFirstShape + static_cast<size_t>(art)] = PakWriter::of(
-            {boxShape({r[0], r[1], 1, 1, 255}),
-             syntheticLabelledButton(r[0], r[1], r[2] - r[0], r[3] - r[1], kSyntheticCampaignButtonColour,
-                                     kSyntheticLabelColour, label)});
+        entries.entry(kSyntheticCampaignFirstShape + static_cast<size_t>(art),
+                      PakWriter::of({boxShape({r[0], r[1], 1, 1, 255}),
+                                     syntheticLabelledButton(r[0], r[1], r[2] - r[0], r[3] - r[1],
+                                                             kSyntheticCampaignButtonColour, kSyntheticLabelColour,
+                                                             label)}));
     };
     int row = 0;
     for (const Button& b : roomButtons(0)) {
@@ -220,8 +221,8 @@ std::map<size_t, std::vector<uint8_t>> syntheticCampaignShapes()
     button(kWeaponArt + 1, 1, "AIM9J");
     for (int i = 0; i < 4; ++i) button(kMountedArt + i, kMounted[i].row, kMounted[i].label);
     // A transparent pixel: the station buttons draw nothing of their own.
-    entries[kSyntheticCampaignFirstShape + kEmptyArt] = PakWriter::of({boxShape({0, 0, 1, 1, 255})});
-    entries[kLedgerPaper] = ledgerPaper();
+    entries.entry(kSyntheticCampaignFirstShape + kEmptyArt, PakWriter::of({boxShape({0, 0, 1, 1, 255})}));
+    entries.entry(kLedgerPaper, ledgerPaper());
     return entries;
 }
 

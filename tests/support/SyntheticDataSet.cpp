@@ -12,6 +12,7 @@
 #include "support/PaletteWriter.h"
 #include "support/RleWriter.h"
 #include "support/SmokeSetWriter.h"
+#include "support/SparsePakWriter.h"
 #include "support/SyntheticCampaign.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/SyntheticScreens.h"
@@ -120,14 +121,15 @@ std::vector<uint8_t> tallyMarks()
 // cloud, with the palette ranges of the hills and the cloud.
 std::vector<uint8_t> menuPalettes()
 {
-    std::map<size_t, std::vector<uint8_t>> entries = {{24, paletteRange(kSyntheticMenuHillColour, {12, 30, 12})},
-                                                      {21, paletteRange(kSyntheticMenuCloudColour, {60, 60, 60})},
-                                                      {20, resultPageRange()},
-                                                      {19, tallyPageRange()},
-                                                      {23, mapRange()},
-                                                      {kSyntheticCampaignPalette, syntheticCampaignPalette()}};
-    entries.merge(syntheticScreenPalettes());
-    return mainmenu::sparsePak(31, entries);
+    SparsePakWriter entries;
+    entries.entry(24, paletteRange(kSyntheticMenuHillColour, {12, 30, 12}))
+        .entry(21, paletteRange(kSyntheticMenuCloudColour, {60, 60, 60}))
+        .entry(20, resultPageRange())
+        .entry(19, tallyPageRange())
+        .entry(23, mapRange())
+        .entry(kSyntheticCampaignPalette, syntheticCampaignPalette())
+        .entries(syntheticScreenPalettes());
+    return entries.build(31);
 }
 
 // The result page's backdrop and its tally page, with their words.
@@ -152,22 +154,22 @@ std::vector<uint8_t> tallyPage()
 
 std::vector<uint8_t> optionShapes()
 {
-    std::map<size_t, std::vector<uint8_t>> entries = {
-        {44, mainmenu::nestedShape(band(0, 320, 150, 200, kSyntheticMenuHillColour))},
-        {116, mainmenu::nestedShape(shape(320, 200, kSyntheticMenuSkyColour))},
+    SparsePakWriter entries;
+    entries.entry(44, mainmenu::nestedShape(band(0, 320, 150, 200, kSyntheticMenuHillColour)))
+        .entry(116, mainmenu::nestedShape(shape(320, 200, kSyntheticMenuSkyColour)))
         // The result page: its backdrop with a box blinking over it, then the
         // page of tally marks.
-        {143, PakWriter::of({band(140, 180, 80, 100, kSyntheticResultBlinkColour), resultBackdrop(),
-                             band(140, 180, 80, 100, kSyntheticResultBlinkColour + 1)})},
-        {141, mainmenu::nestedShape(tallyPage())},
-        {142, tallyMarks()}};
+        .entry(143, PakWriter::of({band(140, 180, 80, 100, kSyntheticResultBlinkColour), resultBackdrop(),
+                                   band(140, 180, 80, 100, kSyntheticResultBlinkColour + 1)}))
+        .entry(141, mainmenu::nestedShape(tallyPage()))
+        .entry(142, tallyMarks());
     // The mission map's seven pieces: land and sea in turn, so that the
     // picture shows where each piece lies.
     for (size_t piece = 128; piece <= 134; ++piece)
-        entries[piece] = mainmenu::nestedShape(shape(320, 200, piece % 2 ? kSyntheticMapSeaColour : kSyntheticMapLandColour));
-    entries.merge(syntheticCampaignShapes());
-    entries.merge(syntheticScreenShapes());
-    return mainmenu::sparsePak(161, entries);
+        entries.entry(piece, mainmenu::nestedShape(
+                                 shape(320, 200, piece % 2 ? kSyntheticMapSeaColour : kSyntheticMapLandColour)));
+    entries.entries(syntheticCampaignShapes()).entries(syntheticScreenShapes());
+    return entries.build(161);
 }
 
 std::vector<uint8_t> midgameShapes()

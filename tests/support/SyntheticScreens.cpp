@@ -297,15 +297,19 @@ std::vector<std::vector<uint8_t>> syntheticMenuButtons(uint8_t normalColour, uin
     return buttons;
 }
 
-std::map<size_t, std::vector<uint8_t>> syntheticScreenShapes()
+SparsePakWriter syntheticScreenShapes()
 {
-    return {{kRegisterBoardEntry, registerBoard()}, {kKillBoardEntry, killBoard()}};
+    SparsePakWriter entries;
+    entries.entry(kRegisterBoardEntry, registerBoard()).entry(kKillBoardEntry, killBoard());
+    return entries;
 }
 
-std::map<size_t, std::vector<uint8_t>> syntheticScreenPalettes()
+SparsePakWriter syntheticScreenPalettes()
 {
-    return {{kRegisterRangeEntry,
-             paletteRange(0, triples(std::vector<SyntheticRgb>(kRegisterColours.begin(), kRegisterColours.end())))}};
+    SparsePakWriter entries;
+    entries.entry(kRegisterRangeEntry,
+                  paletteRange(0, triples(std::vector<SyntheticRgb>(kRegisterColours.begin(), kRegisterColours.end()))));
+    return entries;
 }
 
 std::vector<SyntheticFile> syntheticScreenFiles(uint8_t viewerBackground, uint8_t viewerFrame, uint8_t viewerButton,

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/SparsePakWriter.h"
 #include "support/SyntheticGameFiles.h"
 
 #include <cstddef>
@@ -68,8 +69,8 @@ std::vector<uint8_t> syntheticLabelledButton(int x, int y, int width, int height
 
 // Option shapes archive entries (the registration board, the kill board)
 // and option palettes archive entries (the registration's range).
-std::map<size_t, std::vector<uint8_t>> syntheticScreenShapes();
-std::map<size_t, std::vector<uint8_t>> syntheticScreenPalettes();
+SparsePakWriter syntheticScreenShapes();
+SparsePakWriter syntheticScreenPalettes();
 
 // The files of those screens for the main archive: the fonts, the
 // save/load dialog's art, the training menu's strip and the object viewer's
