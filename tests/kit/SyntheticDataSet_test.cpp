@@ -23,6 +23,7 @@
 #include "formats/ConvAssetManager.h"
 #include "formats/HXObjViewer.h"
 #include "frontend/EndMissionScene.h"
+#include "frontend/LedgerScene.h"
 #include "career/GameState.h"
 #include "frontend/MapShot.h"
 #include "frontend/TKAnimationPlayer.h"
@@ -30,6 +31,7 @@
 #include "frontend/TKGameFlow.h"
 #include "frontend/TKScene.h"
 #include "engine/AnimatedSprite.h"
+#include "support/GlWindow.h"
 #include "support/ObjectWriter.h"
 #include "support/OutputCapture.h"
 #include "support/ProcessRunner.h"
@@ -488,6 +490,24 @@ TEST_F(SyntheticDataSetRead, TheConversationAsksSpokenOffersAChoiceAndAnswersEac
 }
 
 // The gameflow screen without its fade, which presents frames.
+// Saves the display's 320x200 frame in its palette's colours, each pixel
+// drawn 3 x 3, as <name>.png when VF_SCREENSHOT_DIR names a folder, for a
+// person to look at.
+void saveFrame(const std::string& name)
+{
+    PalettedDisplay* display = PalettedDisplay::instance();
+    constexpr int scale = 3;
+    vftest::Image image;
+    image.width = 320 * scale;
+    image.height = 200 * scale;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* colour = display->palette() + display->surface().pixels()[y / scale * 320 + x / scale] * 4;
+            image.rgba.insert(image.rgba.end(), {colour[0], colour[1], colour[2], 255});
+        }
+    vftest::saveScreenshot(image, name);
+}
+
 class UnfadedGameFlow : public TKGameFlow {
 protected:
     void fadeDisplay() override {}
@@ -822,6 +842,51 @@ TEST_F(SyntheticDataSetRead, TheResultPageAndTheMissionMapFindTheirPicturesAndPa
     auto& stack = GameEngine::instance()->activities();
     stack.erase(std::remove(stack.begin(), stack.end(), result), stack.end());
     delete result;
+}
+
+// The ledger writes its money lines five or six rows apart: its font must
+// leave a row of paper between two lines and draw every character of them.
+TEST_F(SyntheticDataSetRead, TheLedgersLinesStandApartAndWriteEveryCharacter)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());
+    std::string printed;
+    const std::unique_ptr<UnfadedGameFlow> campaign = openCampaign(assets, printed);
+    UnfadedGameFlow& screen = *campaign;
+    screen.showLedger();
+    ASSERT_NE(screen.currentScene, nullptr);
+    PalettedDisplay* display = PalettedDisplay::instance();
+    display->surface().fill(0);
+    screen.currentScene->render();
+    saveFrame("ledger_money_page");
+
+    const auto* ledger = dynamic_cast<const LedgerScene*>(screen.currentScene.get());
+    ASSERT_NE(ledger, nullptr);
+    const uint8_t* pixels = display->surface().pixels();
+    // Ink of the ledger's font between the sheet's sides, in rows [top, bottom).
+    const auto ink = [&](int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = LedgerScene::kLabelX; x <= LedgerScene::kAmountRight; ++x)
+                count += pixels[y * 320 + x] == vftest::kSyntheticLabelColour;
+        return count;
+    };
+    const std::array<int64_t, 6> amounts = ledger->moneyAmounts();
+    constexpr int height = vftest::letterfont::kTinyGlyphHeight;
+    for (size_t i = 0; i < LedgerScene::kMoneyRows.size(); ++i) {
+        const LedgerScene::MoneyRow& row = LedgerScene::kMoneyRows[i];
+        SCOPED_TRACE(row.label);
+        // Every character of the label and its amount (the '-' of F-16 too),
+        // within the line's own rows, and paper on the row under it.
+        EXPECT_EQ(ink(row.y - height, row.y), vftest::letterfont::tinyInkCount(row.label) +
+                                                  vftest::letterfont::tinyInkCount(formatAmount(amounts[i], 4)));
+        EXPECT_EQ(ink(row.y, row.y + 1), 0);
+    }
+    EXPECT_EQ(LedgerScene::kMoneyRows[1].y - LedgerScene::kMoneyRows[0].y, height + 1) << "the closest two lines";
+
+    auto& stack = GameEngine::current()->activities();
+    for (IActivity* activity : stack) delete activity;
+    stack.clear();
 }
 
 TEST(SyntheticDataSetTool, WritesTheSetAndSaysWhatInOneLine)

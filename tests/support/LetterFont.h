@@ -48,6 +48,12 @@ std::vector<uint8_t> smallFontPak(uint8_t ink = 0);
 std::vector<uint8_t> wideFontPak(uint8_t ink = 0);
 // The ink pixels of `text` in the small font.
 int smallInkCount(const std::string& text);
+// A tiny font, four pixels tall, for the ledger, which writes its lines five
+// rows apart: a row of paper stays between two lines. The same file layout.
+inline constexpr int kTinyGlyphHeight = 4;
+std::vector<uint8_t> tinyFontPak(uint8_t ink = 0);
+// The ink pixels of `text` in the tiny font.
+int tinyInkCount(const std::string& text);
 
 } // namespace letterfont
 

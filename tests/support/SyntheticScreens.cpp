@@ -317,10 +317,11 @@ std::vector<SyntheticFile> syntheticScreenFiles(uint8_t viewerBackground, uint8_
 {
     const std::string fonts = kFontsFolder;
     return {
-        // The registration writes its names six rows apart and the ledger
-        // its lines five or six: their fonts are the small one.
+        // The registration writes its names six rows apart: its font is the
+        // small one. The ledger writes its lines five rows apart: its font is
+        // the tiny one, so that a row of paper stays between two lines.
         {fonts + "SM-FONT.SHP", letterfont::smallFontPak()},
-        {fonts + "LEDGFONT.SHP", letterfont::smallFontPak(kSyntheticLabelColour)},
+        {fonts + "LEDGFONT.SHP", letterfont::tinyFontPak(kSyntheticLabelColour)},
         {fonts + "OPTFONT.SHP", letterfont::fontPak()},
         // The kill board writes its GROUND heading 58 pixels left of the
         // column under it: its letters are the wide ones.
