@@ -21,6 +21,7 @@
 #include "support/VocWriter.h"
 
 #include "audio/HXMusic.h"
+#include "engine/Loader.h"
 
 #include <algorithm>
 #include <fstream>
@@ -390,6 +391,17 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
     writeFile(folder / "VOCLIST.TRE", voc.build());
     result.archives.push_back({"VOCLIST.TRE", voc.entryCount()});
     return result;
+}
+
+void writeNoticeFont(const std::filesystem::path& folder)
+{
+    const std::filesystem::path unifont = "/usr/share/fonts/opentype/unifont/unifont.otf";
+    if (!std::filesystem::exists(unifont))
+        throw std::runtime_error("no " + unifont.string() + " for the notice screen (Debian package fonts-unifont)");
+    const std::filesystem::path fonts = folder / "fonts";
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file(unifont, fonts / std::filesystem::path(Loader::fontPath).filename(),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace vftest

@@ -36,6 +36,13 @@ struct SyntheticDataSet {
 // two voice clips.
 SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder);
 
+// Copies the font of the loading and notice screens into `folder` (the
+// game's "./assets") under the name the game opens, "fonts/" and the file
+// name of Loader::fontPath: Unifont, of the Debian package fonts-unifont, a
+// general-purpose font and no file of the game's. Throws std::runtime_error
+// when that font is not on the machine.
+void writeNoticeFont(const std::filesystem::path& folder);
+
 // The intro of the data set with shots of these many ticks: a plane crossing
 // the sky with its tune and a voice, then dusk over the ground rising into view.
 std::vector<uint8_t> syntheticIntro(int firstShotTicks, int secondShotTicks);
