@@ -363,8 +363,8 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
         .file("..\\..\\DATA\\GAMEFLOW\\OBJVIEW.IFF",
               objview::listFile({objview::record("cube", "Cube", objview::rawDistance(kSyntheticCubeDistance)),
                                  objview::record("block", "Block", objview::rawDistance(kSyntheticBlockDistance)),
-                                 objview::record("synjet", "Jet", objview::rawDistance(kSyntheticCubeDistance)),
-                                 objview::record("syntank", "Tank", objview::rawDistance(kSyntheticCubeDistance))}));
+                                 objview::record("synjet", "Jet", objview::rawDistance(kSyntheticJetDistance)),
+                                 objview::record("syntank", "Tank", objview::rawDistance(kSyntheticTankDistance))}));
     for (const auto& [path, bytes] : syntheticScreenFiles(kSyntheticViewerBackgroundColour, kSyntheticViewerFrameColour,
                                                           kSyntheticViewerButtonColour, kSyntheticPressedColour))
         big.file(path, bytes);

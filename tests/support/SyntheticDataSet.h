@@ -69,6 +69,11 @@ inline constexpr int kSyntheticViewerFrameColour = 81;
 inline constexpr int kSyntheticViewerButtonColour = 82;
 inline constexpr double kSyntheticCubeDistance = 900.0;
 inline constexpr double kSyntheticBlockDistance = 600.0;
+// The aircraft (6.6 m from its centre to a wing tip) and the tank (4.2 m
+// to a corner) from farther off, so that each shows whole between the
+// frame's bars while the camera turns round it.
+inline constexpr double kSyntheticJetDistance = 3600.0;
+inline constexpr double kSyntheticTankDistance = 2400.0;
 
 // The intro: two shots of these many ticks (about 70 ms each). The first
 // shows the sky with a plane crossing it and starts the tune; the second the
