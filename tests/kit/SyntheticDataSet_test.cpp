@@ -33,6 +33,8 @@
 #include "engine/AnimatedSprite.h"
 #include "support/GlWindow.h"
 #include "support/ObjectWriter.h"
+#include "support/RecordingEmitter.h"
+#include "render/EntityDrawing.h"
 #include "support/OutputCapture.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticCampaign.h"
@@ -315,6 +317,37 @@ TEST_F(SyntheticDataSetRead, TheObjectViewersListFindsEachOfItsObjectsTheAircraf
     }
     EXPECT_EQ(list->entries[0].entity->vertices.size(), 24u) << "the cube";
     EXPECT_EQ(list->entries[2].entity->weapons.size(), 2u);
+}
+
+// The wingman's jet as the game draws it, lit from above: its faces turned
+// from the light get the ambient share only, and must still show violet
+// rather than next to black (the right view sees its shaded side).
+TEST_F(SyntheticDataSetRead, TheWingmansJetShowsItsColourOnItsShadedSide)
+{
+    HXPalette palette;
+    ASSERT_TRUE(palette.loadGamePalette(*assets));
+    const TreEntry& file = entry(vftest::objfile::objectPath(vftest::kSyntheticComputerJetName));
+    HXEntity jet;
+    OutputCapture quiet;
+    jet.parse(file.data, file.size, vftest::kSyntheticComputerJetName);
+    quiet.stop();
+    vftest::RecordingEmitter gl;
+    EntityDrawing drawing;
+    drawing.draw({&gl, palette.colors(), true, Vector3(0.0f, 1000.0f, 0.0f)}, jet, 0);
+    float darkest = 1.0f;
+    size_t vertices = 0;
+    for (const vftest::RecordedBatch& batch : gl.batches)
+        for (const vftest::RecordedVertex& v : batch.vertices) {
+            darkest = std::min(darkest, std::max({v.r, v.g, v.b}));
+            ++vertices;
+        }
+    ASSERT_GT(vertices, 0u);
+    EXPECT_GE(darkest, 0.35f) << "its brightest channel on the shaded side";
+    // Its hue stays its own (by which a flight's picture finds it): red and
+    // blue in equal shares, no green.
+    const uint8_t* violet = palette.colors() + vftest::kSyntheticWingmanJetColour * 4;
+    EXPECT_EQ(violet[1], 0);
+    EXPECT_NEAR(violet[0] / (violet[0] + violet[2] + 0.0), 0.5, 0.025);
 }
 
 TEST_F(SyntheticDataSetRead, TheMissionNamesTheWorldWhichNamesTheAreaWithItsObjectsAndMesh)

@@ -237,6 +237,9 @@ SyntheticRgb syntheticGamePaletteColour(int index)
     // The cockpit's greys, words and lamps take a range of their own.
     SyntheticRgb cockpit;
     if (cockpitart::colour(index, cockpit.red, cockpit.green, cockpit.blue)) return cockpit;
+    // The wingman's violet at full strength, its hue kept: the ambient share
+    // that lights its shaded side leaves it violet rather than next to black.
+    if (index == kSyntheticWingmanJetColour) return {63, 0, 61};
     const int i = index % 64;
     return {i, (2 * index) % 64, 63 - i};
 }
