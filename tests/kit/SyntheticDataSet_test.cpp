@@ -29,6 +29,8 @@
 #include "frontend/TKAnimationPlayer.h"
 #include "frontend/TKConvPlayer.h"
 #include "frontend/TKGameFlow.h"
+#include "frontend/TKRegister.h"
+#include "frontend/SceneArt.h"
 #include "frontend/TKScene.h"
 #include "engine/AnimatedSprite.h"
 #include "support/GlWindow.h"
@@ -920,6 +922,52 @@ TEST_F(SyntheticDataSetRead, TheLedgersLinesStandApartAndWriteEveryCharacter)
     auto& stack = GameEngine::current()->activities();
     for (IActivity* activity : stack) delete activity;
     stack.clear();
+}
+
+// The registration writes each name on its field's line: the typed letters
+// stand inside the field's light box, a row of it under them and above
+// them, never on the board's dark edge.
+TEST_F(SyntheticDataSetRead, TheRegistrationWritesEachNameInsideItsField)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());
+    GameEngine::setCurrent(std::make_unique<GameEngine>());
+    GameEngine::current()->setupInputBindings();
+    OutputCapture quiet;
+    FontManager::instance()->loadFonts();
+    GameState* career = GameState::instance();
+    career->firstName = "Annabel";
+    career->lastName = "Leeward";
+    career->callSign = "Maverick";
+    TKRegister screen;
+    screen.init();
+    screen.start();
+    screen.runFrame();
+    quiet.stop();
+    saveFrame("registration");
+
+    PalettedDisplay* display = PalettedDisplay::instance();
+    const uint8_t* pixels = display->surface().pixels();
+    const ShapeFont* font = FontManager::instance()->getFont(SceneArt::kSmallFontPath);
+    ASSERT_NE(font, nullptr);
+    const std::string names[TKRegister::kFieldCount] = {career->firstName, career->lastName, career->callSign};
+    for (int n = 0; n < TKRegister::kFieldCount; ++n) {
+        const TKRegister::FieldPlace& place = TKRegister::kFieldPlaces[n];
+        SCOPED_TRACE(names[n]);
+        const int width = display->surface().textWidth(font, names[n].c_str());
+        int ink = 0, offField = 0;
+        for (int x = place.textX; x < place.textX + width; ++x) {
+            for (int y = place.textY - vftest::letterfont::kSmallGlyphHeight; y < place.textY; ++y)
+                ink += pixels[y * 320 + x] == vftest::kSyntheticRegisterInkColour;
+            // The rows just above and just below the letters.
+            for (const int y : {place.textY - vftest::letterfont::kSmallGlyphHeight - 1, place.textY}) {
+                const uint8_t p = pixels[y * 320 + x];
+                offField += p != vftest::kSyntheticRegisterFieldColour && p != vftest::kSyntheticRegisterCallFieldColour;
+            }
+        }
+        EXPECT_GE(ink, vftest::letterfont::smallInkCount(names[n]));
+        EXPECT_EQ(offField, 0) << "pixels of the rows round the letters not in a field's colour";
+    }
 }
 
 TEST(SyntheticDataSetTool, WritesTheSetAndSaysWhatInOneLine)

@@ -49,9 +49,10 @@ std::vector<uint8_t> triples(const std::vector<SyntheticRgb>& colours)
     return bytes;
 }
 
-// The registration's colours 0 to 5: ink, board, field, words, frame, title.
-const std::array<SyntheticRgb, 6> kRegisterColours = {
-    {{4, 4, 16}, {34, 38, 44}, {60, 60, 54}, {63, 58, 30}, {12, 14, 20}, {63, 63, 63}}};
+// The registration's colours 0 to 6: ink, board, field, words, frame,
+// title, and the call sign's field.
+const std::array<SyntheticRgb, 7> kRegisterColours = {
+    {{4, 4, 16}, {34, 38, 44}, {60, 60, 54}, {63, 58, 30}, {12, 14, 20}, {63, 63, 63}, {50, 58, 63}}};
 
 // The registration board: a title, the three fields with a light box each
 // and their names, and how to go on.
@@ -63,11 +64,13 @@ std::vector<uint8_t> registerBoard()
     writeCentred(board, 0, 50, 320, 10, "TYPE YOUR NAMES, TAB TO THE NEXT FIELD", kSyntheticRegisterWordColour);
     // Each field's box holds its 5-pixel letters (the small font), which
     // stand on the line the screen writes at (y 104 for the names, 110 for
-    // the call sign): rows 99 to 103 and 105 to 109. The call sign's box sits
-    // below the names' boxes, a row of the board between them.
-    fill(board, 85, 97, 66, 7, kSyntheticRegisterFieldColour);
-    fill(board, 169, 97, 66, 7, kSyntheticRegisterFieldColour);
-    fill(board, 119, 105, 66, 7, kSyntheticRegisterFieldColour);
+    // the call sign): rows 99 to 103 and 105 to 109, with a row of the field
+    // under each line and at least one above it. The call sign's box, in a
+    // light colour of its own, lies under the names' boxes, which cover its
+    // top row where they meet it: the one row between the two lines.
+    fill(board, 119, 104, 66, 8, kSyntheticRegisterCallFieldColour);
+    fill(board, 85, 97, 66, 8, kSyntheticRegisterFieldColour);
+    fill(board, 169, 97, 66, 8, kSyntheticRegisterFieldColour);
     writeCentred(board, 85, 84, 66, 9, "FIRST NAME", kSyntheticRegisterWordColour);
     writeCentred(board, 169, 84, 66, 9, "LAST NAME", kSyntheticRegisterWordColour);
     writeCentred(board, 119, 117, 66, 9, "CALL SIGN", kSyntheticRegisterWordColour);

@@ -26,13 +26,15 @@ inline constexpr int kSyntheticDialogFieldColour = 45;
 inline constexpr int kSyntheticDialogButtonColour = 46;
 inline constexpr int kSyntheticLightInkColour = 48;
 inline constexpr int kSyntheticLabelColour = 49;
-// The registration board (its palette range gives colours 0 to 5): the ink
+// The registration board (its palette range gives colours 0 to 6): the ink
 // of the typed names (the screen writes in colour 0 plus the glyph's value
 // 0), the board, the fields and the board's own words.
 inline constexpr int kSyntheticRegisterInkColour = 0;
 inline constexpr int kSyntheticRegisterBoardColour = 1;
 inline constexpr int kSyntheticRegisterFieldColour = 2;
 inline constexpr int kSyntheticRegisterWordColour = 3;
+// The call sign's field, a light colour apart from the names' fields.
+inline constexpr int kSyntheticRegisterCallFieldColour = 6;
 // The kill board's colours in the board's own palette.
 inline constexpr int kSyntheticKillBoardInkColour = 0;
 inline constexpr int kSyntheticKillBoardPaperColour = 1;
