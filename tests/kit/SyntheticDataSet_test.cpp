@@ -6,6 +6,8 @@
 #include "data/HXPalette.h"
 #include "platform/Clock.h"
 #include "engine/GameEngine.h"
+#include "engine/Timer.h"
+#include "desktop/DesktopTimer.h"
 #include "data/AssetManager.h"
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
@@ -22,6 +24,8 @@
 #include "formats/HXWorld.h"
 #include "formats/ConvAssetManager.h"
 #include "formats/HXObjViewer.h"
+#include "frontend/CatalogueOrder.h"
+#include "frontend/CatalogueScene.h"
 #include "frontend/EndMissionScene.h"
 #include "frontend/LedgerScene.h"
 #include "career/GameState.h"
@@ -55,6 +59,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -791,7 +796,8 @@ TEST_F(SyntheticDataSetRead, TheLoadoutLedgerAndCatalogueDrawEachButtonOverItsCl
     screen.showLedger();
     expectButtonsOverTheirZones("ledger", 1);
     screen.showCatalogue();
-    expectButtonsOverTheirZones("catalogue", 1);
+    // Its first page: four items, the next page and BACK.
+    expectButtonsOverTheirZones("catalogue", 6);
 
     // The loadout: the briefing's yes opens it, with its exit, its take-off
     // and the career's two missiles; a click on the AIM-9M hangs a pair on
@@ -968,6 +974,121 @@ TEST_F(SyntheticDataSetRead, TheRegistrationWritesEachNameInsideItsField)
         EXPECT_GE(ink, vftest::letterfont::smallInkCount(names[n]));
         EXPECT_EQ(offField, 0) << "pixels of the rows round the letters not in a field's colour";
     }
+}
+
+// The catalogue as a person uses it, through the game's own catalogue
+// screen: its item buttons, its sums in its cash font, the count of what was
+// ordered in its digits with a button that takes a unit back, the page
+// turn, and BACK, which puts the order into the stock.
+TEST_F(SyntheticDataSetRead, TheCatalogueOrdersCountsTurnsItsPagesAndDelivers)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());
+    std::string printed;
+    const std::unique_ptr<UnfadedGameFlow> campaign = openCampaign(assets, printed);
+    UnfadedGameFlow& screen = *campaign;
+    GameState* career = GameState::instance();
+    const uint16_t aim9jStock = career->weaponStock[2];
+    OutputCapture quiet;
+    screen.showCatalogue();
+    quiet.stop();
+    EXPECT_EQ(quiet.out().find("not found"), std::string::npos) << quiet.out();
+    ASSERT_NE(screen.spriteZones, nullptr);
+    PalettedDisplay* display = PalettedDisplay::instance();
+    const uint8_t* pixels = display->surface().pixels();
+    // A button's set of two shapes shows its button from the third frame on,
+    // once its animation has stepped.
+    const auto draw = [&](const std::string& name) {
+        for (int frame = 0; frame < 3; ++frame) {
+            display->surface().fill(0);
+            screen.currentScene->render();
+            Clock::advanceMs(200);
+        }
+        saveFrame(name);
+    };
+    const auto zone = [&](uint8_t id) -> AnimatedSprite* {
+        for (AnimatedSprite* sprite : *screen.spriteZones)
+            if (sprite->id == id) return sprite;
+        return nullptr;
+    };
+    const auto labels = [&] {
+        std::vector<std::string> words;
+        for (const AnimatedSprite* sprite : *screen.spriteZones) words.push_back(sprite->label ? *sprite->label : "");
+        return words;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"BACK TO THE ROOM", "AIM-9J", "AIM-9M", "AIM-120", "LAU-3 ROCKETS",
+                                                  "NEXT PAGE"}));
+    // A sum's figures in the cash font: every pixel of its eight digits in
+    // the labels' ink, on the rows that end at its line.
+    const auto showsSum = [&](int64_t amount, int y) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08lld", static_cast<long long>(amount));
+        int ink = 0;
+        for (int row = y - vftest::letterfont::kSmallGlyphHeight; row < y; ++row)
+            for (int x = 257; x < 310; ++x) ink += pixels[row * 320 + x] == vftest::kSyntheticLabelColour;
+        return ink == vftest::letterfont::smallInkCount(text);
+    };
+    // A count in the catalogue's digits, its units at (x, y).
+    const auto showsDigit = [&](char digit, int x, int y) {
+        for (int row = 0; row < vftest::letterfont::kGlyphHeight; ++row)
+            for (int column = 0; column < vftest::letterfont::kGlyphWidth; ++column)
+                if ((pixels[(y + row) * 320 + x + column] == vftest::kSyntheticLabelColour) !=
+                    vftest::letterfont::ink(digit, column, row))
+                    return false;
+        return true;
+    };
+
+    draw("catalogue_first_page");
+    EXPECT_TRUE(showsSum(800000, 33)) << "the cash";
+    EXPECT_TRUE(showsDigit('0', 35, 192) == false) << "no count before an order";
+
+    // Two AIM-9J ordered: the count, the order's total and what is left,
+    // and the button that takes one back.
+    ASSERT_NE(zone(73), nullptr);
+    zone(73)->click();
+    zone(73)->click();
+    draw("catalogue_two_ordered");
+    EXPECT_TRUE(showsDigit('2', 35, 192));
+    EXPECT_TRUE(showsSum(800000, 33));
+    EXPECT_TRUE(showsSum(60000, 40)) << "the order";
+    EXPECT_TRUE(showsSum(740000, 47)) << "what is left";
+    AnimatedSprite* less = zone(89);
+    ASSERT_NE(less, nullptr) << "the take-back button shows with the count";
+    EXPECT_GT(less->x, 35) << "after the count";
+    less->click();
+    draw("catalogue_one_ordered");
+    EXPECT_TRUE(showsDigit('1', 35, 192));
+
+    // The next page turns the sheet, then shows its own items; the count
+    // stays. The turn goes by the frame timer, stepped with the clock.
+    Timer::instance() = std::make_unique<DesktopTimer>();
+    ASSERT_NE(zone(CatalogueSprite::NextPage), nullptr);
+    zone(CatalogueSprite::NextPage)->click();
+    int turnFrames = 0;
+    for (int frame = 0; frame < 40 && static_cast<CatalogueScene*>(screen.currentScene.get())->turning; ++frame) {
+        Clock::advanceMs(50);
+        Timer::instance()->tick();
+        display->surface().fill(0);
+        screen.currentScene->render();
+        saveFrame("catalogue_turning_" + std::to_string(frame));
+        turnFrames += pixels[100 * 320 + 160] == vftest::kSyntheticDialogPanelColour ||
+                      pixels[100 * 320 + 80] == vftest::kSyntheticDialogPanelColour;
+    }
+    EXPECT_GT(turnFrames, 0) << "the fold crossed the sheet";
+    draw("catalogue_second_page");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"BACK TO THE ROOM", "AGM-65D", "GBU-15", "MK-20", "MK-82",
+                                                  "PREVIOUS PAGE", "NEXT PAGE", "LESS AIM-9J"}));
+    EXPECT_TRUE(showsDigit('1', 35, 192));
+
+    // BACK: the order goes into the stock.
+    zone(40)->click();
+    EXPECT_EQ(career->weaponStock[2], aim9jStock + 1);
+    EXPECT_EQ(career->weaponsCost, 30000);
+
+    Timer::instance().reset();
+    auto& stack = GameEngine::current()->activities();
+    for (IActivity* activity : stack) delete activity;
+    stack.clear();
 }
 
 TEST(SyntheticDataSetTool, WritesTheSetAndSaysWhatInOneLine)

@@ -268,6 +268,32 @@ int smallInkCount(const std::string& text)
     return rowInkCount(smallGlyphOf, text);
 }
 
+int smallWidth(const std::string& text)
+{
+    int width = 0;
+    for (const char c : text) {
+        const SmallRows* rows = c == ' ' ? nullptr : smallGlyphOf(c);
+        width += (rows ? static_cast<int>(std::string((*rows)[0]).size()) : 2) + 1;
+    }
+    return text.empty() ? 0 : width - 1;
+}
+
+void writeSmall(RleImage& image, int x, int y, const std::string& text, uint8_t colour)
+{
+    for (const char c : text) {
+        const SmallRows* rows = c == ' ' ? nullptr : smallGlyphOf(c);
+        const int glyphWidth = rows ? static_cast<int>(std::string((*rows)[0]).size()) : 2;
+        for (int row = 0; rows && row < kSmallGlyphHeight; ++row)
+            for (int column = 0; column < glyphWidth; ++column) {
+                const int px = x + column, py = y + row;
+                if ((*rows)[static_cast<size_t>(row)][column] == '#' && px >= 0 && py >= 0 && px < image.width &&
+                    py < image.height)
+                    image.set(px, py, colour);
+            }
+        x += glyphWidth + 1;
+    }
+}
+
 int tinyInkCount(const std::string& text)
 {
     return rowInkCount(tinyGlyphOf, text);

@@ -8,6 +8,7 @@
 #include "support/PakWriter.h"
 #include "support/RleWriter.h"
 #include "support/SceneSource.h"
+#include "support/SyntheticCatalogue.h"
 #include "support/SyntheticDataSet.h"
 #include "support/SyntheticScreens.h"
 
@@ -132,6 +133,23 @@ OptionsSpec::Screen ledgerScreen()
     return screen;
 }
 
+// The screen of the catalogue (and of the kill board, which draws only its
+// own board): the order form over the sky, its buttons, and BACK at the
+// bottom right, which leaves through the room's id.
+OptionsSpec::Screen catalogueScreen()
+{
+    std::vector<OptionsSpec::Sprite> sprites = syntheticCatalogueSprites();
+    OptionsSpec::Sprite back;
+    back.id = kRoom;
+    back.shapeEntry = syntheticCatalogueBackArt();
+    back.rect = kSyntheticCatalogueBackRect;
+    back.label = "BACK TO THE ROOM";
+    sprites.push_back(back);
+    OptionsSpec::Screen screen = screenOverTheSky(kSpecialScreen, std::move(sprites));
+    screen.background->shapes.push_back({kSyntheticCatalogueFormEntry, 0});
+    return screen;
+}
+
 std::vector<uint8_t> ledgerPaper()
 {
     RleImage paper = RleImage::filled(320, 200, 255);
@@ -154,7 +172,7 @@ std::vector<uint8_t> optionsFile()
         // The special scenes leave through a sprite of the room's id; the
         // loadout also through its take-off (both fly from this room).
         loadoutScreen(),
-        screenOverTheSky(kSpecialScreen, {optionButton(kRoom, 5, "BACK TO THE ROOM", kBackArt)}),
+        catalogueScreen(),
         ledgerScreen(),
     };
     return OptionsWriter::write(options);

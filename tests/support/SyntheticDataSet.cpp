@@ -14,6 +14,7 @@
 #include "support/SmokeSetWriter.h"
 #include "support/SparsePakWriter.h"
 #include "support/SyntheticCampaign.h"
+#include "support/SyntheticCatalogue.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/SyntheticScreens.h"
 #include "support/LetterFont.h"
@@ -169,7 +170,7 @@ std::vector<uint8_t> optionShapes()
     for (size_t piece = 128; piece <= 134; ++piece)
         entries.entry(piece, mainmenu::nestedShape(
                                  shape(320, 200, piece % 2 ? kSyntheticMapSeaColour : kSyntheticMapLandColour)));
-    entries.entries(syntheticCampaignShapes()).entries(syntheticScreenShapes());
+    entries.entries(syntheticCampaignShapes()).entries(syntheticCatalogueShapes()).entries(syntheticScreenShapes());
     return entries.build(161);
 }
 

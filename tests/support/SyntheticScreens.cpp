@@ -327,6 +327,10 @@ std::vector<SyntheticFile> syntheticScreenFiles(uint8_t viewerBackground, uint8_
         // small one. The ledger writes its lines five rows apart: its font is
         // the tiny one, so that a row of paper stays between two lines.
         {fonts + "SM-FONT.SHP", letterfont::smallFontPak()},
+        // The catalogue writes its sums seven rows apart in colour 1 added to
+        // the glyphs' value: the small font, whose ink then shows in the
+        // labels' colour.
+        {fonts + "CALCFONT.SHP", letterfont::smallFontPak(kSyntheticLabelColour - 1)},
         {fonts + "LEDGFONT.SHP", letterfont::tinyFontPak(kSyntheticLabelColour)},
         {fonts + "OPTFONT.SHP", letterfont::fontPak()},
         // The kill board writes its GROUND heading 58 pixels left of the
