@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
         std::printf("vf_make_dataset: wrote %s into %s: palette, fonts (and the notice screen's), mouse, main menu, a two-shot intro with its "
                     "tune and voice, music banks, voice clips and sound effects, an aircraft and a tank, terrain, "
                     "world, missions, intelligence, pilot, HUD, cockpit, plaques, navigation map, smoke set, a "
-                    "conversation with a choice, the registration, kill board, training and save/load art, and a "
+                    "conversation with a choice, the registration, kill board, catalogue, training and save/load art, and a "
                     "campaign of two flights\n",
                     written.c_str(), folder);
     } catch (const std::exception& error) {
