@@ -2,6 +2,7 @@
 
 #include "engine/Loader.h"
 #include "support/GlWindow.h"
+#include "support/ProcessRunner.h"
 #include "support/TempDir.h"
 
 #include <SDL_opengl.h>
@@ -224,4 +225,22 @@ TEST_F(LoaderScreenTest, NoticesAreDrawnInYellowBelowTheTitleUntilTheNextStart)
     loader.start([](Loader*) {});
     while (!loader.isDone()) std::this_thread::yield();
     EXPECT_TRUE(loader.getNotices().empty());
+}
+
+// A set written by the data-set tool alone (no script copying a font in)
+// holds the notice screen's font: the notice is readable, not a blank page.
+TEST_F(LoaderScreenTest, NoticesShowOnADataSetTheDataSetToolWroteAlone)
+{
+    const ProcessResult made = runProcess(programPath("vf_make_dataset"), {(dir / "assets").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    loader.init();
+    const std::string line = "BIGTRE.TRE is damaged.";
+    loader.addNotice(line);
+    ASSERT_TRUE(loader.drawNotices());
+    const Image img = win.readBack();
+    saveScreenshot(img, "loader_notices_of_the_tool_set");
+    EXPECT_FALSE(allBlack(img));
+    EXPECT_EQ(textMismatches(img, "Vantorfall", 50, 50), 0);
+    EXPECT_EQ(textMismatches(img, line, 100, 150, nullptr, true), 0);
+    loader.endNotices();
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using namespace vftest;
 
@@ -114,6 +115,38 @@ TEST_F(ObjectViewerGl, TheObjectShowsAtTheCentreBetweenBackgroundAndFrameAndNext
     for (size_t i = 0; i < later.rgba.size(); i += 4)
         if (later.rgba[i] != second.rgba[i] || later.rgba[i + 2] != second.rgba[i + 2]) ++changed;
     EXPECT_GT(changed, 100u) << "the view turned";
+}
+
+// The aircraft and the tank, as the camera turns round them, show whole
+// between the frame's bars at the viewer's first zoom: none of their pixels
+// reaches the picture's edge, nor does the near plane cut them away.
+TEST_F(ObjectViewerGl, TheAircraftAndTheTankShowWholeWithoutZoomingOut)
+{
+    MouseCursor::instance()->x = 300;
+    MouseCursor::instance()->y = 190;
+    ASSERT_EQ(viewer->objects.entries.size(), 4u);
+    const objview::ButtonPlace& next = objview::kButtons[7];
+    click(next.x + 5, next.y + 5);
+    for (const char* name : {"aircraft", "tank"}) {
+        SCOPED_TRACE(name);
+        click(next.x + 5, next.y + 5);
+        for (int turn = 0; turn < 4; ++turn) {
+            Clock::advanceMs(3000);
+            const Image shot = frame();
+            saveScreenshot(shot, std::string("objectviewer_") + name + "_" + std::to_string(turn));
+            // The picture between the bars (rows 20 to 149 of the frame),
+            // but for its outermost pixels, where the bars' edges blend in.
+            int object = 0, atTheEdge = 0;
+            for (int y = 21; y < 149; ++y)
+                for (int x = 1; x < 319; ++x) {
+                    const bool shown = !paletteColour(framePixel(shot, x, y), kSyntheticViewerBackgroundColour);
+                    object += shown;
+                    atTheEdge += shown && (y == 21 || y == 148 || x == 1 || x == 318);
+                }
+            EXPECT_GT(object, 300) << "turn " << turn;
+            EXPECT_EQ(atTheEdge, 0) << "turn " << turn;
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "data/HXPalette.h"
 #include "platform/Clock.h"
 #include "engine/GameEngine.h"
+#include "engine/Timer.h"
+#include "desktop/DesktopTimer.h"
 #include "data/AssetManager.h"
 #include "display/IndexedSurface.h"
 #include "display/PalettedDisplay.h"
@@ -22,15 +24,23 @@
 #include "formats/HXWorld.h"
 #include "formats/ConvAssetManager.h"
 #include "formats/HXObjViewer.h"
+#include "frontend/CatalogueOrder.h"
+#include "frontend/CatalogueScene.h"
 #include "frontend/EndMissionScene.h"
+#include "frontend/LedgerScene.h"
 #include "career/GameState.h"
 #include "frontend/MapShot.h"
 #include "frontend/TKAnimationPlayer.h"
 #include "frontend/TKConvPlayer.h"
 #include "frontend/TKGameFlow.h"
+#include "frontend/TKRegister.h"
+#include "frontend/SceneArt.h"
 #include "frontend/TKScene.h"
 #include "engine/AnimatedSprite.h"
+#include "support/GlWindow.h"
 #include "support/ObjectWriter.h"
+#include "support/RecordingEmitter.h"
+#include "render/EntityDrawing.h"
 #include "support/OutputCapture.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticCampaign.h"
@@ -49,6 +59,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -315,6 +326,37 @@ TEST_F(SyntheticDataSetRead, TheObjectViewersListFindsEachOfItsObjectsTheAircraf
     EXPECT_EQ(list->entries[2].entity->weapons.size(), 2u);
 }
 
+// The wingman's jet as the game draws it, lit from above: its faces turned
+// from the light get the ambient share only, and must still show violet
+// rather than next to black (the right view sees its shaded side).
+TEST_F(SyntheticDataSetRead, TheWingmansJetShowsItsColourOnItsShadedSide)
+{
+    HXPalette palette;
+    ASSERT_TRUE(palette.loadGamePalette(*assets));
+    const TreEntry& file = entry(vftest::objfile::objectPath(vftest::kSyntheticComputerJetName));
+    HXEntity jet;
+    OutputCapture quiet;
+    jet.parse(file.data, file.size, vftest::kSyntheticComputerJetName);
+    quiet.stop();
+    vftest::RecordingEmitter gl;
+    EntityDrawing drawing;
+    drawing.draw({&gl, palette.colors(), true, Vector3(0.0f, 1000.0f, 0.0f)}, jet, 0);
+    float darkest = 1.0f;
+    size_t vertices = 0;
+    for (const vftest::RecordedBatch& batch : gl.batches)
+        for (const vftest::RecordedVertex& v : batch.vertices) {
+            darkest = std::min(darkest, std::max({v.r, v.g, v.b}));
+            ++vertices;
+        }
+    ASSERT_GT(vertices, 0u);
+    EXPECT_GE(darkest, 0.35f) << "its brightest channel on the shaded side";
+    // Its hue stays its own (by which a flight's picture finds it): red and
+    // blue in equal shares, no green.
+    const uint8_t* violet = palette.colors() + vftest::kSyntheticWingmanJetColour * 4;
+    EXPECT_EQ(violet[1], 0);
+    EXPECT_NEAR(violet[0] / (violet[0] + violet[2] + 0.0), 0.5, 0.025);
+}
+
 TEST_F(SyntheticDataSetRead, TheMissionNamesTheWorldWhichNamesTheAreaWithItsObjectsAndMesh)
 {
     std::string out;
@@ -488,6 +530,24 @@ TEST_F(SyntheticDataSetRead, TheConversationAsksSpokenOffersAChoiceAndAnswersEac
 }
 
 // The gameflow screen without its fade, which presents frames.
+// Saves the display's 320x200 frame in its palette's colours, each pixel
+// drawn 3 x 3, as <name>.png when VF_SCREENSHOT_DIR names a folder, for a
+// person to look at.
+void saveFrame(const std::string& name)
+{
+    PalettedDisplay* display = PalettedDisplay::instance();
+    constexpr int scale = 3;
+    vftest::Image image;
+    image.width = 320 * scale;
+    image.height = 200 * scale;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* colour = display->palette() + display->surface().pixels()[y / scale * 320 + x / scale] * 4;
+            image.rgba.insert(image.rgba.end(), {colour[0], colour[1], colour[2], 255});
+        }
+    vftest::saveScreenshot(image, name);
+}
+
 class UnfadedGameFlow : public TKGameFlow {
 protected:
     void fadeDisplay() override {}
@@ -736,7 +796,8 @@ TEST_F(SyntheticDataSetRead, TheLoadoutLedgerAndCatalogueDrawEachButtonOverItsCl
     screen.showLedger();
     expectButtonsOverTheirZones("ledger", 1);
     screen.showCatalogue();
-    expectButtonsOverTheirZones("catalogue", 1);
+    // Its first page: four items, the next page and BACK.
+    expectButtonsOverTheirZones("catalogue", 6);
 
     // The loadout: the briefing's yes opens it, with its exit, its take-off
     // and the career's two missiles; a click on the AIM-9M hangs a pair on
@@ -758,6 +819,20 @@ TEST_F(SyntheticDataSetRead, TheLoadoutLedgerAndCatalogueDrawEachButtonOverItsCl
     EXPECT_EQ(career->loadout[1], 30);
     EXPECT_EQ(career->loadout[30], 2);
     expectButtonsOverTheirZones("loadout with a pair on station 1", 6);
+    // Then the AIM-9J: its pair goes on station 2, and both stations show
+    // what they carry (the second picture once hid under the ledger's sheet).
+    const auto aim9j = std::find_if(screen.spriteZones->begin(), screen.spriteZones->end(),
+                                    [](const AnimatedSprite* sprite) { return sprite->id == 29; });
+    ASSERT_NE(aim9j, screen.spriteZones->end());
+    (*aim9j)->click();
+    EXPECT_EQ(career->loadout[2], 29);
+    expectButtonsOverTheirZones("loadout with pairs on stations 1 and 2", 8);
+    for (const auto& [row, label] : {std::pair<int, const char*>{2, "AIM9M ON 1"}, {3, "AIM9J ON 2"}}) {
+        const int y = vftest::kSyntheticCampaignButtonTop + row * vftest::kSyntheticCampaignButtonStep;
+        EXPECT_TRUE(showsLabelledButton(pixels, vftest::kSyntheticCampaignButtonLeft, y, 100, 18, label, colour,
+                                        vftest::kSyntheticLabelColour))
+            << label;
+    }
 
     auto& stack = GameEngine::current()->activities();
     for (IActivity* activity : stack) delete activity;
@@ -808,6 +883,212 @@ TEST_F(SyntheticDataSetRead, TheResultPageAndTheMissionMapFindTheirPicturesAndPa
     auto& stack = GameEngine::instance()->activities();
     stack.erase(std::remove(stack.begin(), stack.end(), result), stack.end());
     delete result;
+}
+
+// The ledger writes its money lines five or six rows apart: its font must
+// leave a row of paper between two lines and draw every character of them.
+TEST_F(SyntheticDataSetRead, TheLedgersLinesStandApartAndWriteEveryCharacter)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());
+    std::string printed;
+    const std::unique_ptr<UnfadedGameFlow> campaign = openCampaign(assets, printed);
+    UnfadedGameFlow& screen = *campaign;
+    screen.showLedger();
+    ASSERT_NE(screen.currentScene, nullptr);
+    PalettedDisplay* display = PalettedDisplay::instance();
+    display->surface().fill(0);
+    screen.currentScene->render();
+    saveFrame("ledger_money_page");
+
+    const auto* ledger = dynamic_cast<const LedgerScene*>(screen.currentScene.get());
+    ASSERT_NE(ledger, nullptr);
+    const uint8_t* pixels = display->surface().pixels();
+    // Ink of the ledger's font between the sheet's sides, in rows [top, bottom).
+    const auto ink = [&](int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = LedgerScene::kLabelX; x <= LedgerScene::kAmountRight; ++x)
+                count += pixels[y * 320 + x] == vftest::kSyntheticLabelColour;
+        return count;
+    };
+    const std::array<int64_t, 6> amounts = ledger->moneyAmounts();
+    constexpr int height = vftest::letterfont::kTinyGlyphHeight;
+    for (size_t i = 0; i < LedgerScene::kMoneyRows.size(); ++i) {
+        const LedgerScene::MoneyRow& row = LedgerScene::kMoneyRows[i];
+        SCOPED_TRACE(row.label);
+        // Every character of the label and its amount (the '-' of F-16 too),
+        // within the line's own rows, and paper on the row under it.
+        EXPECT_EQ(ink(row.y - height, row.y), vftest::letterfont::tinyInkCount(row.label) +
+                                                  vftest::letterfont::tinyInkCount(formatAmount(amounts[i], 4)));
+        EXPECT_EQ(ink(row.y, row.y + 1), 0);
+    }
+    EXPECT_EQ(LedgerScene::kMoneyRows[1].y - LedgerScene::kMoneyRows[0].y, height + 1) << "the closest two lines";
+
+    auto& stack = GameEngine::current()->activities();
+    for (IActivity* activity : stack) delete activity;
+    stack.clear();
+}
+
+// The registration writes each name on its field's line: the typed letters
+// stand inside the field's light box, a row of it under them and above
+// them, never on the board's dark edge.
+TEST_F(SyntheticDataSetRead, TheRegistrationWritesEachNameInsideItsField)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());
+    GameEngine::setCurrent(std::make_unique<GameEngine>());
+    GameEngine::current()->setupInputBindings();
+    OutputCapture quiet;
+    FontManager::instance()->loadFonts();
+    GameState* career = GameState::instance();
+    career->firstName = "Annabel";
+    career->lastName = "Leeward";
+    career->callSign = "Maverick";
+    TKRegister screen;
+    screen.init();
+    screen.start();
+    screen.runFrame();
+    quiet.stop();
+    saveFrame("registration");
+
+    PalettedDisplay* display = PalettedDisplay::instance();
+    const uint8_t* pixels = display->surface().pixels();
+    const ShapeFont* font = FontManager::instance()->getFont(SceneArt::kSmallFontPath);
+    ASSERT_NE(font, nullptr);
+    const std::string names[TKRegister::kFieldCount] = {career->firstName, career->lastName, career->callSign};
+    for (int n = 0; n < TKRegister::kFieldCount; ++n) {
+        const TKRegister::FieldPlace& place = TKRegister::kFieldPlaces[n];
+        SCOPED_TRACE(names[n]);
+        const int width = display->surface().textWidth(font, names[n].c_str());
+        int ink = 0, offField = 0;
+        for (int x = place.textX; x < place.textX + width; ++x) {
+            for (int y = place.textY - vftest::letterfont::kSmallGlyphHeight; y < place.textY; ++y)
+                ink += pixels[y * 320 + x] == vftest::kSyntheticRegisterInkColour;
+            // The rows just above and just below the letters.
+            for (const int y : {place.textY - vftest::letterfont::kSmallGlyphHeight - 1, place.textY}) {
+                const uint8_t p = pixels[y * 320 + x];
+                offField += p != vftest::kSyntheticRegisterFieldColour && p != vftest::kSyntheticRegisterCallFieldColour;
+            }
+        }
+        EXPECT_GE(ink, vftest::letterfont::smallInkCount(names[n]));
+        EXPECT_EQ(offField, 0) << "pixels of the rows round the letters not in a field's colour";
+    }
+}
+
+// The catalogue as a person uses it, through the game's own catalogue
+// screen: its item buttons, its sums in its cash font, the count of what was
+// ordered in its digits with a button that takes a unit back, the page
+// turn, and BACK, which puts the order into the stock.
+TEST_F(SyntheticDataSetRead, TheCatalogueOrdersCountsTurnsItsPagesAndDelivers)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());
+    std::string printed;
+    const std::unique_ptr<UnfadedGameFlow> campaign = openCampaign(assets, printed);
+    UnfadedGameFlow& screen = *campaign;
+    GameState* career = GameState::instance();
+    const uint16_t aim9jStock = career->weaponStock[2];
+    OutputCapture quiet;
+    screen.showCatalogue();
+    quiet.stop();
+    EXPECT_EQ(quiet.out().find("not found"), std::string::npos) << quiet.out();
+    ASSERT_NE(screen.spriteZones, nullptr);
+    PalettedDisplay* display = PalettedDisplay::instance();
+    const uint8_t* pixels = display->surface().pixels();
+    // A button's set of two shapes shows its button from the third frame on,
+    // once its animation has stepped.
+    const auto draw = [&](const std::string& name) {
+        for (int frame = 0; frame < 3; ++frame) {
+            display->surface().fill(0);
+            screen.currentScene->render();
+            Clock::advanceMs(200);
+        }
+        saveFrame(name);
+    };
+    const auto zone = [&](uint8_t id) -> AnimatedSprite* {
+        for (AnimatedSprite* sprite : *screen.spriteZones)
+            if (sprite->id == id) return sprite;
+        return nullptr;
+    };
+    const auto labels = [&] {
+        std::vector<std::string> words;
+        for (const AnimatedSprite* sprite : *screen.spriteZones) words.push_back(sprite->label ? *sprite->label : "");
+        return words;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"BACK TO THE ROOM", "AIM-9J", "AIM-9M", "AIM-120", "LAU-3 ROCKETS",
+                                                  "NEXT PAGE"}));
+    // A sum's figures in the cash font: every pixel of its eight digits in
+    // the labels' ink, on the rows that end at its line.
+    const auto showsSum = [&](int64_t amount, int y) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08lld", static_cast<long long>(amount));
+        int ink = 0;
+        for (int row = y - vftest::letterfont::kSmallGlyphHeight; row < y; ++row)
+            for (int x = 257; x < 310; ++x) ink += pixels[row * 320 + x] == vftest::kSyntheticLabelColour;
+        return ink == vftest::letterfont::smallInkCount(text);
+    };
+    // A count in the catalogue's digits, its units at (x, y).
+    const auto showsDigit = [&](char digit, int x, int y) {
+        for (int row = 0; row < vftest::letterfont::kGlyphHeight; ++row)
+            for (int column = 0; column < vftest::letterfont::kGlyphWidth; ++column)
+                if ((pixels[(y + row) * 320 + x + column] == vftest::kSyntheticLabelColour) !=
+                    vftest::letterfont::ink(digit, column, row))
+                    return false;
+        return true;
+    };
+
+    draw("catalogue_first_page");
+    EXPECT_TRUE(showsSum(800000, 33)) << "the cash";
+    EXPECT_TRUE(showsDigit('0', 35, 192) == false) << "no count before an order";
+
+    // Two AIM-9J ordered: the count, the order's total and what is left,
+    // and the button that takes one back.
+    ASSERT_NE(zone(73), nullptr);
+    zone(73)->click();
+    zone(73)->click();
+    draw("catalogue_two_ordered");
+    EXPECT_TRUE(showsDigit('2', 35, 192));
+    EXPECT_TRUE(showsSum(800000, 33));
+    EXPECT_TRUE(showsSum(60000, 40)) << "the order";
+    EXPECT_TRUE(showsSum(740000, 47)) << "what is left";
+    AnimatedSprite* less = zone(89);
+    ASSERT_NE(less, nullptr) << "the take-back button shows with the count";
+    EXPECT_GT(less->x, 35) << "after the count";
+    less->click();
+    draw("catalogue_one_ordered");
+    EXPECT_TRUE(showsDigit('1', 35, 192));
+
+    // The next page turns the sheet, then shows its own items; the count
+    // stays. The turn goes by the frame timer, stepped with the clock.
+    Timer::instance() = std::make_unique<DesktopTimer>();
+    ASSERT_NE(zone(CatalogueSprite::NextPage), nullptr);
+    zone(CatalogueSprite::NextPage)->click();
+    int turnFrames = 0;
+    for (int frame = 0; frame < 40 && static_cast<CatalogueScene*>(screen.currentScene.get())->turning; ++frame) {
+        Clock::advanceMs(50);
+        Timer::instance()->tick();
+        display->surface().fill(0);
+        screen.currentScene->render();
+        saveFrame("catalogue_turning_" + std::to_string(frame));
+        turnFrames += pixels[100 * 320 + 160] == vftest::kSyntheticDialogPanelColour ||
+                      pixels[100 * 320 + 80] == vftest::kSyntheticDialogPanelColour;
+    }
+    EXPECT_GT(turnFrames, 0) << "the fold crossed the sheet";
+    draw("catalogue_second_page");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"BACK TO THE ROOM", "AGM-65D", "GBU-15", "MK-20", "MK-82",
+                                                  "PREVIOUS PAGE", "NEXT PAGE", "LESS AIM-9J"}));
+    EXPECT_TRUE(showsDigit('1', 35, 192));
+
+    // BACK: the order goes into the stock.
+    zone(40)->click();
+    EXPECT_EQ(career->weaponStock[2], aim9jStock + 1);
+    EXPECT_EQ(career->weaponsCost, 30000);
+
+    Timer::instance().reset();
+    auto& stack = GameEngine::current()->activities();
+    for (IActivity* activity : stack) delete activity;
+    stack.clear();
 }
 
 TEST(SyntheticDataSetTool, WritesTheSetAndSaysWhatInOneLine)

@@ -3,9 +3,14 @@
 #include "support/ByteWriter.h"
 #include "support/IffWriter.h"
 #include "support/OutputCapture.h"
+#include "support/SparsePakWriter.h"
+
+#include "data/PakArchive.h"
 
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
+#include <vector>
 
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
@@ -71,4 +76,26 @@ TEST(OutputCapture, SeesPrintfAndStreamsOnBothChannels)
     std::cout << "more";
     EXPECT_EQ(cap.out(), "out 1\nmore");
     EXPECT_EQ(cap.err(), "err 2\n");
+}
+
+// Two writers that fill one archive must not share an entry: the second
+// write is refused, not left to hide the first picture.
+TEST(SparsePakWriter, RefusesAnEntryWrittenTwiceOrPastTheEnd)
+{
+    vftest::SparsePakWriter pak;
+    pak.entry(3, {1, 2, 3});
+    EXPECT_THROW(pak.entry(3, {4}), std::logic_error);
+    vftest::SparsePakWriter other;
+    other.entry(5, {6}).entry(3, {7});
+    EXPECT_THROW(pak.entries(other), std::logic_error);
+    EXPECT_EQ(pak.written().at(3), (std::vector<uint8_t>{1, 2, 3})) << "the first picture stays";
+    EXPECT_THROW(pak.build(3), std::logic_error) << "entry 3 of a three-entry archive";
+    const std::vector<uint8_t> built = vftest::SparsePakWriter().entry(0, {9}).build(4);
+    PakArchive read;
+    read.parse("", built.data(), built.size());
+    ASSERT_TRUE(read.isValid());
+    ASSERT_EQ(read.getNumEntries(), 4u);
+    ASSERT_NE(read.getEntry(0), nullptr);
+    EXPECT_EQ(read.getEntry(0)->size, 1u);
+    EXPECT_EQ(read.getEntry(0)->data[0], 9);
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 namespace vftest {
@@ -19,10 +20,11 @@ using SteadyClock = std::chrono::steady_clock;
 
 bool installLoadingScreenFont(const fs::path& workingDir)
 {
-    const fs::path font = "/usr/share/fonts/opentype/unifont/unifont.otf";
-    if (!fs::exists(font)) return false;
-    fs::create_directories(workingDir / "assets/fonts");
-    fs::copy_file(font, workingDir / "assets/fonts/AcPlus_IBM_VGA_9x16.ttf");
+    try {
+        writeNoticeFont(workingDir / "assets");
+    } catch (const std::runtime_error&) {
+        return false;
+    }
     return true;
 }
 

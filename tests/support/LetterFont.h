@@ -48,6 +48,16 @@ std::vector<uint8_t> smallFontPak(uint8_t ink = 0);
 std::vector<uint8_t> wideFontPak(uint8_t ink = 0);
 // The ink pixels of `text` in the small font.
 int smallInkCount(const std::string& text);
+// `text` in the small font with its top-left corner at (x, y), a column
+// between two letters and two for a space; and the width it takes.
+void writeSmall(RleImage& image, int x, int y, const std::string& text, uint8_t colour);
+int smallWidth(const std::string& text);
+// A tiny font, four pixels tall, for the ledger, which writes its lines five
+// rows apart: a row of paper stays between two lines. The same file layout.
+inline constexpr int kTinyGlyphHeight = 4;
+std::vector<uint8_t> tinyFontPak(uint8_t ink = 0);
+// The ink pixels of `text` in the tiny font.
+int tinyInkCount(const std::string& text);
 
 } // namespace letterfont
 

@@ -8,6 +8,7 @@
 #include "support/PakWriter.h"
 #include "support/RleWriter.h"
 #include "support/SceneSource.h"
+#include "support/SyntheticCatalogue.h"
 #include "support/SyntheticDataSet.h"
 #include "support/SyntheticScreens.h"
 
@@ -27,8 +28,8 @@ constexpr uint8_t kTakeOff = 12;
 // Entries of the option shapes archive: the menu's sky and hills.
 constexpr uint8_t kSkyShapes = 116;
 constexpr uint8_t kHillShapes = 44;
-// The ledger's sheet of paper.
-constexpr uint8_t kLedgerPaper = 112;
+// The ledger's sheet of paper: an entry past the buttons' (100 to 115).
+constexpr uint8_t kLedgerPaper = 121;
 
 struct Button {
     uint8_t id;
@@ -132,6 +133,23 @@ OptionsSpec::Screen ledgerScreen()
     return screen;
 }
 
+// The screen of the catalogue (and of the kill board, which draws only its
+// own board): the order form over the sky, its buttons, and BACK at the
+// bottom right, which leaves through the room's id.
+OptionsSpec::Screen catalogueScreen()
+{
+    std::vector<OptionsSpec::Sprite> sprites = syntheticCatalogueSprites();
+    OptionsSpec::Sprite back;
+    back.id = kRoom;
+    back.shapeEntry = syntheticCatalogueBackArt();
+    back.rect = kSyntheticCatalogueBackRect;
+    back.label = "BACK TO THE ROOM";
+    sprites.push_back(back);
+    OptionsSpec::Screen screen = screenOverTheSky(kSpecialScreen, std::move(sprites));
+    screen.background->shapes.push_back({kSyntheticCatalogueFormEntry, 0});
+    return screen;
+}
+
 std::vector<uint8_t> ledgerPaper()
 {
     RleImage paper = RleImage::filled(320, 200, 255);
@@ -154,7 +172,7 @@ std::vector<uint8_t> optionsFile()
         // The special scenes leave through a sprite of the room's id; the
         // loadout also through its take-off (both fly from this room).
         loadoutScreen(),
-        screenOverTheSky(kSpecialScreen, {optionButton(kRoom, 5, "BACK TO THE ROOM", kBackArt)}),
+        catalogueScreen(),
         ledgerScreen(),
     };
     return OptionsWriter::write(options);
@@ -193,9 +211,9 @@ std::vector<SyntheticFile> syntheticCampaignFiles()
             {"..\\..\\DATA\\GAMEFLOW\\OPTIONS.IFF", optionsFile()}};
 }
 
-std::map<size_t, std::vector<uint8_t>> syntheticCampaignShapes()
+SparsePakWriter syntheticCampaignShapes()
 {
-    std::map<size_t, std::vector<uint8_t>> entries;
+    SparsePakWriter entries;
     // The first shape of a sprite's set is a transparent pixel, which the
     // room's scene drops. The loadout, ledger and catalogue keep it and
     // place every shape of the set by its origin, as they place the game's
@@ -203,10 +221,11 @@ std::map<size_t, std::vector<uint8_t>> syntheticCampaignShapes()
     // carries its label.
     const auto button = [&](int art, int row, const char* label) {
         const std::array<uint16_t, 4> r = buttonRect(row);
-        entries[kSyntheticCampaignFirstShape + static_cast<size_t>(art)] = PakWriter::of(
-            {boxShape({r[0], r[1], 1, 1, 255}),
-             syntheticLabelledButton(r[0], r[1], r[2] - r[0], r[3] - r[1], kSyntheticCampaignButtonColour,
-                                     kSyntheticLabelColour, label)});
+        entries.entry(kSyntheticCampaignFirstShape + static_cast<size_t>(art),
+                      PakWriter::of({boxShape({r[0], r[1], 1, 1, 255}),
+                                     syntheticLabelledButton(r[0], r[1], r[2] - r[0], r[3] - r[1],
+                                                             kSyntheticCampaignButtonColour, kSyntheticLabelColour,
+                                                             label)}));
     };
     int row = 0;
     for (const Button& b : roomButtons(0)) {
@@ -220,8 +239,8 @@ std::map<size_t, std::vector<uint8_t>> syntheticCampaignShapes()
     button(kWeaponArt + 1, 1, "AIM9J");
     for (int i = 0; i < 4; ++i) button(kMountedArt + i, kMounted[i].row, kMounted[i].label);
     // A transparent pixel: the station buttons draw nothing of their own.
-    entries[kSyntheticCampaignFirstShape + kEmptyArt] = PakWriter::of({boxShape({0, 0, 1, 1, 255})});
-    entries[kLedgerPaper] = ledgerPaper();
+    entries.entry(kSyntheticCampaignFirstShape + kEmptyArt, PakWriter::of({boxShape({0, 0, 1, 1, 255})}));
+    entries.entry(kLedgerPaper, ledgerPaper());
     return entries;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/SparsePakWriter.h"
 #include "support/SyntheticGameFiles.h"
 
 #include <cstddef>
@@ -35,7 +36,7 @@ inline constexpr size_t kSyntheticCampaignPalette = 22;
 // "GAMEFLOW.IFF" and "OPTIONS.IFF".
 std::vector<SyntheticFile> syntheticCampaignFiles();
 // The option shapes archive's entries of the buttons, by entry.
-std::map<size_t, std::vector<uint8_t>> syntheticCampaignShapes();
+SparsePakWriter syntheticCampaignShapes();
 // The scene's palette range: sky, hills, cloud and buttons.
 std::vector<uint8_t> syntheticCampaignPalette();
 

@@ -12,7 +12,9 @@
 #include "support/PaletteWriter.h"
 #include "support/RleWriter.h"
 #include "support/SmokeSetWriter.h"
+#include "support/SparsePakWriter.h"
 #include "support/SyntheticCampaign.h"
+#include "support/SyntheticCatalogue.h"
 #include "support/SyntheticGameFiles.h"
 #include "support/SyntheticScreens.h"
 #include "support/LetterFont.h"
@@ -20,6 +22,7 @@
 #include "support/VocWriter.h"
 
 #include "audio/HXMusic.h"
+#include "engine/Loader.h"
 
 #include <algorithm>
 #include <fstream>
@@ -120,14 +123,15 @@ std::vector<uint8_t> tallyMarks()
 // cloud, with the palette ranges of the hills and the cloud.
 std::vector<uint8_t> menuPalettes()
 {
-    std::map<size_t, std::vector<uint8_t>> entries = {{24, paletteRange(kSyntheticMenuHillColour, {12, 30, 12})},
-                                                      {21, paletteRange(kSyntheticMenuCloudColour, {60, 60, 60})},
-                                                      {20, resultPageRange()},
-                                                      {19, tallyPageRange()},
-                                                      {23, mapRange()},
-                                                      {kSyntheticCampaignPalette, syntheticCampaignPalette()}};
-    entries.merge(syntheticScreenPalettes());
-    return mainmenu::sparsePak(31, entries);
+    SparsePakWriter entries;
+    entries.entry(24, paletteRange(kSyntheticMenuHillColour, {12, 30, 12}))
+        .entry(21, paletteRange(kSyntheticMenuCloudColour, {60, 60, 60}))
+        .entry(20, resultPageRange())
+        .entry(19, tallyPageRange())
+        .entry(23, mapRange())
+        .entry(kSyntheticCampaignPalette, syntheticCampaignPalette())
+        .entries(syntheticScreenPalettes());
+    return entries.build(31);
 }
 
 // The result page's backdrop and its tally page, with their words.
@@ -152,22 +156,22 @@ std::vector<uint8_t> tallyPage()
 
 std::vector<uint8_t> optionShapes()
 {
-    std::map<size_t, std::vector<uint8_t>> entries = {
-        {44, mainmenu::nestedShape(band(0, 320, 150, 200, kSyntheticMenuHillColour))},
-        {116, mainmenu::nestedShape(shape(320, 200, kSyntheticMenuSkyColour))},
+    SparsePakWriter entries;
+    entries.entry(44, mainmenu::nestedShape(band(0, 320, 150, 200, kSyntheticMenuHillColour)))
+        .entry(116, mainmenu::nestedShape(shape(320, 200, kSyntheticMenuSkyColour)))
         // The result page: its backdrop with a box blinking over it, then the
         // page of tally marks.
-        {143, PakWriter::of({band(140, 180, 80, 100, kSyntheticResultBlinkColour), resultBackdrop(),
-                             band(140, 180, 80, 100, kSyntheticResultBlinkColour + 1)})},
-        {141, mainmenu::nestedShape(tallyPage())},
-        {142, tallyMarks()}};
+        .entry(143, PakWriter::of({band(140, 180, 80, 100, kSyntheticResultBlinkColour), resultBackdrop(),
+                                   band(140, 180, 80, 100, kSyntheticResultBlinkColour + 1)}))
+        .entry(141, mainmenu::nestedShape(tallyPage()))
+        .entry(142, tallyMarks());
     // The mission map's seven pieces: land and sea in turn, so that the
     // picture shows where each piece lies.
     for (size_t piece = 128; piece <= 134; ++piece)
-        entries[piece] = mainmenu::nestedShape(shape(320, 200, piece % 2 ? kSyntheticMapSeaColour : kSyntheticMapLandColour));
-    entries.merge(syntheticCampaignShapes());
-    entries.merge(syntheticScreenShapes());
-    return mainmenu::sparsePak(161, entries);
+        entries.entry(piece, mainmenu::nestedShape(
+                                 shape(320, 200, piece % 2 ? kSyntheticMapSeaColour : kSyntheticMapLandColour)));
+    entries.entries(syntheticCampaignShapes()).entries(syntheticCatalogueShapes()).entries(syntheticScreenShapes());
+    return entries.build(161);
 }
 
 std::vector<uint8_t> midgameShapes()
@@ -360,8 +364,8 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
         .file("..\\..\\DATA\\GAMEFLOW\\OBJVIEW.IFF",
               objview::listFile({objview::record("cube", "Cube", objview::rawDistance(kSyntheticCubeDistance)),
                                  objview::record("block", "Block", objview::rawDistance(kSyntheticBlockDistance)),
-                                 objview::record("synjet", "Jet", objview::rawDistance(kSyntheticCubeDistance)),
-                                 objview::record("syntank", "Tank", objview::rawDistance(kSyntheticCubeDistance))}));
+                                 objview::record("synjet", "Jet", objview::rawDistance(kSyntheticJetDistance)),
+                                 objview::record("syntank", "Tank", objview::rawDistance(kSyntheticTankDistance))}));
     for (const auto& [path, bytes] : syntheticScreenFiles(kSyntheticViewerBackgroundColour, kSyntheticViewerFrameColour,
                                                           kSyntheticViewerButtonColour, kSyntheticPressedColour))
         big.file(path, bytes);
@@ -388,6 +392,17 @@ SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder)
     writeFile(folder / "VOCLIST.TRE", voc.build());
     result.archives.push_back({"VOCLIST.TRE", voc.entryCount()});
     return result;
+}
+
+void writeNoticeFont(const std::filesystem::path& folder)
+{
+    const std::filesystem::path unifont = "/usr/share/fonts/opentype/unifont/unifont.otf";
+    if (!std::filesystem::exists(unifont))
+        throw std::runtime_error("no " + unifont.string() + " for the notice screen (Debian package fonts-unifont)");
+    const std::filesystem::path fonts = folder / "fonts";
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file(unifont, fonts / std::filesystem::path(Loader::fontPath).filename(),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace vftest

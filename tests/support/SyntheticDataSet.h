@@ -36,6 +36,13 @@ struct SyntheticDataSet {
 // two voice clips.
 SyntheticDataSet writeSyntheticDataSet(const std::filesystem::path& folder);
 
+// Copies the font of the loading and notice screens into `folder` (the
+// game's "./assets") under the name the game opens, "fonts/" and the file
+// name of Loader::fontPath: Unifont, of the Debian package fonts-unifont, a
+// general-purpose font and no file of the game's. Throws std::runtime_error
+// when that font is not on the machine.
+void writeNoticeFont(const std::filesystem::path& folder);
+
 // The intro of the data set with shots of these many ticks: a plane crossing
 // the sky with its tune and a voice, then dusk over the ground rising into view.
 std::vector<uint8_t> syntheticIntro(int firstShotTicks, int secondShotTicks);
@@ -62,6 +69,11 @@ inline constexpr int kSyntheticViewerFrameColour = 81;
 inline constexpr int kSyntheticViewerButtonColour = 82;
 inline constexpr double kSyntheticCubeDistance = 900.0;
 inline constexpr double kSyntheticBlockDistance = 600.0;
+// The aircraft (6.6 m from its centre to a wing tip) and the tank (4.2 m
+// to a corner) from farther off, so that each shows whole between the
+// frame's bars while the camera turns round it.
+inline constexpr double kSyntheticJetDistance = 3600.0;
+inline constexpr double kSyntheticTankDistance = 2400.0;
 
 // The intro: two shots of these many ticks (about 70 ms each). The first
 // shows the sky with a plane crossing it and starts the tune; the second the

@@ -49,9 +49,10 @@ std::vector<uint8_t> triples(const std::vector<SyntheticRgb>& colours)
     return bytes;
 }
 
-// The registration's colours 0 to 5: ink, board, field, words, frame, title.
-const std::array<SyntheticRgb, 6> kRegisterColours = {
-    {{4, 4, 16}, {34, 38, 44}, {60, 60, 54}, {63, 58, 30}, {12, 14, 20}, {63, 63, 63}}};
+// The registration's colours 0 to 6: ink, board, field, words, frame,
+// title, and the call sign's field.
+const std::array<SyntheticRgb, 7> kRegisterColours = {
+    {{4, 4, 16}, {34, 38, 44}, {60, 60, 54}, {63, 58, 30}, {12, 14, 20}, {63, 63, 63}, {50, 58, 63}}};
 
 // The registration board: a title, the three fields with a light box each
 // and their names, and how to go on.
@@ -63,11 +64,13 @@ std::vector<uint8_t> registerBoard()
     writeCentred(board, 0, 50, 320, 10, "TYPE YOUR NAMES, TAB TO THE NEXT FIELD", kSyntheticRegisterWordColour);
     // Each field's box holds its 5-pixel letters (the small font), which
     // stand on the line the screen writes at (y 104 for the names, 110 for
-    // the call sign): rows 99 to 103 and 105 to 109. The call sign's box sits
-    // below the names' boxes, a row of the board between them.
-    fill(board, 85, 97, 66, 7, kSyntheticRegisterFieldColour);
-    fill(board, 169, 97, 66, 7, kSyntheticRegisterFieldColour);
-    fill(board, 119, 105, 66, 7, kSyntheticRegisterFieldColour);
+    // the call sign): rows 99 to 103 and 105 to 109, with a row of the field
+    // under each line and at least one above it. The call sign's box, in a
+    // light colour of its own, lies under the names' boxes, which cover its
+    // top row where they meet it: the one row between the two lines.
+    fill(board, 119, 104, 66, 8, kSyntheticRegisterCallFieldColour);
+    fill(board, 85, 97, 66, 8, kSyntheticRegisterFieldColour);
+    fill(board, 169, 97, 66, 8, kSyntheticRegisterFieldColour);
     writeCentred(board, 85, 84, 66, 9, "FIRST NAME", kSyntheticRegisterWordColour);
     writeCentred(board, 169, 84, 66, 9, "LAST NAME", kSyntheticRegisterWordColour);
     writeCentred(board, 119, 117, 66, 9, "CALL SIGN", kSyntheticRegisterWordColour);
@@ -237,6 +240,9 @@ SyntheticRgb syntheticGamePaletteColour(int index)
     // The cockpit's greys, words and lamps take a range of their own.
     SyntheticRgb cockpit;
     if (cockpitart::colour(index, cockpit.red, cockpit.green, cockpit.blue)) return cockpit;
+    // The wingman's violet at full strength, its hue kept: the ambient share
+    // that lights its shaded side leaves it violet rather than next to black.
+    if (index == kSyntheticWingmanJetColour) return {63, 0, 61};
     const int i = index % 64;
     return {i, (2 * index) % 64, 63 - i};
 }
@@ -297,15 +303,19 @@ std::vector<std::vector<uint8_t>> syntheticMenuButtons(uint8_t normalColour, uin
     return buttons;
 }
 
-std::map<size_t, std::vector<uint8_t>> syntheticScreenShapes()
+SparsePakWriter syntheticScreenShapes()
 {
-    return {{kRegisterBoardEntry, registerBoard()}, {kKillBoardEntry, killBoard()}};
+    SparsePakWriter entries;
+    entries.entry(kRegisterBoardEntry, registerBoard()).entry(kKillBoardEntry, killBoard());
+    return entries;
 }
 
-std::map<size_t, std::vector<uint8_t>> syntheticScreenPalettes()
+SparsePakWriter syntheticScreenPalettes()
 {
-    return {{kRegisterRangeEntry,
-             paletteRange(0, triples(std::vector<SyntheticRgb>(kRegisterColours.begin(), kRegisterColours.end())))}};
+    SparsePakWriter entries;
+    entries.entry(kRegisterRangeEntry,
+                  paletteRange(0, triples(std::vector<SyntheticRgb>(kRegisterColours.begin(), kRegisterColours.end()))));
+    return entries;
 }
 
 std::vector<SyntheticFile> syntheticScreenFiles(uint8_t viewerBackground, uint8_t viewerFrame, uint8_t viewerButton,
@@ -313,10 +323,15 @@ std::vector<SyntheticFile> syntheticScreenFiles(uint8_t viewerBackground, uint8_
 {
     const std::string fonts = kFontsFolder;
     return {
-        // The registration writes its names six rows apart and the ledger
-        // its lines five or six: their fonts are the small one.
+        // The registration writes its names six rows apart: its font is the
+        // small one. The ledger writes its lines five rows apart: its font is
+        // the tiny one, so that a row of paper stays between two lines.
         {fonts + "SM-FONT.SHP", letterfont::smallFontPak()},
-        {fonts + "LEDGFONT.SHP", letterfont::smallFontPak(kSyntheticLabelColour)},
+        // The catalogue writes its sums seven rows apart in colour 1 added to
+        // the glyphs' value: the small font, whose ink then shows in the
+        // labels' colour.
+        {fonts + "CALCFONT.SHP", letterfont::smallFontPak(kSyntheticLabelColour - 1)},
+        {fonts + "LEDGFONT.SHP", letterfont::tinyFontPak(kSyntheticLabelColour)},
         {fonts + "OPTFONT.SHP", letterfont::fontPak()},
         // The kill board writes its GROUND heading 58 pixels left of the
         // column under it: its letters are the wide ones.

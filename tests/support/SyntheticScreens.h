@@ -1,4 +1,5 @@
 #pragma once
+#include "support/SparsePakWriter.h"
 #include "support/SyntheticGameFiles.h"
 
 #include <cstddef>
@@ -25,13 +26,15 @@ inline constexpr int kSyntheticDialogFieldColour = 45;
 inline constexpr int kSyntheticDialogButtonColour = 46;
 inline constexpr int kSyntheticLightInkColour = 48;
 inline constexpr int kSyntheticLabelColour = 49;
-// The registration board (its palette range gives colours 0 to 5): the ink
+// The registration board (its palette range gives colours 0 to 6): the ink
 // of the typed names (the screen writes in colour 0 plus the glyph's value
 // 0), the board, the fields and the board's own words.
 inline constexpr int kSyntheticRegisterInkColour = 0;
 inline constexpr int kSyntheticRegisterBoardColour = 1;
 inline constexpr int kSyntheticRegisterFieldColour = 2;
 inline constexpr int kSyntheticRegisterWordColour = 3;
+// The call sign's field, a light colour apart from the names' fields.
+inline constexpr int kSyntheticRegisterCallFieldColour = 6;
 // The kill board's colours in the board's own palette.
 inline constexpr int kSyntheticKillBoardInkColour = 0;
 inline constexpr int kSyntheticKillBoardPaperColour = 1;
@@ -68,8 +71,8 @@ std::vector<uint8_t> syntheticLabelledButton(int x, int y, int width, int height
 
 // Option shapes archive entries (the registration board, the kill board)
 // and option palettes archive entries (the registration's range).
-std::map<size_t, std::vector<uint8_t>> syntheticScreenShapes();
-std::map<size_t, std::vector<uint8_t>> syntheticScreenPalettes();
+SparsePakWriter syntheticScreenShapes();
+SparsePakWriter syntheticScreenPalettes();
 
 // The files of those screens for the main archive: the fonts, the
 // save/load dialog's art, the training menu's strip and the object viewer's
