@@ -39,6 +39,7 @@
 #include "support/SyntheticCampaign.h"
 #include "support/SyntheticDataSet.h"
 #include "support/SyntheticGameFiles.h"
+#include "support/GlWindow.h"
 #include "support/LetterFont.h"
 #include "support/PlaneRig.h"
 #include "flight/TKJetpPlane.h"
@@ -623,6 +624,12 @@ TEST_F(SyntheticDataSetRead, TheCursorStandsOutOnTheBriefingsPicture)
             for (int c = 0; c < 3; ++c) distance += std::abs(int{colours[shown[p] * 4 + c]} - int{colours[picture[p] * 4 + c]});
             standingOut += distance >= 150;
         }
+        vftest::Image image;
+        image.width = 320;
+        image.height = 200;
+        for (int p = 0; p < 320 * 200; ++p)
+            image.rgba.insert(image.rgba.end(), {colours[shown[p] * 4], colours[shown[p] * 4 + 1], colours[shown[p] * 4 + 2], 255});
+        vftest::saveScreenshot(image, "briefing_choice_cursor_" + std::to_string(x));
         EXPECT_GT(changed, 20) << x << "," << y << ": the cursor is drawn";
         EXPECT_GT(standingOut, changed / 2) << x << "," << y << ": most of the cursor stands out from the picture";
     }
