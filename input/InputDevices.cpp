@@ -121,18 +121,20 @@ void InputDevices::handleEvent(const SDL_Event& event)
     }
 }
 
-bool InputDevices::noteKey(std::vector<int>& scancodes, int scancode)
+bool InputDevices::holds(const std::vector<int>& scancodes, int scancode)
 {
-    const bool seen = std::find(scancodes.begin(), scancodes.end(), scancode) != scancodes.end();
-    if (!seen && scancodes.size() < kFrameKeys) scancodes.push_back(scancode);
-    return seen;
+    return std::find(scancodes.begin(), scancodes.end(), scancode) != scancodes.end();
+}
+
+void InputDevices::noteKey(std::vector<int>& scancodes, int scancode)
+{
+    if (!holds(scancodes, scancode) && scancodes.size() < kFrameKeys) scancodes.push_back(scancode);
 }
 
 void InputDevices::noteKeyDown(int scancode)
 {
     noteKey(frameDownScancodes_, scancode);
-    const bool wentUp = std::find(frameUpScancodes_.begin(), frameUpScancodes_.end(), scancode) != frameUpScancodes_.end();
-    if (wentUp) noteKey(frameAgainScancodes_, scancode);
+    if (holds(frameUpScancodes_, scancode)) noteKey(frameAgainScancodes_, scancode);
 }
 
 void InputDevices::handleWindowEvent(const SDL_WindowEvent& event)
@@ -291,12 +293,12 @@ bool InputDevices::mouseButton(int button) const
 
 bool InputDevices::keyWentDown(int scancode) const
 {
-    return std::find(frameDownScancodes_.begin(), frameDownScancodes_.end(), scancode) != frameDownScancodes_.end();
+    return holds(frameDownScancodes_, scancode);
 }
 
 bool InputDevices::keyPressedAgain(int scancode) const
 {
-    return std::find(frameAgainScancodes_.begin(), frameAgainScancodes_.end(), scancode) != frameAgainScancodes_.end();
+    return holds(frameAgainScancodes_, scancode);
 }
 
 bool InputDevices::mouseButtonWentDown(int button) const

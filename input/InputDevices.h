@@ -108,8 +108,9 @@ private:
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleDeviceEvent(const SDL_Event& event);
     void handleTextEvent(const SDL_Event& event);
-    // Adds the scancode to the list unless it is there; says whether it was.
-    static bool noteKey(std::vector<int>& scancodes, int scancode);
+    static bool holds(const std::vector<int>& scancodes, int scancode);
+    // Adds the scancode to the list unless it is there (or the list is full).
+    static void noteKey(std::vector<int>& scancodes, int scancode);
     void noteKeyDown(int scancode);
     const InputDevice* controllerAt(int n) const;
 
