@@ -4,6 +4,7 @@
 #include "display/PalettedDisplay.h"
 #include "display/RendererHooks.h"
 
+#include <algorithm>
 #include <cmath>
 
 InputDevices* InputDevices::instance()
@@ -41,6 +42,12 @@ void InputDevices::pollEvents()
     motionY_ = 0;
     pointerMoved_ = false;
     framePressedKeys_.clear();
+    frameDownScancodes_.clear();
+    frameUpScancodes_.clear();
+    frameAgainScancodes_.clear();
+    frameDownButtons_ = 0;
+    frameUpButtons_ = 0;
+    frameAgainButtons_ = 0;
     ++pollCount_;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -62,7 +69,11 @@ void InputDevices::handleEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
         if (framePressedKeys_.size() < kFrameKeys)
             framePressedKeys_.push_back(event.key.keysym.sym);
+        if (event.key.repeat == 0) noteKeyDown(event.key.keysym.scancode);
         handleTextEvent(event);
+        break;
+    case SDL_KEYUP:
+        noteKey(frameUpScancodes_, event.key.keysym.scancode);
         break;
     case SDL_TEXTEDITING:
     case SDL_TEXTINPUT:
@@ -80,10 +91,14 @@ void InputDevices::handleEvent(const SDL_Event& event)
         mouseX_ = event.button.x;
         mouseY_ = event.button.y;
         const uint32_t bit = 1u << (event.button.button % 32);
-        if (event.button.state == SDL_PRESSED)
+        if (event.button.state == SDL_PRESSED) {
             mouseButtons_ |= bit;
-        else
+            frameDownButtons_ |= bit;
+            if ((frameUpButtons_ & bit) != 0) frameAgainButtons_ |= bit;
+        } else {
             mouseButtons_ &= ~bit;
+            frameUpButtons_ |= bit;
+        }
         break;
     }
     case SDL_JOYAXISMOTION:
@@ -104,6 +119,22 @@ void InputDevices::handleEvent(const SDL_Event& event)
     default:
         break;
     }
+}
+
+bool InputDevices::holds(const std::vector<int>& scancodes, int scancode)
+{
+    return std::find(scancodes.begin(), scancodes.end(), scancode) != scancodes.end();
+}
+
+void InputDevices::noteKey(std::vector<int>& scancodes, int scancode)
+{
+    if (!holds(scancodes, scancode) && scancodes.size() < kFrameKeys) scancodes.push_back(scancode);
+}
+
+void InputDevices::noteKeyDown(int scancode)
+{
+    noteKey(frameDownScancodes_, scancode);
+    if (holds(frameUpScancodes_, scancode)) noteKey(frameAgainScancodes_, scancode);
 }
 
 void InputDevices::handleWindowEvent(const SDL_WindowEvent& event)
@@ -258,6 +289,26 @@ bool InputDevices::mouseButton(int button) const
     if (button < 0)
         return false;
     return (mouseButtons_ >> (button % 32)) & 1u;
+}
+
+bool InputDevices::keyWentDown(int scancode) const
+{
+    return holds(frameDownScancodes_, scancode);
+}
+
+bool InputDevices::keyPressedAgain(int scancode) const
+{
+    return holds(frameAgainScancodes_, scancode);
+}
+
+bool InputDevices::mouseButtonWentDown(int button) const
+{
+    return button >= 0 && ((frameDownButtons_ >> (button % 32)) & 1u) != 0;
+}
+
+bool InputDevices::mouseButtonPressedAgain(int button) const
+{
+    return button >= 0 && ((frameAgainButtons_ >> (button % 32)) & 1u) != 0;
 }
 
 void InputDevices::mousePosition(int& x, int& y) const

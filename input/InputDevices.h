@@ -44,6 +44,16 @@ public:
 
     bool keyHeld(int scancode) const;
     bool mouseButton(int button) const;
+    // Whether the key or button went down in the last poll, repeats not
+    // counted. At a low frame rate a quick tap goes down and up again
+    // between two polls and is never held when the state is read: this is
+    // how it is still seen.
+    bool keyWentDown(int scancode) const;
+    bool mouseButtonWentDown(int button) const;
+    // Whether it went up and then down again in the last poll: a new press
+    // of something that was already held at the poll before.
+    bool keyPressedAgain(int scancode) const;
+    bool mouseButtonPressedAgain(int button) const;
     void mousePosition(int& x, int& y) const;
     void mouseMotion(int& dx, int& dy) const;
     // Whether the pointer moved over the window in the last poll. Its first
@@ -98,11 +108,23 @@ private:
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleDeviceEvent(const SDL_Event& event);
     void handleTextEvent(const SDL_Event& event);
+    static bool holds(const std::vector<int>& scancodes, int scancode);
+    // Adds the scancode to the list unless it is there (or the list is full).
+    static void noteKey(std::vector<int>& scancodes, int scancode);
+    void noteKeyDown(int scancode);
     const InputDevice* controllerAt(int n) const;
 
     HXScreen* screen_ = nullptr;
     bool quitRequested_ = false;
     std::vector<int32_t> framePressedKeys_;
+    // Scancodes of the last poll: those that went down, those that went up,
+    // and those that went down after going up; at most kFrameKeys each.
+    std::vector<int> frameDownScancodes_;
+    std::vector<int> frameUpScancodes_;
+    std::vector<int> frameAgainScancodes_;
+    uint32_t frameDownButtons_ = 0;
+    uint32_t frameUpButtons_ = 0;
+    uint32_t frameAgainButtons_ = 0;
     uint64_t pollCount_ = 0;
     const uint8_t* keyState_ = nullptr;
     int keyStateLength_ = 0;

@@ -78,11 +78,15 @@ bool InputMap::evaluateBinding(const InputBinding& binding, float& value) const
         return false;
     const int device = std::max(binding.device, 0);
     switch (binding.type) {
+    // A key or button that went down since the last frame counts as down
+    // in this one even when it is up again: at a low frame rate a quick tap
+    // falls between two frames, and the player did press it. It is down for
+    // that one frame only, so nothing held sticks on.
     case 0:
-        value = devices_->keyHeld(binding.code) ? 1.0f : 0.0f;
+        value = devices_->keyHeld(binding.code) || devices_->keyWentDown(binding.code) ? 1.0f : 0.0f;
         return value != 0.0f;
     case 1:
-        value = devices_->mouseButton(binding.code) ? 1.0f : 0.0f;
+        value = devices_->mouseButton(binding.code) || devices_->mouseButtonWentDown(binding.code) ? 1.0f : 0.0f;
         return value != 0.0f;
     case 2: {
         int dx = 0;
@@ -141,6 +145,7 @@ void InputMap::update()
     for (auto& [id, action] : actions_) {
         action.heldLastFrame = action.held;
         action.held = false;
+        action.pressedAgain = false;
         action.value = 0.0f;
     }
 
@@ -151,12 +156,20 @@ void InputMap::update()
             float value = 0.0f;
             if (!evaluateBinding(binding, value))
                 continue;
+            if (pressedAgain(binding)) action.pressedAgain = true;
             // The first of equal magnitudes wins.
             if (!action.held || std::fabs(value) > std::fabs(action.value))
                 action.value = value;
             action.held = true;
         }
     }
+}
+
+bool InputMap::pressedAgain(const InputBinding& binding) const
+{
+    if (binding.type == 0) return devices_->keyPressedAgain(binding.code);
+    if (binding.type == 1) return devices_->mouseButtonPressedAgain(binding.code);
+    return false;
 }
 
 float InputMap::actionValue(int id) const
@@ -174,7 +187,8 @@ bool InputMap::isHeld(int id) const
 bool InputMap::isPressed(int id) const
 {
     const auto found = actions_.find(id);
-    return found != actions_.end() && found->second.held && !found->second.heldLastFrame;
+    if (found == actions_.end() || !found->second.held) return false;
+    return !found->second.heldLastFrame || found->second.pressedAgain;
 }
 
 void InputMap::mousePosition(int& x, int& y) const

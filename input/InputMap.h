@@ -14,6 +14,9 @@ class InputDevices;
 struct InputActionState {
     bool held = false;
     bool heldLastFrame = false;
+    // A key or button of it went up and down again since the last frame:
+    // a new press even though the action was held then.
+    bool pressedAgain = false;
     float value = 0.0f;
     std::vector<InputBinding> bindings;  // in the order they were added
 };
@@ -73,6 +76,8 @@ private:
     ~InputMap() = default;
 
     void installForwarders();
+    // Whether the binding's key or button went up and down again in the last poll.
+    bool pressedAgain(const InputBinding& binding) const;
 
     std::unordered_map<int, InputActionState> actions_;
     float deadZone_ = 0.1f;

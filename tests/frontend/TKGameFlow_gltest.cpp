@@ -88,6 +88,16 @@ TEST_F(GameFlowWindow, TheSceneShowsItsLabelUnderThePointerAndAClickRunsTheSprit
     EXPECT_TRUE(screen->isRunning());
 }
 
+// A click whose press and release fall between two frames, as at a slow
+// frame rate, is a click all the same.
+TEST_F(GameFlowWindow, AClickBetweenTwoFramesRunsTheSpritesList)
+{
+    GameState* career = GameState::instance();
+    EXPECT_FALSE(career->gameflowFlags[1]);
+    ASSERT_TRUE(window.quickClickAt(*screen, 60, 60));
+    EXPECT_TRUE(career->gameflowFlags[1]);
+}
+
 TEST_F(GameFlowWindow, AClickOnASceneSpriteShowsTheOtherSceneInTheWindow)
 {
     ASSERT_TRUE(window.clickAt(*screen, 160, 60));

@@ -210,8 +210,8 @@ bool hudInkDiffers(const Image& a, const Image& b, int x, int y, int width, int 
 // The front view's HUD texts, from its centre: the target's range over its
 // closure, the stores' count and name over which the sight's mode.
 constexpr int kHudX = vftest::cockpitart::kSmallHudX, kHudY = vftest::cockpitart::kSmallHudY;
-constexpr int kTargetTextX = kHudX - 24, kTargetTextY = kHudY + 34;
-constexpr int kStoresTextX = kHudX - 74, kStoresTextY = kHudY + 33;
+constexpr int kTargetTextX = kHudX + vftest::cockpitart::kTargetTextX, kTargetTextY = kHudY + vftest::cockpitart::kTargetTextY;
+constexpr int kStoresTextX = kHudX + vftest::cockpitart::kStoresTextX, kStoresTextY = kHudY + vftest::cockpitart::kStoresTextY;
 
 // The dogfight sight's mark of its target, in the HUD's box: a square of 7
 // pixels about it, inside a diamond whose tips lie 4 pixels out.

@@ -15,6 +15,7 @@ namespace {
 
 using vftest::VirtualPad;
 using vftest::pushEvent;
+using vftest::pushKey;
 using vftest::pushKeyDown;
 using vftest::pushMouseButton;
 using vftest::pushMouseMotion;
@@ -235,6 +236,62 @@ TEST_F(InputDevicesTest, MouseButtonsAreBitsOfAMask)
     devices->pollEvents();
     EXPECT_FALSE(devices->mouseButton(1));
     EXPECT_TRUE(devices->mouseButton(5));
+}
+
+// What went down in a poll is kept until the next one, so that a key or a
+// button pressed and let go again between two polls is still seen; what
+// went up and then down again is a new press of something held before.
+// Only events count: a repeat of a held key is no new press.
+TEST_F(InputDevicesTest, APollKeepsWhatWentDownAndWhatWasPressedAgain)
+{
+    devices->init();
+    enum Step { kDown, kUp, kRepeat };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        bool wentDown;
+        bool pressedAgain;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false, false},
+        {"a press", {kDown}, true, false},
+        {"a tap", {kDown, kUp}, true, false},
+        {"let go", {kUp}, false, false},
+        {"let go and pressed again", {kUp, kDown}, true, true},
+        {"a tap and a press", {kDown, kUp, kDown}, true, true},
+        {"a repeat", {kRepeat}, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const Step step : c.steps) {
+            if (step == kRepeat) {
+                pushKey(SDL_SCANCODE_R, true, true);
+                continue;  // a mouse button has no repeats
+            }
+            pushKey(SDL_SCANCODE_R, step == kDown);
+            pushMouseButton(SDL_BUTTON_RIGHT, step == kDown);
+        }
+        devices->pollEvents();
+        EXPECT_EQ(devices->keyWentDown(SDL_SCANCODE_R), c.wentDown) << c.what;
+        EXPECT_EQ(devices->keyPressedAgain(SDL_SCANCODE_R), c.pressedAgain) << c.what;
+        EXPECT_FALSE(devices->keyWentDown(SDL_SCANCODE_E)) << c.what;
+        EXPECT_EQ(devices->mouseButtonWentDown(SDL_BUTTON_RIGHT), c.wentDown) << c.what;
+        EXPECT_EQ(devices->mouseButtonPressedAgain(SDL_BUTTON_RIGHT), c.pressedAgain) << c.what;
+        EXPECT_FALSE(devices->mouseButtonWentDown(SDL_BUTTON_LEFT)) << c.what;
+        EXPECT_FALSE(devices->mouseButtonWentDown(-3)) << c.what;
+
+        devices->pollEvents();  // the next poll starts empty
+        EXPECT_FALSE(devices->keyWentDown(SDL_SCANCODE_R)) << c.what;
+        EXPECT_FALSE(devices->keyPressedAgain(SDL_SCANCODE_R)) << c.what;
+        EXPECT_FALSE(devices->mouseButtonWentDown(SDL_BUTTON_RIGHT)) << c.what;
+        EXPECT_FALSE(devices->mouseButtonPressedAgain(SDL_BUTTON_RIGHT)) << c.what;
+    }
+
+    // A flood of different keys is cut at the cap rather than kept.
+    for (int code = 0; code < static_cast<int>(InputDevices::kFrameKeys) + 10; ++code)
+        pushKey(static_cast<SDL_Scancode>(SDL_SCANCODE_A + code), true);
+    devices->pollEvents();
+    EXPECT_TRUE(devices->keyWentDown(SDL_SCANCODE_A));
+    EXPECT_FALSE(devices->keyWentDown(SDL_SCANCODE_A + static_cast<int>(InputDevices::kFrameKeys)));
 }
 
 TEST_F(InputDevicesTest, QuitRequestStaysSet)

@@ -18,6 +18,7 @@ namespace {
 
 using vftest::VirtualPad;
 using vftest::pushEvent;
+using vftest::pushKey;
 using vftest::pushKeyDown;
 using vftest::pushMouseButton;
 using vftest::pushMouseMotion;
@@ -175,6 +176,52 @@ TEST_F(InputMapTest, PressedOnlyInTheFirstFrameEitherBindingGoesDown)
         EXPECT_EQ(map->isHeld(30), f.held) << "frame " << n;
         EXPECT_EQ(map->isPressed(30), f.pressed) << "frame " << n;
         EXPECT_EQ(map->actionValue(30), f.held ? 1.0f : 0.0f) << "frame " << n;
+        ++n;
+    }
+}
+
+// A key or button that went down and up again between two frames is down
+// for that one frame: the action is pressed once, then neither held nor
+// pressed, so a tap toggles a page while a held action does not stick on.
+// A button let go and pressed again between two frames is pressed again.
+TEST_F(InputMapTest, WhatWentDownBetweenTwoFramesIsPressedInTheNext)
+{
+    map->init();
+    map->addBinding(40, {0, -1, SDL_SCANCODE_R, 1});
+    map->addBinding(41, {1, -1, SDL_BUTTON_LEFT, 1});
+    enum Step { kKeyDown, kKeyUp, kButtonDown, kButtonUp };
+    struct Frame {
+        std::vector<Step> steps;
+        bool keyPressed;     // the key's action: pressed, and held for the frame
+        bool buttonHeld;
+        bool buttonPressed;
+    };
+    const Frame frames[] = {
+        {{kKeyDown, kKeyUp, kButtonDown, kButtonUp}, true, true, true},  // taps
+        {{}, false, false, false},
+        {{kKeyDown, kKeyUp, kKeyDown, kKeyUp}, true, false, false},  // two taps in a frame: one press
+        {{}, false, false, false},
+        {{kButtonDown}, false, true, true},
+        {{}, false, true, false},
+        {{kButtonUp, kButtonDown}, false, true, true},  // let go and pressed again
+        {{kButtonUp}, false, false, false},
+        {{kButtonDown, kButtonUp}, false, true, true},
+        {{}, false, false, false},
+    };
+    int n = 0;
+    for (const Frame& f : frames) {
+        for (const Step step : f.steps) {
+            if (step == kKeyDown || step == kKeyUp)
+                pushKey(SDL_SCANCODE_R, step == kKeyDown);
+            else
+                pushMouseButton(SDL_BUTTON_LEFT, step == kButtonDown);
+        }
+        map->update();
+        EXPECT_EQ(map->isPressed(40), f.keyPressed) << "frame " << n;
+        EXPECT_EQ(map->isHeld(40), f.keyPressed) << "frame " << n;
+        EXPECT_EQ(map->actionValue(40), f.keyPressed ? 1.0f : 0.0f) << "frame " << n;
+        EXPECT_EQ(map->isHeld(41), f.buttonHeld) << "frame " << n;
+        EXPECT_EQ(map->isPressed(41), f.buttonPressed) << "frame " << n;
         ++n;
     }
 }

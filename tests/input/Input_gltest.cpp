@@ -133,13 +133,36 @@ TEST_F(InputWindowTest, KeysAreReadByScancode)
     EXPECT_FALSE(InputDevices::instance()->keyHeld(SDL_SCANCODE_ESCAPE));
 }
 
-TEST_F(InputWindowTest, AKeyPressedAndReleasedBetweenTwoPollsIsNeverHeld)
+// A tap that falls between two polls, as at a slow frame rate, is one
+// press: down for the next frame only. A held key let go and pressed again
+// between two polls is pressed again.
+TEST_F(InputWindowTest, AKeyTappedBetweenTwoPollsIsPressedInTheNextFrameOnly)
 {
     keyboard->bindKey(8, SDL_SCANCODE_ESCAPE);
     tap(XK_Escape);
     keyboard->update();
-    EXPECT_FALSE(keyboard->isActionHeld(8));
+    EXPECT_TRUE(keyboard->isActionPressed(8));
+    EXPECT_TRUE(keyboard->isActionHeld(8));
+    keyboard->update();
     EXPECT_FALSE(keyboard->isActionPressed(8));
+    EXPECT_FALSE(keyboard->isActionHeld(8));
+
+    press(XK_Escape);
+    keyboard->update();
+    EXPECT_TRUE(keyboard->isActionPressed(8));
+    keyboard->update();
+    EXPECT_FALSE(keyboard->isActionPressed(8));
+    release(XK_Escape);
+    // SDL takes a release and a press within 2 ms of each other for the
+    // keyboard's own repeat; no hand is that quick.
+    SDL_Delay(20);
+    press(XK_Escape);
+    keyboard->update();
+    EXPECT_TRUE(keyboard->isActionPressed(8)) << "let go and pressed again";
+    EXPECT_TRUE(keyboard->isActionHeld(8));
+    release(XK_Escape);
+    keyboard->update();
+    EXPECT_FALSE(keyboard->isActionHeld(8));
 }
 
 TEST_F(InputWindowTest, TheMouseMovesAndClicksInWindowPixels)

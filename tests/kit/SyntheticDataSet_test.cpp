@@ -2,6 +2,7 @@
 // holds is found where the game looks for it and read without a message,
 // and the records say what the writers put in.
 #include "audio/HXMusic.h"
+#include "audio/VocLength.h"
 #include "data/FontManager.h"
 #include "data/HXPalette.h"
 #include "platform/Clock.h"
@@ -38,6 +39,8 @@
 #include "frontend/TKScene.h"
 #include "engine/AnimatedSprite.h"
 #include "support/GlWindow.h"
+#include "engine/MouseCursor.h"
+#include "frontend/ConvFrame.h"
 #include "support/ObjectWriter.h"
 #include "support/RecordingEmitter.h"
 #include "render/EntityDrawing.h"
@@ -46,6 +49,7 @@
 #include "support/SyntheticCampaign.h"
 #include "support/SyntheticDataSet.h"
 #include "support/SyntheticGameFiles.h"
+#include "support/GlWindow.h"
 #include "support/LetterFont.h"
 #include "support/PlaneRig.h"
 #include "flight/TKJetpPlane.h"
@@ -526,7 +530,14 @@ TEST_F(SyntheticDataSetRead, TheConversationAsksSpokenOffersAChoiceAndAnswersEac
     EXPECT_EQ(player.queue[1]->kind, 3) << "the choice";
     EXPECT_EQ(player.queue[2]->text.value_or(""), "GOOD, WE FLY AT DAWN");
     EXPECT_EQ(player.queue[3]->text.value_or(""), "THEN STAY HOME");
-    EXPECT_NE(assets->getEntryByName("F:HELLO.VOC"), nullptr) << "the question's voice";
+    const TreEntry* voice = assets->getEntryByName("F:HELLO.VOC");
+    ASSERT_NE(voice, nullptr) << "the question's voice";
+    EXPECT_EQ(player.queue[0]->voice.value_or(""), "hello");
+    // The question stays on the screen while its voice plays: long enough
+    // for a player to read it, where a second was not. (The clip's rate is
+    // stored as a whole number of microseconds a sample: 10989 Hz.)
+    EXPECT_NEAR(VocLength::seconds(voice->data, voice->size), vftest::kSyntheticQuestionSeconds, 0.05);
+    EXPECT_GE(vftest::kSyntheticQuestionSeconds, 3.0);
 }
 
 // The gameflow screen without its fade, which presents frames.
@@ -618,6 +629,70 @@ TEST_F(SyntheticDataSetRead, EachShotOfTheIntroWritesItsLineReadablyUnderThePict
             << "shot " << shot << ": the words stand out from the bar";
     }
     EventBus::instance()->clear();
+}
+
+// The briefing's choice as the player meets it: the drawn cursor, over the
+// room's dark picture in the conversation's palette, stands out from it, so
+// that the player sees where a click goes.
+TEST_F(SyntheticDataSetRead, TheCursorStandsOutOnTheBriefingsPicture)
+{
+    Clock::setManual(true);
+    const vftest::ScopedChdir inDataSet(dir.path());
+    // The display holds the game's palette from start-up, then the room's,
+    // which the conversation starts from.
+    PalettedDisplay* display = PalettedDisplay::instance();
+    HXPalette gamePalette;
+    gamePalette.loadGamePalette(*assets);
+    display->setPalette(gamePalette.colors());
+    std::string printed;
+    const std::unique_ptr<UnfadedGameFlow> campaign = openCampaign(assets, printed);
+    campaign->runFrame();
+    OutputCapture quiet;
+    MouseCursor* cursor = MouseCursor::instance();
+    cursor->display = PalettedDisplay::instance();
+    cursor->init();
+    ASSERT_TRUE(cursor->shapesLoaded());
+    TKConvPlayer player;
+    player.init();
+    player.cursor = cursor;
+    player.setConvId(vftest::kSyntheticConversation);
+    // Without a mixer the question's frame ends at once: on to the choice.
+    for (int frame = 0; frame < 10 && !(player.currentFrame && player.currentFrame->kind == ConvFrame::kChoice); ++frame)
+        player.runFrame();
+    quiet.stop();
+    ASSERT_NE(player.currentFrame, nullptr);
+    ASSERT_EQ(player.currentFrame->kind, ConvFrame::kChoice);
+
+    // Left of the middle (over YES) and right of it (over NO), and between.
+    for (const auto& [x, y] : {std::pair{60, 100}, std::pair{160, 60}, std::pair{260, 100}}) {
+        cursor->x = x;
+        cursor->y = y;
+        cursor->visible = false;
+        player.runFrame();
+        const std::vector<uint8_t> picture(display->surface().pixels(), display->surface().pixels() + 320 * 200);
+        cursor->visible = true;
+        player.runFrame();
+        const uint8_t* shown = display->surface().pixels();
+        const uint8_t* colours = display->palette();
+        // Each pixel the cursor changed: how far its colour lies from the
+        // picture's there.
+        int changed = 0, standingOut = 0;
+        for (int p = 0; p < 320 * 200; ++p) {
+            if (shown[p] == picture[p]) continue;
+            ++changed;
+            int distance = 0;
+            for (int c = 0; c < 3; ++c) distance += std::abs(int{colours[shown[p] * 4 + c]} - int{colours[picture[p] * 4 + c]});
+            standingOut += distance >= 150;
+        }
+        vftest::Image image;
+        image.width = 320;
+        image.height = 200;
+        for (int p = 0; p < 320 * 200; ++p)
+            image.rgba.insert(image.rgba.end(), {colours[shown[p] * 4], colours[shown[p] * 4 + 1], colours[shown[p] * 4 + 2], 255});
+        vftest::saveScreenshot(image, "briefing_choice_cursor_" + std::to_string(x));
+        EXPECT_GT(changed, 20) << x << "," << y << ": the cursor is drawn";
+        EXPECT_GT(standingOut, changed / 2) << x << "," << y << ": most of the cursor stands out from the picture";
+    }
 }
 
 // A pilot killed in a crash ends the career: in place of the results page

@@ -10,6 +10,7 @@
 #include "display/PalettedDisplay.h"
 #include "engine/EventBus.h"
 #include "engine/GameEngine.h"
+#include "flight/TKPlane.h"
 #include "formats/HXCockpit.h"
 #include "game/GameHooks.h"
 #include "mission/TKCameraDirector.h"
@@ -76,6 +77,7 @@ protected:
     void TearDown() override { EventBus::instance()->clear(); }
     void frame() { window.frame(*flight); }
     void press(unsigned long keysym) { window.press(*flight, keysym); }
+    void tap(unsigned long keysym) { window.tap(*flight, keysym); }
     uint8_t at(int x, int y) const { return PalettedDisplay::instance()->surface().pixels()[y * 320 + x]; }
     // Text in colour `offset` printed at (x, y), read off the frame.
     std::string text(int x, int y, int length, uint8_t offset = 0) const
@@ -143,6 +145,32 @@ TEST_F(CockpitKeys, PageKeysShowTheirPagesInTheSlots)
     press(XK_F9);
     EXPECT_EQ(slot(kRightX), "weapons");
     EXPECT_EQ(slot(kLeftX), "empty");
+}
+
+// At a software renderer's frame rate a quick tap goes down and up between
+// two frames: it still acts, once, and a held action it touches does not
+// stay on.
+TEST_F(CockpitKeys, KeysTappedBetweenTwoFramesActOnce)
+{
+    ASSERT_NE(flight->playerPlane, nullptr);
+    TKPlane& plane = *flight->playerPlane;
+    tap(XK_r);
+    EXPECT_EQ(slot(kRightX), "radar");
+    frame();
+    EXPECT_EQ(slot(kRightX), "radar") << "toggled once";
+    tap(XK_r);
+    EXPECT_EQ(slot(kRightX), "empty");
+
+    const int32_t throttle = plane.throttle;
+    tap(XK_minus);
+    EXPECT_EQ(plane.throttle, throttle - 1);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(plane.throttle, throttle - 1) << "a tap of a held action does not stick on";
+
+    OutputCapture said;
+    tap(XK_e);
+    EXPECT_EQ(plane.ejected, 1);
+    EXPECT_NE(said.out().find("Pilot ejected"), std::string::npos);
 }
 
 } // namespace

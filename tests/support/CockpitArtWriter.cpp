@@ -172,17 +172,34 @@ struct HudLook {
     int16_t circle;                 // the missile seeker's radius
 };
 
-// Where the texts sit, from the HUD's centre: the load, throttle and Mach
-// numbers over the heading tape, gear, brake and flaps under it, the weapon
-// mode and stores, the nav point and radar altitude under the tapes (above
-// the panel's screens), and the target's range, closure and in-range words
-// in the middle, over the panel's lower middle.
+// Where the texts sit, from the HUD's centre (the HUD's surface reaches 75
+// to either side and 64 up and down; the front view's frame shows it from 56
+// up), so that a pilot reads each at a
+// glance: nothing of the pitch ladder's labels, at any attitude, comes
+// near them, nor the heading tape's numbers. Over the heading tape, two
+// rows: load, throttle, flaps and Mach number, then gear and air brake at
+// the sides (the nav-point mark runs in the middle). Under the ladder's
+// reach, beside and under the tapes: the stores and the nav point's
+// distance, the sight's mode and the radar altitude, and in the middle the
+// target's range, closure and in-range words, over the panel's lower middle
+// (the front view's screens cover the sides lower down).
 using Field = std::pair<std::string, std::array<int16_t, 3>>;
 const std::vector<Field> kTextFields = {
-    {"CLSR", {1, -24, 43}}, {"TARG", {1, -24, 34}},  {"NUMW", {1, -74, 33}}, {"HUDM", {1, -74, 24}},
-    {"IRNG", {1, -24, 52}}, {"GFRC", {1, -74, -56}}, {"MAXG", {0, 0, 0}},    {"MACH", {1, 40, -56}},
-    {"WAYP", {1, 40, 24}},  {"RALT", {1, 40, 33}},   {"LNDG", {1, -74, -47}}, {"FLAP", {1, -74, -38}},
-    {"SPDB", {1, 40, -47}}, {"THRO", {1, -38, -56}}, {"CALA", {0, 0, 0}},
+    {"CLSR", {1, kTargetTextX, kTargetTextY + 9}},
+    {"TARG", {1, kTargetTextX, kTargetTextY}},
+    {"NUMW", {1, kStoresTextX, kStoresTextY}},
+    {"HUDM", {1, -75, 34}},
+    {"IRNG", {1, kTargetTextX, kTargetTextY + 18}},
+    {"GFRC", {1, -75, -56}},
+    {"MAXG", {0, 0, 0}},
+    {"MACH", {1, 42, -56}},
+    {"WAYP", {1, 34, 25}},
+    {"RALT", {1, 34, 34}},
+    {"LNDG", {1, -75, -48}},
+    {"FLAP", {1, -8, -56}},
+    {"SPDB", {1, 42, -48}},
+    {"THRO", {1, -36, -56}},
+    {"CALA", {0, 0, 0}},
 };
 
 Bytes hudSet(const HudLook& look, const std::string& label)
@@ -190,15 +207,18 @@ Bytes hudSet(const HudLook& look, const std::string& label)
     using namespace hudfile;
     const Bytes tick = shapeChunk(hudLine(5, 1));
     const Bytes small = shapeChunk(hudLine(3, 1));
-    const int16_t tapeTop = -26, tapeHeight = 44;
+    // The tapes stand at the sides, clear of the ladder's labels, and end
+    // above the texts under them; the heading tape's numbers stand between
+    // the texts over it and the ladder's reach.
+    const int16_t tapeTop = -25, tapeHeight = 40;
     IffWriter set;
     set.form("HINF", IffWriter().chunk("INFO", infoBlock(0, {look.centre[0], look.centre[1], -70, -60, 70, 60}, label)))
-        .form("ASPD", element(wordsAt(22, {{0, -74}, {1, tapeTop}, {10, look.tapeSpacing}, {19, 28}, {21, tapeHeight}}),
+        .form("ASPD", element(wordsAt(22, {{0, -75}, {1, tapeTop}, {10, look.tapeSpacing}, {19, 28}, {21, tapeHeight}}),
                               tick))
-        .form("ALTI", element(wordsAt(22, {{0, 48}, {1, tapeTop}, {10, look.tapeSpacing}, {19, 27}, {21, tapeHeight}}),
+        .form("ALTI", element(wordsAt(22, {{0, 42}, {1, tapeTop}, {10, look.tapeSpacing}, {19, 27}, {21, tapeHeight}}),
                               tick, small))
         .form("LADD", ladder({1, 0, 0}, shapeChunk(hudLine(1, 1)), look.ladder))
-        .form("HEAD", element(wordsAt(19, {{0, 0}, {1, -46}, {10, look.headingSpacing}, {14, 16}, {18, 100}}),
+        .form("HEAD", element(wordsAt(19, {{0, 0}, {1, -43}, {10, look.headingSpacing}, {14, 16}, {18, 100}}),
                               shapeChunk(hudLine(1, 3)), shapeChunk(caret())))
         .form("COLL", element({0}, small))
         .form("STAL", element({0}, small))
@@ -499,8 +519,11 @@ bool colour(int index, int& red, int& green, int& blue)
 
 Bytes hudFile()
 {
-    const HudLook small{{kSmallHudX, kSmallHudY}, 14, 20, {16, 3, 18, 3, 20}, 28};
-    const HudLook large{{160, 70}, 18, 24, {20, 3, 22, 3, 24}, 34};
+    // The ladder's box (its labels print only for bar ends inside it) is
+    // kept small enough that its labels, turned with the aircraft's roll,
+    // stay clear of every text and tape number.
+    const HudLook small{{kSmallHudX, kSmallHudY}, 14, 20, {7, 2, 10, 3, 14}, 28};
+    const HudLook large{{160, 70}, 18, 24, {7, 2, 10, 3, 14}, 34};
     return hudfile::hudFile({{"SMAL", hudSet(small, "SMALL")}, {"LARG", hudSet(large, "LARGE")}});
 }
 

@@ -56,6 +56,10 @@ inline constexpr int kAltimeterX = 162, kAirspeedX = 124, kDialY = 162;
 inline constexpr int kLampX = 184, kLampY = 126;
 // The front view's HUD centre on the frame.
 inline constexpr int kSmallHudX = 160, kSmallHudY = 56;
+// Where two of the HUD's texts start, from its centre: the target's range
+// (its closure a row of 9 below it) and the stores' count and name.
+inline constexpr int kTargetTextX = -24, kTargetTextY = 34;
+inline constexpr int kStoresTextX = -75, kStoresTextY = 25;
 
 } // namespace cockpitart
 

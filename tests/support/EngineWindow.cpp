@@ -114,6 +114,14 @@ void EngineWindow::press(IActivity& activity, unsigned long keysym)
     frame(activity);
 }
 
+void EngineWindow::tap(IActivity& activity, unsigned long keysym)
+{
+    input->key(keysym, true);
+    input->key(keysym, false);
+    waitFor(SDL_KEYUP);
+    frame(activity);
+}
+
 bool EngineWindow::pointAt(IActivity& activity, int x, int y)
 {
     int wx = 0, wy = 0, w = 0, h = 0;
@@ -136,6 +144,17 @@ bool EngineWindow::clickAt(IActivity& activity, int x, int y)
     frame(activity);
     input->button(1, false);
     waitFor(SDL_MOUSEBUTTONUP);
+    frame(activity);
+    return true;
+}
+
+bool EngineWindow::quickClickAt(IActivity& activity, int x, int y)
+{
+    if (!pointAt(activity, x, y)) return false;
+    input->button(1, true);
+    input->button(1, false);
+    waitFor(SDL_MOUSEBUTTONUP);
+    frame(activity);
     frame(activity);
     return true;
 }

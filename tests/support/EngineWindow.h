@@ -36,12 +36,18 @@ public:
     void waitFor(Uint32 type, int count = 1);
     // A key held over one frame and let go over the next.
     void press(IActivity& activity, unsigned long keysym);
+    // A key pressed and let go before one frame, as a quick tap falls
+    // between two frames of a slow render.
+    void tap(IActivity& activity, unsigned long keysym);
     // Moves the pointer onto a point of the 320x200 frame (the middle of
     // the window pixels that show it), a frame a step; false when the cursor
     // did not get there.
     bool pointAt(IActivity& activity, int x, int y);
     // Points, then presses and releases the first button, a frame each.
     bool clickAt(IActivity& activity, int x, int y);
+    // Points, then presses and lets go the first button before one frame,
+    // and runs one more (screens that act on the release see it there).
+    bool quickClickAt(IActivity& activity, int x, int y);
 
     PrivateXServer server;
     HXScreen* screen = nullptr;

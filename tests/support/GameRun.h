@@ -64,8 +64,8 @@ size_t countOf(const std::string& text, const std::string& what);
 // When a key held down for a running program may be let go: once the game
 // has drawn its window twice since the key went down (the second time after
 // a frame that read the keys while the key was down, however slowly a loaded
-// machine draws). The game reads most keys from the key state once a frame,
-// so a key let go before that is never seen. Frames are counted by the X
+// machine draws). The game reads held keys from the key state once a frame,
+// so a key let go before that counts as one quick tap, not as held. Frames are counted by the X
 // server's damage reports on the window, which come with every frame drawn
 // even while the picture stands still (a paused flight); where the server
 // has no damage reports, by new pictures, and after 600 ms whatever they do.

@@ -41,4 +41,15 @@ void pushKeyDown(SDL_Keycode sym, Uint16 mod)
     pushEvent(e);
 }
 
+void pushKey(SDL_Scancode scancode, bool down, bool repeat)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    pushEvent(e);
+}
+
 } // namespace vftest

@@ -1,5 +1,6 @@
 #include "support/SyntheticGameFiles.h"
 
+#include "support/AnimWriter.h"
 #include "support/AreaWriter.h"
 #include "support/ByteWriter.h"
 #include "support/CockpitArtWriter.h"
@@ -17,6 +18,7 @@
 #include "support/ProfileWriter.h"
 #include "support/RleWriter.h"
 #include "support/SyntheticAircraft.h"
+#include "support/SyntheticDataSet.h"
 #include "support/VocWriter.h"
 #include "support/WorldWriter.h"
 
@@ -332,6 +334,48 @@ Bytes conversationShapes()
 }
 constexpr uint8_t kBriefingRoomPicture = 5;
 
+// The conversation art's palettes, and after them (entry 4) the briefing
+// room's: the art's own room colours (30 and 31, the text's at 200) from the
+// cursor's colour on, which it makes white. The campaign screen the
+// conversation starts from leaves that entry black, and the room's picture
+// is near black: the choice's cursor would not be seen.
+Bytes conversationPalettes()
+{
+    const Bytes kit = ConvAssets::convPalettesPak();
+    PakArchive archive;
+    archive.parse("CONVPALS.PAK", kit.data(), kit.size());
+    PakWriter pak;
+    for (size_t i = 0; i < archive.getNumEntries(); ++i) {
+        const PakEntry* entry = archive.getEntry(i);
+        pak.plain(entry && entry->data ? Bytes(entry->data, entry->data + entry->size) : Bytes{});
+    }
+    constexpr int first = kSyntheticCursorColour;
+    Bytes room((ConvAssets::kTextColour - first + 1) * 3, 0);
+    const auto set = [&](int index, std::array<uint8_t, 3> rgb) { std::copy(rgb.begin(), rgb.end(), room.begin() + (index - first) * 3); };
+    set(kSyntheticCursorColour, {63, 63, 63});
+    set(30, {10, 20, 30});
+    set(31, {5, 5, 5});
+    set(ConvAssets::kTextColour, {63, 63, 0});
+    pak.plain(paletteRange(first, room));
+    return pak.build();
+}
+constexpr uint8_t kBriefingRoomPalette = 4;
+
+// The question's voice: seven syllables of a tone, a pause after it, four
+// seconds in all. The question stays on the screen while its voice plays,
+// long enough to be read.
+Bytes questionVoice()
+{
+    constexpr int rate = 11025;
+    std::vector<uint8_t> samples;
+    for (int syllable = 0; syllable < 7; ++syllable) {
+        for (int i = 0; i < rate * 35 / 100; ++i) samples.push_back(i % 20 < 10 ? 0x40 : 0xC0);
+        samples.insert(samples.end(), rate / 10, 0x80);
+    }
+    samples.resize(static_cast<size_t>(rate * kSyntheticQuestionSeconds), 0x80);
+    return vocFile(samples, rate);
+}
+
 // A conversation in the briefing room: the pilot asks, spoken, whether the
 // player is ready; a yes/no choice; each answer its own line. The
 // conversation art (faces, figures, locations and their palettes) is the
@@ -345,14 +389,12 @@ void addConversation(std::vector<SyntheticFile>& files)
         .text(5, "GOOD, WE FLY AT DAWN")
         .separator()
         .text(5, "THEN STAY HOME");
-    std::vector<uint8_t> tone(11025);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = i % 20 < 10 ? 0x40 : 0xC0;
     files.push_back({folder + "CONVSHPS.PAK", conversationShapes()});
-    files.push_back({folder + "CONVPALS.PAK", ConvAssets::convPalettesPak()});
+    files.push_back({folder + "CONVPALS.PAK", conversationPalettes()});
     // The wing's room, the pilot's face and a wingman's figure with their palettes.
     files.push_back({folder + "CONVDATA.IFF", ConvDataWriter()
                                                   .background({"s_wing", {{0, 1, 0}}})
-                                                  .background({"s_brief", {{0, kBriefingRoomPicture, 0}}})
+                                                  .background({"s_brief", {{0, kBriefingRoomPicture, kBriefingRoomPalette}}})
                                                   .face("pilot", 2)
                                                   .figure("red1", 3)
                                                   .figurePalette("red1", 2)
@@ -367,7 +409,7 @@ void addConversation(std::vector<SyntheticFile>& files)
     for (int entry = 1; entry < kSyntheticEjectionConversation; ++entry) conversations.plain(Bytes{});
     conversations.plain(ejected.bytes());
     files.push_back({folder + "CONV.PAK", conversations.build()});
-    files.push_back({"F:HELLO.VOC", vocFile(tone, 11025)});
+    files.push_back({"F:HELLO.VOC", questionVoice()});
 }
 
 } // namespace

@@ -78,6 +78,8 @@ constexpr int syntheticFlightTuneKey(int tune)
 }
 inline constexpr int kSyntheticFlightTuneKey = syntheticFlightTuneKey(4);
 inline constexpr int kSyntheticConversation = 0;
+// How long the conversation's question is spoken, and so stays on the screen.
+inline constexpr double kSyntheticQuestionSeconds = 4.0;
 // The conversation the front end plays after an ejection.
 inline constexpr int kSyntheticEjectionConversation = 252;
 

@@ -36,11 +36,10 @@ public:
     // cursor follows; then press, then release. `step` counts the steps
     // done; true, with `step` back at 0, once the click is complete.
     //
-    // The game reads its buttons once a frame, so a press and release that
-    // fall between two frames are never seen: on a busy machine a frame can
-    // take longer than the steps' spacing. Given a watch and the window's
-    // control, the button stays down until the game has drawn two new
-    // pictures, the second from a frame that read the button down.
+    // Given a watch and the window's control, the button stays down until
+    // the game has drawn two new pictures, the second from a frame that
+    // read the button down, as a player's slower hand holds it (a press and
+    // release between two frames counts as a click too).
     bool clickFramePointStep(int& step, unsigned long window, int fx, int fy, HeldKeyWatch* hold = nullptr,
                              const XWindowControl* x = nullptr);
 
