@@ -45,6 +45,17 @@ void readTriples(ByteStream& s, uint8_t* table, Components components)
 
 void ignoreChunk(const uint8_t*, size_t) {}
 
+// The triples after the header word whose three bytes the file holds: a
+// palette cut short is padded with zeros that read as black, or, past the
+// first entries, as any colour but the one meant.
+size_t wholeEntries(const uint8_t* data, size_t size, size_t headerBytes)
+{
+    const size_t held = IffSaxLexer::bytesFromFile(data, size);
+    if (held <= headerBytes) return 0;
+    const size_t entries = (held - headerBytes) / 3;
+    return entries < HXPalette::EntryCount ? entries : HXPalette::EntryCount;
+}
+
 } // namespace
 
 HXPalette::HXPalette()
@@ -112,6 +123,7 @@ void HXPalette::parsePalt(const uint8_t* data, size_t size)
     ByteStream s(data, size);
     if (size == SizeWithHeader) header = s.readUInt32();
     readTriples(s, table, Components::SixBit);
+    entriesRead = wholeEntries(data, size, size == SizeWithHeader ? 4 : 0);
 }
 
 void HXPalette::parseBlwh(const uint8_t* data, size_t size)
@@ -126,6 +138,7 @@ void HXPalette::parseCmap(const uint8_t* data, size_t size)
     ByteStream s(data, size);
     if (size == SizeWithHeader) header = s.readUInt32();
     readTriples(s, table, Components::EightBit);
+    entriesRead = wholeEntries(data, size, size == SizeWithHeader ? 4 : 0);
 }
 
 void HXPalette::overlay(const uint8_t* source)

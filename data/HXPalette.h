@@ -49,6 +49,10 @@ public:
 
     // The word before the triples of a 772-byte PALT or CMAP chunk.
     uint32_t header = 0;
+    // How many entries of the palette proper the last PALT or CMAP chunk
+    // held whole in the file (the rest read as zeros): EntryCount for a
+    // palette that is all there, fewer for one cut short, 0 before any.
+    size_t entriesRead = 0;
     // Kept beside the second table; nothing sets it.
     uint32_t secondHeader = 0;
 

@@ -219,9 +219,8 @@ void Loader::drawLoadingScreen()
     presentSurface();
 }
 
-bool Loader::drawNotices()
+bool Loader::drawNoticeLines(const std::vector<std::string>& notices)
 {
-    const std::vector<std::string> notices = getNotices();
     if (notices.empty() || !makeLoadingScreen()) return false;
     SDL_Surface* surface = screenSurface_;
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 255));

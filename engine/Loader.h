@@ -73,7 +73,10 @@ public:
     // Draws one frame of the notices (the title, then each line) over a
     // black screen; main thread, GL context current. False, drawing nothing,
     // when there are none. Without the font the frame is black.
-    bool drawNotices();
+    bool drawNotices() { return drawNoticeLines(getNotices()); }
+    // The same frame for lines of the caller's, shown while the game runs
+    // (NoticeScreen); false, drawing nothing, when there are none.
+    bool drawNoticeLines(const std::vector<std::string>& lines);
     // Gives back the screen's font and surface once the notices have been
     // shown.
     void endNotices() { freeLoadingScreen(); }

@@ -30,6 +30,15 @@ void readMotion(ByteStream& stream, AnimationMotion& motion)
     motion.restart();
 }
 
+// A record's bytes as the file holds them. A record in a FORM that was cut
+// short is followed by the zeros the lexer padded it with; its counted
+// strings would take those zeros for text, so that a chunk claiming far more
+// than it holds would cost what it claims, kept in every string read from it.
+ByteStream recordStream(const uint8_t* data, size_t size)
+{
+    return ByteStream(data, IffSaxLexer::bytesFromFile(data, size));
+}
+
 } // namespace
 
 bool TKAnimationArchive::parseFile(const std::string& path, AnimationShotList& shots)
@@ -96,7 +105,7 @@ void TKAnimationArchive::parseGroup(const char* recordTag, void (TKAnimationArch
 void TKAnimationArchive::parseTiming(const uint8_t* data, size_t size)
 {
     if (!shot) return;
-    ByteStream stream(data, size);
+    ByteStream stream = recordStream(data, size);
     shot->duration = stream.readInt32();
     shot->tune = stream.readByte();
     shot->soundTick = stream.readUShort();
@@ -105,7 +114,7 @@ void TKAnimationArchive::parseTiming(const uint8_t* data, size_t size)
 void TKAnimationArchive::parseSound(const uint8_t* data, size_t size)
 {
     if (!shot) return;
-    ByteStream stream(data, size);
+    ByteStream stream = recordStream(data, size);
     const std::string path = readCountedString(stream);
     shot->soundEntry = stream.readUShort();
     shot->soundArchive = loadPak(path);
@@ -132,7 +141,7 @@ OwnedShapeSet TKAnimationArchive::buildShapeSet(const PakArchive* archive, int32
 
 std::unique_ptr<AnimationLayer> TKAnimationArchive::readLayer(const uint8_t* data, size_t size)
 {
-    ByteStream stream(data, size);
+    ByteStream stream = recordStream(data, size);
     auto layer = std::make_unique<AnimationLayer>();
     const std::string shapesPath = readCountedString(stream);
     const std::string palettePath = readCountedString(stream);
@@ -162,7 +171,7 @@ void TKAnimationArchive::parseForeground(const uint8_t* data, size_t size)
 void TKAnimationArchive::parseSprite(const uint8_t* data, size_t size)
 {
     if (!shot) return;
-    ByteStream stream(data, size);
+    ByteStream stream = recordStream(data, size);
     auto sprite = std::make_unique<AnimationSprite>();
     const std::string shapesPath = readCountedString(stream);
     const std::string palettePath = readCountedString(stream);
@@ -187,7 +196,7 @@ void TKAnimationArchive::parseSprite(const uint8_t* data, size_t size)
 void TKAnimationArchive::parseCharacter(const uint8_t* data, size_t size)
 {
     if (!shot) return;
-    ByteStream stream(data, size);
+    ByteStream stream = recordStream(data, size);
     auto character = std::make_unique<AnimationCharacter>();
     character->name = readCountedString(stream);
     character->text = readCountedString(stream);
@@ -206,7 +215,7 @@ void TKAnimationArchive::parseCharacter(const uint8_t* data, size_t size)
 void TKAnimationArchive::parseText(const uint8_t* data, size_t size)
 {
     if (!shot) return;
-    ByteStream stream(data, size);
+    ByteStream stream = recordStream(data, size);
     auto text = std::make_unique<AnimationText>();
     text->midgameKey = readCountedString(stream);
     text->textIndex = static_cast<int8_t>(stream.readByte());

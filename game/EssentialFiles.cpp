@@ -4,6 +4,7 @@
 #include "data/HXPalette.h"
 #include "data/PakArchive.h"
 #include "data/TreArchive.h"
+#include "engine/NoticeScreen.h"
 
 #include <algorithm>
 
@@ -20,16 +21,14 @@ bool archiveRead(const AssetManager& assets, const std::string& name)
     });
 }
 
-// The game palette read gives at least one colour that is not transparent
-// black: a palette chunk was there and was read.
+// The game palette read gives every one of its entries from the file: a
+// palette chunk was there and was read whole. One cut short reads its
+// missing entries as black, which leaves the cockpit and most pictures dark.
 bool paletteRead(AssetManager& assets)
 {
     HXPalette palette;
     if (!palette.loadGamePalette(assets)) return false;
-    const uint8_t* colours = palette.colors();
-    for (size_t i = 0; i < HXPalette::EntryCount; ++i)
-        if (colours[i * 4 + 3] != 0) return true;
-    return false;
+    return palette.entriesRead == HXPalette::EntryCount;
 }
 
 bool pakRead(AssetManager& assets, const std::string& path)
@@ -67,6 +66,6 @@ std::vector<std::string> EssentialFiles::check(AssetManager& assets)
             lines.push_back(fileName(*path) + " is missing or damaged: the menus cannot be drawn.");
             }
     }
-    if (!lines.empty()) lines.push_back("Copy the game's files into ./assets, or its disc image TK.DAT beside the program.");
+    if (!lines.empty()) lines.push_back(NoticeScreen::kCopyTheFiles);
     return lines;
 }

@@ -490,7 +490,9 @@ void TKMission::forgetSimulatedObject(const TKSimulatedObject* object)
 
 bool TKMission::isPlayable() const
 {
-    return missionData && player;
+    // A mission cut short can still name the player, with the part that
+    // held the aircraft lost: a flight without one is not flown.
+    return missionData && player && player->plane;
 }
 
 int16_t TKMission::registerValue(int16_t index) const

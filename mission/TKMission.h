@@ -44,8 +44,9 @@ struct MissionPart;
 // navigation objectives, the radio messages, the player's area and the
 // combat and finished flags.
 //
-// A mission that cannot be flown (its file is missing, or it has no player
-// aircraft) loads what it can and answers false to isPlayable().
+// A mission that cannot be flown (its file is missing, it names no player,
+// or the player has no aircraft, as in a file cut short) loads what it can
+// and answers false to isPlayable().
 class TKMission {
 public:
     // Loads the mission `name` (a file of the missions folder, extension

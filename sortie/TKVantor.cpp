@@ -10,6 +10,7 @@
 #include "data/Config.h"
 #include "engine/EventBus.h"
 #include "engine/GameEngine.h"
+#include "engine/NoticeScreen.h"
 #include "engine/Timer.h"
 #include "mission/CameraViewRequest.h"
 #include "cockpit/CockpitDisplay.h"
@@ -194,6 +195,14 @@ void TKVantor::setMission(const std::string& name)
         std::make_unique<CameraViewRequest>(kDirectorView, kStartCamera, 0, player, nullptr));
 }
 
+std::vector<std::string> TKVantor::refusalNotice() const
+{
+    if (!refused_) return {};
+    // A file cut short, zeroed or not there at all: the player's remedy is
+    // the same, and the console has said which it was.
+    return {missionName + " is missing or damaged: the mission cannot be flown.", NoticeScreen::kCopyTheFiles};
+}
+
 std::unique_ptr<HXEntity> TKVantor::loadWeaponEntity(const std::string& name)
 {
     return TKMission::readObject(*assets, name);
@@ -247,7 +256,15 @@ int32_t TKVantor::chooseTune() const
 void TKVantor::runFrame()
 {
     if (refused_ || !mission) {
-        if (!stopping_ && engine) engine->stopActivity();
+        // The console has said why; the player is told on the screen, and
+        // the screen below (the training menu, the campaign) comes back
+        // once the notice is read.
+        if (!stopping_ && engine) {
+            engine->stopActivity();
+            auto* notice = new NoticeScreen(refusalNotice());
+            notice->init();
+            engine->addActivity(notice);
+        }
         stopping_ = true;
         return;
     }

@@ -39,9 +39,14 @@ public:
     // Loads the mission (a file of the missions folder such as
     // "TEMPLATE.IFF"), places and arms the player's aircraft and starts the
     // mission's music. A mission that cannot be flown is said so on the
-    // error stream; the activity then stops at its first frame and leaves
+    // error stream; the activity then stops at its first frame, shows the
+    // player the notice naming the mission's file in its place, and leaves
     // the career as it was.
     void setMission(const std::string& name);
+    // Whether the mission set could not be flown.
+    bool refused() const { return refused_; }
+    // The notice's lines for a mission that cannot be flown; empty otherwise.
+    std::vector<std::string> refusalNotice() const;
 
     // The flight commands of this frame.
     void checkKeyboard();

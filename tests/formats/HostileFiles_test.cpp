@@ -20,6 +20,7 @@
 #include "formats/HXNavMap.h"
 #include "formats/HXOption.h"
 #include "formats/TKAnimationArchive.h"
+#include "support/ByteWriter.h"
 #include "support/HostileFileWriter.h"
 #include "support/IffWriter.h"
 #include "support/OutputCapture.h"
@@ -50,6 +51,9 @@ struct HostileCase {
     // Reads the file; gives a count of what it read, to compare with `held`.
     std::function<size_t(const Bytes&)> read;
     size_t held;
+    // Cases whose fault was a few megabytes kept per record get a bound close
+    // to what the bytes held cost.
+    size_t mostGrowth = kMostGrowth;
 };
 
 Bytes chunk(const std::string& tag, const Bytes& data)
@@ -93,9 +97,33 @@ int32_t playedOnce(const Bytes& file)
     return channel;
 }
 
+// A talking head's record: name, text, place, four unread words, palette,
+// parts and the talking flag.
+Bytes characterRecord()
+{
+    return ByteWriter()
+        .u16le(5).str("PILOT").u16le(2).str("HI")
+        .i16le(10).i16le(20).i16le(0).i16le(0).i16le(0).i16le(0)
+        .u8(0).u8(1).u8(2).u8(3).u8(1)
+        .take();
+}
+
+// The bytes of every character name a cut-scene file gives.
+size_t characterNameBytes(const Bytes& file)
+{
+    OutputCapture quiet;
+    AnimationShotList shots;
+    TKAnimationArchive().parse(file.data(), file.size(), shots);
+    size_t bytes = 0;
+    for (const auto& shot : shots)
+        for (const auto& character : shot->characters) bytes += character->name.size();
+    return bytes;
+}
+
 std::vector<HostileCase> hostileCases()
 {
     const Bytes shape = hostile::hugeEmptyShape();
+    const Bytes character = characterRecord();
     return {
         {"intelligence: a numbers chunk claiming more than any buffer after the version",
          hostile::chunkClaimingAfterChunk({"INTL"}, "VERS", {0, 1}, "NUMS", {1, 0, 0, 0}),
@@ -172,6 +200,19 @@ std::vector<HostileCase> hostileCases()
              return shots.size();
          },
          256},
+        // Each record has no size and runs to the end of its group, padded to
+        // 256 KB: the four bytes that claimed a size become the name's length
+        // (65407), and the name is what follows it in the file, the record's
+        // own bytes less its length word. Taking the padding for the name kept
+        // 64 KB per character and copied it several times over.
+        {"animation: 256 character records side by side, each claiming more than any buffer",
+         hostile::smallClaimsSideBySide(
+             {"ANIM", "SHOT", "CHAR"},
+             IffWriter().chunk("CHRC", character, IffWriter::Options::sized(0x7FFFFFFF)).take()),
+         characterNameBytes, 256 * (4 + character.size() - 2), size_t{4} << 20},
+        {"animation: 256 character groups side by side, each claiming 256 KB",
+         hostile::smallClaimsSideBySide({"ANIM", "SHOT", "CHAR"}, chunk("CHRC", character)), characterNameBytes,
+         256 * 5, size_t{4} << 20},
         {"option screens: 256 screens side by side, each claiming 256 KB",
          hostile::smallClaimsSideBySide({"OPTS", "SCEN"}, chunk("INFO", {1, 0})),
          [](const Bytes& file) {
@@ -225,7 +266,7 @@ TEST(HostileFiles, EachReaderCostsWhatTheFileHolds)
         EXPECT_EQ(read, c.held);
         EXPECT_LT(seconds, kMostSeconds);
         if (memory.available()) {
-            EXPECT_LT(growth, kMostGrowth);
+            EXPECT_LT(growth, c.mostGrowth);
         }
     }
 }

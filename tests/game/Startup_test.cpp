@@ -6,6 +6,7 @@
 #include "data/TreArchive.h"
 #include "formats/ConvAssetManager.h"
 #include "game/GameHooks.h"
+#include "support/DamagedArchive.h"
 #include "support/DiscImageWriter.h"
 #include "support/GameRun.h"
 #include "support/OutputCapture.h"
@@ -162,19 +163,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The bytes of one archive entry in an archive file on disk made zero: the
-// entry is there, and nothing in it can be read.
-void zeroEntry(const std::filesystem::path& archive, const std::string& path)
-{
-    std::vector<uint8_t> bytes = vftest::readFileBytes(archive);
-    TreArchive tre;
-    tre.parse(archive.filename().string(), bytes.data(), bytes.size());
-    for (const TreEntry& entry : tre.entries)
-        if (path == entry.path) std::fill_n(bytes.begin() + (entry.data - bytes.data()), entry.size, uint8_t{0});
-    std::ofstream(archive, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<std::streamsize>(bytes.size()));
-}
-
 size_t linesNaming(const std::vector<std::string>& lines, const std::string& name)
 {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&name](const std::string& line) {
@@ -196,10 +184,13 @@ TEST(LoadGameData, NamesEachFileItCannotUseOnceInAPlayersWords)
         bool dataSet;
         std::vector<std::string> zeroed;  // entries of BIGTRE.TRE made unreadable
         std::vector<std::string> named;
+        std::vector<std::string> cut = {};  // entries of BIGTRE.TRE cut at half
     } cases[] = {
         {"no data", false, {}, {"BIGTRE.TRE", "LILTRE.TRE", "VOCLIST.TRE"}},
         {"the data set", true, {}, {}},
         {"a damaged palette", true, {"..\\..\\DATA\\PALETTE\\PALETTE.IFF"}, {"PALETTE.IFF"}},
+        // Its first half holds colours that are not black: the rest is lost all the same.
+        {"a palette cut at half", true, {}, {"PALETTE.IFF"}, {"..\\..\\DATA\\PALETTE\\PALETTE.IFF"}},
         {"damaged menu archives", true, {gameflow + "OPTSHPS.PAK", gameflow + "OPTPALS.PAK"},
          {"OPTSHPS.PAK", "OPTPALS.PAK"}},
     };
@@ -210,7 +201,8 @@ TEST(LoadGameData, NamesEachFileItCannotUseOnceInAPlayersWords)
         vftest::TempDir dir;
         vftest::ScopedChdir inDir(dir.path());
         if (c.dataSet) vftest::writeSyntheticDataSet(dir / "assets");
-        for (const std::string& entry : c.zeroed) zeroEntry(dir / "assets/BIGTRE.TRE", entry);
+        for (const std::string& entry : c.zeroed) vftest::zeroArchiveEntry(dir / "assets/BIGTRE.TRE", entry);
+        for (const std::string& entry : c.cut) vftest::cutArchiveEntryAtHalf(dir / "assets/BIGTRE.TRE", entry);
         // A folder of its own: the asset manager keeps files by the name they were read under.
         AssetManager::instance()->setBaseFolder((dir / "assets").string());
         Loader* loader = Loader::instance();

@@ -575,7 +575,8 @@ TEST(TKMission, MissionsThatCannotBeFlownAreRefusedWithoutHarm)
         {"NOPLAYER.IFF", false},
         {"GARBAGE.IFF", false},
         {"NOWORLD.IFF", true},
-        {"NOOBJECT.IFF", true},
+        // The player's part names an object that is not there: no aircraft to fly.
+        {"NOOBJECT.IFF", false},
     };
     for (const Case& c : cases) {
         const auto mission = loadQuietly(c.file);

@@ -9,6 +9,8 @@
 #include "formats/HXEntity.h"
 #include "formats/HXMission.h"
 #include "sortie/TKVantor.h"
+
+#include "engine/NoticeScreen.h"
 #include "career/GameState.h"
 #include "input/Keyboard.h"
 #include "mission/TKCameraDirector.h"
@@ -334,6 +336,11 @@ TEST(TKVantor, MissionThatCannotBeFlownLeavesTheCareerAlone)
     std::string out;
     const auto flight = startFlight("NOSUCH.IFF", &out);
     EXPECT_NE(out.find("Mission NOSUCH.IFF cannot be flown"), std::string::npos) << out;
+    // What the player is shown in place of the flight: the file, then the remedy.
+    EXPECT_TRUE(flight->refused());
+    EXPECT_EQ(flight->refusalNotice(),
+              (std::vector<std::string>{"NOSUCH.IFF is missing or damaged: the mission cannot be flown.",
+                                        NoticeScreen::kCopyTheFiles}));
     flight->runFrame();
     flight->runFrame();
     EXPECT_EQ(career.cash, 777);
