@@ -81,13 +81,17 @@ Bytes weaponData(int16_t damage, int16_t hitRadius, uint8_t weaponClass, uint8_t
         .take();
 }
 
-// A heat-seeking missile (an "AIM-9M" of class 9) that locks on anything
-// ahead of the wings (a cone of 90 degrees) within 9 km, enough to kill the
-// tank with one hit.
-Bytes missile()
+// A heat-seeking missile of class 9 (weapon id 1, the AIM-9M's) that locks
+// on anything ahead of the wings (a cone of 90 degrees) within 9 km, enough
+// to kill the tank with one hit. `seeker` is its seeker kind: 2 sees the
+// target from any side, as the AIM-9M does; 1 only from behind (a plane
+// flying the same way as the shooter), as the older AIM-9J does.
+constexpr uint8_t kAllAspectSeeker = 2;
+constexpr uint8_t kRearAspectSeeker = 1;
+Bytes missile(uint8_t seeker)
 {
     IffWriter miss;
-    miss.chunk("WDAT", weaponData(80, 20, 9, 1, 2, 1, 1, 9000, 90, 512))
+    miss.chunk("WDAT", weaponData(80, 20, 9, 1, 2, 1, seeker, 9000, 90, 512))
         .form("DYNM", IffWriter().chunk("DYNM", objfile::dynm(85)).chunk("MISS", objfile::missData(900, 40)))
         .chunk("EXPL", objfile::expl(kSyntheticExplosionName));
     return objfile::realFile(objfile::polyAppr(syntheticMissilePoly(kSyntheticAircraftColour + 2)),
@@ -141,22 +145,33 @@ Bytes world()
 }
 
 // A mission in the world above: the player's aircraft and a tank on the
-// ground, an area round the tank, a waypoint, a scene that activates both.
-// The player's init program arms the scene; the scene's activation script
-// writes 1 into register 2 (neither the success nor the pay register).
+// ground, three areas along the player's route (the tank's field, a ridge
+// to the north-east and the airfield), a scene that activates both.
+// The player's init program arms the scene, brings in the computer pilots
+// and gives the route: a fly-to order for each of the three nav points, so
+// that the navigation map lists them and the autopilot jump flies to them.
+// The scene's activation script writes 1 into register 2 (neither the
+// success nor the pay register).
 Bytes mission()
 {
-    MissionAreaRecord zone;
-    zone.kind = 'S';
-    zone.name = "TANK FIELD";
-    zone.x = 2000;
-    zone.y = 3000;
-    zone.extent = 500;
-    MissionSpotRecord waypoint;
-    waypoint.areaIndex = 0;
-    waypoint.x = 2000;
-    waypoint.y = 3000;
-    waypoint.altitude = 300;
+    const auto area = [](const char* name, int32_t x, int32_t y, uint16_t extent) {
+        MissionAreaRecord zone;
+        zone.kind = 'S';
+        zone.name = name;
+        zone.x = x;
+        zone.y = y;
+        zone.extent = extent;
+        return zone;
+    };
+    // A spot is placed from its area's centre: each nav point lies over the
+    // middle of its area, 1000 m up or more, well clear of the hills (the
+    // highest is some 360 m).
+    const auto overArea = [](uint16_t areaIndex, int16_t altitude) {
+        MissionSpotRecord spot;
+        spot.areaIndex = areaIndex;
+        spot.altitude = altitude;
+        return spot;
+    };
     MissionPartRecord player;
     player.castWord = 0;
     player.objectName = kSyntheticAircraftName;
@@ -202,20 +217,25 @@ Bytes mission()
     enemy.parameters[2] = 255;
     MissionSceneRecord scene;
     scene.programs = {1, 0xFFFF, 0xFFFF};
-    scene.parts = {0, 1};
+    scene.parts = {0, 2};
     return MissionWriter()
         .version(5)
         .info("A SYNTHETIC MISSION")
         .tune(3)
         .world(kSyntheticWorldName)
-        .areas({zone})
-        .spots({waypoint})
+        .areas({area("TANK FIELD", 2000, 3000, 500), area("RIDGE", 24000, 30000, 3000),
+                area("AIRFIELD", 0, 0, 2000)})
+        .spots({overArea(0, 1000), overArea(1, 1500), overArea(2, 1000)})
         .messages({"TARGET IN SIGHT", "MISSION COMPLETE"})
         .flags({0, 1})
         .cast({"PLAYER", "TANK1", kSyntheticWingmanName, kSyntheticEnemyName})
-        .programs({{{128, 0}, {144, 2}, {144, 3}}, {{16, 1}, {20, 2}}, {{170, 0}}})
-        .parts({player, tank, wingman, enemy})
-        .team({0})
+        .programs({{{128, 0}, {144, 2}, {144, 3}, {165, 0}, {165, 1}, {165, 2}}, {{16, 1}, {20, 2}}, {{170, 0}}})
+        .parts({player, wingman, tank, enemy})
+        // The player's team: the player and the wingman (parts 0 and 1), so
+        // that the radio page, the radar's friends, the autopilot jump and
+        // the career's tallies count the wingman. The wingman's part comes
+        // second, as the navigation map names the second actor the wingman.
+        .team({0, 1})
         .scenes({scene})
         .build();
 }
@@ -385,7 +405,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
                      objfile::flyingAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName, {{500, "SYNGUN"}},
                                                  {{0, 0, 0, -500}}, 8))},
         {objectPath(kSyntheticGroundName), groundObject()},
-        {objectPath(kSyntheticMissileName), missile()},
+        {objectPath(kSyntheticMissileName), missile(kAllAspectSeeker)},
         {objectPath(kSyntheticExplosionName), plainCube(kSyntheticGroundColour + 1)},
         {objectPath("SYNSEAT"), plainCube(kSyntheticAircraftColour + 3)},
         {objectPath("SYNGUN"), gun()},
@@ -393,8 +413,8 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         // name for it), so that the campaign's flights can shoot.
         {objectPath("20MM"), gun()},
         // The heat seekers a career's loadout mounts, under the game's own names.
-        {objectPath("SWINDERM"), missile()},
-        {objectPath("SWINDERJ"), missile()},
+        {objectPath("SWINDERM"), missile(kAllAspectSeeker)},
+        {objectPath("SWINDERJ"), missile(kRearAspectSeeker)},
         {objectPath(kSyntheticCockpitModel), cockpitart::cockpitModel()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
