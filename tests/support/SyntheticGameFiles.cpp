@@ -21,6 +21,7 @@
 #include "support/WorldWriter.h"
 
 #include "audio/HXMusic.h"
+#include "cockpit/TKNavMap.h"
 #include "data/PakArchive.h"
 #include "formats/HXArea.h"
 #include "support/LetterFont.h"
@@ -308,6 +309,19 @@ RleImage picture(int width, int height, uint8_t colour)
     return RleImage::filled(width, height, colour);
 }
 
+// The theatre's picture on the navigation map: the rectangle the map
+// projects the theatre onto, in one sea-chart colour, clear around it, so
+// that the nav points and actors the map draws lie on the picture.
+RleImage theatreMap()
+{
+    const int left = TKNavMap::kMapLeft, top = TKNavMap::kMapTop;
+    const int width = static_cast<int>(TKNavMap::kMapWidth), height = static_cast<int>(TKNavMap::kMapHeight);
+    RleImage image = RleImage::filled(left + width, top + height, 255);
+    for (int row = top; row < top + height; ++row)
+        for (int column = left; column < left + width; ++column) image.set(column, row, 70);
+    return image;
+}
+
 // The flight music: every tune a flight asks for (the mission's, combat,
 // calm and the base's call) sounds for ever, each its own note, and moves
 // to any other through transition track 1 within a bar; the campaign music
@@ -436,7 +450,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {kSyntheticCockpitPath, cockpitart::cockpitFile(kSyntheticCockpitModel)},
         {kSyntheticPlaquesPath, cockpitart::plaquesFile()},
         {kSyntheticNavMapPath,
-         navmapfile::navMapFile(navmapfile::mapEntry(kSyntheticWorldName, picture(64, 48, 70)),
+         navmapfile::navMapFile(navmapfile::mapEntry(kSyntheticWorldName, theatreMap()),
                                 cockpitart::navMapFont(), navmapfile::overlay(picture(8, 8, 71), false, false))},
         {"..\\..\\DATA\\TXM\\TXMPACK.PAK", AreaWriter::pak({textureEntry(8, 8, 90), textureEntry(8, 8, 91)})},
         {"..\\..\\DATA\\TXM\\ACCPACK.PAK", AreaWriter::pak({textureEntry(4, 4, 92)})},
