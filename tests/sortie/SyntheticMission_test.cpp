@@ -14,6 +14,7 @@
 #include "flight/TKPlane.h"
 #include "formats/HXArea.h"
 #include "formats/HXMission.h"
+#include "formats/HXProf.h"
 #include "formats/MissionSpot.h"
 #include "input/Keyboard.h"
 #include "mission/NavEntry.h"
@@ -137,6 +138,21 @@ TEST_P(SyntheticMission, TheWingmanIsOnThePlayersTeamAndTheRadioPageListsIt)
     press(SDL_BUTTON_RIGHT);
     EXPECT_EQ(cockpit.commTarget, wingman) << "the page's first line";
     EXPECT_EQ(cockpit.commStep, 1);
+    // Its calls, each with the player's phrase for it: the first, "COVER
+    // ME", sets the wingman to cover the player.
+    ASSERT_NE(wingman->profile, nullptr);
+    ASSERT_NE(mission.player->profile, nullptr);
+    ASSERT_FALSE(wingman->profile->options.empty());
+    for (const uint8_t code : wingman->profile->options)
+        EXPECT_TRUE(mission.player->profile->askTable.contains(std::string(1, static_cast<char>(code))))
+            << "a phrase for the call '" << code << "'";
+    OutputCapture quiet;
+    press(SDL_BUTTON_RIGHT);
+    EXPECT_FALSE(cockpit.commPageOn) << "the call closes the page";
+    for (int i = 0; i < 5 && wingman->order != TKMissionActors::kOrderDefendTarget; ++i) frame();
+    quiet.stop();
+    EXPECT_EQ(wingman->order, TKMissionActors::kOrderDefendTarget) << "covering the player";
+    EXPECT_EQ(wingman->orderArg, mission.player->actorId);
 
     GameState& career = *GameState::instance();
     const auto pilot = pilotIdsByName.find(kSyntheticWingmanName);

@@ -272,11 +272,35 @@ Bytes computerPilot(const std::string& radioName, const std::vector<uint8_t>& go
         .build();
 }
 
+// The wingman's profile: a computer pilot that follows its orders, and on
+// the radio page, once chosen, offers the player three calls (reaction
+// codes 'k' cover me, 'd' damage report, 'h' cancel), which it answers.
+Bytes wingmanProfile()
+{
+    return ProfileWriter()
+        .version(1)
+        .info(1, "WINGMAN", "WINGMAN")
+        .speech(3)
+        .options({'k', 'd', 'h'})
+        .messages({{0, "NEGATIVE"}, {1, "ROGER"}, {2, "ALL SYSTEMS GO"}, {3, "I AM HIT"}, {4, "BADLY HIT"},
+                   {5, "GOING DOWN"}})
+        .ai()
+        .goals({2, 3})
+        .attributes({8, 8, 8, 8, 10, 10, 10, 8, 8})
+        .build();
+}
+
 // The player's own profile: a radio name and no AI, so that the mission
-// gives the cast member "PLAYER" the aircraft the player flies.
+// gives the cast member "PLAYER" the aircraft the player flies. Its phrases
+// are what the radio page writes for a team mate's reaction codes.
 Bytes playerProfile()
 {
-    return ProfileWriter().version(1).info(0, "THE PLAYER", "VANTOR ONE").speech(1).build();
+    return ProfileWriter()
+        .version(1)
+        .info(0, "THE PLAYER", "VANTOR ONE")
+        .speech(1)
+        .asks({{"k", "COVER ME"}, {"d", "DAMAGE REPORT"}, {"h", "CANCEL"}})
+        .build();
 }
 
 // The tank's crew: a radio name and no AI, as a ground cast member has; the
@@ -440,7 +464,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticProfileName + ".IFF", profile()},
         {"..\\..\\DATA\\INTEL\\PLAYER.IFF", playerProfile()},
         {"..\\..\\DATA\\INTEL\\TANK1.IFF", tankCrewProfile()},
-        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticWingmanName + ".IFF", computerPilot("WINGMAN", {2, 3})},
+        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticWingmanName + ".IFF", wingmanProfile()},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticEnemyName + ".IFF", computerPilot("BANDIT", {4, 2, 3}, 16)},
         {kSyntheticIntelPath, intelligence()},
         // The HUD, its fonts, the cockpit and its plaques: what a pilot reads.
