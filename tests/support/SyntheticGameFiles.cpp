@@ -273,15 +273,17 @@ Bytes computerPilot(const std::string& radioName, const std::vector<uint8_t>& go
 }
 
 // The wingman's profile: a computer pilot that follows its orders, and on
-// the radio page, once chosen, offers the player three calls (reaction
-// codes 'k' cover me, 'd' damage report, 'h' cancel), which it answers.
+// the radio page, once chosen, offers the player one call (reaction code
+// 'k', cover me), which it answers. One only: the page sets its calls six
+// pixels apart, closer than the set's HUD letters are tall, so a second
+// would overlap the first.
 Bytes wingmanProfile()
 {
     return ProfileWriter()
         .version(1)
         .info(1, "WINGMAN", "WINGMAN")
         .speech(3)
-        .options({'k', 'd', 'h'})
+        .options({'k'})
         .messages({{0, "NEGATIVE"}, {1, "ROGER"}, {2, "ALL SYSTEMS GO"}, {3, "I AM HIT"}, {4, "BADLY HIT"},
                    {5, "GOING DOWN"}})
         .ai()
@@ -299,7 +301,7 @@ Bytes playerProfile()
         .version(1)
         .info(0, "THE PLAYER", "VANTOR ONE")
         .speech(1)
-        .asks({{"k", "COVER ME"}, {"d", "DAMAGE REPORT"}, {"h", "CANCEL"}})
+        .asks({{"k", "COVER ME"}})
         .build();
 }
 
