@@ -368,14 +368,18 @@ TEST_F(SyntheticDataSetRead, TheMissionNamesTheWorldWhichNamesTheAreaWithItsObje
         read<HXMission>(std::string("..\\..\\DATA\\MISSIONS\\") + vftest::kSyntheticMissionName + ".IFF", &out);
     EXPECT_EQ(out, "");
     EXPECT_EQ(mission->worldFile, vftest::kSyntheticWorldName);
-    // The player, a tank, a wingman and an enemy.
+    // The player, a wingman, a tank and an enemy.
     EXPECT_EQ(mission->parts.size(), 4u);
     ASSERT_EQ(mission->cast.size(), 4u);
     EXPECT_EQ(mission->cast[2]->name, vftest::kSyntheticWingmanName);
     EXPECT_EQ(mission->cast[3]->name, vftest::kSyntheticEnemyName);
+    // The player's team: the player's part and the wingman's.
+    ASSERT_EQ(mission->team, (std::vector<int16_t>{0, 1}));
+    EXPECT_EQ(mission->parts[1]->castIndex, 2);
     EXPECT_EQ(mission->scenes.size(), 1u);
-    EXPECT_EQ(mission->areas.size(), 1u);
-    EXPECT_EQ(mission->spots.size(), 1u);
+    // The player's route: a nav point over each of three areas.
+    EXPECT_EQ(mission->areas.size(), 3u);
+    EXPECT_EQ(mission->spots.size(), 3u);
     EXPECT_EQ(mission->messages.size(), 2u);
     const auto training = read<HXMission>(
         std::string("..\\..\\DATA\\MISSIONS\\") + vftest::kSyntheticTrainingMissionName + ".IFF", &out);

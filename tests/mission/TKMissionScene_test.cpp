@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 #include "data/AssetManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -357,9 +358,10 @@ TEST(TKMissionScene, TheSyntheticMissionArmsItsSceneWhichBringsInTheTankAndWrite
     quiet.stop();
 
     ASSERT_TRUE(mission.isPlayable());
-    ASSERT_GE(mission.actors.size(), 2u);
-    const TKMissionActors& tank = *mission.actors[1];
-    ASSERT_EQ(tank.name, "TANK1");
+    const auto found = std::find_if(mission.actors.begin(), mission.actors.end(),
+                                    [](const TKMissionActors* actor) { return actor->name == "TANK1"; });
+    ASSERT_NE(found, mission.actors.end());
+    const TKMissionActors& tank = **found;
     EXPECT_EQ(mission.missionData->scenes[0]->sceneByte, 0) << "armed at load, activated since";
     EXPECT_EQ(tank.active, 1);
     const float ground = mission.area->groundHeight(2000.0f, -3000.0f);

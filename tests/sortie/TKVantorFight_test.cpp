@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <unordered_map>
 #include <string>
 #include <vector>
@@ -421,5 +422,96 @@ TEST_F(DecoyFight, AFlareDrawsAHeatSeekerOffThePlayerAndChaffDoesNot)
     launcher->weaponsInFlight.clear();
     player->incomingMissile = nullptr;
 }
+
+namespace {
+
+// A shot of the career's heat seekers at the enemy's fighter, which comes
+// at the player head-on: the missile (its weapon code and name, a pair on
+// the aircraft's missile stations) fired from `metres` off its nose.
+struct HeadOnCase {
+    const char* name;
+    uint8_t code;
+    double metres;
+    bool locks;
+};
+
+void PrintTo(const HeadOnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeadOnShot : public SyntheticFight, public ::testing::WithParamInterface<HeadOnCase> {
+protected:
+    std::unordered_map<uint8_t, uint8_t> loadout() override
+    {
+        return {{1, GetParam().code}, {GetParam().code, 2}};
+    }
+};
+
+} // namespace
+
+// The AIM-9M sees the fighter from any side within its 9 km: fired at it
+// head-on from 8 km, both missiles lock and fly to it. Beyond the seeker's
+// reach it goes at nothing, and the older AIM-9J, which sees a plane only
+// from behind, goes at nothing head-on.
+TEST_P(HeadOnShot, TheSeekerLocksHeadOnOnlyAsItsRecordSays)
+{
+    const HeadOnCase& c = GetParam();
+    TKMission& mission = *flight->mission;
+    TKMissionActors* enemy = nullptr;
+    for (TKMissionActors* actor : mission.actors)
+        if (actor->name == kSyntheticEnemyName) enemy = actor;
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(enemy->plane, nullptr);
+    ASSERT_TRUE(enemy->active) << "the player's first program brought it in";
+    ASSERT_EQ(roundsAt(1) + roundsAt(2), 2) << c.name << ": the pair on the missile stations";
+
+    // The player is put on the fighter's course, `metres` ahead of it and at
+    // its height, nose to nose: each flies towards the other.
+    TKPlane& fighter = *enemy->plane;
+    const Vector3 along = fighter.velocity * (1.0f / fighter.velocity.length());
+    ASSERT_LT(along.dot(plane().velocity), 0.0f) << "the fighter comes at the player";
+    plane().placeAt(fighter.position + along * static_cast<float>(c.metres));
+
+    OutputCapture out;
+    // The target key goes through what is near, nearest first; at most a
+    // few presses reach the fighter.
+    for (int presses = 0; flight->target != enemy && presses < 6; ++presses) press(kTarget);
+    ASSERT_EQ(flight->target, enemy);
+    for (int i = 0; i < 3; ++i) press(kWeapon);
+    ASSERT_EQ(plane().selectedHardpoint, 1) << "the missiles";
+    const float range = (fighter.position - plane().position).length();
+    EXPECT_NEAR(range, c.metres, 400.0) << "the fighter closed in while the keys were pressed";
+    EXPECT_LT(fighter.velocity.dot(plane().velocity), 0.0f) << "still head-on";
+
+    const size_t before = plane().weaponsInFlight.size();
+    press(kFire);
+    std::vector<TKSimulatedObject*> missiles;
+    for (size_t i = before; i < plane().weaponsInFlight.size(); ++i) missiles.push_back(plane().weaponsInFlight[i].get());
+    ASSERT_EQ(missiles.size(), 2u) << c.name;
+    for (const TKSimulatedObject* missile : missiles)
+        EXPECT_EQ(missile->target, c.locks ? enemy : nullptr) << c.name << " from " << range << " m";
+    const std::string said = out.out();
+    const std::string named = TKMission::weaponCodeNames().at(c.code);
+    EXPECT_NE(said.find("Fired " + named + " at " + (c.locks ? std::string(kSyntheticEnemyName) : "nothing")),
+              std::string::npos)
+        << said;
+    if (!c.locks) return;
+
+    // Guided: the missiles fly to the fighter and bring it down.
+    int frames = 0;
+    while (enemy->part->alive && frames < 600) {
+        frame();
+        ++frames;
+    }
+    out.stop();
+    EXPECT_FALSE(enemy->part->alive) << c.name << ": still flying after " << frames << " frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(CareerMissiles, HeadOnShot,
+                         ::testing::Values(HeadOnCase{"AIM9M", 30, 8000.0, true},
+                                           HeadOnCase{"AIM9MBeyondItsReach", 30, 10900.0, false},
+                                           HeadOnCase{"AIM9J", 29, 8000.0, false}),
+                         [](const ::testing::TestParamInfo<HeadOnCase>& info) { return std::string(info.param.name); });
 
 }  // namespace TKVantorFight_test

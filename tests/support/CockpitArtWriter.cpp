@@ -5,6 +5,7 @@
 #include "support/IffWriter.h"
 #include "support/LetterFont.h"
 #include "support/ObjectWriter.h"
+#include "support/PakWriter.h"
 #include "support/PlaqueWriter.h"
 #include "support/RleWriter.h"
 #include "support/ShapeChunkWriter.h"
@@ -591,7 +592,17 @@ Bytes cockpitModel()
 
 Bytes navMapFont()
 {
-    return letterfont::fontPak(kWhite);
+    // The map sets its lines one glyph height apart: each glyph carries
+    // kNavMapLeading clear rows above its letter, so that the lines of the
+    // map's lists stand apart instead of touching.
+    const int height = letterfont::kGlyphHeight + kNavMapLeading;
+    PakWriter pak;
+    for (int code = 0; code < 128; ++code) {
+        RleImage glyph = RleImage::filled(letterfont::kGlyphWidth, height, 255, 0, height - 1);
+        letterfont::write(glyph, 0, kNavMapLeading, std::string(1, static_cast<char>(code)), kWhite);
+        pak.plain(encodeRleShape(glyph));
+    }
+    return pak.build();
 }
 
 } // namespace vftest::cockpitart

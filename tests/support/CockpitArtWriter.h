@@ -46,7 +46,11 @@ Bytes plaquesFile();
 // The 3D cockpit object: panel, glare shield, consoles and canopy frame
 // around the eye, behind the places the instruments are mapped onto.
 Bytes cockpitModel();
-// The navigation map's letters.
+// The navigation map's letters: the letter font with kNavMapLeading clear
+// row above each letter, as the map steps its lines by a glyph's height
+// (one row: the panel's six lines from y 30 must end before the objective's
+// at y 80).
+inline constexpr int kNavMapLeading = 1;
 Bytes navMapFont();
 
 // Where the front view's pieces are on the 320x200 frame.

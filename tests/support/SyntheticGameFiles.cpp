@@ -23,6 +23,7 @@
 #include "support/WorldWriter.h"
 
 #include "audio/HXMusic.h"
+#include "cockpit/TKNavMap.h"
 #include "data/PakArchive.h"
 #include "formats/HXArea.h"
 #include "support/LetterFont.h"
@@ -83,13 +84,17 @@ Bytes weaponData(int16_t damage, int16_t hitRadius, uint8_t weaponClass, uint8_t
         .take();
 }
 
-// A heat-seeking missile (an "AIM-9M" of class 9) that locks on anything
-// ahead of the wings (a cone of 90 degrees) within 9 km, enough to kill the
-// tank with one hit.
-Bytes missile()
+// A heat-seeking missile of class 9 (weapon id 1, the AIM-9M's) that locks
+// on anything ahead of the wings (a cone of 90 degrees) within 9 km, enough
+// to kill the tank with one hit. `seeker` is its seeker kind: 2 sees the
+// target from any side, as the AIM-9M does; 1 only from behind (a plane
+// flying the same way as the shooter), as the older AIM-9J does.
+constexpr uint8_t kAllAspectSeeker = 2;
+constexpr uint8_t kRearAspectSeeker = 1;
+Bytes missile(uint8_t seeker)
 {
     IffWriter miss;
-    miss.chunk("WDAT", weaponData(80, 20, 9, 1, 2, 1, 1, 9000, 90, 512))
+    miss.chunk("WDAT", weaponData(80, 20, 9, 1, 2, 1, seeker, 9000, 90, 512))
         .form("DYNM", IffWriter().chunk("DYNM", objfile::dynm(85)).chunk("MISS", objfile::missData(900, 40)))
         .chunk("EXPL", objfile::expl(kSyntheticExplosionName));
     return objfile::realFile(objfile::polyAppr(syntheticMissilePoly(kSyntheticAircraftColour + 2)),
@@ -143,22 +148,33 @@ Bytes world()
 }
 
 // A mission in the world above: the player's aircraft and a tank on the
-// ground, an area round the tank, a waypoint, a scene that activates both.
-// The player's init program arms the scene; the scene's activation script
-// writes 1 into register 2 (neither the success nor the pay register).
+// ground, three areas along the player's route (the tank's field, a ridge
+// to the north-east and the airfield), a scene that activates both.
+// The player's init program arms the scene, brings in the computer pilots
+// and gives the route: a fly-to order for each of the three nav points, so
+// that the navigation map lists them and the autopilot jump flies to them.
+// The scene's activation script writes 1 into register 2 (neither the
+// success nor the pay register).
 Bytes mission()
 {
-    MissionAreaRecord zone;
-    zone.kind = 'S';
-    zone.name = "TANK FIELD";
-    zone.x = 2000;
-    zone.y = 3000;
-    zone.extent = 500;
-    MissionSpotRecord waypoint;
-    waypoint.areaIndex = 0;
-    waypoint.x = 2000;
-    waypoint.y = 3000;
-    waypoint.altitude = 300;
+    const auto area = [](const char* name, int32_t x, int32_t y, uint16_t extent) {
+        MissionAreaRecord zone;
+        zone.kind = 'S';
+        zone.name = name;
+        zone.x = x;
+        zone.y = y;
+        zone.extent = extent;
+        return zone;
+    };
+    // A spot is placed from its area's centre: each nav point lies over the
+    // middle of its area, 1000 m up or more, well clear of the hills (the
+    // highest is some 360 m).
+    const auto overArea = [](uint16_t areaIndex, int16_t altitude) {
+        MissionSpotRecord spot;
+        spot.areaIndex = areaIndex;
+        spot.altitude = altitude;
+        return spot;
+    };
     MissionPartRecord player;
     player.castWord = 0;
     player.objectName = kSyntheticAircraftName;
@@ -204,20 +220,25 @@ Bytes mission()
     enemy.parameters[2] = 255;
     MissionSceneRecord scene;
     scene.programs = {1, 0xFFFF, 0xFFFF};
-    scene.parts = {0, 1};
+    scene.parts = {0, 2};
     return MissionWriter()
         .version(5)
         .info("A SYNTHETIC MISSION")
         .tune(3)
         .world(kSyntheticWorldName)
-        .areas({zone})
-        .spots({waypoint})
+        .areas({area("TANK FIELD", 2000, 3000, 500), area("RIDGE", 24000, 30000, 3000),
+                area("AIRFIELD", 0, 0, 2000)})
+        .spots({overArea(0, 1000), overArea(1, 1500), overArea(2, 1000)})
         .messages({"TARGET IN SIGHT", "MISSION COMPLETE"})
         .flags({0, 1})
         .cast({"PLAYER", "TANK1", kSyntheticWingmanName, kSyntheticEnemyName})
-        .programs({{{128, 0}, {144, 2}, {144, 3}}, {{16, 1}, {20, 2}}, {{170, 0}}})
-        .parts({player, tank, wingman, enemy})
-        .team({0})
+        .programs({{{128, 0}, {144, 2}, {144, 3}, {165, 0}, {165, 1}, {165, 2}}, {{16, 1}, {20, 2}}, {{170, 0}}})
+        .parts({player, wingman, tank, enemy})
+        // The player's team: the player and the wingman (parts 0 and 1), so
+        // that the radio page, the radar's friends, the autopilot jump and
+        // the career's tallies count the wingman. The wingman's part comes
+        // second, as the navigation map names the second actor the wingman.
+        .team({0, 1})
         .scenes({scene})
         .build();
 }
@@ -253,11 +274,37 @@ Bytes computerPilot(const std::string& radioName, const std::vector<uint8_t>& go
         .build();
 }
 
+// The wingman's profile: a computer pilot that follows its orders, and on
+// the radio page, once chosen, offers the player one call (reaction code
+// 'k', cover me), which it answers. One only: the page sets its calls six
+// pixels apart, closer than the set's HUD letters are tall, so a second
+// would overlap the first.
+Bytes wingmanProfile()
+{
+    return ProfileWriter()
+        .version(1)
+        .info(1, "WINGMAN", "WINGMAN")
+        .speech(3)
+        .options({'k'})
+        .messages({{0, "NEGATIVE"}, {1, "ROGER"}, {2, "ALL SYSTEMS GO"}, {3, "I AM HIT"}, {4, "BADLY HIT"},
+                   {5, "GOING DOWN"}})
+        .ai()
+        .goals({2, 3})
+        .attributes({8, 8, 8, 8, 10, 10, 10, 8, 8})
+        .build();
+}
+
 // The player's own profile: a radio name and no AI, so that the mission
-// gives the cast member "PLAYER" the aircraft the player flies.
+// gives the cast member "PLAYER" the aircraft the player flies. Its phrases
+// are what the radio page writes for a team mate's reaction codes.
 Bytes playerProfile()
 {
-    return ProfileWriter().version(1).info(0, "THE PLAYER", "VANTOR ONE").speech(1).build();
+    return ProfileWriter()
+        .version(1)
+        .info(0, "THE PLAYER", "VANTOR ONE")
+        .speech(1)
+        .asks({{"k", "COVER ME"}})
+        .build();
 }
 
 // The tank's crew: a radio name and no AI, as a ground cast member has; the
@@ -288,6 +335,19 @@ Bytes intelligence()
 RleImage picture(int width, int height, uint8_t colour)
 {
     return RleImage::filled(width, height, colour);
+}
+
+// The theatre's picture on the navigation map: the rectangle the map
+// projects the theatre onto, in one sea-chart colour, clear around it, so
+// that the nav points and actors the map draws lie on the picture.
+RleImage theatreMap()
+{
+    const int left = TKNavMap::kMapLeft, top = TKNavMap::kMapTop;
+    const int width = static_cast<int>(TKNavMap::kMapWidth), height = static_cast<int>(TKNavMap::kMapHeight);
+    RleImage image = RleImage::filled(left + width, top + height, 255);
+    for (int row = top; row < top + height; ++row)
+        for (int column = left; column < left + width; ++column) image.set(column, row, 70);
+    return image;
 }
 
 // The flight music: every tune a flight asks for (the mission's, combat,
@@ -427,7 +487,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
                      objfile::flyingAircraftObjt(kSyntheticExplosionName, kSyntheticWreckName, {{500, "SYNGUN"}},
                                                  {{0, 0, 0, -500}}, 8))},
         {objectPath(kSyntheticGroundName), groundObject()},
-        {objectPath(kSyntheticMissileName), missile()},
+        {objectPath(kSyntheticMissileName), missile(kAllAspectSeeker)},
         {objectPath(kSyntheticExplosionName), plainCube(kSyntheticGroundColour + 1)},
         {objectPath("SYNSEAT"), plainCube(kSyntheticAircraftColour + 3)},
         {objectPath("SYNGUN"), gun()},
@@ -435,8 +495,8 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         // name for it), so that the campaign's flights can shoot.
         {objectPath("20MM"), gun()},
         // The heat seekers a career's loadout mounts, under the game's own names.
-        {objectPath("SWINDERM"), missile()},
-        {objectPath("SWINDERJ"), missile()},
+        {objectPath("SWINDERM"), missile(kAllAspectSeeker)},
+        {objectPath("SWINDERJ"), missile(kRearAspectSeeker)},
         {objectPath(kSyntheticCockpitModel), cockpitart::cockpitModel()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticWorldName + ".IFF", world()},
         {std::string("..\\..\\DATA\\MISSIONS\\") + kSyntheticMissionName + ".IFF", mission()},
@@ -448,7 +508,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticProfileName + ".IFF", profile()},
         {"..\\..\\DATA\\INTEL\\PLAYER.IFF", playerProfile()},
         {"..\\..\\DATA\\INTEL\\TANK1.IFF", tankCrewProfile()},
-        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticWingmanName + ".IFF", computerPilot("WINGMAN", {2, 3})},
+        {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticWingmanName + ".IFF", wingmanProfile()},
         {std::string("..\\..\\DATA\\INTEL\\") + kSyntheticEnemyName + ".IFF", computerPilot("BANDIT", {4, 2, 3}, 16)},
         {kSyntheticIntelPath, intelligence()},
         // The HUD, its fonts, the cockpit and its plaques: what a pilot reads.
@@ -458,7 +518,7 @@ std::vector<SyntheticFile> syntheticFlightFiles()
         {kSyntheticCockpitPath, cockpitart::cockpitFile(kSyntheticCockpitModel)},
         {kSyntheticPlaquesPath, cockpitart::plaquesFile()},
         {kSyntheticNavMapPath,
-         navmapfile::navMapFile(navmapfile::mapEntry(kSyntheticWorldName, picture(64, 48, 70)),
+         navmapfile::navMapFile(navmapfile::mapEntry(kSyntheticWorldName, theatreMap()),
                                 cockpitart::navMapFont(), navmapfile::overlay(picture(8, 8, 71), false, false))},
         {"..\\..\\DATA\\TXM\\TXMPACK.PAK", AreaWriter::pak({textureEntry(8, 8, 90), textureEntry(8, 8, 91)})},
         {"..\\..\\DATA\\TXM\\ACCPACK.PAK", AreaWriter::pak({textureEntry(4, 4, 92)})},

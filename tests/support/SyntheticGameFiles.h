@@ -41,8 +41,11 @@ inline constexpr const char* kSyntheticSecondMissionName = "SYNMIS2";
 inline constexpr const char* kSyntheticTrainingMissionName = "TEMPLATE";
 inline constexpr const char* kSyntheticProfileName = "SYNPILOT";
 // The mission's computer pilots (cast members 2 and 3, their profiles named
-// alike) and the aircraft they fly.
-inline constexpr const char* kSyntheticWingmanName = "SYNWING";
+// alike) and the aircraft they fly. The wingman bears the name of one of the
+// campaign's pilots, so that the career keeps its kills in that pilot's row
+// of the tallies (a name the career does not know would add them to the
+// player's).
+inline constexpr const char* kSyntheticWingmanName = "DUKE";
 inline constexpr const char* kSyntheticEnemyName = "SYNFOE";
 inline constexpr const char* kSyntheticComputerJetName = "SYNAIJET";
 // The enemy's own jet: the same with a gun.
