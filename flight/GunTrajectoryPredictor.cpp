@@ -30,7 +30,7 @@ Vector3 GunTrajectoryPredictor::predict(HXEntity* weapon, TKMissionActors* shoot
 {
     const uint32_t kind = weapon ? weapon->kind : kEntityNone;
     const bool bomb = kind == kEntityBomb;
-    const float hitRadius = weapon && weapon->weaponData ? static_cast<float>(weapon->weaponData->word2) : 0.0f;
+    const float hitRadius = weapon && weapon->weaponData ? static_cast<float>(weapon->weaponData->hitRadius()) : 0.0f;
 
     probe.reset();
     probe.reset(bomb || kind == kEntityTracer ? new GunSimulatedObject() : new TKSimulatedObject());

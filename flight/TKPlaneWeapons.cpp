@@ -230,7 +230,7 @@ void TKPlane::fireHardpoint(int32_t hardpointIndex, TKMissionActors* target, TKM
             if (fullest >= 0) chooseRelease(fullest, target, mission);
         }
     }
-    reloadTimers[timer] = data->scaled18;
+    reloadTimers[timer] = data->reloadTime();
 }
 
 void TKPlane::chooseRelease(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission)

@@ -67,7 +67,7 @@ void AIController::endGroundAttack(bool removeOne)
     groundAttack_.releasedWeapon = 0;
     groundAttack_.attackTarget = nullptr;
     groundAttack_.groundAttackActive = 0;
-    if (had && maneuver_.maneuverId != 19) popCommand(kCommandGroundAttack, removeOne);
+    if (had && maneuver_.maneuverId != AIControllerParts::kGroundAttack) popCommand(kCommandGroundAttack, removeOne);
 }
 
 void AIController::groundAttackStep(TKMissionActors* target)
@@ -84,7 +84,7 @@ void AIController::groundAttackStep(TKMissionActors* target)
         endGroundAttack(false);
         if (!chooseGroundWeapon()) return;
         groundAttack_.attackTarget = target;
-        if (maneuver_.maneuverId != 19) pushCommand(kCommandGroundAttack);
+        if (maneuver_.maneuverId != AIControllerParts::kGroundAttack) pushCommand(kCommandGroundAttack);
     }
     const uint32_t phaseBefore = groundAttack_.attackPhase;
 
@@ -274,7 +274,7 @@ void AIController::groundAttackStep(TKMissionActors* target)
             groundAttack_.weaponsBeforeRelease.clear();
             for (const auto& object : own->weaponsInFlight)
                 if (object) groundAttack_.weaponsBeforeRelease.push_back(object->serial);
-            ap->fireWeapon(static_cast<uint16_t>(1u << (weapon - 1)), target);
+            ap->fireWeapon(WeaponId::maskOf(weapon), target);
             ap->cancelApproach();
             groundAttack_.releasedWeapon = 0;
             groundAttack_.releaseWatch = kReleaseWatchSteps;
