@@ -54,7 +54,7 @@ void GunSimulatedObject::simulate(int tps)
     if (next.position.y >= groundHeightAt(next.position.x, next.position.z)) return;
     active = false;
     if (!affectsMission()) return;
-    const int blast = data ? data->word2 : 0;
+    const int blast = data ? data->hitRadius() : 0;
     if (kind == kEntityBomb && blast > kSmallestBlast) {
         const float radius = static_cast<float>(blast);
         for (TKMissionActors* actor : mission->actors) {

@@ -1,7 +1,7 @@
 #include "flight/GunTrajectoryPredictor.h"
 
-#include "flight/GunSimulatedObject.h"
 #include "flight/TKSimulatedObject.h"
+#include "flight/WeaponFlight.h"
 #include "formats/EntityRecords.h"
 #include "formats/HXEntity.h"
 #include "formats/MissionPart.h"
@@ -29,11 +29,13 @@ Vector3 GunTrajectoryPredictor::predict(HXEntity* weapon, TKMissionActors* shoot
                                         const Vector3& start, const Vector3& launchVelocity, TKMission* mission)
 {
     const uint32_t kind = weapon ? weapon->kind : kEntityNone;
-    const bool bomb = kind == kEntityBomb;
-    const float hitRadius = weapon && weapon->weaponData ? static_cast<float>(weapon->weaponData->word2) : 0.0f;
+    // The copy flies as the released store will.
+    const WeaponFlight flight = WeaponFlight::of(weapon);
+    const bool bomb = flight.falls();
+    const float hitRadius = weapon && weapon->weaponData ? static_cast<float>(weapon->weaponData->hitRadius()) : 0.0f;
 
     probe.reset();
-    probe.reset(bomb || kind == kEntityTracer ? new GunSimulatedObject() : new TKSimulatedObject());
+    probe = flight.makeObject();
     // A copy only: it must leave the mission as it found it.
     probe->prediction = true;
     probe->weapon = weapon;

@@ -140,18 +140,18 @@ void TKJetpPlane::loadFromEntity()
     const JetDynamics* d = e->jetDynamics.get();
     if (d) {
         fuel_capacity_kg = static_cast<float>(d->addedMass);
-        fuel_flow = d->fixedA[0];
-        airbrake_drag = d->fixedA[1];
-        gear_drag = d->fixedA[2];
-        rolling_friction = d->fixedA[3];
-        brake_friction = d->fixedA[4];
+        fuel_flow = d->fuelFlow();
+        airbrake_drag = d->airBrakeDrag();
+        gear_drag = d->gearDrag();
+        rolling_friction = d->rollingFriction();
+        brake_friction = d->brakeFriction();
         rate_limit_dps = d->rate_limit_dps;
         max_turn_rate_dps = d->max_turn_rate_dps;
         stall_alpha_deg = d->stall_alpha_deg;
         wing_incidence_deg = d->wing_incidence_deg;
         flap_lift_increment_deg = d->flap_lift_increment_deg;
         pitch_rate_limit_dps = d->pitch_rate_limit_dps;
-        full_roll_speed = d->fixed46;
+        full_roll_speed = d->fullRollSpeed();
         induced_drag_k = d->induced_drag_k;
         lift_gain = d->lift_gain;
         yaw_authority = d->yaw_authority;

@@ -172,6 +172,10 @@ public:
     // The unit launch direction that would bring the station's weapon
     // nearest the target; (0, 0, 0) for an empty station.
     Vector3 aimRelease(int32_t hardpointIndex, TKMissionActors* target);
+    // The velocity, in metres per second, a store of weapon `id` leaves
+    // with: the plane's own plus the nose (the gun's muzzle speed for the
+    // gun). The aim and the aimed release both start from it.
+    Vector3 releaseVelocity(uint8_t id) const;
     // Counts every class's reload timer down, never below 0.
     void tickReloadTimers(float dt);
 

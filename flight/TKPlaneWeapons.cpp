@@ -8,6 +8,7 @@
 #include "flight/GunTrajectoryPredictor.h"
 #include "flight/GunSimulatedObject.h"
 #include "flight/TKSimulatedObject.h"
+#include "flight/WeaponFlight.h"
 #include "formats/HXEntity.h"
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
@@ -230,7 +231,7 @@ void TKPlane::fireHardpoint(int32_t hardpointIndex, TKMissionActors* target, TKM
             if (fullest >= 0) chooseRelease(fullest, target, mission);
         }
     }
-    reloadTimers[timer] = data->scaled18;
+    reloadTimers[timer] = data->reloadTime();
 }
 
 void TKPlane::chooseRelease(int32_t hardpointIndex, TKMissionActors* target, TKMission* mission)
@@ -366,21 +367,21 @@ void TKPlane::releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMi
     const uint8_t id = data ? data->weaponId : 0;
 
     const Vector3 direction = aimRelease(from, target);
-    const bool bomb = id == kMk20 || id == kMk82 || id == kDurandal;
-    // The store leaves at the speed the predictor flew it at, the speed of
-    // a plain release; only its direction is the aimed one. (Any other speed
-    // sends it somewhere the prediction never went: a bomb leaving slower
-    // than the aircraft falls short of where the pilot let it go.)
+    // The store flies as the predictor flew its copy: the same class, the
+    // same units, and the speed of a plain release; only its direction is
+    // the aimed one. (Any other speed sends it somewhere the prediction never
+    // went: a bomb leaving slower than the aircraft falls short of where the
+    // pilot let it go.)
+    const WeaponFlight flight = WeaponFlight::of(station.weapon);
     const float tps = ticksPerSecond > 0 ? static_cast<float>(ticksPerSecond) : 30.0f;
-    const float speed = ((position - previousPosition) * tps + nose * (id == kGun ? kGunSpeed : 1.0f)).length();
-    const Vector3 launchVelocity = direction * (bomb || id == kGun ? speed : speed / tps);
+    const Vector3 launchVelocity = direction * flight.inOwnUnits(releaseVelocity(id).length(), tps);
 
+    const bool bomb = id == kMk20 || id == kMk82 || id == kDurandal;
     playEffect(mixer, mission, id == kGun ? kNoSound : bomb ? kSoundBomb : kSoundMissile);
-    --station.rounds;
+    if (!unlimitedStores) --station.rounds;
     if (!station.weapon) return;
 
-    std::unique_ptr<TKSimulatedObject> object = bomb || id == kGun ? std::make_unique<GunSimulatedObject>()
-                                                                     : std::make_unique<TKSimulatedObject>();
+    std::unique_ptr<TKSimulatedObject> object = flight.makeObject();
     object->weapon = station.weapon;
     object->position = position;
     object->previousPosition = position;
@@ -395,6 +396,12 @@ void TKPlane::releaseAimed(int32_t hardpointIndex, TKMissionActors* target, TKMi
     launchStore(std::move(object));
 }
 
+Vector3 TKPlane::releaseVelocity(uint8_t id) const
+{
+    const float tps = ticksPerSecond > 0 ? static_cast<float>(ticksPerSecond) : 30.0f;
+    return (position - previousPosition) * tps + nose * (id == kGun ? kGunSpeed : 1.0f);
+}
+
 Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)
 {
     if (hardpointIndex < 0 || static_cast<size_t>(hardpointIndex) >= hardpoints.size()) return {};
@@ -402,17 +409,15 @@ Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)
     if (!station) return {};
     if (!predictor) predictor = std::make_unique<GunTrajectoryPredictor>();
     const WdatRecord* data = weaponData(station->weapon);
-    const bool gun = data && data->weaponId == kGun;
-
     const uint8_t id = data ? data->weaponId : 0;
-    const bool falls = id == kMk20 || id == kMk82 || id == kDurandal;
+    const WeaponFlight flight = WeaponFlight::of(station->weapon);
     const float tps = ticksPerSecond > 0 ? static_cast<float>(ticksPerSecond) : 30.0f;
-    Vector3 v = (position - previousPosition) * tps + nose * (gun ? kGunSpeed : 1.0f);
+    Vector3 v = releaseVelocity(id);
     const float speed = v.length();
 
     // A store that falls is not thrown at the target: it leaves along the
     // aircraft's motion, and the pilot's timing of the release aims it.
-    if (actor && !actor->isPlayer() && !falls && target && target->hasPosition() && speed > 0.0f) {
+    if (actor && !actor->isPlayer() && !flight.falls() && target && target->hasPosition() && speed > 0.0f) {
         const Vector3 targetAt = target->currentPosition();
         // Lead a moving target: aim where it will be when a store flying
         // at this speed gets there, refined three times.
@@ -428,11 +433,8 @@ Vector3 TKPlane::aimRelease(int32_t hardpointIndex, TKMissionActors* target)
         if (line.length() > 0.0f) v = directionOf(line) * speed;
     }
 
-    // The copy is launched in its own kind's units: rounds and bombs in
-    // metres per second, missiles and rockets in metres per step.
-    const bool perSecond =
-        station->weapon && (station->weapon->kind == kEntityBomb || station->weapon->kind == kEntityTracer);
-    const Vector3 launch = perSecond ? v : v * (1.0f / tps);
+    // The copy is launched in the units of the class that flies it.
+    const Vector3 launch = flight.inOwnUnits(v, tps);
     const Vector3 direction =
         predictor->predict(station->weapon, actor, target, position, launch, actor ? actor->mission : nullptr);
     predictionMade = 1;

@@ -158,6 +158,15 @@ struct JetDynamics {
     int16_t cornerSpeed() const { return words[2]; }
     float ceiling() const { return fixed67; }
     uint8_t verticalRating() const { return tailBytes[0]; }
+    // Kilograms of fuel burnt per second at full throttle, and the drag and
+    // friction coefficients the flight model starts from.
+    float fuelFlow() const { return fixedA[0]; }
+    float airBrakeDrag() const { return fixedA[1]; }
+    float gearDrag() const { return fixedA[2]; }
+    float rollingFriction() const { return fixedA[3]; }
+    float brakeFriction() const { return fixedA[4]; }
+    // Metres per second above which the ailerons give their full roll rate.
+    float fullRollSpeed() const { return fixed46; }
 
     // The chunk holds at least this many bytes, or it is not read.
     static constexpr size_t kChunkSize = 73;
@@ -188,6 +197,10 @@ struct WdatRecord {
     int32_t reach() const { return long9; }
     // Degrees off the seeker's axis it still sees.
     uint8_t seekerCone() const { return byte13; }
+    // Metres within which a pass counts as a hit; a bomb's blast reaches as far.
+    int16_t hitRadius() const { return word2; }
+    // Seconds before the weapon's release class may fire again.
+    float reloadTime() const { return scaled18; }
 
     static constexpr size_t kChunkSize = 22;
 };

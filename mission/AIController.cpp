@@ -492,7 +492,7 @@ uint16_t AIController::loadedWeaponMask() const
     for (const auto& hardpoint : own->hardpoints) {
         if (!hardpoint || hardpoint->rounds < 1 || !hardpoint->weapon || !hardpoint->weapon->weaponData) continue;
         const int id = hardpoint->weapon->weaponData->weaponId;
-        if (id >= 1 && id <= 16) mask = static_cast<uint16_t>(mask | (1u << (id - 1)));
+        mask = static_cast<uint16_t>(mask | WeaponId::maskOf(id));
     }
     return mask;
 }

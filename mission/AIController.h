@@ -322,8 +322,10 @@ public:
         uint8_t headOn = 0;
     };
 
-    // Command 2, the attack on a ground target (groundAttackStep,
-    // endGroundAttack; tick clears the step's flag).
+    // Command 2, the attack on a ground target (groundAttackStep through its
+    // phases: takeGroundTarget, measureAttack, watchRelease, runOutAndIn,
+    // steerDive, diveAndRelease, podReleaseDue, letGo; endGroundAttack; tick
+    // clears the step's flag).
     struct GroundAttack {
         uint8_t groundAttackActive = 0;  // the attack steered the plane in this step
         TKMissionActors* attackTarget = nullptr;
@@ -481,6 +483,41 @@ private:
     bool flyStallRecovery(const ManeuverStep& step);
     bool flyAccelerate(const ManeuverStep& step);
     bool flyGroundAttack(const ManeuverStep& step);
+
+    // What one step of the ground attack measures once, before its phase
+    // runs.
+    struct AttackStep {
+        AIPilot* ap = nullptr;
+        TKPlane* own = nullptr;
+        TKMissionActors* target = nullptr;
+        Vector3 t;          // the target's position
+        Vector3 runIn;      // the point above it the dive aims at
+        Vector3 v;          // the own velocity from the last step's position
+        float speed = 0.0f;
+        float dx = 0.0f;    // the own position less the target's, across the ground
+        float dz = 0.0f;
+        float d = 0.0f;     // the distance across the ground
+        float angle = 0.0f; // degrees between the nose and the line from the target
+        float attackSpeed = 0.0f;
+        const char* name = "";
+        int id = 0;
+    };
+    // How far the run-out and run-in steer from their direction, for the log.
+    struct AttackSteering {
+        float headingError = 0.0f;
+        float pitchError = 0.0f;
+    };
+    // The phases of the ground attack, one step each.
+    bool takeGroundTarget(TKMissionActors* target);
+    AttackStep measureAttack(TKMissionActors* target);
+    void watchRelease(const AttackStep& step);
+    AttackSteering runOutAndIn(const AttackStep& step);
+    void steerDive(const AttackStep& step);
+    bool diveAndRelease(const AttackStep& step);
+    bool guidedReleaseDue(const AttackStep& step);
+    bool podReleaseDue(const AttackStep& step);
+    bool bombReleaseDue(const AttackStep& step);
+    void letGo(const AttackStep& step);
 };
 
 // The horizontal part of v turned so that its heading decreases by

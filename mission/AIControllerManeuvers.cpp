@@ -31,7 +31,7 @@ constexpr int kExtendAndZoom = 13;
 using AIControllerParts::kGroundAvoid;
 using AIControllerParts::kStallRecovery;
 constexpr int kAccelerate = 16;
-constexpr int kGroundAttack = 19;
+using AIControllerParts::kGroundAttack;
 using AIControllerParts::kAvoidanceLeg;
 
 // Pursuit flags.

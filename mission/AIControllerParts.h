@@ -19,6 +19,9 @@ inline constexpr int kDefensiveTurn = 4;
 inline constexpr int kGroundAvoid = 14;
 inline constexpr int kStallRecovery = 15;
 inline constexpr int kAvoidanceLeg = 20;
+// The ground attack's own maneuver: while it runs, the attack's command is
+// the maneuver's, not pushed and popped by the attack itself.
+inline constexpr int kGroundAttack = 19;
 
 // Weapon masks.
 inline constexpr uint16_t kRadarMissiles = 0x700;

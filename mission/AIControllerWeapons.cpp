@@ -118,8 +118,8 @@ bool AIController::seekerHasLock(const HXEntity* weaponEntity)
                     "signature=%d sees=%d same_direction=%d\n",
                     actor->name.c_str(), actor->actorId, data ? data->seekerKind : 0, targets_.airTarget->name.c_str(),
                     held ? held->name.c_str() : "nothing", rel.length(),
-                    data ? static_cast<unsigned>(data->long9) : 0u, TKPlane::angleBetween(own->nose, rel),
-                    data ? data->byte13 : 0, own->targetSignature(weaponEntity, targets_.airTarget, own->velocity),
+                    data ? static_cast<unsigned>(data->reach()) : 0u, TKPlane::angleBetween(own->nose, rel),
+                    data ? data->seekerCone() : 0, own->targetSignature(weaponEntity, targets_.airTarget, own->velocity),
                     own->isTargetInSeekerCone(weaponEntity, targets_.airTarget) ? 1 : 0,
                     own->velocity.dot(theirVelocity) >= 0.0f ? 1 : 0);
     }
@@ -187,7 +187,7 @@ bool AIController::weaponsStep()
             for (const auto& station : own->hardpoints) {
                 if (!station || station->rounds <= 0 || !station->weapon || !station->weapon->weaponData) continue;
                 const int id = station->weapon->weaponData->weaponId;
-                if (id >= 1 && id <= 16 && (weapons_.weaponMask & (1u << (id - 1)))) {
+                if (weapons_.weaponMask & WeaponId::maskOf(id)) {
                     weapon = station->weapon;
                     break;
                 }
@@ -202,7 +202,7 @@ bool AIController::weaponsStep()
                     const WdatRecord& data = *weapon->weaponData;
                     std::printf("AI %s#%d seeker tracking target=%s weapon_id=%d aspec=%d cone=%d range=%u\n",
                                 actor->name.c_str(), actor->actorId, targets_.airTarget->name.c_str(), data.weaponId,
-                                data.seekerKind, data.byte13, static_cast<unsigned>(data.long9));
+                                data.seekerKind, data.seekerCone(), static_cast<unsigned>(data.reach()));
                 }
             }
         }

@@ -13,6 +13,7 @@
 #include "formats/HXEntity.h"
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
+#include "formats/WeaponId.h"
 #include "mission/TKMissionActors.h"
 #include "mission/AIControllerParts.h"
 
@@ -191,7 +192,7 @@ void AIPilot::fireWeapon(uint16_t weaponMask, TKMissionActors* target)
         const LoadedHardpoint* hardpoint = plane->hardpoints[i].get();
         if (!hardpoint || hardpoint->rounds <= 0 || !hardpoint->weapon || !hardpoint->weapon->weaponData) continue;
         const int id = hardpoint->weapon->weaponData->weaponId;
-        if (id < 1 || id > 16 || !(weaponMask & (1u << (id - 1)))) continue;
+        if (!(weaponMask & WeaponId::maskOf(id))) continue;
         post(std::make_unique<PlaneFireEvent>(plane, static_cast<int32_t>(i), target,
                                               actor ? actor->mission : nullptr));
         return;

@@ -258,7 +258,9 @@ void TKMissionActors::fireAtTarget(TKMissionActors* aimedAt)
     HXEntity* weapon = site.entity.get();
     if (site.roundsInFlightLimit() != 0 && weaponsInFlight.size() >= site.roundsInFlightLimit()) return;
     if (site.rounds <= 0 || !weapon->weaponData) return;
-    WdatRecord& data = *weapon->weaponData;
+    // Read only: the record is the weapon object's as loaded, and whatever
+    // else reads it must find it so.
+    const WdatRecord& data = *weapon->weaponData;
 
     const Vector3 from = part->position;
     const Vector3 d = aimedAt->currentPosition() - from;
@@ -273,7 +275,8 @@ void TKMissionActors::fireAtTarget(TKMissionActors* aimedAt)
     std::unique_ptr<TKSimulatedObject> shot;
     if (data.decoyKind == 2) {
         if (weaponsInFlight.size() > 1) return;
-        if (data.range == 0) data.range = data.reach();
+        // The missile flies by its reach; its second range (the release
+        // range of a pilot's guided weapon) plays no part here.
         shot = std::make_unique<TKSimulatedObject>();
         shot->target = aimedAt;
         const float speed = weapon->missileData ? static_cast<float>(weapon->missileData->maxSpeed()) / 80.0f : 0.0f;

@@ -769,7 +769,6 @@ TEST_F(WeaponsTest, ComputerFlownReleasesAreAimedOnTheKeyAndTheMessage)
     HXProf profile;
     pilot.profile = &profile;
     p.actor = &pilot;
-    p.unlimitedStores = 1;
     p.previousPosition = p.position - Vector3{0.0f, 0.0f, -10.0f};  // 300 m/s at 30 ticks
 
     p.fireWeapon(3, nullptr, &m.mission);
@@ -777,7 +776,7 @@ TEST_F(WeaponsTest, ComputerFlownReleasesAreAimedOnTheKeyAndTheMessage)
     const TKSimulatedObject& l = *a.flying()[0];
     EXPECT_EQ(p.predictionMade, 1);
     ASSERT_NE(p.predictor, nullptr);
-    EXPECT_EQ(a.rounds(3), 5) << "an aimed release always uses a store";
+    EXPECT_EQ(a.rounds(3), 5) << "an aimed release uses a store";
     EXPECT_TRUE(ballistic(&l));
     // No target: the direction is the launch velocity's, (0, 0, -1); the
     // speed the predictor flew it at, that of a plain release: 300 m/s of
@@ -802,17 +801,16 @@ TEST_F(WeaponsTest, ComputerFlownReleasesAreAimedOnTheKeyAndTheMessage)
     p.fireWeaponFromEvent(3, nullptr, &m.mission);
     ASSERT_EQ(a.flying().size(), 2u);
     EXPECT_EQ(p.predictor->path.size(), predictedPath) << "predicted again";
-    EXPECT_EQ(a.rounds(3), 4) << "an aimed release always uses a store";
+    EXPECT_EQ(a.rounds(3), 4) << "an aimed release uses a store";
     EXPECT_NEAR(a.flying()[1]->velocity.z, -301.0f, 1e-3f);
 }
 
 // Which of a pilot's releases on the fire message are aimed: a computer
 // pilot's when his skill byte is at least a draw of 0..15 from the mission's
 // generator, so about (skill + 1) in 16, and every MK-20 and MK-82 whatever
-// his skill; never the player's. Counted over 1600 releases with unlimited
-// stores, which only an aimed release uses up (the station is filled again
-// before each). The bounds are five standard
-// deviations either side of the expected count.
+// his skill; never the player's. Counted over 1600 releases by whether the
+// release ran the predictor, which only an aimed release does. The bounds
+// are five standard deviations either side of the expected count.
 TEST_F(WeaponsTest, AimedReleasesFollowTheSkillDraw)
 {
     struct Row {
@@ -847,20 +845,21 @@ TEST_F(WeaponsTest, AimedReleasesFollowTheSkillDraw)
         profile.attributes[4] = static_cast<uint8_t>(row.skill);
         shooter.profile = &profile;
         p.actor = &shooter;
-        p.unlimitedStores = 1;
+        p.unlimitedStores = 1;  // the station never runs dry
         p.previousPosition = p.position - Vector3{0.0f, 0.0f, -8.0f};
         const int station = row.weapon.id == 12 ? 0 : 3;
         ASSERT_NE(p.hardpoints[station], nullptr) << row.name;
         int aimed = 0;
         for (int k = 0; k < kReleases; ++k) {
             std::fill(std::begin(p.reloadTimers), std::end(p.reloadTimers), 0.0f);
-            p.hardpoints[station]->rounds = 50;
+            p.predictionMade = 0;
+            const size_t before = p.weaponsInFlight.size();
             p.fireWeaponFromEvent(station, nullptr, &m.mission);
-            if (p.hardpoints[station]->rounds < 50) ++aimed;
+            ASSERT_EQ(p.weaponsInFlight.size(), before + 1) << row.name << ": every release flies";
+            if (p.predictionMade) ++aimed;
             p.weaponsInFlight.clear();
         }
         EXPECT_NEAR(aimed, row.expected, row.spread) << row.name;
-        EXPECT_EQ(p.predictionMade, row.expected > 0 ? 1 : 0) << row.name;
     }
 }
 
@@ -905,6 +904,83 @@ TEST_F(WeaponsTest, AimedStoresLeaveAtThePlainReleaseSpeed)
                 EXPECT_GT(-object->velocity.z / object->velocity.length(), 0.9999f) << row.name << computerPilot;
             }
         }
+    }
+}
+
+// Where a weapon's id and its object disagree (a missile's id on the
+// object of a bomb, a bomb's id on the object of a missile), the aimed store
+// is flown by the class of the predictor's copy and in its units: its first
+// step lands where the copy's first step did. Unguided bombs and rounds are
+// ballistic; a bomb whose bomb record sets the guidance byte is steered down
+// as a missile is.
+TEST_F(WeaponsTest, AnAimedStoreFliesAsThePredictorsCopyWhateverItsId)
+{
+    struct Row {
+        const char* name;
+        WeaponSpec weapon;
+        uint8_t guidance;  // the bomb record's guidance byte
+        bool ballistic;
+    };
+    const Row rows[] = {
+        {"AGM-65 id on an unguided bomb", {.id = 3, .releaseClass = 9, .seeker = 5, .kind = kEntityBomb, .mass = 200}, 0,
+         true},
+        {"GBU-15 id on an unguided bomb", gbu15(), 0, true},
+        {"AGM-65 id on a guided bomb", {.id = 3, .releaseClass = 9, .seeker = 5, .kind = kEntityBomb, .mass = 200}, 1,
+         false},
+        {"MK-82 id on a missile", {.id = 6, .releaseClass = 8, .kind = kEntityMissile, .mass = 230}, 0, false},
+        {"MK-82 on its bomb", mk82(), 0, true},
+        {"AIM-9M on its missile", aim9m(), 0, false},
+        {"gun on its tracer", gun(), 0, true},
+    };
+    for (const Row& row : rows) {
+        SeekerMission m;
+        auto weapon = weaponEntity(row.weapon);
+        weapon->bombDataByte = row.guidance;
+        Armed a(entries(loadoutEntry("STORE", 4, std::move(weapon))));
+        TKJetpPlane& p = a.plane();
+        TKMissionActors pilot;
+        pilot.mission = &m.mission;
+        p.actor = &pilot;
+        // Climbing along -z at 200 m/s.
+        p.previousPosition = p.position - Vector3{0.0f, 2.0f, -200.0f / 30.0f};
+        const auto loaded = std::find_if(p.hardpoints.begin(), p.hardpoints.end(),
+                                         [](const auto& station) { return station && station->rounds > 0; });
+        ASSERT_NE(loaded, p.hardpoints.end()) << row.name;
+        const int32_t station = static_cast<int32_t>(loaded - p.hardpoints.begin());
+
+        p.releaseAimed(station, nullptr, &m.mission);
+        ASSERT_EQ(a.flying().size(), 1u) << row.name;
+        ASSERT_NE(p.predictor, nullptr) << row.name;
+        ASSERT_GE(p.predictor->path.size(), 2u) << row.name;
+        TKSimulatedObject& store = *a.flying().front();
+        EXPECT_EQ(ballistic(p.predictor->probe.get()), row.ballistic) << row.name;
+        EXPECT_EQ(ballistic(&store), row.ballistic) << row.name;
+
+        store.simulate(GunTrajectoryPredictor::kTicksPerSecond);
+        const Vector3 predicted = p.predictor->path[1];
+        EXPECT_NEAR(store.position.x, predicted.x, 1e-3f) << row.name;
+        EXPECT_NEAR(store.position.y, predicted.y, 1e-3f) << row.name;
+        EXPECT_NEAR(store.position.z, predicted.z, 1e-3f) << row.name;
+        EXPECT_GT((store.position - p.position).length(), 1.0f) << row.name << ": the store moved";
+    }
+}
+
+// The unlimited-stores switch keeps an aimed release's store on its station
+// as it does a plain release's; without it the station gives one up.
+TEST_F(WeaponsTest, AimedReleasesHonourUnlimitedStores)
+{
+    for (const uint8_t unlimited : {uint8_t{0}, uint8_t{1}}) {
+        SeekerMission m;
+        Armed a(entries(loadoutEntry("MK82", 10, weaponEntity(mk82()))));
+        TKJetpPlane& p = a.plane();
+        TKMissionActors pilot;
+        pilot.mission = &m.mission;
+        p.actor = &pilot;
+        p.unlimitedStores = unlimited;
+        ASSERT_EQ(a.rounds(3), 5);
+        p.releaseAimed(3, nullptr, &m.mission);
+        EXPECT_EQ(a.flying().size(), 1u) << int(unlimited);
+        EXPECT_EQ(a.rounds(3), unlimited ? 5 : 4) << int(unlimited);
     }
 }
 

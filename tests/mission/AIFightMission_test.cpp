@@ -396,6 +396,63 @@ TEST(FightMission, AMissileThatMissesAnEvadingPilotIsForgottenByAll)
     }
 }
 
+// Two missile sites of one object, whose missile's second range is 0, fire
+// at a pilot flying past: the weapon records they loaded stay as read (the
+// second range still 0, the reach as written), both while and after they
+// fire.
+TEST(FightMission, MissileSitesLeaveTheirLoadedWeaponRecordsAsRead)
+{
+    using namespace objfile;
+    Wdat heavy;
+    heavy.damage = 10;
+    heavy.radius = 10;
+    heavy.releaseClass = 13;
+    heavy.id = 1;
+    heavy.decoy = 2;
+    heavy.launch = 1;
+    heavy.seeker = 2;
+    heavy.reach = 6000;
+    heavy.cone = 30;
+    heavy.guidedRange = 0;
+    const IffWriter site =
+        IffWriter().chunk("DAMG", Bytes{20}).chunk("TRGT", Bytes{2}).chunk("DATA", swpnData(3, "HEAVY0"));
+    const std::vector<MountedMission::File> objects = {
+        {objectPath("HEAVY0"), weaponFile("MISS", heavy, 50000)},
+        {objectPath("SAMSITE0"), realFile(polyAppr(cubePoly(41)), IffWriter().form("SWPN", site).take())},
+    };
+    Cast pilot = flyer("EVADER", "UNARMED", 0, 0, 800, 255);
+    Cast first = flyer("SAM1", "SAMSITE0", 3000, 0, 2500, 1);
+    first.goals = {};
+    Cast second = flyer("SAM2", "SAMSITE0", -3000, 0, 2500, 1);
+    second.goals = {};
+    FightMission m({pilot, first, second}, true, {}, false, objects);
+    TKMissionActors* sites[] = {m.actor("SAM1"), m.actor("SAM2")};
+    std::vector<const WdatRecord*> records;
+    for (TKMissionActors* a : sites) {
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->part, nullptr);
+        ASSERT_NE(a->part->entity, nullptr);
+        ASSERT_NE(a->part->entity->swpnData, nullptr);
+        const HXEntity* missile = a->part->entity->swpnData->entity.get();
+        ASSERT_NE(missile, nullptr);
+        ASSERT_NE(missile->weaponData, nullptr);
+        records.push_back(missile->weaponData.get());
+    }
+    bool asRead = true;
+    int fired[2] = {};
+    m.perFrame = [&] {
+        for (int i = 0; i < 2; ++i)
+            if (!sites[i]->weaponsInFlight.empty()) ++fired[i];
+        for (const WdatRecord* record : records)
+            asRead = asRead && record->range == 0 && record->reach() == 6000 && record->seekerCone() == 30;
+    };
+    m.run(90.0f, [&] { return fired[0] > 0 && fired[1] > 0; });
+    EXPECT_GT(fired[0], 0) << "the first site fired";
+    EXPECT_GT(fired[1], 0) << "the second site fired";
+    EXPECT_TRUE(asRead) << "the records stayed as read while the sites fired";
+    for (const WdatRecord* record : records) EXPECT_EQ(record->range, 0);
+}
+
 // A skilled computer pilot's bursts at a target crossing ahead of it are
 // aimed: every round it fires goes through the trajectory predictor (its
 // skill byte, 15, is at least any draw of 0..15), which flies a copy of the
