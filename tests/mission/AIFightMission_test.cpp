@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/AngleHelpers.h"
 #include "engine/EventBus.h"
 #include "engine/Timer.h"
 #include "flight/GunTrajectoryPredictor.h"
