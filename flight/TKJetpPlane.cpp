@@ -639,6 +639,21 @@ void TKJetpPlane::applyControls()
     lastYawRate = yawRate;
 }
 
+float TKJetpPlane::pullLimit() const
+{
+    // The pitch law's angle of attack for a load, bounded by the elevator's
+    // limit; the stick's own load as the law computes it level (its cosine
+    // at most 1).
+    const float byStick = 1.0f + pitch_load_gain;
+    const float q = dynamicPressure;
+    if (!(q > 0.0f) || lift_gain == 0.0f || !(mass_kg > 0.0f)) return byStick;
+    const float perG = mass_kg / q / lift_gain * 1.5f * kGravity;
+    float base = -wing_incidence_deg;
+    if (flaps > 0) base -= flap_lift_increment_deg;
+    const float byAngle = (elevatorHealth * pitch_stick_gain - base) / perG;
+    return std::isfinite(byAngle) ? std::min(byStick, std::max(byAngle, 0.0f)) : byStick;
+}
+
 float TKJetpPlane::rateLimit() const
 {
     float m = max_turn_rate_dps;

@@ -42,6 +42,7 @@ public:
     void onWreck(const PlaneWreckEvent& event) override;
     void simulate() override;
     float rateLimit() const override;
+    float pullLimit() const override;
 
     // Copies the coefficients from the mission part's entity (once), reads
     // the air-density table and prints what it took.

@@ -99,6 +99,9 @@ public:
     virtual float zVelocityPerTick() const;
     // Roll-rate limit for the current state, degrees per second.
     virtual float rateLimit() const = 0;
+    // The load factor a full pull on the stick holds at the present speed
+    // and health, in g.
+    virtual float pullLimit() const = 0;
 
     // ---- Controls ----
     int32_t getThrottle() const { return throttle; }

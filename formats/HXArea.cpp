@@ -134,6 +134,8 @@ void HXArea::readBlocks(int level, const PakEntry& entry, int side)
 
     // Blocks the archive does not hold stay unread, also after an earlier file.
     for (TerrainBlock& block : blocks[level]) block.side = 0;
+    // Unread blocks and the world beyond them are at height 0.
+    if (level == 0) highestGround = 0.0f;
 
     const RendererHooks& rendering = RendererHooks::registered();
     const uint8_t* palette = rendering.palette ? rendering.palette() : nullptr;
@@ -153,6 +155,7 @@ void HXArea::readBlocks(int level, const PakEntry& entry, int side)
             v.x = static_cast<float>(column) / sideF * kBlockSize + originX - kHalfExtent;
             v.z = static_cast<float>(row) / sideF * kBlockSize + originZ - kHalfExtent;
             v.y = static_cast<float>(stream.readShort());
+            if (level == 0) highestGround = std::max(highestGround, v.y + kGroundClearance);
             v.shade = stream.readByte();
             v.type = stream.readByte();
             v.textureB = stream.readByte();

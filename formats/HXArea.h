@@ -6,6 +6,7 @@
 #include "formats/TerrainBlock.h"
 #include "formats/TexturePack.h"
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,10 @@ public:
     std::vector<AreaMesh> meshes;
     std::vector<AreaCloud> clouds;
     float blockAverages[kBlockCount] = {};
+    // No ground query answers more than this: the highest vertex read at
+    // level 0 (the query's level) with the clearance, at least 0. Until the
+    // blocks are read, no bound at all.
+    float highestGround = FLT_MAX;
     AssetManager* assetManager = nullptr;
     SceneRenderer* renderer = nullptr;
     // Element 0: "TXMPACK.PAK", element 1: "ACCPACK.PAK"; null for a pack

@@ -164,6 +164,11 @@ public:
     // The ground watched at every step, whatever the command stack holds:
     // true when it started the ground-avoid reflex.
     bool groundCheck();
+    // True when the pull-out the ground-avoid reflex would fly from here
+    // (the wings rolled level, then the nose raised at this pilot's own
+    // rates) would come nearer the ground ahead than its clearance times
+    // `margin`.
+    bool groundAhead(float margin) const;
     bool collisionCheck();
     bool tryCollisionAvoidance(TKMissionActors* other);
     void threatWarning();

@@ -808,9 +808,13 @@ bool AIController::flyExtendAndZoom(const ManeuverStep& step)
 
 bool AIController::flyGroundAvoid(const ManeuverStep& step)
 {
+    constexpr float kClearAheadMargin = 1.5f;
     AIPilot* ap = step.ap;
     if (checkEject(2) || maneuver_.maneuverTimer < 0.0f) return false;
-    if (step.own->velocity.y > 0.0f && step.altitude > step.ground + 200.0f) {
+    // Climbing 200 m over the ground below ends the pull-out, unless the
+    // ground ahead rises still: over hills the climb must clear it, with
+    // room to spare so that the watch does not start it again at once.
+    if (step.own->velocity.y > 0.0f && step.altitude > step.ground + 200.0f && !groundAhead(kClearAheadMargin)) {
         ap->holdPitch(30.0f, 10.0f);
         ap->setThrottleTarget(10);
         return false;

@@ -4,6 +4,8 @@
 #include "engine/EventBus.h"
 #include "flight/PlaneAttitudeEvent.h"
 #include "flight/TKPlane.h"
+#include "formats/EntityRecords.h"
+#include "formats/HXArea.h"
 #include "formats/HXEntity.h"
 #include "formats/MissionPart.h"
 #include "mission/AIPilot.h"
@@ -31,6 +33,21 @@ constexpr float kMissDistance = 80.0f;
 constexpr float kWarningSeconds = 4.0f;
 // Seconds of sinking the ground watch keeps above its 200 m floor.
 constexpr float kPullOutSeconds = 4.0f;
+// The look along the flight path: the height the predicted pull-out keeps
+// over the ground (metres, and seconds of the speed added to it), the
+// seconds before the pilot reacts, the flight path the reflex's 30-degree
+// nose settles in, the share of the estimated pull rate trusted (the pitch
+// rate takes time to build), the extra turn (radians) and seconds the look
+// goes on past the pull, and its step.
+constexpr float kAheadClearance = 80.0f;
+constexpr float kClearanceSeconds = 0.25f;
+constexpr float kReactionSeconds = 0.5f;
+constexpr float kClimbDegrees = 20.0f;
+constexpr float kTrustedRate = 0.7f;
+constexpr float kPastPullRadians = 0.5f;
+constexpr float kPastPullSeconds = 3.0f;
+constexpr float kLookStep = 0.25f;
+constexpr float kGravity = 9.8f;
 
 using AIControllerParts::headingDegrees;
 using AIControllerParts::unit;
@@ -85,18 +102,130 @@ bool AIController::groundCheck()
     if (maneuver_.maneuverId == kGroundAvoid || orders_.reaction > kReactionGroundAvoid) return false;
     if (runway_.runwayMode != 0 || runway_.landed || actor->order == TKMissionActors::kOrderLand) return false;
     if (actor->order == TKMissionActors::kOrderTakeOff && !actor->takeoffDone) return false;
-    const float sink = -own->velocity.y;
-    if (!(sink > 0.0f)) return false;
     // The reflex of the empty stack waits for 200 m over the ground, too
     // late for a plane diving after its target: the floor rises with the
     // sink rate, so that the pull-out starts while there is height for it.
-    if (own->position.y >= lowAltitudeFloor() + sink * kPullOutSeconds) return false;
+    // It looks straight down only, and only while the plane sinks: over
+    // hills the ground ahead rises into a level or climbing path, and a
+    // steep bank takes its time to roll out before the pull. The look along
+    // the path sees both.
+    const float sink = -own->velocity.y;
+    const bool belowFloor = sink > 0.0f && own->position.y < lowAltitudeFloor() + sink * kPullOutSeconds;
+    if (!belowFloor && !groundAhead(1.0f)) return false;
     abortTopCommand();
     startManeuver(kGroundAvoid, nullptr, kReactionGroundAvoid);
     orders_.reaction = kReactionGroundAvoid;
     std::printf("AI %s#%d ground avoid reflex\n", actor->name.c_str(), actor->actorId);
     runManeuver();
     return true;
+}
+
+bool AIController::groundAhead(float margin) const
+{
+    const TKPlane* own = plane();
+    const AIPilot* ap = pilot();
+    const JetDynamics* dynamics = ownDynamics();
+    if (!own || !ap || !dynamics) return false;
+    const Vector3 v = own->velocity;
+    const float speed = v.length();
+    if (!(speed > 1.0f)) return false;
+    float gamma = std::asin(std::clamp(v.y / speed, -1.0f, 1.0f));
+    const float climb = degToRad(kClimbDegrees);
+
+    // The roll to within 15 degrees of level (the pull waits for it), at
+    // the rate the plane has now, after the time to reach that rate.
+    const float rollRate = std::max(own->rateLimit(), 10.0f);
+    // The bank may still grow while the pilot reacts: the roll under way
+    // goes on until then.
+    const float bank = std::min(180.0f, std::fabs(ap->bankDegrees()) + std::fabs(own->rollRate) * kReactionSeconds);
+    float rolling = std::max(0.0f, bank - 15.0f) / rollRate;
+    if (dynamics->rate_limit_dps > 0.0f) rolling += rollRate / dynamics->rate_limit_dps;
+    const float roundOut = kReactionSeconds + rolling;
+
+    // The pull: the load this pilot lets itself pull (its stick limit),
+    // no more than the plane's pitch law gives at this speed, turning the
+    // path at no more than the plane's turn rate.
+    const float skill = static_cast<float>(std::max(attribute(kSkill), 8));
+    float extra = std::min(static_cast<float>(dynamics->pitch_load_gain), skill * 9.0f / 16.0f);
+    extra = std::min(extra, own->pullLimit() - 1.0f);
+    extra = std::max(extra, 0.3f);
+    float rate = kGravity * extra / speed;
+    if (dynamics->max_turn_rate_dps > 0.0f) rate = std::min(rate, degToRad(dynamics->max_turn_rate_dps));
+    rate *= kTrustedRate;
+    const float horizon =
+        std::min(30.0f, roundOut + std::max(0.0f, climb - gamma + kPastPullRadians) / rate + kPastPullSeconds);
+
+    // The clearance grows with the speed: the area's ground rises in steps
+    // between its vertices, and a fast plane meets them sooner.
+    const float clearance = (kAheadClearance + kClearanceSeconds * speed) * margin;
+    // Nothing to look at when the lowest the path could go is above the
+    // area's highest ground (over flat ground, most of a fight): while the
+    // wings roll out the path sags at most by gravity, then the pull turns
+    // it up at `rate`, losing at most speed * angle^2 / (2 rate) on the way.
+    const float top = own->area ? own->area->highestGround : 0.0f;
+    const float steepest = std::max(0.0f, -(gamma - kGravity / speed * roundOut));
+    const float drop = speed * roundOut * std::min(1.0f, steepest) + speed * steepest * steepest / (2.0f * rate);
+    if (own->position.y - drop > top + clearance) return false;
+
+    float hx = v.x;
+    float hz = v.z;
+    float h = std::hypot(hx, hz);
+    if (h < 1.0f) {
+        hx = own->nose.x;
+        hz = own->nose.z;
+        h = std::hypot(hx, hz);
+    }
+    if (h < 1e-3f) {
+        hx = 0.0f;
+        hz = 1.0f;
+        h = 1.0f;
+    }
+    hx /= h;
+    hz /= h;
+    // The turn the bank flies now (radians a second, across the path),
+    // kept while the wings roll out, in step with the bank left.
+    const float* m = own->orientation.e;
+    const Vector3& b = own->acceleration;  // in the body's axes
+    const Vector3 a{b.x * m[0] + b.y * m[4] + b.z * m[8], b.x * m[1] + b.y * m[5] + b.z * m[9],
+                    b.x * m[2] + b.y * m[6] + b.z * m[10]};
+    const float across = std::hypot(v.x, v.z) > 1.0f ? (a.z * hx - a.x * hz) / std::hypot(v.x, v.z) : 0.0f;
+    const float turning = std::isfinite(across) ? std::clamp(across, -1.0f, 1.0f) : 0.0f;
+    const float bankSine = std::sin(degToRad(std::min(bank, 90.0f)));
+    Vector3 p = own->position;
+    for (float t = kLookStep; t <= horizon; t += kLookStep) {
+        if (t < roundOut) {
+            // Rolling out: the banked wings hold less of the weight, and
+            // the path sags by the rest.
+            const float left = std::max(0.0f, bank - rollRate * std::max(0.0f, t - kReactionSeconds));
+            const float held = std::max(0.0f, std::cos(degToRad(left)));
+            gamma -= kGravity * std::cos(gamma) * (1.0f - held) / speed * kLookStep;
+            gamma = std::max(gamma, -1.5707964f);
+            if (bankSine > 0.01f) {
+                const float w = turning * std::sin(degToRad(std::min(left, 90.0f))) / bankSine * kLookStep;
+                const float c = std::cos(w);
+                const float sn = std::sin(w);
+                const float nx = hx * c - hz * sn;
+                const float nz = hz * c + hx * sn;
+                hx = nx;
+                hz = nz;
+            }
+        } else if (gamma < climb) {
+            gamma = std::min(climb, gamma + rate * kLookStep);
+        }
+        const float d = speed * kLookStep;
+        p.x += hx * std::cos(gamma) * d;
+        p.z += hz * std::cos(gamma) * d;
+        p.y += std::sin(gamma) * d;
+        if (p.y > top + clearance) {
+            // Climbing out above the highest ground: nothing further on
+            // can be reached.
+            if (t >= roundOut && gamma >= 0.0f) break;
+            continue;
+        }
+        const float ground = own->area ? own->area->groundHeight(p.x, p.z) : 0.0f;
+        if (p.y < ground + clearance) return true;
+    }
+    return false;
 }
 
 bool AIController::collisionCheck()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/AngleHelpers.h"
 #include "engine/EventBus.h"
 #include "engine/Timer.h"
 #include "flight/GunTrajectoryPredictor.h"
@@ -8,6 +9,7 @@
 #include "flight/LoadedHardpoint.h"
 #include "flight/TKSimulatedObject.h"
 #include "formats/EntityRecords.h"
+#include "formats/HXArea.h"
 #include "formats/HXEntity.h"
 #include "formats/HXProf.h"
 #include "formats/MissionPart.h"
@@ -129,6 +131,66 @@ TEST(FightMission, AttackerDestroysTheTankWithBombsAndWithAGuidedWeapon)
         EXPECT_NE(m.log.find(row.dive), std::string::npos) << row.object;
         EXPECT_FALSE(m.nonFinite) << row.object;
         EXPECT_GT(m.lowest, 0.0f) << row.object;
+    }
+}
+
+// The ground watch looks along the flight path, over the time the pilot
+// needs to roll its wings level and pull out at its plane's own rates:
+// a steep bank, a steep fast dive, and a gentle climb toward a rising
+// slope each start the ground-avoid reflex before a watch of the ground
+// straight below would, and nobody touches the ground. Each plane flies north (toward -z), set on its motion for a
+// frame, then left to its pilot.
+TEST(FightMission, GroundWatchLooksAlongTheFlightPath)
+{
+    struct Row {
+        const char* name;
+        float height;       // over the ground where it starts
+        float speed;        // m/s
+        float pathDegrees;  // of the flight path, and of the nose
+        float bankDegrees;  // banked right
+        bool slope;         // a slope ahead: flat for 2 km, then up at 17 degrees to 1,000 m
+    };
+    const Row rows[] = {
+        {"banked 87 degrees, diving at 92 m/s", 1600.0f, 92.0f, -60.0f, 87.0f, false},
+        {"pitched down 52 degrees at 212 m/s", 1000.0f, 212.0f, -52.0f, 0.0f, false},
+        {"climbing gently toward a slope 2 km ahead", 150.0f, 200.0f, 3.0f, 0.0f, true},
+    };
+    const GroundShape slope = [](float, float z) { return std::clamp((-z - 2000.0f) * 0.3057f, 0.0f, 1000.0f); };
+    for (const Row& row : rows) {
+        Cast pilot = flyer("PILOT", "UNARMED", 0, 0, static_cast<int16_t>(row.height), 1);
+        FightMission m({pilot}, false, {}, false, {}, row.slope ? slope : GroundShape());
+        TKMissionActors* a = m.actor("PILOT");
+        ASSERT_NE(a->plane, nullptr) << row.name;
+        const float path = degToRad(row.pathDegrees);
+        EventBus::instance()->post(std::make_unique<PlaneKinematicEvent>(
+            a->plane, 1, 0.0f, row.speed * std::sin(path), -row.speed * std::cos(path), 0.0f, row.pathDegrees * 10.0f,
+            -row.bankDegrees * 10.0f, 0, 0.0f, 0.0f, 0.0f));
+        m.run(kFrame * 2.0f);
+        EventBus::instance()->post(std::make_unique<PlaneKinematicEvent>(a->plane, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                                         0.0f, 0, 0.0f, 0.0f, 0.0f));
+        // Where the reflex first took over: the height over the ground, the
+        // ground's own height there, and the sink rate.
+        float reflexHeight = -1.0f, reflexGround = 0.0f, reflexSink = 0.0f;
+        m.perFrame = [&] {
+            const TKPlane& p = *a->plane;
+            if (reflexHeight >= 0.0f || a->ai->maneuver().maneuverId != 14) return;
+            reflexHeight = p.position.y - p.groundHeight;
+            reflexGround = p.groundHeight;
+            reflexSink = -p.velocity.y;
+        };
+        m.run(40.0f);
+        EXPECT_EQ(a->plane->crashed, 0) << row.name;
+        EXPECT_EQ(a->destroyed, 0) << row.name;
+        EXPECT_GT(m.lowest, 0.0f) << row.name;
+        EXPECT_NE(m.log.find("AI PILOT#1 ground avoid reflex"), std::string::npos) << row.name;
+        // Sooner than the watch straight down: above its floor of 200 m and
+        // four seconds of sinking, and on the slope's row while the ground
+        // below was still flat.
+        EXPECT_GT(reflexHeight, 200.0f + 4.0f * std::max(reflexSink, 0.0f)) << row.name;
+        if (row.slope) {
+            EXPECT_LT(reflexGround, 10.0f) << row.name;
+        }
+        EXPECT_FALSE(m.nonFinite) << row.name;
     }
 }
 
@@ -576,20 +638,33 @@ namespace {
 
 // What became of the computer pilots of one fight.
 struct FightTally {
-    int groundImpacts = 0;  // flew into the ground neither shot down nor ejected
+    int groundImpacts = 0;  // flew into the ground neither hit, shot down nor ejected
+    int hitImpacts = 0;     // flew into the ground hit, but neither shot down nor ejected
     int kills = 0;
     std::string impacts;  // who flew into the ground, and when
 };
 
-// N against N from 1,500 m over flat ground: the sides meet head on 8 km
-// apart, gunners and missile shooters, plain pilots and aces by turns.
-std::vector<Cast> lowFightCast(int n)
+// A low fight: N against N, `height` metres over the ground under each
+// starting point, over flat ground or the rolling hills.
+struct LowFight {
+    int n;
+    int16_t height;
+    bool hills;
+};
+
+// The sides meet head on 8 km apart, gunners and missile shooters, plain
+// pilots and aces by turns.
+std::vector<Cast> lowFightCast(const LowFight& f)
 {
     std::vector<Cast> cast;
     for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < n; ++i) {
-            Cast c = flyer((side ? "RED" : "BLUE") + std::to_string(i), i % 2 ? "SHOOTER" : "GUNNER", i * 600,
-                           side ? 8000 : 0, 1500, side ? 255 : 1);
+        for (int i = 0; i < f.n; ++i) {
+            const int32_t x = i * 600;
+            const int32_t y = side ? 8000 : 0;
+            // The file's y runs north, the world's z south.
+            const float ground = f.hills ? rollingHills(static_cast<float>(x), static_cast<float>(-y)) : 0.0f;
+            Cast c = flyer((side ? "RED" : "BLUE") + std::to_string(i), i % 2 ? "SHOOTER" : "GUNNER", x, y,
+                           static_cast<int16_t>(std::lround(ground) + f.height), side ? 255 : 1);
             c.heading = side ? 180 : 0;
             c.goals = {4};
             c.attributes = (i + side) % 2 ? kAce : kPlain;
@@ -599,17 +674,32 @@ std::vector<Cast> lowFightCast(int n)
     return cast;
 }
 
-// The N-against-N fight of `seed`: the seed of the mission's generator
-// decides it.
-FightTally lowFight(int n, uint32_t seed, float seconds)
+std::vector<Cast> lowFightCast(int n)
 {
-    FightMission m(lowFightCast(n), true);
+    return lowFightCast({n, 1500, false});
+}
+
+// The fight of `seed`: the seed of the mission's generator decides it.
+FightTally lowFight(const LowFight& f, uint32_t seed, float seconds)
+{
+    FightMission m(lowFightCast(f), true, {}, false, {}, f.hills ? GroundShape(rollingHills) : GroundShape());
     m.mission->random.seed(seed);
     FightTally tally;
     std::vector<const TKMissionActors*> down;
     std::vector<const TKMissionActors*> crashed;
     auto seen = [](const std::vector<const TKMissionActors*>& list, const TKMissionActors* a) {
         return std::find(list.begin(), list.end(), a) != list.end();
+    };
+    // The most hit points each pilot has had: fewer later, it was shot.
+    std::vector<std::pair<const TKMissionActors*, int32_t>> whole;
+    auto shot = [&](const TKMissionActors* a) {
+        for (auto& [who, points] : whole) {
+            if (who != a) continue;
+            points = std::max(points, a->hitPoints);
+            return a->hitPoints < points;
+        }
+        whole.push_back({a, a->hitPoints});
+        return false;
     };
     int frame = 0;
     m.perFrame = [&] {
@@ -618,10 +708,11 @@ FightTally lowFight(int n, uint32_t seed, float seconds)
             if (!a->ai || !a->plane || seen(crashed, a)) continue;
             if (a->plane->crashed) {
                 crashed.push_back(a);
+                if (a->hitPoints > 0 && !a->plane->ejected && shot(a)) ++tally.hitImpacts;
                 if (seen(down, a)) continue;
                 ++tally.groundImpacts;
                 tally.impacts += " " + a->name + "@" + std::to_string(frame / 30) + "s";
-            } else if (!a->part->alive || a->plane->ejected || a->destroyed) {
+            } else if (!a->part->alive || a->plane->ejected || a->destroyed || shot(a)) {
                 if (!seen(down, a)) down.push_back(a);
             }
         }
@@ -631,33 +722,85 @@ FightTally lowFight(int n, uint32_t seed, float seconds)
     return tally;
 }
 
-// Twenty seeded fights of n against n from 1,500 m: no pilot flies into
-// the ground unless it was shot down or bailed out, and the pilots still
-// shoot each other down in most of them.
-void flyLowFights(int n)
+// Seeded fights: no pilot flies into the ground unless it was hit, shot
+// down or bailed out, and the pilots still shoot each other down in at least
+// `withKills` of them.
+void flyLowFights(const LowFight& f, uint32_t seeds, float seconds, uint32_t withKills)
 {
     int impacts = 0;
+    int hitImpacts = 0;
     int kills = 0;
-    int fightsWithKills = 0;
+    uint32_t fightsWithKills = 0;
     std::string who;
-    for (uint32_t seed = 1; seed <= 20; ++seed) {
-        const FightTally t = lowFight(n, seed, 90.0f);
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
+        const FightTally t = lowFight(f, seed, seconds);
         impacts += t.groundImpacts;
+        hitImpacts += t.hitImpacts;
         kills += t.kills;
         if (t.kills > 0) ++fightsWithKills;
         if (t.groundImpacts) who += " seed " + std::to_string(seed) + ":" + t.impacts;
     }
-    std::printf("%d against %d: %d ground impacts, %d kills, %d of 20 fights with kills\n", n, n, impacts, kills,
-                fightsWithKills);
-    EXPECT_EQ(impacts, 0) << n << " against " << n << ":" << who;
-    EXPECT_GE(fightsWithKills, 10) << n << " against " << n;
+    const std::string what = std::to_string(f.n) + " against " + std::to_string(f.n) + " from " +
+                             std::to_string(f.height) + " m" + (f.hills ? " over hills" : "");
+    std::printf("%s: %d ground impacts (and %d of hit pilots), %d kills, %u of %u fights with kills\n", what.c_str(),
+                impacts, hitImpacts, kills, fightsWithKills, seeds);
+    EXPECT_EQ(impacts, 0) << what << ":" << who;
+    EXPECT_GE(fightsWithKills, withKills) << what;
 }
 
 } // namespace
 
-TEST(FightMission, LowThreeAgainstThreeKeepsThePilotsOffTheGround) { flyLowFights(3); }
+// The hills of the low fights, as the mission's ground query answers them
+// around the fights (20 km a side): from near 0 to near 900 m, the ground
+// between neighbouring vertices (1 km apart) sloping at up to 17 degrees.
+TEST(FightMission, TheHillsRiseAndFallAsSteeplyAsTheFightsNeed)
+{
+    FightMission m({}, false, {}, false, {}, rollingHills);
+    const HXArea& area = *m.mission->area;
+    float lowest = 1e9f, highest = -1e9f, steepest = 0.0f;
+    for (float x = -10000.0f; x <= 10000.0f; x += 1000.0f) {
+        for (float z = -10000.0f; z <= 10000.0f; z += 1000.0f) {
+            const float h = area.groundHeight(x, z) - HXArea::kGroundClearance;
+            lowest = std::min(lowest, h);
+            highest = std::max(highest, h);
+            for (const auto& [dx, dz] : {std::pair{1000.0f, 0.0f}, std::pair{0.0f, 1000.0f}}) {
+                const float rise = std::fabs(area.groundHeight(x + dx, z + dz) - HXArea::kGroundClearance - h);
+                steepest = std::max(steepest, radToDeg(std::atan(rise / 1000.0f)));
+            }
+        }
+    }
+    EXPECT_LT(lowest, 60.0f);
+    EXPECT_GT(highest, 840.0f);
+    EXPECT_LE(highest, 900.0f);
+    EXPECT_GT(steepest, 15.0f);
+    EXPECT_LE(steepest, 17.5f);
+    // The bound the ground watch trusts holds them all, and no more than
+    // the highest of the whole area.
+    EXPECT_GE(area.highestGround, highest + HXArea::kGroundClearance);
+    EXPECT_LE(area.highestGround, 900.0f + HXArea::kGroundClearance);
+}
 
-TEST(FightMission, LowFourAgainstFourKeepsThePilotsOffTheGround) { flyLowFights(4); }
+// Low fights over the hills and over flat ground, 20 seeds of 240 s each:
+// the pilots keep off the ground unless they were hit.
+TEST(FightMission, TwoAgainstTwoFrom300MetresOverHillsKeepsThePilotsOffTheGround)
+{
+    flyLowFights({2, 300, true}, 20, 240.0f, 15);
+}
+
+TEST(FightMission, FourAgainstFourFrom600MetresOverHillsKeepsThePilotsOffTheGround)
+{
+    flyLowFights({4, 600, true}, 20, 240.0f, 15);
+}
+
+TEST(FightMission, LowFlatFightsKeepThePilotsOffTheGround)
+{
+    const LowFight rows[] = {{2, 600, false}, {2, 900, false}, {6, 1000, false}};
+    for (const LowFight& f : rows) flyLowFights(f, 20, 240.0f, 15);
+}
+
+TEST(FightMission, LowThreeAgainstThreeKeepsThePilotsOffTheGround) { flyLowFights({3, 1500, false}, 20, 90.0f, 10); }
+
+TEST(FightMission, LowFourAgainstFourKeepsThePilotsOffTheGround) { flyLowFights({4, 1500, false}, 20, 90.0f, 10); }
 
 namespace {
 

@@ -162,11 +162,21 @@ inline Cast parkedPlayer()
     return flyer("PLAYER", "UNARMED", 60000, 60000, 0, 1);
 }
 
+// Rolling hills: ridges and valleys from 0 to 900 m whose sides slope at
+// up to 17 degrees between the area's vertices (1 km apart), in every
+// direction, with no two ridges alike along a line.
+inline float rollingHills(float x, float z)
+{
+    const float a = std::sin(x / 760.0f + 0.7f * std::sin(z / 4100.0f));
+    const float b = std::sin(z / 860.0f + 0.6f * std::sin(x / 3700.0f));
+    return 450.0f + 225.0f * (a + b);
+}
+
 // A mission of these cast members (the player first: a cast member named
 // PLAYER places its aircraft, else it is the parked player) over flat
-// ground, with the ground objects `placements`, missiles allowed or not, and
-// object files of the test's own (`objects`, archive path and bytes) beside
-// the standard ones.
+// ground unless `ground` shapes it, with the ground objects `placements`,
+// missiles allowed or not, and object files of the test's own (`objects`,
+// archive path and bytes) beside the standard ones.
 class FightMission {
     // The asset manager keeps an area file it has read for the whole run:
     // each mission of the process flies over an area of its own name.
@@ -179,8 +189,9 @@ class FightMission {
 public:
     FightMission(const std::vector<Cast>& cast, bool missiles,
                  const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements = {},
-                 bool zeroIntel = false, const std::vector<MountedMission::File>& objects = {})
-        : world(placements, {}, nextAreaName())
+                 bool zeroIntel = false, const std::vector<MountedMission::File>& objects = {},
+                 const GroundShape& ground = {})
+        : world(placements, {}, nextAreaName(), ground)
     {
         EventBus::instance()->clear();
         timer = &installSteppedTimer();

@@ -11,6 +11,8 @@
 #include "support/TreWriter.h"
 #include "support/WorldWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace vftest {
@@ -81,7 +83,8 @@ std::vector<uint8_t> flyingJetObject()
 }
 
 MissionWorld::MissionWorld(const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements,
-                           const std::vector<std::vector<uint8_t>>& meshes, const std::string& areaName)
+                           const std::vector<std::vector<uint8_t>>& meshes, const std::string& areaName,
+                           const GroundShape& ground)
 {
     files = {
         {objectPath("JET"), objfile::realFile(objfile::polyAppr(objfile::cubePoly(20)),
@@ -109,6 +112,18 @@ MissionWorld::MissionWorld(const std::vector<std::tuple<std::string, int32_t, in
     AreaWriter area;
     area.placements({placementList(records)});
     if (!meshes.empty()) area.meshes(meshes);
+    if (ground) {
+        // Where the area reader puts a vertex: block b in column b mod 18
+        // and row b div 18 from (-180000, -180000), 20000 / side apart.
+        area.vertices([ground](int level, int block, int row, int column) {
+            const float spacing = 20000.0f / static_cast<float>(AreaWriter::kSides[level]);
+            const float x = static_cast<float>(20000 * (block % 18)) + static_cast<float>(column) * spacing - 180000.0f;
+            const float z = static_cast<float>(20000 * (block / 18)) + static_cast<float>(row) * spacing - 180000.0f;
+            AreaVertexRecord v;
+            v.height = static_cast<int16_t>(std::clamp(std::lround(ground(x, z)), -32768L, 32767L));
+            return v;
+        });
+    }
     looseFiles.push_back({areaName + ".PAK", area.build()});
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Timer.h"
 
 #include <cstdint>
+#include <functional>
 #include <tuple>
 #include <string>
 #include <utility>
@@ -35,12 +36,17 @@ struct MountedMission {
     MountedMission(const std::vector<File>& files, const std::vector<File>& looseFiles);
 };
 
+// The height of the ground in metres at a world point (x, z), for areas
+// that are not flat.
+using GroundShape = std::function<float(float x, float z)>;
+
 // A small world for mission tests: objects "JET" (an aircraft with 40 hit
 // points), "TANK" (a ground target with 20 hit points and the wreck
 // "WRECK"), "WRECK", "STRIP" (a runway) and "BOX" (a plain cube); pilot
 // profiles "PLAYER" (no AI) and "ALLY" and "BANDIT" (AI, a goal list); the
 // intelligence file; the world "FLATWRLD" over the area "FLAT.PAK", flat at
-// height 0, whose placements the caller gives. The mission file is the
+// height 0 unless `ground` shapes it (every vertex of every level takes its
+// height there), whose placements the caller gives. The mission file is the
 // caller's, under the missions folder as "<name>.IFF".
 struct MissionWorld {
     std::vector<MountedMission::File> files;
@@ -55,7 +61,7 @@ struct MissionWorld {
     // several areas names each one differently (`areaName`).
     explicit MissionWorld(const std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>& placements = {},
                           const std::vector<std::vector<uint8_t>>& meshes = {},
-                          const std::string& areaName = kAreaName);
+                          const std::string& areaName = kAreaName, const GroundShape& ground = {});
     MissionWorld& mission(const std::string& name, const std::vector<uint8_t>& bytes);
     MissionWorld& profile(const std::string& name, const std::vector<uint8_t>& bytes);
 };
