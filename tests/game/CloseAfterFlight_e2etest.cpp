@@ -72,7 +72,7 @@ using CloseAfterFlight = vftest::TrainingFlightRun;
 
 TEST_P(CloseAfterFlight, TheWindowClosedOnTheTrainingMenuAfterAFlightEndsTheProgram)
 {
-    ASSERT_NO_FATAL_FAILURE(takeTheControls());
+    ASSERT_NO_FATAL_FAILURE(takeTheControls("close"));
     vftest::TrainingFlightDriver& hands = *this->hands;
 
     enum Step { ReachingTheFlight, Flying, Ending, BackOnTheMenu, Closing, Hung };

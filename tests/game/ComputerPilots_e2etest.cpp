@@ -55,11 +55,6 @@ using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-void keep(const vftest::Image& image, const std::string& name)
-{
-    vftest::keepArtefact(image, "pilots", name);
-}
-
 // A colour's share of each channel: the same for a palette entry however
 // brightly the flight's light draws a face of it.
 using Shares = std::array<double, 3>;
@@ -174,7 +169,7 @@ using ComputerPilots = vftest::TrainingFlightRun;
 
 TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRunningProgram)
 {
-    ASSERT_NO_FATAL_FAILURE(takeTheControls());
+    ASSERT_NO_FATAL_FAILURE(takeTheControls("pilots"));
     vftest::TrainingFlightDriver& hands = *this->hands;
 
     enum Step {
@@ -219,7 +214,7 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
         switch (step) {
         case ReachingTheFlight:
             if (hands.reachTrainingFlight(hands.window, lastImage, out, now,
-                                          [](const vftest::Image& menu) { keep(menu, "1_menu"); }))
+                                          [&](const vftest::Image& menu) { keep(menu, "1_menu"); }))
                 step = LookingRight;
             return true;
         case LookingRight: {

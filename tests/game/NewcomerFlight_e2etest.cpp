@@ -27,16 +27,11 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-void keep(const vftest::Image& image, const std::string& name)
-{
-    vftest::keepArtefact(image, "newcomer", name);
-}
-
 using NewcomerFlight = vftest::TrainingFlightRun;
 
 TEST_F(NewcomerFlight, HoldingOnlyTheThrottleWithTheStickLevelStillFliesAMinuteLater)
 {
-    ASSERT_NO_FATAL_FAILURE(takeTheControls());
+    ASSERT_NO_FATAL_FAILURE(takeTheControls("newcomer"));
     vftest::TrainingFlightDriver& hands = *this->hands;
     vftest::XTestInput& input = *this->input;
 

@@ -32,16 +32,11 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-void keep(const vftest::Image& image, const std::string& name)
-{
-    vftest::keepArtefact(image, "fight", name);
-}
-
 using PlayerFights = vftest::TrainingFlightRun;
 
 TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
 {
-    ASSERT_NO_FATAL_FAILURE(takeTheControls());
+    ASSERT_NO_FATAL_FAILURE(takeTheControls("fight"));
     vftest::TrainingFlightDriver& hands = *this->hands;
     vftest::XTestInput& input = *this->input;
 
@@ -86,7 +81,7 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
         switch (step) {
         case ReachingTheFlight:
             if (hands.reachTrainingFlight(hands.window, lastImage, out, now,
-                                          [](const vftest::Image& menu) { keep(menu, "1_menu"); })) {
+                                          [&](const vftest::Image& menu) { keep(menu, "1_menu"); })) {
                 keep(lastImage, "2_flight");
                 step = Pausing;
             }

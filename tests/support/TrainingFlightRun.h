@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace vftest {
 
@@ -19,13 +20,19 @@ protected:
 
     // Points X at the test's server and makes the keyboard, the window's
     // control and the hands that drive them; the program's standard output
-    // is to go to `said` (see runGameSaying).
-    void takeTheControls();
+    // is to go to `said` (see runGameSaying). The run's pictures are kept in
+    // the build's artefacts folder `artefacts`.
+    void takeTheControls(const std::string& artefacts);
+    // Keeps `image` as `name`.png among the run's pictures.
+    void keep(const Image& image, const std::string& name) const;
 
     std::filesystem::path said;
     std::unique_ptr<XTestInput> input;
     std::unique_ptr<XWindowControl> x;
     std::unique_ptr<TrainingFlightDriver> hands;
+
+private:
+    std::string artefacts_;
 };
 
 } // namespace vftest
