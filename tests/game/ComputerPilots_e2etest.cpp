@@ -236,7 +236,7 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
                 wingmanFirstClock = clock;
             }
             wingmanSeen.push_back(seen);
-            if (clock >= wingmanFirstClock + kBesideFor) {
+            if (clock - wingmanFirstClock >= kBesideFor) {  // as the check below reckons it
                 wingmanLastClock = clock;
                 keep(lastImage, "3_wingman_still_beside");
                 step = Targeting;
