@@ -71,9 +71,19 @@ GameEngine::GameEngine()
     display->setScreen(screen);
 }
 
-// Activities still on the stack are not deleted: they may hold services that
-// are already gone at exit.
+// Activities still on the stack are not deleted here: they may hold services
+// that are already gone by then. The program's exit order ends them first
+// (endActivities).
 GameEngine::~GameEngine() = default;
+
+void GameEngine::endActivities()
+{
+    while (!stack.empty()) {
+        IActivity* top = stack.back();
+        stack.pop_back();
+        delete top;
+    }
+}
 
 void GameEngine::init()
 {

@@ -59,6 +59,11 @@ public:
     virtual void stopActivity();
     virtual IActivity* currentActivity();
     virtual void pumpEvents();
+    // Deletes every activity still on the stack, the top first (an activity
+    // may hold what one below it made), for a program that ends with them
+    // there: a close request ends it from wherever the player is. Part of
+    // the services' exit order (game/), while what they use still exists.
+    void endActivities();
 
     void setupInputBindings();
 

@@ -13,18 +13,10 @@ int main(int argc, char** argv)
     SeedCorpus corpus(argc, argv);
     if (!corpus.ok()) return 2;
 
-    MissionPartRecord player;
-    player.objectName = "F16";
-    player.programs = {0, 1, 255, 255};
-    MissionPartRecord enemy;
-    enemy.castWord = 1;
-    enemy.objectName = "MIG29";
-    enemy.areaIndex = 0;
+    const MissionPartRecord player = scriptedPart(0, "F16", {0, 1, 255, 255});
+    MissionPartRecord enemy = scriptedPart(1, "MIG29", {255, 255, 255, 255}, 0);
     enemy.parameters[2] = 255;
-    MissionSceneRecord scene;
-    scene.areaIndex = 0;
-    scene.programs = {1, 0xFFFF, 0};
-    scene.parts = {1};
+    const MissionSceneRecord scene = missionScene(0, {1, 0xFFFF, 0}, {1});
 
     MissionWriter full;
     full.version(1).info("seed").tune(2).name("m1").world("WORLD1");

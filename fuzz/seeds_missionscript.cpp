@@ -12,24 +12,13 @@ int main(int argc, char** argv)
     SeedCorpus corpus(argc, argv);
     if (!corpus.ok()) return 2;
 
-    MissionPartRecord player;
-    player.objectName = "F16";
-    player.programs = {0, 1, 2, 255};
-    MissionPartRecord wingman;
-    wingman.castWord = 1;
-    wingman.objectName = "F16";
-    wingman.areaIndex = 0;
+    const MissionPartRecord player = scriptedPart(0, "F16", {0, 1, 2, 255});
+    MissionPartRecord wingman = scriptedPart(1, "F16", {3, 4, 2, 255}, 0);
     wingman.positionMode = 1;
     wingman.parameters = {0, 0, 1, 0, 0, 0x9C, 0xFF, 20, 0, 0x2C, 0x01};
-    wingman.programs = {3, 4, 2, 255};
-    MissionSceneRecord scene;
-    scene.areaIndex = 0;
-    scene.programs = {5, 6, 0};
-    scene.parts = {1, 0, 9};
-    MissionSceneRecord anywhere;
+    const MissionSceneRecord scene = missionScene(0, {5, 6, 0}, {1, 0, 9});
+    MissionSceneRecord anywhere = missionScene(-1, {0xFFFF, 99, 6}, {1});
     anywhere.sceneByte = 1;
-    anywhere.programs = {0xFFFF, 99, 6};
-    anywhere.parts = {1};
 
     const std::vector<MissionScriptPairs> programs = {
         {{16, 5}, {64, 5}, {72, 9}, {83, 1}, {8, 9}, {82, 2}, {128, 0}},

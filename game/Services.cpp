@@ -46,6 +46,12 @@ const ExitStep kExitSteps[] = {
     {"mixer", [] {
          if (HXMixer* mixer = HXMixer::current()) mixer->shutdown();
      }},
+    // The activities a close request left on the stack (a flight, the menus
+    // under it) go next, while the career, the renderer, the display and the
+    // assets they use still exist; the mixer they call no longer plays.
+    {"activities", [] {
+         if (GameEngine* engine = GameEngine::current()) engine->endActivities();
+     }},
     {"career state", [] { GameState::destroyInstance(); }},
     // The shared smoke textures go before the renderer that deletes their
     // GL textures.

@@ -15,17 +15,6 @@ namespace VocDecoder_test {
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
-namespace {
-
-ByteWriter vocHeader()
-{
-    ByteWriter w;
-    w.str("Creative Voice File\x1A").u16le(26).u16le(0x010A).u16le(static_cast<uint16_t>(~0x010A + 0x1234));
-    return w;
-}
-
-} // namespace
-
 // Clips decode to the device's rate and channels: each block's frames
 // resampled from its own rate, 8-bit samples centred and widened, silence as
 // zeros; what cannot play (other codecs, no sound, more than the bound) is

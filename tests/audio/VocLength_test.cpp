@@ -16,18 +16,6 @@ namespace VocLength_test {
 using namespace vftest;
 using Bytes = std::vector<uint8_t>;
 
-namespace {
-
-// The header of a voice file, its blocks to follow.
-ByteWriter vocHeader()
-{
-    ByteWriter w;
-    w.str("Creative Voice File\x1A").u16le(26).u16le(0x010A).u16le(static_cast<uint16_t>(~0x010A + 0x1234));
-    return w;
-}
-
-} // namespace
-
 // How long a clip plays is read from its blocks: sound blocks by their
 // samples, silence blocks by their lengths, over the lowest rate the clip
 // names; anything that is not a voice file is left to the decoder.

@@ -2,6 +2,7 @@
 // own: the intro of the synthetic data set plays at start-up, Escape ends it,
 // and the main menu shows.
 #include "display/PalettedDisplay.h"
+#include "support/CloseRequest.h"
 #include "support/GameRun.h"
 #include "support/SyntheticGameRun.h"
 #include "support/ProcessRunner.h"
@@ -55,11 +56,13 @@ TEST_P(IntroRun, TheIntroPlaysAtStartUpAndEscapeGivesTheMenu)
     vftest::Image introShot;
     vftest::Image menuShot;
     SteadyClock::time_point pressedAt{};
-    SteadyClock::time_point lastClose{};
+    vftest::CloseRequest close;
     bool down = false;
     vftest::Image lastImage;
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
     options.whileRunning = [&](int pid) {
+        // Once asked to close, the program has 10 s to end.
+        if (close.sent()) return close.step(x, 0, pid, SteadyClock::now());
         if (!fs::exists(bindings)) return true;
         const unsigned long window = x.findWindowOfProcess(pid);
         if (!window) return true;
@@ -102,11 +105,7 @@ TEST_P(IntroRun, TheIntroPlaysAtStartUpAndEscapeGivesTheMenu)
             }
             return true;
         case Closing:
-            if (now - lastClose > std::chrono::seconds(3)) {
-                x.requestClose(window);
-                lastClose = now;
-            }
-            return true;
+            return close.step(x, window, pid, now);
         }
         return true;
     };
@@ -116,6 +115,7 @@ TEST_P(IntroRun, TheIntroPlaysAtStartUpAndEscapeGivesTheMenu)
     ASSERT_FALSE(result.timedOut) << "step " << step << ", last picture " << lastImage.width << "x" << lastImage.height
                                   << " sky " << (lastImage.empty() ? "-" : vftest::describe(framePixel(lastImage, 10, 40)))
                                   << "\n" << result.out << result.err;
+    EXPECT_FALSE(close.unanswered()) << close.describe();
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(step, Closing);
     EXPECT_FALSE(introShot.empty()) << "the intro's sky was never seen";

@@ -26,6 +26,8 @@
 // pictures of the steps are kept in the build folder (artefacts/campaign).
 #include "career/GameState.h"
 #include "support/AudioMeasure.h"
+#include "support/BuildPaths.h"
+#include "support/CloseRequest.h"
 #include "support/CockpitArtWriter.h"
 #include "support/GameRun.h"
 #include "support/LetterFont.h"
@@ -305,10 +307,7 @@ protected:
 
     void keep(const Image& image, const std::string& step) const
     {
-        if (image.empty()) return;
-        const fs::path folder = fs::path(VF_BUILD_DIR) / "artefacts" / "campaign";
-        fs::create_directories(folder);
-        vftest::writePng(image, folder / (name(step) + ".png"));
+        vftest::keepArtefact(image, "campaign", name(step));
     }
 
     bool vr() const { return std::string(GetParam()) == "vantorfall_vr"; }
@@ -336,7 +335,8 @@ protected:
         bool keyDown = false;
         vftest::HeldKeyWatch heldKey;
         Image lastImage;
-        SteadyClock::time_point lastLook{}, lastInput{}, lastNudge{}, lastClose{};
+        SteadyClock::time_point lastLook{}, lastInput{}, lastNudge{};
+        vftest::CloseRequest close;
         SteadyClock::time_point stepStarted = SteadyClock::now();
 
         vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
@@ -347,7 +347,7 @@ protected:
             // of the frame's picture, where a player may have put them: the
             // picture's art stays in view.
             dir.write("imgui.ini", std::string("[Window][VR Timing Debug]\nPos=1690,1000\nSize=220,300\nCollapsed=1\n"));
-            options.env["XR_RUNTIME_JSON"] = VF_XR_RUNTIME_JSON;
+            options.env["XR_RUNTIME_JSON"] = vftest::xrRuntimeJson().string();
             options.env["VFXRT_SCENARIO"] =
                 dir.write("xr/scenario.txt", std::string("views=640x480,640x480\nreadBackImages=0\ncompareEyesEvery=10\n"))
                     .string();
@@ -355,6 +355,8 @@ protected:
         }
         options.timeout = seconds(600);
         options.whileRunning = [&](int pid) {
+            // Once asked to close, the program has 10 s to end.
+            if (close.sent()) return close.step(x, 0, pid, SteadyClock::now());
             if (!fs::exists(bindings)) return true;
             const unsigned long window = x.findWindowOfProcess(pid);
             if (!window) return true;
@@ -394,11 +396,7 @@ protected:
             }
             if (!pending.empty()) return true;
             if (run.reached >= steps.size()) {
-                if (now - lastClose > seconds(3)) {
-                    x.requestClose(window);
-                    lastClose = now;
-                }
-                return true;
+                return close.step(x, window, pid, now);
             }
             // A look five times a second spares the two cores the game needs.
             if (now - lastLook < milliseconds(200)) return true;
@@ -425,11 +423,13 @@ protected:
                 keep(image, runName + "_stuck_at_" + step.name);
                 run.stuckAt = step.name;
                 run.reached = steps.size() + 1;
-                x.requestClose(window);
+                close.step(x, window, pid, now);
             }
             return true;
         };
         run.result = vftest::runGameSaying(vftest::programPath(GetParam()), options, saidFile);
+        // The killed program's exit code fails the checks; this says why.
+        if (close.unanswered()) run.result.err += "\n" + close.describe() + "\n";
         keep(lastImage, runName + "_last");
         return run;
     }

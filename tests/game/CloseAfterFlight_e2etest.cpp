@@ -3,24 +3,20 @@
 // test's own and driven only through X, as a new player would: past the
 // intro, TRAINING, START TRAINING, a flight of some seconds that changes
 // views, picks targets and fires, Escape back to the training menu, a few
-// moves of the pointer over it, then the window manager's close request.
-// The program must end with 0 within a bound far above a slow machine's
-// teardown; one that does not is a hang, and the test says where each of its
-// threads waits (from gdb, when the machine has it) before killing it.
+// moves of the pointer over it, then the window manager's close request,
+// sent once. The program must end with 0 within 10 s of it; one that does
+// not lost the request or hangs, and the test says where each of its threads
+// waits (from gdb, when the machine has it) before killing it.
 #include "support/GameRun.h"
 #include "support/ProcessRunner.h"
-#include "support/SyntheticGameRun.h"
 #include "support/SyntheticScreens.h"
-#include "support/TrainingFlightDriver.h"
-#include "support/XTestInput.h"
-#include "support/XWindowControl.h"
+#include "support/TrainingFlightRun.h"
 
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -50,9 +46,6 @@ constexpr size_t kFlightActionCount = sizeof kFlightActions / sizeof kFlightActi
 // view, target and round drawn, long enough for what the flight leaves
 // behind to be there at the close.
 constexpr auto kFlightTime = seconds(20);
-// From the first close request to the program's end: a healthy program
-// ends within a second or two, even on a loaded machine.
-constexpr auto kCloseBound = seconds(45);
 
 // Whether the picture shows the training menu's backdrop, in the frame's
 // corner below the title (entry 1 of the menu's palette: 8, 14, 30 in 6 bits).
@@ -75,27 +68,21 @@ std::string threadStacks(int pid)
     return gdb.out;
 }
 
-class CloseAfterFlight : public vftest::SyntheticGameRun {
-protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n")); }
-};
+using CloseAfterFlight = vftest::TrainingFlightRun;
 
 TEST_P(CloseAfterFlight, TheWindowClosedOnTheTrainingMenuAfterAFlightEndsTheProgram)
 {
-    server.use();
-    vftest::XTestInput input;
-    ASSERT_TRUE(input.ok());
-    vftest::XWindowControl x(server.display());
-    const fs::path said = dir / "said.txt";
+    ASSERT_NO_FATAL_FAILURE(takeTheControls("close"));
+    vftest::TrainingFlightDriver& hands = *this->hands;
 
     enum Step { ReachingTheFlight, Flying, Ending, BackOnTheMenu, Closing, Hung };
     const char* const stepNames[] = {"reaching the training flight", "flying", "ending the flight",
                                      "waiting for the training menu", "closing", "hung after the close"};
     Step step = ReachingTheFlight;
-    vftest::TrainingFlightDriver hands(input, x, dir.path(), said);
-    SteadyClock::time_point stepStarted = SteadyClock::now(), firstClose{}, lastClose{};
+    SteadyClock::time_point stepStarted = SteadyClock::now();
     size_t action = 0;
     int pointerMoves = 0;
+    SteadyClock::time_point closedAt{};
     std::string stacks;
     const std::string& out = hands.said;
     const vftest::Image& lastImage = hands.lastImage;
@@ -110,19 +97,14 @@ TEST_P(CloseAfterFlight, TheWindowClosedOnTheTrainingMenuAfterAFlightEndsTheProg
     options.whileRunning = [&](int pid) {
         const SteadyClock::time_point now = SteadyClock::now();
         if (step == Closing) {
-            const unsigned long window = x.findWindowOfProcess(pid);
-            // The window may be gone already while the program ends.
-            if (now - firstClose > kCloseBound) {
+            // The close request goes once, as a person closes a window once.
+            // Where every thread waits is taken just before the bound runs
+            // out and the program is killed.
+            if (now - closedAt > vftest::CloseRequest::kBound - seconds(1) && stacks.empty())
                 stacks = threadStacks(pid);
+            if (!hands.close.step(*x, 0, pid, now)) {
                 next(Hung);
-                ::kill(pid, SIGKILL);
                 return false;
-            }
-            // A close request that came while the program dropped events
-            // (during a fade) is lost, as with a window manager's: ask again.
-            if (window && now - lastClose > seconds(5)) {
-                x.requestClose(window);
-                lastClose = now;
             }
             return true;
         }
@@ -145,13 +127,13 @@ TEST_P(CloseAfterFlight, TheWindowClosedOnTheTrainingMenuAfterAFlightEndsTheProg
             // The menu answers the pointer before the window is closed.
             if (!showsTrainingMenu(lastImage) || now - hands.lastAction < milliseconds(300)) return true;
             if (pointerMoves < 4) {
-                input.moveTo(300 + 400 * pointerMoves, 500 + 100 * (pointerMoves % 2));
+                input->moveTo(300 + 400 * pointerMoves, 500 + 100 * (pointerMoves % 2));
                 ++pointerMoves;
                 hands.lastAction = now;
                 return true;
             }
-            x.requestClose(window);
-            firstClose = lastClose = now;
+            hands.close.step(*x, window, pid, now);
+            closedAt = now;
             next(Closing);
             return true;
         case Closing:
@@ -162,8 +144,7 @@ TEST_P(CloseAfterFlight, TheWindowClosedOnTheTrainingMenuAfterAFlightEndsTheProg
     };
     const vftest::ProcessResult result = vftest::runGameSaying(vftest::programPath(GetParam()), options, said);
     hands.said = vftest::readWholeFile(said);
-    ASSERT_NE(step, Hung) << "the program did not end within " << kCloseBound.count()
-                          << " s of the window's close request; its threads:\n"
+    ASSERT_NE(step, Hung) << hands.close.describe() << "; its threads:\n"
                           << (stacks.empty() ? std::string("(no gdb)") : stacks) << "\n"
                           << out << result.err;
     ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << " (" << hands.stage() << ")\n"

@@ -30,10 +30,7 @@
 #include "support/GameRun.h"
 #include "support/ProcessRunner.h"
 #include "support/SyntheticGameFiles.h"
-#include "support/SyntheticGameRun.h"
-#include "support/TrainingFlightDriver.h"
-#include "support/XTestInput.h"
-#include "support/XWindowControl.h"
+#include "support/TrainingFlightRun.h"
 
 #include <X11/keysym.h>
 
@@ -44,7 +41,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,18 +51,9 @@ namespace ComputerPilots_e2etest {
 
 namespace {
 
-namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-void keep(const vftest::Image& image, const std::string& name)
-{
-    if (image.empty()) return;
-    const fs::path folder = fs::path(VF_BUILD_DIR) / "artefacts" / "pilots";
-    fs::create_directories(folder);
-    vftest::writePng(image, folder / (name + ".png"));
-}
 
 // A colour's share of each channel: the same for a palette entry however
 // brightly the flight's light draws a face of it.
@@ -178,19 +165,12 @@ double largestThrustOverMass(const std::string& out)
     return largest;
 }
 
-class ComputerPilots : public vftest::SyntheticGameRun {
-protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n")); }
-};
+using ComputerPilots = vftest::TrainingFlightRun;
 
 TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRunningProgram)
 {
-    server.use();
-    vftest::XTestInput input;
-    ASSERT_TRUE(input.ok());
-    vftest::XWindowControl x(server.display());
-    const fs::path bindings = dir / "default_bindings.cfg";
-    const fs::path said = dir / "said.txt";
+    ASSERT_NO_FATAL_FAILURE(takeTheControls("pilots"));
+    vftest::TrainingFlightDriver& hands = *this->hands;
 
     enum Step {
         ReachingTheFlight,
@@ -205,23 +185,16 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
                                      "turning the target camera",    "watching the enemy",      "ending the flight",
                                      "closing"};
     Step step = ReachingTheFlight;
-    vftest::TrainingFlightDriver hands(input, x);
     unsigned long& held = hands.held;
     SteadyClock::time_point& lastAction = hands.lastAction;
-    SteadyClock::time_point lastLook{}, stepStarted = SteadyClock::now(), lastView{};
-    std::string out;
-    vftest::Image lastImage;
-    bool freshImage = false;
-
-    const auto next = [&](Step to) {
-        step = to;
-        stepStarted = SteadyClock::now();
-    };
+    SteadyClock::time_point lastView{};
+    const std::string& out = hands.said;
+    const vftest::Image& lastImage = hands.lastImage;
+    const bool& freshImage = hands.freshImage;
     const auto pressKey = [&](unsigned long keysym, SteadyClock::time_point now, milliseconds hold) {
         return hands.pressKey(keysym, now, hold);
     };
-    size_t heardFrom = 0;  // what the game said before this offset is old news
-    const auto saidSince = [&](const std::string& line) { return out.find(line, heardFrom) != std::string::npos; };
+    const auto saidSince = [&](const std::string& line) { return hands.saidSince(line); };
 
     // What the steps saw.
     std::vector<Sighting> wingmanSeen;
@@ -236,22 +209,13 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
     options.timeout = seconds(280);
     options.whileRunning = [&](int pid) {
-        if (!fs::exists(bindings)) return true;
-        const unsigned long window = x.findWindowOfProcess(pid);
-        if (!window) return true;
         const SteadyClock::time_point now = SteadyClock::now();
-        out = vftest::readWholeFile(said);
-        freshImage = false;
-        if (now - lastLook > milliseconds(200)) {
-            lastLook = now;
-            lastImage = x.capture(window);
-            freshImage = !lastImage.empty();
-        }
+        if (!hands.look(pid, now, milliseconds(200))) return true;
         switch (step) {
         case ReachingTheFlight:
-            if (hands.reachTrainingFlight(window, lastImage, out, now,
-                                          [](const vftest::Image& menu) { keep(menu, "1_menu"); }))
-                next(LookingRight);
+            if (hands.reachTrainingFlight(hands.window, lastImage, out, now,
+                                          [&](const vftest::Image& menu) { keep(menu, "1_menu"); }))
+                step = LookingRight;
             return true;
         case LookingRight: {
             // The right view is asked for again and again (a press made
@@ -272,10 +236,10 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
                 wingmanFirstClock = clock;
             }
             wingmanSeen.push_back(seen);
-            if (clock >= wingmanFirstClock + kBesideFor) {
+            if (clock - wingmanFirstClock >= kBesideFor) {  // as the check below reckons it
                 wingmanLastClock = clock;
                 keep(lastImage, "3_wingman_still_beside");
-                next(Targeting);
+                step = Targeting;
             }
             return true;
         }
@@ -286,10 +250,10 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
             if (held) {
                 if (pressKey(XK_t, now, milliseconds(250))) awaitingAnswer = true;  // let go first
             } else if (saidSince(enemyTarget)) {
-                heardFrom = out.size();
-                next(TurningTheTargetCamera);
+                hands.heardFrom = out.size();
+                step = TurningTheTargetCamera;
             } else if (saidSince("Target ") || saidSince("No target")) {
-                heardFrom = out.size();
+                hands.heardFrom = out.size();
                 awaitingAnswer = false;
             } else if (targetPresses < 20 && (!awaitingAnswer || now - lastAction > seconds(3))) {
                 if (now - lastAction > milliseconds(300)) {
@@ -313,7 +277,7 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
                 const std::vector<EnemyLine> lines = enemyLines(out);
                 enemyClockAtFirstLook = lines.empty() ? 0.0 : lines.back().clock;
                 keep(lastImage, "4_enemy");
-                next(WatchingTheEnemy);
+                step = WatchingTheEnemy;
             }
             return true;
         case WatchingTheEnemy: {
@@ -324,17 +288,13 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
             if (!freshImage || lines.empty() || lines.back().clock < enemyClockAtFirstLook + 2.0) return true;
             enemyLater = find(lastImage, vftest::kSyntheticEnemyJetColour);
             keep(lastImage, "5_enemy_later");
-            next(Ending);
+            step = Ending;
             return true;
         }
         case Ending:
-            if (pressKey(XK_Escape, now, milliseconds(250))) next(Closing);
+            if (hands.endFlightAndClose(now)) step = Closing;
             return true;
-        case Closing:
-            if (now - lastAction > seconds(3)) {
-                x.requestClose(window);
-                lastAction = now;
-            }
+        case Closing:  // look() watches the program end
             return true;
         }
         return true;
@@ -342,13 +302,14 @@ TEST_F(ComputerPilots, TheWingmanKeepsBesideThePlayerAndTheEnemyFliesAtItInTheRu
     // Standard output a line at a time into the file the test reads.
     const SteadyClock::time_point started = SteadyClock::now();
     const vftest::ProcessResult result = vftest::runGameSaying(vftest::programPath("vantorfall"), options, said);
-    out = vftest::readWholeFile(said);
+    hands.said = vftest::readWholeFile(said);
     keep(lastImage, "6_last");
     std::ostringstream seenText;
     for (const Sighting& s : wingmanSeen) seenText << describe(s) << "; ";
     std::printf("run took %.0f s; wingman seen from %.1f s to %.1f s of flight: %s\n",
                 std::chrono::duration<double>(SteadyClock::now() - started).count(), wingmanFirstClock,
                 wingmanLastClock, seenText.str().c_str());
+    ASSERT_FALSE(hands.close.unanswered()) << hands.close.describe() << "\n" << out << result.err;
     ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << " (" << hands.stage() << ")\nwingman seen: " << seenText.str() << "\n"
                                   << out << result.err;
     EXPECT_EQ(step, Closing) << stepNames[step] << "\nwingman seen: " << seenText.str() << "\n" << out;

@@ -13,9 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <string>
-#include <thread>
+#include <system_error>
 
 // Batched with the folder's other test files into one compiler run: this
 // file's helpers and tests keep to a namespace of their own.
@@ -26,6 +27,16 @@ namespace {
 constexpr double kRate = 44100;
 // Measured in windows of 50 ms.
 constexpr size_t kWindow = 2205;
+// How much of the device's output (16-bit stereo) the menu gets before the
+// window is closed: 2.5 s.
+constexpr uintmax_t kMenuListenBytes = 44100 * 4 * 5 / 2;
+
+uintmax_t bytesWritten(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
+}
 
 struct Heard {
     double menuSeconds = 0;  // windows at the menu tune's pitch
@@ -80,12 +91,26 @@ TEST_P(MenuMusic, TheMenuTuneIsHeardWhileTheMenuIsShown)
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
     options.env["SDL_AUDIODRIVER"] = "disk";
     options.env["SDL_DISKAUDIOFILE"] = played.string();
-    const vftest::ProcessResult result = vftest::runGameAndClose(
-        GetParam(), options, server.display(),
-        // The menu is shown: let its tune sound for a while before closing.
-        [](vftest::XWindowControl&, unsigned long) { std::this_thread::sleep_for(std::chrono::seconds(3)); },
-        vftest::showsSyntheticMenu);
+    // Once the menu shows, the program is closed when the device has written
+    // kMenuListen more of audio (the disk driver writes at the pace it
+    // plays), or when the run's bound for the picture has passed.
+    bool menuSeen = false;
+    uintmax_t writtenAtMenu = 0;
+    bool listenedLongEnough = false;
+    const auto ready = [&](const vftest::Image& picture) {
+        if (!menuSeen) {
+            if (!vftest::showsSyntheticMenu(picture)) return false;
+            menuSeen = true;
+            writtenAtMenu = bytesWritten(played);
+        }
+        listenedLongEnough = bytesWritten(played) >= writtenAtMenu + kMenuListenBytes;
+        return listenedLongEnough;
+    };
+    const vftest::ProcessResult result = vftest::runGameAndClose(GetParam(), options, server.display(), {}, ready);
     ASSERT_FALSE(result.timedOut) << result.out << result.err;
+    EXPECT_TRUE(menuSeen) << "the menu never showed";
+    EXPECT_TRUE(listenedLongEnough) << "the device wrote less than " << kMenuListenBytes
+                                    << " bytes while the menu showed";
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(result.out.find("HXMusic: Could not find ..\\..\\DATA\\MIDGAMES\\AMUSIC.PAK"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("No music found"), std::string::npos) << result.out;

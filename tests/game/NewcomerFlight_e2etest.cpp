@@ -8,10 +8,7 @@
 // Escape ends the flight and closing the window ends the program with 0.
 #include "support/GameRun.h"
 #include "support/ProcessRunner.h"
-#include "support/SyntheticGameRun.h"
-#include "support/TrainingFlightDriver.h"
-#include "support/XTestInput.h"
-#include "support/XWindowControl.h"
+#include "support/TrainingFlightRun.h"
 
 #include <X11/keysym.h>
 
@@ -19,9 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <utility>
 
 // Batched with the folder's other test files into one compiler run: this
 // file's helpers and tests keep to a namespace of their own.
@@ -29,36 +24,21 @@ namespace NewcomerFlight_e2etest {
 
 namespace {
 
-namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-void keep(const vftest::Image& image, const std::string& name)
-{
-    if (image.empty()) return;
-    const fs::path folder = fs::path(VF_BUILD_DIR) / "artefacts" / "newcomer";
-    fs::create_directories(folder);
-    vftest::writePng(image, folder / (name + ".png"));
-}
-
-class NewcomerFlight : public vftest::SyntheticGameRun {
-protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n")); }
-};
+using NewcomerFlight = vftest::TrainingFlightRun;
 
 TEST_F(NewcomerFlight, HoldingOnlyTheThrottleWithTheStickLevelStillFliesAMinuteLater)
 {
-    server.use();
-    vftest::XTestInput input;
-    ASSERT_TRUE(input.ok());
-    vftest::XWindowControl x(server.display());
-    const fs::path said = dir / "said.txt";
+    ASSERT_NO_FATAL_FAILURE(takeTheControls("newcomer"));
+    vftest::TrainingFlightDriver& hands = *this->hands;
+    vftest::XTestInput& input = *this->input;
 
     enum Step { ReachingTheFlight, HoldingTheThrottle, Ending, Closing };
     const char* const stepNames[] = {"reaching the training flight", "holding the throttle", "ending the flight",
                                      "closing"};
     Step step = ReachingTheFlight;
-    vftest::TrainingFlightDriver hands(input, x, dir.path(), said);
     SteadyClock::time_point throttleFrom{};
     bool throttleHeld = false;
     const std::string& out = hands.said;
@@ -97,8 +77,7 @@ TEST_F(NewcomerFlight, HoldingOnlyTheThrottleWithTheStickLevelStillFliesAMinuteL
         case Ending:
             if (hands.endFlightAndClose(now)) step = Closing;
             return true;
-        case Closing:
-            hands.endFlightAndClose(now);
+        case Closing:  // look() watches the program end
             return true;
         }
         return true;
@@ -106,6 +85,7 @@ TEST_F(NewcomerFlight, HoldingOnlyTheThrottleWithTheStickLevelStillFliesAMinuteL
     const vftest::ProcessResult result = vftest::runGameSaying(vftest::programPath("vantorfall"), options, said);
     hands.said = vftest::readWholeFile(said);
     keep(lastImage, "3_last");
+    ASSERT_FALSE(hands.close.unanswered()) << hands.close.describe() << "\n" << out << result.err;
     ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << " (" << hands.stage() << ")\n" << out << result.err;
     EXPECT_EQ(step, Closing) << stepNames[step];
     EXPECT_EQ(result.exitCode, 0) << result.err;

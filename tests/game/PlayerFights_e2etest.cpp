@@ -12,19 +12,16 @@
 // (or shows), within generous bounds, never for a fixed time.
 #include "support/GameRun.h"
 #include "support/ProcessRunner.h"
-#include "support/SyntheticGameRun.h"
-#include "support/TrainingFlightDriver.h"
-#include "support/XTestInput.h"
-#include "support/XWindowControl.h"
+#include "support/TrainingFlightRun.h"
 
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
+#include <cstdint>
 #include <string>
-#include <utility>
+#include <vector>
 
 // Batched with the folder's other test files into one compiler run: this
 // file's helpers and tests keep to a namespace of their own.
@@ -32,31 +29,16 @@ namespace PlayerFights_e2etest {
 
 namespace {
 
-namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-void keep(const vftest::Image& image, const std::string& name)
-{
-    if (image.empty()) return;
-    const fs::path folder = fs::path(VF_BUILD_DIR) / "artefacts" / "fight";
-    fs::create_directories(folder);
-    vftest::writePng(image, folder / (name + ".png"));
-}
-
-class PlayerFights : public vftest::SyntheticGameRun {
-protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Input]\nbindings_file=none\n")); }
-};
+using PlayerFights = vftest::TrainingFlightRun;
 
 TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
 {
-    server.use();
-    vftest::XTestInput input;
-    ASSERT_TRUE(input.ok());
-    vftest::XWindowControl x(server.display());
-    const fs::path bindings = dir / "default_bindings.cfg";
-    const fs::path said = dir / "said.txt";
+    ASSERT_NO_FATAL_FAILURE(takeTheControls("fight"));
+    vftest::TrainingFlightDriver& hands = *this->hands;
+    vftest::XTestInput& input = *this->input;
 
     enum Step {
         ReachingTheFlight,
@@ -75,52 +57,40 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
                                      "waiting for the kill", "ending the flight",            "closing"};
     Step step = ReachingTheFlight;
     int weaponPresses = 0;
-    vftest::TrainingFlightDriver hands(input, x);
     unsigned long& held = hands.held;
     SteadyClock::time_point& lastAction = hands.lastAction;
     SteadyClock::time_point& pressedAt = hands.pressedAt;
-    SteadyClock::time_point lastLook{}, stepStarted = SteadyClock::now();
     SteadyClock::time_point changedAt = SteadyClock::now();  // when the picture last changed
-    std::string out;
-    vftest::Image lastImage;
-
-    const auto next = [&](Step to) {
-        step = to;
-        stepStarted = SteadyClock::now();
-    };
+    std::vector<uint8_t> pictureBefore;  // the last picture looked at
+    const std::string& out = hands.said;
+    const vftest::Image& lastImage = hands.lastImage;
     const auto pressKey = [&](unsigned long keysym, SteadyClock::time_point now, milliseconds hold) {
         return hands.pressKey(keysym, now, hold);
     };
-    size_t heardFrom = 0;  // what the game said before this offset is old news
-    const auto saidSince = [&](const std::string& line) { return out.find(line, heardFrom) != std::string::npos; };
+    const auto saidSince = [&](const std::string& line) { return hands.saidSince(line); };
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
     options.timeout = std::chrono::seconds(280);
     options.whileRunning = [&](int pid) {
-        if (!fs::exists(bindings)) return true;
-        const unsigned long window = x.findWindowOfProcess(pid);
-        if (!window) return true;
         const SteadyClock::time_point now = SteadyClock::now();
-        out = vftest::readWholeFile(said);
-        if (now - lastLook > milliseconds(200)) {
-            lastLook = now;
-            vftest::Image image = x.capture(window);
-            if (image.rgba != lastImage.rgba) changedAt = now;
-            lastImage = std::move(image);
+        if (!hands.look(pid, now, milliseconds(200))) return true;
+        if (hands.freshImage && lastImage.rgba != pictureBefore) {
+            changedAt = now;
+            pictureBefore = lastImage.rgba;
         }
         switch (step) {
         case ReachingTheFlight:
-            if (hands.reachTrainingFlight(window, lastImage, out, now,
-                                          [](const vftest::Image& menu) { keep(menu, "1_menu"); })) {
+            if (hands.reachTrainingFlight(hands.window, lastImage, out, now,
+                                          [&](const vftest::Image& menu) { keep(menu, "1_menu"); })) {
                 keep(lastImage, "2_flight");
-                next(Pausing);
+                step = Pausing;
             }
             return true;
         case Pausing:
             // The commands act while the flight is paused, and nothing
             // moves meanwhile: the tank stays ahead however slow the
             // machine is.
-            if (pressKey(XK_p, now, milliseconds(250))) next(Targeting);
+            if (pressKey(XK_p, now, milliseconds(250))) step = Targeting;
             return true;
         case Targeting:
             // The target key goes through what is near, nearest first, and
@@ -128,9 +98,9 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
             if (held) {
                 pressKey(XK_t, now, milliseconds(250));  // let go first
             } else if (saidSince("Target SYNTANK")) {
-                next(Firing);
+                step = Firing;
             } else if (saidSince("Target ") || saidSince("No target")) {
-                heardFrom = out.size();
+                hands.heardFrom = out.size();
             } else if (now - lastAction > std::chrono::seconds(3)) {
                 pressKey(XK_t, now, milliseconds(250));
             }
@@ -147,12 +117,12 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
                 held = 0;
                 lastAction = now;
                 keep(lastImage, "3_gun");
-                next(Choosing);
+                step = Choosing;
             }
             return true;
         case Choosing:
             if (saidSince("Weapon SYNMSL, HUD SRM")) {
-                next(FiringMissile);
+                step = FiringMissile;
                 return true;
             }
             if (weaponPresses < 12 && pressKey(XK_w, now, milliseconds(250))) ++weaponPresses;
@@ -164,20 +134,20 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
                     held = 0;
                     lastAction = now;
                 }
-                next(Resuming);
+                step = Resuming;
                 return true;
             }
             pressKey(XK_space, now, milliseconds(250));
             return true;
         case Resuming:
-            if (pressKey(XK_p, now, milliseconds(250))) next(WaitingForKill);
+            if (pressKey(XK_p, now, milliseconds(250))) step = WaitingForKill;
             return true;
         case WaitingForKill:
             // A missile that left without the tank will not kill it: the
             // checks below say so.
             if (saidSince("Fired SYNMSL at nothing") || saidSince("Kill credited to PLAYER")) {
                 keep(lastImage, "4_kill");
-                next(Ending);
+                step = Ending;
             } else if (held || (now - changedAt > std::chrono::seconds(2) && now - lastAction > std::chrono::seconds(3))) {
                 // The picture stands still: a press of P lost on a loaded
                 // machine left the flight, and the missile, paused.
@@ -185,21 +155,18 @@ TEST_F(PlayerFights, TrainingFlightDestroysTheTankWithGunAndMissileByKeysAlone)
             }
             return true;
         case Ending:
-            if (pressKey(XK_Escape, now, milliseconds(250))) next(Closing);
+            if (hands.endFlightAndClose(now)) step = Closing;
             return true;
-        case Closing:
-            if (now - lastAction > std::chrono::seconds(3)) {
-                x.requestClose(window);
-                lastAction = now;
-            }
+        case Closing:  // look() watches the program end
             return true;
         }
         return true;
     };
     // Standard output a line at a time into the file the test reads.
     const vftest::ProcessResult result = vftest::runGameSaying(vftest::programPath("vantorfall"), options, said);
-    out = vftest::readWholeFile(said);
+    hands.said = vftest::readWholeFile(said);
     keep(lastImage, "5_last");
+    ASSERT_FALSE(hands.close.unanswered()) << hands.close.describe() << "\n" << out << result.err;
     ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << " (" << hands.stage() << ")\n" << out << result.err;
     EXPECT_EQ(step, Closing) << stepNames[step] << "\n" << out;
     EXPECT_EQ(result.exitCode, 0) << result.err;

@@ -10,6 +10,7 @@
 // time. The pictures of the steps are kept in the build folder
 // (artefacts/road), to be looked at, not compared.
 #include "support/AudioMeasure.h"
+#include "support/CloseRequest.h"
 #include "support/GameRun.h"
 #include "support/MusicData.h"
 #include "support/SyntheticGameRun.h"
@@ -75,10 +76,7 @@ bool shows(const vftest::Image& image, int x, int y, int index)
 // Keeps the pictures of the steps as artefacts of the build.
 void keep(const vftest::Image& image, const std::string& name)
 {
-    if (image.empty()) return;
-    const fs::path folder = fs::path(VF_BUILD_DIR) / "artefacts" / "road";
-    fs::create_directories(folder);
-    vftest::writePng(image, folder / (name + ".png"));
+    vftest::keepArtefact(image, "road", name);
 }
 
 class PlayerRoad : public vftest::SyntheticGameRun {
@@ -131,7 +129,7 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
     bool down = false;
     bool objectSeen = false;
     int action = 0;  // the actions of a click taken so far
-    SteadyClock::time_point pressedAt{}, lastListen{}, lastClose{}, lastLook{}, lastAction{};
+    SteadyClock::time_point pressedAt{}, lastListen{}, lastLook{}, lastAction{};
 
     // The audio written so far, read again at most twice a second.
     const auto listen = [&](SteadyClock::time_point now) {
@@ -154,7 +152,10 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
     options.env["SDL_AUDIODRIVER"] = "disk";
     options.env["SDL_DISKAUDIOFILE"] = played.string();
     options.timeout = std::chrono::seconds(240);
+    vftest::CloseRequest close;
     options.whileRunning = [&](int pid) {
+        // Once asked to close, the program has 10 s to end.
+        if (close.sent()) return close.step(x, 0, pid, SteadyClock::now());
         if (!fs::exists(bindings)) return true;
         const unsigned long window = x.findWindowOfProcess(pid);
         if (!window) return true;
@@ -265,11 +266,7 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
             }
             return true;
         case Closing:
-            if (now - lastClose > std::chrono::seconds(3)) {
-                x.requestClose(window);
-                lastClose = now;
-            }
-            return true;
+            return close.step(x, window, pid, now);
         }
         return true;
     };
@@ -279,6 +276,7 @@ TEST_P(PlayerRoad, IntroMenuObjectViewerAndBackEachSeenAndHeardThenACloseEndsWit
                                   << " s, menu tune " << menuHeard << " s, viewer tune " << viewerHeard << " s\n"
                                   << result.out << result.err;
     EXPECT_EQ(step, Closing) << stepNames[step];
+    EXPECT_FALSE(close.unanswered()) << close.describe();
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(vftest::countOf(result.out, "Terminating: System request.\n"), 1u) << result.out;
     EXPECT_GE(introHeard, 1.0) << "the intro's tune: A at 220 Hz";

@@ -5,6 +5,7 @@
 #include "data/AssetManager.h"
 #include "data/Config.h"
 #include "engine/GameEngine.h"
+#include "engine/IActivity.h"
 #include "display/HXScreen.h"
 #include "engine/Loader.h"
 #include "career/GameState.h"
@@ -42,7 +43,7 @@ TEST(Services, ShutdownDestroysTheServicesInTheFixedExitOrder)
     Services::shutdown([](const char* name) { destroyed.push_back(name); });
 
     const std::vector<std::string> expected = {
-        "mixer", "career state", "smoke textures", "scene renderer", "mouse cursor", "palette display",
+        "mixer", "activities", "career state", "smoke textures", "scene renderer", "mouse cursor", "palette display",
         "sound index", "font table",
         "loader", "engine", "engine object", "conversation assets", "configuration", "asset manager",
         "screen", "screen object",
@@ -53,6 +54,41 @@ TEST(Services, ShutdownDestroysTheServicesInTheFixedExitOrder)
     // The next use makes fresh services.
     EXPECT_EQ(GameState::instance()->cash, 0);
     EXPECT_EQ(Config::instance()->getInt("Window", "width", 7), 7);
+}
+
+// An activity a close request left on the stack: it says when it is deleted
+// and what of the career it could still read then.
+class TracedActivity : public IActivity {
+public:
+    explicit TracedActivity(std::string name) : name_(std::move(name)) {}
+    ~TracedActivity() override
+    {
+        // A career already destroyed would come back fresh, with no cash.
+        destroyed.push_back(name_ + " (career " + std::to_string(GameState::instance()->cash) + ")");
+    }
+    void init() override {}
+    void runFrame() override {}
+
+private:
+    std::string name_;
+};
+
+TEST(Services, TheActivitiesLeftOnTheStackEndTopFirstWhileTheServicesTheyUseStillExist)
+{
+    destroyed.clear();
+    GameEngine::setCurrent(std::make_unique<GameEngine>());
+    GameEngine* engine = GameEngine::current();
+    GameState::instance()->cash = 77;
+    engine->addActivity(new TracedActivity("menu"));
+    engine->addActivity(new TracedActivity("flight"));
+
+    Services::shutdown([](const char* name) { destroyed.push_back(name); });
+
+    const std::vector<std::string> expected = {"mixer", "activities", "flight (career 77)", "menu (career 77)",
+                                               "career state"};
+    ASSERT_GE(destroyed.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(destroyed.begin(), destroyed.begin() + expected.size()), expected);
+    EXPECT_EQ(GameEngine::current(), nullptr);
 }
 
 TEST(Services, TheMixerClosesTheAudioDeviceBeforeAnyOtherServiceGoes)

@@ -2,6 +2,7 @@
 // levels from the README's layout table and rejects any include that reaches
 // a higher level, and two folders of one level that include each other
 // unless their row says they may.
+#include "support/BuildPaths.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
 
@@ -17,8 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path sourceDir = VF_SOURCE_DIR;
-const fs::path script = sourceDir / "scripts" / "check-layers";
+const fs::path ourTree = vftest::sourceDir();
+const fs::path script = ourTree / "scripts" / "check-layers";
 
 ProcessResult checkLayers(const fs::path& root)
 {
@@ -32,7 +33,7 @@ struct Tree {
 
     Tree()
     {
-        fs::copy_file(sourceDir / "README.md", dir / "README.md");
+        fs::copy_file(ourTree / "README.md", dir / "README.md");
         dir.write("data/ByteStream.h", "#pragma once\n#include <cstdint>\n");
         dir.write("platform/Clock.h", "#pragma once\n#include \"data/ByteStream.h\"\n");
         dir.write("display/Screen.cpp", "#include \"engine/Clock.h\"\n#include \"display/Screen.h\"\n");
@@ -54,7 +55,7 @@ struct Tree {
 
 TEST(CheckLayers, TheProjectItselfKeepsTheRule)
 {
-    const ProcessResult r = checkLayers(sourceDir);
+    const ProcessResult r = checkLayers(ourTree);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 

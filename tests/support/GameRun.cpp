@@ -1,5 +1,7 @@
 #include "support/GameRun.h"
 
+#include "support/BuildPaths.h"
+#include "support/CloseRequest.h"
 #include "support/GlWindow.h"
 #include "support/SyntheticDataSet.h"
 
@@ -48,7 +50,7 @@ ProcessResult runGameAndClose(const std::string& program, ProcessOptions options
     SteadyClock::time_point started{};
     SteadyClock::time_point lastLook{};
     bool looked = false;
-    SteadyClock::time_point lastClose{};
+    CloseRequest close;
     options.whileRunning = [&](int pid) {
         // The built-in bindings are written once the engine has started.
         if (!fs::exists(bindings)) return true;
@@ -65,15 +67,21 @@ ProcessResult runGameAndClose(const std::string& program, ProcessOptions options
             if (look) look(x, window);
             looked = true;
         }
-        // A request that arrives while the game drops events (during a fade)
-        // is lost: ask again every few seconds.
-        if (now - lastClose > std::chrono::seconds(3)) {
-            x.requestClose(window);
-            lastClose = now;
-        }
-        return true;
+        return close.step(x, window, pid, now);
     };
-    return runProcess(programPath(program), {}, options);
+    ProcessResult result = runProcess(programPath(program), {}, options);
+    // The killed program's exit code already fails the caller's checks; this
+    // says why.
+    if (close.unanswered()) result.err += "\n" + close.describe() + "\n";
+    return result;
+}
+
+void keepArtefact(const Image& image, const std::string& folder, const std::string& name)
+{
+    if (image.empty()) return;
+    const fs::path where = buildDir() / "artefacts" / folder;
+    fs::create_directories(where);
+    writePng(image, where / (name + ".png"));
 }
 
 bool hasSyntheticBoardColour(const Image::Pixel& pixel)

@@ -32,11 +32,15 @@ using GamePictureReady = std::function<bool(const Image&)>;
 // runs (it has written the built-in bindings file and mapped its window) and,
 // given `ready`, until the window shows a picture for which `ready` is true
 // (or a generous bound has passed: the test's own checks then report what the
-// window showed); calls `look` with its window, then closes the window the
-// way a window manager does, again every few seconds until the program has
-// gone.
+// window showed); calls `look` with its window, then closes the window once,
+// the way a window manager does (see CloseRequest). A program that has not
+// ended 10 s later is killed, and the result's `err` says so.
 ProcessResult runGameAndClose(const std::string& program, ProcessOptions options, const std::string& display,
                               const GameWindowLook& look = {}, const GamePictureReady& ready = {});
+
+// Keeps `image` (when it has one) as `name`.png in the build's artefacts
+// folder `folder`, for a person to look at after a whole-program test.
+void keepArtefact(const Image& image, const std::string& folder, const std::string& name);
 
 // Whether the picture shows the synthetic data set's main menu: a part of it
 // in the board's colour, faded in all the way. Holds whatever size and

@@ -3,6 +3,7 @@
 #include "support/ByteWriter.h"
 #include "support/IffWriter.h"
 #include "support/PakWriter.h"
+#include "support/VocWriter.h"
 
 namespace vftest::hostile {
 
@@ -52,10 +53,7 @@ std::vector<uint8_t> hugeShapeArchive(int count)
 
 std::vector<uint8_t> silentVoc(int silences)
 {
-    const uint16_t version = 0x010A;
-    ByteWriter w;
-    w.str("Creative Voice File\x1A");
-    w.u16le(26).u16le(version).u16le(static_cast<uint16_t>(~version + 0x1234));
+    ByteWriter w = vocHeader();
     // One sample at the slowest rate the decoder takes (a time constant of
     // 1: 3922 Hz; it refuses 0).
     w.u8(1).u24le(3).u8(1).u8(0).u8(0x80);

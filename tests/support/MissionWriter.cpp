@@ -28,6 +28,26 @@ std::vector<uint8_t> recordsOf(const std::vector<Record>& records, Encode encode
 
 } // namespace
 
+MissionPartRecord scriptedPart(uint16_t castWord, const std::string& objectName, std::array<uint16_t, 4> programs,
+                               uint8_t areaIndex)
+{
+    MissionPartRecord part;
+    part.castWord = castWord;
+    part.objectName = objectName;
+    part.programs = programs;
+    part.areaIndex = areaIndex;
+    return part;
+}
+
+MissionSceneRecord missionScene(int16_t areaIndex, std::array<uint16_t, 3> programs, std::vector<uint16_t> parts)
+{
+    MissionSceneRecord scene;
+    scene.areaIndex = areaIndex;
+    scene.programs = programs;
+    scene.parts = std::move(parts);
+    return scene;
+}
+
 std::vector<uint8_t> missionAreaRecord(const MissionAreaRecord& r)
 {
     ByteWriter w;

@@ -59,6 +59,13 @@ struct MissionSceneRecord {
     std::vector<uint16_t> parts;
 };
 
+// A part of the cast member `castWord` with the object `objectName`, run by
+// `programs` (255: none), placed in area `areaIndex` (255: none).
+MissionPartRecord scriptedPart(uint16_t castWord, const std::string& objectName, std::array<uint16_t, 4> programs,
+                               uint8_t areaIndex = 255);
+// A scene of area `areaIndex`: its activation and two update programs, its parts.
+MissionSceneRecord missionScene(int16_t areaIndex, std::array<uint16_t, 3> programs, std::vector<uint16_t> parts);
+
 // A script as (opcode, argument byte) pairs.
 using MissionScriptPairs = std::vector<std::pair<uint8_t, uint8_t>>;
 

@@ -1,5 +1,7 @@
 #include "support/ProcessRunner.h"
 
+#include "support/BuildPaths.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +18,9 @@ namespace vftest {
 
 std::filesystem::path programPath(const std::string& name)
 {
-    return std::filesystem::path(VF_BIN_DIR) / name;
+    // The sanitizer pass runs a whole-program test on its own build's program.
+    const char* other = std::getenv("VF_PROGRAM_DIR");
+    return (other && *other ? std::filesystem::path(other) : binDir()) / name;
 }
 
 namespace {

@@ -27,7 +27,9 @@ struct ProcessOptions {
     std::function<bool(int pid)> whileRunning;
 };
 
-// Path of one of our built programs (hellocheck, vantorfall, vantorfall_vr).
+// Path of one of our built programs (hellocheck, vantorfall, vantorfall_vr):
+// in this build's folder, or in the folder VF_PROGRAM_DIR names (the
+// sanitizer build's, for the test command's close under the sanitizers).
 std::filesystem::path programPath(const std::string& name);
 
 // Runs a program as a child process and waits for it (or for the time limit,

@@ -88,6 +88,11 @@ bool TrainingFlightDriver::reachTrainingFlight(unsigned long window, const Image
 bool TrainingFlightDriver::look(int pid, TimePoint now, milliseconds every)
 {
     freshImage = false;
+    pid_ = pid;
+    if (close.sent()) {
+        close.step(x_, window, pid, now);
+        return false;
+    }
     if (!std::filesystem::exists(workingDir_ / "default_bindings.cfg")) return false;
     window = x_.findWindowOfProcess(pid);
     if (!window) return false;
@@ -106,12 +111,9 @@ bool TrainingFlightDriver::endFlightAndClose(TimePoint now)
         flightEnded_ = pressKey(XK_Escape, now, milliseconds(250));
         return false;
     }
-    if (now - lastAction > seconds(3)) {
-        x_.requestClose(window);
-        lastAction = now;
-        return true;
-    }
-    return false;
+    if (!close.sent() && now - lastAction < milliseconds(300)) return false;
+    close.step(x_, window, pid_, now);
+    return close.sent();
 }
 
 const char* TrainingFlightDriver::stage() const

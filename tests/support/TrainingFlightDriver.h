@@ -1,4 +1,5 @@
 #pragma once
+#include "support/CloseRequest.h"
 #include "support/GameRun.h"
 
 #include <chrono>
@@ -35,8 +36,14 @@ public:
     // into the working folder) and has mapped its window. Then `window` is
     // that window, `said` what the program has said so far, and `lastImage`
     // the window's picture, taken again once `every` has passed since the
-    // last (`freshImage` says whether this look took it).
+    // last (`freshImage` says whether this look took it). Once the close
+    // request has gone out it only watches the program end (false).
     bool look(int pid, TimePoint now, std::chrono::milliseconds every);
+
+    // Whether the program has said `line` since `heardFrom`, an offset into
+    // `said` before which what it said is old news.
+    bool saidSince(const std::string& line) const { return said.find(line, heardFrom) != std::string::npos; }
+    size_t heardFrom = 0;
 
     // Presses `keysym` once the last action is 300 ms old and lets it go on
     // a later call, `hold` after and once the game has seen it (see
@@ -55,10 +62,11 @@ public:
     // Where reachTrainingFlight is, for a failure message.
     const char* stage() const;
 
-    // The flight ended with Escape, then the window (look()'s) asked to close
-    // the way a window manager does, again every 3 s (a request that came
-    // while the program dropped events is lost); true on a call that asked.
+    // The flight ended with Escape, then the window (look()'s) asked once to
+    // close the way a window manager does; true once asked. A program that
+    // has not ended 10 s later is killed (`close` says so).
     bool endFlightAndClose(TimePoint now);
+    CloseRequest close;
 
     unsigned long held = 0;  // the key held down now, if any
     TimePoint lastAction{};  // when the last key was let go or click step made
@@ -75,6 +83,7 @@ private:
     const XWindowControl& x_;
     std::filesystem::path workingDir_, saidFile_;
     TimePoint lastLook_{};
+    int pid_ = 0;
     bool flightEnded_ = false;
     unsigned long window_ = 0;  // the game's window, once known
     HeldKeyWatch heldKey_;

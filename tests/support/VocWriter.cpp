@@ -1,18 +1,18 @@
 #include "support/VocWriter.h"
 
-#include "support/ByteWriter.h"
-
-#include <string>
-
 namespace vftest {
 
-std::vector<uint8_t> vocFile(const std::vector<uint8_t>& samples, int rate)
+ByteWriter vocHeader()
 {
     const uint16_t version = 0x010A;
     ByteWriter w;
-    const std::string magic = "Creative Voice File\x1A";
-    w.bytes(std::vector<uint8_t>(magic.begin(), magic.end()));
-    w.u16le(26).u16le(version).u16le(static_cast<uint16_t>(~version + 0x1234));
+    w.str("Creative Voice File\x1A").u16le(26).u16le(version).u16le(static_cast<uint16_t>(~version + 0x1234));
+    return w;
+}
+
+std::vector<uint8_t> vocFile(const std::vector<uint8_t>& samples, int rate)
+{
+    ByteWriter w = vocHeader();
     const uint32_t length = static_cast<uint32_t>(samples.size()) + 2;
     w.u8(1).u8(length & 0xFF).u8((length >> 8) & 0xFF).u8((length >> 16) & 0xFF);
     w.u8(static_cast<uint8_t>(256 - 1000000 / rate)).u8(0);

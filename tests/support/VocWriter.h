@@ -1,9 +1,15 @@
 #pragma once
+#include "support/ByteWriter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace vftest {
+
+// The header of a Creative Voice file (its magic, size, version and the
+// version's check), its blocks to follow.
+ByteWriter vocHeader();
 
 // A Creative Voice file of one block of 8-bit unsigned mono samples at
 // `rate` samples per second (kept as the format's time constant), closed by

@@ -1,5 +1,7 @@
 #include "support/XrTestRuntime.h"
 
+#include "support/BuildPaths.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -8,8 +10,8 @@ namespace vftest {
 
 XrTestRuntime::XrTestRuntime()
 {
-    setenv("XR_RUNTIME_JSON", VF_XR_RUNTIME_JSON, 1);
-    library_ = dlopen(VF_XR_RUNTIME_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    setenv("XR_RUNTIME_JSON", xrRuntimeJson().c_str(), 1);
+    library_ = dlopen(xrRuntimeLibrary().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library_ == nullptr) {
         error_ = dlerror();
         return;
@@ -30,12 +32,12 @@ XrTestRuntime::~XrTestRuntime() = default;
 
 void XrTestRuntime::useNoRuntime()
 {
-    setenv("XR_RUNTIME_JSON", VF_BUILD_DIR "/xrruntime/no_such_runtime.json", 1);
+    setenv("XR_RUNTIME_JSON", (buildDir() / "xrruntime/no_such_runtime.json").c_str(), 1);
 }
 
 std::string XrTestRuntime::manifestPath()
 {
-    return VF_XR_RUNTIME_JSON;
+    return xrRuntimeJson().string();
 }
 
 } // namespace vftest

@@ -1,6 +1,8 @@
 // The VR build run whole with the test OpenXR runtime as its headset: the
 // real loader finds the runtime through XR_RUNTIME_JSON, the runtime is
 // scripted by a scenario file and writes a line per submitted frame.
+#include "support/BuildPaths.h"
+#include "support/CloseRequest.h"
 #include "support/GameRun.h"
 #include "support/PrivateXServer.h"
 #include "support/ProcessRunner.h"
@@ -49,25 +51,22 @@ TEST(VantorfallVrOpenXr, TheHeadsetGetsTheCinemaQuadEveryFrame)
     const fs::path log = dir / "xr/frames.log";
 
     vftest::ProcessOptions options = vftest::gameRunOptions(dir.path(), server.display());
-    options.env["XR_RUNTIME_JSON"] = VF_XR_RUNTIME_JSON;
+    options.env["XR_RUNTIME_JSON"] = vftest::xrRuntimeJson().string();
     options.env["VFXRT_SCENARIO"] = scenario.string();
     options.env["VFXRT_LOG"] = log.string();
     vftest::XWindowControl x(server.display());
-    Clock::time_point lastClose{};
+    vftest::CloseRequest close;
     options.whileRunning = [&](int pid) {
         // Once the main loop runs and the headset has had a good number of
-        // frames, close the window (again every few seconds until it goes).
+        // frames, close the window once; the program then has 10 s to end.
+        if (close.sent()) return close.step(x, 0, pid, Clock::now());
         if (!fs::exists(dir / "default_bindings.cfg") || readLines(log).size() < 60)
             return true;
-        const unsigned long window = x.findWindowOfProcess(pid);
-        if (window && Clock::now() - lastClose > std::chrono::seconds(3)) {
-            x.requestClose(window);
-            lastClose = Clock::now();
-        }
-        return true;
+        return close.step(x, x.findWindowOfProcess(pid), pid, Clock::now());
     };
     const vftest::ProcessResult result = vftest::runProcess(vftest::programPath("vantorfall_vr"), {}, options);
     ASSERT_FALSE(result.timedOut) << result.out << result.err;
+    EXPECT_FALSE(close.unanswered()) << close.describe();
     EXPECT_EQ(result.exitCode, 0) << "signal " << result.signal << "\n" << result.out << result.err;
     // OpenXR started without a complaint: no fallback, no failed call.
     EXPECT_EQ(result.out.find("[OpenXR]"), std::string::npos) << result.out;
