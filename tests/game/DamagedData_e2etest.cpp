@@ -5,6 +5,8 @@
 // start-up does for a missing archive; the console keeps its own line. No
 // flight starts; a click puts the notice away, the training menu is back,
 // and its EXIT leads to the main menu.
+#include "support/BuildPaths.h"
+#include "support/CloseRequest.h"
 #include "support/DamagedArchive.h"
 #include "support/GameRun.h"
 #include "support/GlWindow.h"
@@ -98,6 +100,7 @@ void DamagedTrainingMission::startTrainingOnce(const Damage& damage)
     Step step = WaitingForTheMenu;
     int clickStep = 0;
     vftest::HeldKeyWatch held;
+    vftest::CloseRequest close;
     unsigned long window = 0;
     vftest::Image lastImage;
     SteadyClock::time_point lastLook{};
@@ -139,7 +142,7 @@ void DamagedTrainingMission::startTrainingOnce(const Damage& damage)
         case WaitingForTheNotice:
             if (out.find(kNotice) != std::string::npos && showsNotice(lastImage)) {
                 noticeShown = true;
-                vftest::writePng(lastImage, fs::path(VF_BUILD_DIR) / "artefacts" /
+                vftest::writePng(lastImage, vftest::buildDir() / "artefacts" /
                                                 ("damaged_" + std::to_string(&damage - kDamages) + ".png"));
                 step = PuttingTheNoticeAway;
             }
@@ -154,21 +157,19 @@ void DamagedTrainingMission::startTrainingOnce(const Damage& damage)
             click(190, 180, WaitingForTheMenuAgain);  // EXIT
             return true;
         case WaitingForTheMenuAgain:
-            if (vftest::showsSyntheticMenu(lastImage)) {
-                x.requestClose(window);
-                step = Closing;
-            }
+            if (vftest::showsSyntheticMenu(lastImage)) step = Closing;
             return true;
         case Closing:
-            return true;
+            return close.step(x, window, pid, now);
         }
         return true;
     };
-    fs::create_directories(fs::path(VF_BUILD_DIR) / "artefacts");
+    fs::create_directories(vftest::buildDir() / "artefacts");
     const vftest::ProcessResult result = vftest::runGameSaying(vftest::programPath("vantorfall"), options, said);
     out = vftest::readWholeFile(said);
     ASSERT_FALSE(result.timedOut) << "stuck " << stepNames[step] << "\n" << out << result.err;
     EXPECT_EQ(step, Closing) << stepNames[step];
+    EXPECT_FALSE(close.unanswered()) << close.describe();
     EXPECT_TRUE(noticeShown);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     // Said once, with what to do about it; the console's own line stays.
