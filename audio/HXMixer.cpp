@@ -22,16 +22,6 @@ namespace {
 std::mutex channelLock;
 std::atomic<HXMixer*> liveMixer{nullptr};
 
-// FNV-1a over the clip's bytes and its length: clips are kept by what they
-// hold, not by where, since the same bytes may sit at several places and a
-// place may later hold other bytes.
-uint64_t clipDigest(const uint8_t* bytes, size_t size)
-{
-    uint64_t hash = 14695981039346656037ull ^ size;
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
-
 void report(const char* format, const char* detail)
 {
     std::printf(format, detail);
@@ -39,6 +29,16 @@ void report(const char* format, const char* detail)
 }
 
 } // namespace
+
+// FNV-1a over the clip's bytes and its length: clips are kept by what they
+// hold, not by where, since the same bytes may sit at several places and a
+// place may later hold other bytes.
+uint64_t HXMixer::defaultClipDigest(const uint8_t* bytes, size_t size)
+{
+    uint64_t hash = 14695981039346656037ull ^ size;
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
 
 HXMixer* HXMixer::instance()
 {
@@ -195,45 +195,104 @@ Mix_Chunk* HXMixer::loadChunk(const uint8_t* bytes, size_t size)
     }
     // A clip played again is not decoded again.
     const uint64_t key = clipDigest(bytes, size);
-    const auto found = kept.find(key);
-    if (found != kept.end()) {
+    if (Mix_Chunk* known = findKept(key, bytes, size)) {
         SDL_RWclose(stream);
-        found->second.lastPlay = ++plays;
-        return found->second.chunk;
+        return known;
     }
     // The stream is closed here rather than by the loader: SDL_mixer leaves
     // it open when the bytes are not a clip it recognises, and a damaged
     // clip would then cost a stream each time it is played.
     // Without an open device the library refuses the clip, as it always has.
-    Mix_Chunk* chunk = deviceOpen && VocDecoder::isVoc(bytes, size) && sampleFormat == kFormatS16 ? decodeVoc(bytes, size)
-                                                                                     : Mix_LoadWAV_RW(stream, 0);
+    // Voice clips never reach the library's decoder or converter, whatever
+    // the device's format: both read past their buffers on damaged clips.
+    Mix_Chunk* chunk = deviceOpen && VocDecoder::isVoc(bytes, size) ? decodeVoc(bytes, size) : Mix_LoadWAV_RW(stream, 0);
     if (!chunk) report("Erreur chargement VOC: %s\n", SDL_GetError());
     SDL_RWclose(stream);
-    if (chunk) keepChunk(key, chunk);
+    if (chunk) keepChunk(key, bytes, size, chunk);
     return chunk;
+}
+
+Mix_Chunk* HXMixer::findKept(uint64_t key, const uint8_t* bytes, size_t size)
+{
+    // The digest only narrows the search: two clips may share one, and the
+    // one played must be the one asked for.
+    const auto [first, last] = kept.equal_range(key);
+    for (auto at = first; at != last; ++at) {
+        const std::vector<uint8_t>& source = at->second.source;
+        if (source.size() != size || (size > 0 && std::memcmp(source.data(), bytes, size) != 0)) continue;
+        at->second.lastPlay = ++plays;
+        return at->second.chunk;
+    }
+    return nullptr;
+}
+
+bool HXMixer::convertSamples(const int16_t* samples, size_t count, uint16_t format, std::vector<uint8_t>& out)
+{
+    const int bits = SDL_AUDIO_BITSIZE(format);
+    const bool isFloat = SDL_AUDIO_ISFLOAT(format);
+    const bool isSigned = SDL_AUDIO_ISSIGNED(format);
+    const bool bigEndian = SDL_AUDIO_ISBIGENDIAN(format);
+    const bool known = isFloat ? bits == 32 && isSigned : bits == 8 || bits == 16 || (bits == 32 && isSigned);
+    if (!known) return false;
+    const size_t width = static_cast<size_t>(bits / 8);
+    out.assign(count * width, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t sample = samples[i];
+        uint32_t word = 0;
+        if (isFloat) {
+            const float value = static_cast<float>(sample) / 32768.0f;
+            std::memcpy(&word, &value, sizeof word);
+        } else if (bits == 8) {
+            word = static_cast<uint8_t>((sample >> 8) + (isSigned ? 0 : 128));
+        } else if (bits == 16) {
+            word = static_cast<uint16_t>(sample + (isSigned ? 0 : 32768));
+        } else {
+            word = static_cast<uint32_t>(sample) << 16;
+        }
+        uint8_t* at = out.data() + i * width;
+        for (size_t b = 0; b < width; ++b) {
+            const size_t shift = 8 * (bigEndian ? width - 1 - b : b);
+            at[b] = static_cast<uint8_t>(word >> shift);
+        }
+    }
+    return true;
+}
+
+bool HXMixer::clipSamples(const uint8_t* bytes, size_t size, int32_t rate, uint16_t format, int32_t channels,
+                          std::vector<uint8_t>& out, std::string& error)
+{
+    std::vector<int16_t> samples;
+    const size_t maxFrames = static_cast<size_t>(kMaxClipSeconds * rate);
+    if (!VocDecoder::decode(bytes, size, rate, channels, maxFrames, samples, error)) return false;
+    if (!convertSamples(samples.data(), samples.size(), format, out)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "audio format 0x%04X is not one SDL defines", unsigned{format});
+        error = text;
+        return false;
+    }
+    return true;
 }
 
 Mix_Chunk* HXMixer::decodeVoc(const uint8_t* bytes, size_t size) const
 {
-    std::vector<int16_t> samples;
+    std::vector<uint8_t> samples;
     std::string error;
-    const size_t maxFrames = static_cast<size_t>(kMaxClipSeconds * sampleRate);
-    if (!VocDecoder::decode(bytes, size, sampleRate, channelCount, maxFrames, samples, error)) {
+    if (!clipSamples(bytes, size, sampleRate, sampleFormat, channelCount, samples, error)) {
         SDL_SetError("%s", error.c_str());
         return nullptr;
     }
     // Freed by Mix_FreeChunk like a chunk the library made: both blocks come
     // from SDL's allocator and the chunk says it owns its buffer.
     auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
-    const size_t bytesOut = samples.size() * sizeof(int16_t);
-    auto* buffer = static_cast<Uint8*>(SDL_malloc(bytesOut));
+    const size_t bytesOut = samples.size();
+    auto* buffer = static_cast<Uint8*>(SDL_malloc(std::max<size_t>(bytesOut, 1)));
     if (!chunk || !buffer) {
         SDL_free(chunk);
         SDL_free(buffer);
         SDL_OutOfMemory();
         return nullptr;
     }
-    std::memcpy(buffer, samples.data(), bytesOut);
+    if (bytesOut > 0) std::memcpy(buffer, samples.data(), bytesOut);
     chunk->allocated = 1;
     chunk->abuf = buffer;
     chunk->alen = static_cast<Uint32>(bytesOut);
@@ -241,10 +300,11 @@ Mix_Chunk* HXMixer::decodeVoc(const uint8_t* bytes, size_t size) const
     return chunk;
 }
 
-void HXMixer::keepChunk(uint64_t key, Mix_Chunk* chunk)
+void HXMixer::keepChunk(uint64_t key, const uint8_t* bytes, size_t size, Mix_Chunk* chunk)
 {
-    kept[key] = KeptChunk{chunk, chunk->alen, ++plays};
-    keptBytes += chunk->alen;
+    KeptChunk entry{chunk, std::vector<uint8_t>(bytes, bytes + size), chunk->alen + size, ++plays};
+    keptBytes += entry.bytes;
+    kept.emplace(key, std::move(entry));
     trimKeptChunks(chunk);
 }
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,7 +53,7 @@ public:
     // expand into hundreds of megabytes of samples.
     static constexpr double kMaxClipSeconds = 60.0;
     // Decoded clips are kept for their next play, up to this many bytes of
-    // samples (about four minutes of the device's output); beyond it the
+    // samples and clip bytes (about four minutes of the device's output); beyond it the
     // least recently played that no channel plays are freed.
     static constexpr size_t kKeptClipBytes = size_t{40} << 20;
 
@@ -137,6 +138,25 @@ public:
                             uint8_t* out);
     static int32_t clampVolume(int32_t volume);
 
+    // --- Clip decoding ---------------------------------------------------
+    // A voice clip as the device plays it: our own decoder's signed 16-bit
+    // samples at `rate` and `channels`, converted to `format` (any of SDL's
+    // integer or float formats, either byte order). The library's own
+    // decoder and converter never see the clip. False with `error` set when
+    // the decoder refuses it or the format is not one SDL defines.
+    static bool clipSamples(const uint8_t* bytes, size_t size, int32_t rate, uint16_t format, int32_t channels,
+                            std::vector<uint8_t>& out, std::string& error);
+    // Writes 16-bit samples in `format`; false (and nothing written) for a
+    // format SDL does not define.
+    static bool convertSamples(const int16_t* samples, size_t count, uint16_t format, std::vector<uint8_t>& out);
+
+    // How kept clips are looked up: a digest of the bytes narrows the search,
+    // the bytes themselves decide. Replaceable so that colliding digests can
+    // be shown to keep clips apart.
+    using ClipDigest = uint64_t (*)(const uint8_t* bytes, size_t size);
+    static uint64_t defaultClipDigest(const uint8_t* bytes, size_t size);
+    ClipDigest clipDigest = &HXMixer::defaultClipDigest;
+
     // --- Views -----------------------------------------------------------
     bool isInitialised() const { return initialised; }
     bool isOpen() const { return deviceOpen; }
@@ -149,7 +169,8 @@ public:
     // Channels with a recorded chunk, and chunks waiting to be freed.
     size_t recordedChannels();
     size_t finishedChunks();
-    // Decoded clips kept for their next play, and their bytes of samples.
+    // Decoded clips kept for their next play, and the bytes they hold (their
+    // samples and the clip bytes they are compared with).
     size_t keptClips() const { return kept.size(); }
     size_t keptClipBytes() const { return keptBytes; }
 
@@ -164,7 +185,8 @@ private:
     Mix_Chunk* decodeVoc(const uint8_t* bytes, size_t size) const;
     // Frees a chunk unless it is kept for later plays.
     void releaseChunk(Mix_Chunk* chunk);
-    void keepChunk(uint64_t key, Mix_Chunk* chunk);
+    void keepChunk(uint64_t key, const uint8_t* bytes, size_t size, Mix_Chunk* chunk);
+    Mix_Chunk* findKept(uint64_t key, const uint8_t* bytes, size_t size);
     void trimKeptChunks(Mix_Chunk* spared);
     bool isKept(Mix_Chunk* chunk) const;
     void recordChunk(int32_t channel, Mix_Chunk* chunk);
@@ -201,13 +223,15 @@ private:
     // Guarded by the process-wide channel lock.
     std::unordered_map<int32_t, Mix_Chunk*> channels;
     std::vector<Mix_Chunk*> finished;
-    // Decoded clips by a digest of their bytes; main thread only.
+    // Decoded clips by a digest of their bytes, each with the bytes it was
+    // decoded from, since two clips may share a digest; main thread only.
     struct KeptChunk {
         Mix_Chunk* chunk = nullptr;
-        size_t bytes = 0;
+        std::vector<uint8_t> source;
+        size_t bytes = 0;  // samples and source together
         uint64_t lastPlay = 0;
     };
-    std::unordered_map<uint64_t, KeptChunk> kept;
+    std::unordered_multimap<uint64_t, KeptChunk> kept;
     size_t keptBytes = 0;
     uint64_t plays = 0;
     MusicTrack* currentTrack = nullptr;

@@ -35,9 +35,9 @@ void BM_ParseNestedIff(benchmark::State& state)
     IffHandlerMap leaves;
     leaves["DATA"] = [&](const uint8_t* data, size_t size) { sum += data[0] + data[size - 1]; };
     IffHandlerMap groups;
-    groups["GRUP"] = [&](const uint8_t* data, size_t size) { IffSaxLexer().parseMemory(data, size, leaves); };
+    groups["GRUP"] = [&](const IffChunk& chunk) { IffSaxLexer().parseMemory(chunk, leaves); };
     IffHandlerMap top;
-    top["ROOT"] = [&](const uint8_t* data, size_t size) { IffSaxLexer().parseMemory(data, size, groups); };
+    top["ROOT"] = [&](const IffChunk& chunk) { IffSaxLexer().parseMemory(chunk, groups); };
 
     for (auto _ : state) {
         IffSaxLexer lexer;
@@ -59,7 +59,7 @@ void BM_ParseNestedCutShortForms(benchmark::State& state)
     size_t leaves = 0;
     IffHandlerMap handlers;
     handlers["LEAF"] = [&](const uint8_t*, size_t) { ++leaves; };
-    handlers["NEST"] = [&](const uint8_t* data, size_t size) { IffSaxLexer().parseMemory(data, size, handlers); };
+    handlers["NEST"] = [&](const IffChunk& chunk) { IffSaxLexer().parseMemory(chunk, handlers); };
     for (auto _ : state) {
         IffSaxLexer lexer;
         lexer.parseMemory(file.data(), file.size(), handlers);

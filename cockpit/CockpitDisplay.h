@@ -204,10 +204,12 @@ public:
     bool advanceEjectFrame(const ShapeSet* set);
     // Frames a radio message stays up.
     static constexpr int kMessageFrames = 400;
-    // This cockpit's counters: the lamps' blink and the ejection art's tick.
-    // A new cockpit (a new flight) starts both afresh.
-    int lampBlinkCounter = 0;
-    int ejectTick = 0;
+    // The lamps' blink and the ejection art's tick. By the game's design
+    // both are the program's, not a cockpit's: one each for the whole run,
+    // never reset, so a later flight's lamps and ejection art go on from
+    // where the last flight left them.
+    static inline int lampBlinkCounter = 0;  // the whole run's, by the game's design; never reset
+    static inline int ejectTick = 0;         // the whole run's, by the game's design; runs on across flights
 
     static constexpr int kHudWidth = 150;
     static constexpr int kHudHeight = 128;

@@ -69,8 +69,8 @@ void HXPalette::parse(const uint8_t* data, size_t size, int32_t formAdjust)
     IffSaxLexer lexer;
     lexer.formAdjust = formAdjust;
     IffHandlerMap handlers;
-    handlers["PALT"] = [this](const uint8_t* d, size_t n) { parsePaltForm(d, n); };
-    handlers["PAL "] = [this](const uint8_t* d, size_t n) { parsePalForm(d, n); };
+    handlers["PALT"] = [this](const IffChunk& c) { parsePaltForm(c); };
+    handlers["PAL "] = [this](const IffChunk& c) { parsePalForm(c); };
     lexer.parseMemory(data, size, std::move(handlers));
 }
 
@@ -90,7 +90,7 @@ bool HXPalette::loadGamePalette(AssetManager& assets)
     return file != nullptr;
 }
 
-void HXPalette::parsePaltForm(const uint8_t* data, size_t size)
+void HXPalette::parsePaltForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     handlers["INFO"] = ignoreChunk;
@@ -99,23 +99,23 @@ void HXPalette::parsePaltForm(const uint8_t* data, size_t size)
     handlers["SKYC"] = ignoreChunk;
     handlers["RANG"] = ignoreChunk;
     handlers["TABL"] = ignoreChunk;
-    handlers["BILD"] = [this](const uint8_t* d, size_t n) { parseBildForm(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    handlers["BILD"] = [this](const IffChunk& c) { parseBildForm(c); };
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXPalette::parsePalForm(const uint8_t* data, size_t size)
+void HXPalette::parsePalForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     handlers["CMAP"] = [this](const uint8_t* d, size_t n) { parseCmap(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXPalette::parseBildForm(const uint8_t* data, size_t size)
+void HXPalette::parseBildForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     handlers["INFO"] = ignoreChunk;
     handlers["TABL"] = ignoreChunk;
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
 void HXPalette::parsePalt(const uint8_t* data, size_t size)

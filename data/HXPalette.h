@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -40,9 +41,9 @@ public:
     void overlay(const uint8_t* source);
 
     // Handlers of the IFF reader, one per FORM type or chunk tag.
-    void parsePaltForm(const uint8_t* data, size_t size);
-    void parsePalForm(const uint8_t* data, size_t size);
-    void parseBildForm(const uint8_t* data, size_t size);
+    void parsePaltForm(const IffChunk& chunk);
+    void parsePalForm(const IffChunk& chunk);
+    void parseBildForm(const IffChunk& chunk);
     void parsePalt(const uint8_t* data, size_t size);
     void parseBlwh(const uint8_t* data, size_t size);
     void parseCmap(const uint8_t* data, size_t size);

@@ -25,83 +25,7 @@ std::string trimmedTag(const std::string& tag)
     return tag.substr(0, std::min(tag.find('\0'), size_t{4}));
 }
 
-// The buffers this thread's lexers are handing to handlers, innermost last,
-// each with how many of its leading bytes came from real data (the rest is
-// zeros the lexer added for a cut-short FORM) and the padding count of the
-// file it belongs to. A nested lexer over such a buffer learns from it where
-// the real bytes end, so neither it nor its own copies touch the zeros, and
-// which file it is in, so padding is counted once for the whole file.
-struct HandedBuffer {
-    const uint8_t* data;
-    size_t size;
-    size_t present;
-    uint64_t* paddingLeft;
-};
-
-std::vector<HandedBuffer>& handedBuffers()
-{
-    thread_local std::vector<HandedBuffer> buffers;
-    return buffers;
-}
-
-// The innermost handed buffer that holds `data`, or null.
-const HandedBuffer* handedBufferHolding(const uint8_t* data)
-{
-    if (!data) return nullptr;
-    const std::vector<HandedBuffer>& buffers = handedBuffers();
-    for (auto b = buffers.rbegin(); b != buffers.rend(); ++b)
-        if (data >= b->data && data < b->data + b->size) return &*b;
-    return nullptr;
-}
-
-// How many leading bytes of [data, data + size) are not known to be zero.
-size_t bytesPresent(const uint8_t* data, size_t size)
-{
-    const HandedBuffer* b = handedBufferHolding(data);
-    if (!b) return size;
-    const size_t start = static_cast<size_t>(data - b->data);
-    const size_t present = b->present > start ? b->present - start : 0;
-    return std::min(present, size);
-}
-
-// Lists a buffer in handedBuffers() for the time of a handler call.
-class HandedScope {
-public:
-    HandedScope(const uint8_t* data, size_t size, size_t present, uint64_t* paddingLeft)
-        : listed_(data != nullptr)
-    {
-        if (listed_) handedBuffers().push_back({data, size, present, paddingLeft});
-    }
-    ~HandedScope()
-    {
-        if (listed_) handedBuffers().pop_back();
-    }
-    HandedScope(const HandedScope&) = delete;
-    HandedScope& operator=(const HandedScope&) = delete;
-
-private:
-    bool listed_;
-};
-
-// Blocks from this size up are taken from the system's pages. Low enough
-// that the padding of many small claims side by side (256 KB each, say)
-// comes from pages too: a heap block of zeros costs its size again in the
-// address sanitizer's bookkeeping, and a freed one stays in its quarantine.
-constexpr size_t kPagedBlock = size_t{64} << 10;
-
 } // namespace
-
-size_t IffSaxLexer::bytesFromFile(const uint8_t* data, size_t size)
-{
-    return data ? bytesPresent(data, size) : 0;
-}
-
-size_t IffSaxLexer::recordBytesFromFile(const uint8_t* data, size_t size, size_t recordSize)
-{
-    if (recordSize == 0) return size;
-    const size_t records = (bytesFromFile(data, size) + recordSize - 1) / recordSize;
-    return std::min(size, records * recordSize);
-}
 
 void setAssetBaseFolder(const std::string& path)
 {
@@ -115,38 +39,23 @@ std::string getAssetBaseFolder()
     return assetBaseFolder();
 }
 
-void IffSaxLexer::FreeBytes::operator()(uint8_t* p) const
-{
-    if (length >= kPagedBlock)
-        ZeroedPages::release(p, length);
-    else
-        std::free(p);
-}
-
-IffSaxLexer::ZeroedBytes IffSaxLexer::zeroedBytes(size_t length)
-{
-    // Large blocks come straight from the system as zero pages, so the zeros
-    // cost nothing until they are written; small ones keep the allocator's
-    // own checks.
-    if (length == 0) return nullptr;
-    void* block = length >= kPagedBlock ? ZeroedPages::allocate(length) : std::calloc(length, 1);
-    if (!block) throw std::bad_alloc();
-    return ZeroedBytes(static_cast<uint8_t*>(block), FreeBytes(length));
-}
-
 IffSaxLexer::IffSaxLexer() = default;
 IffSaxLexer::~IffSaxLexer() = default;
 
 bool IffSaxLexer::parseMemory(const uint8_t* data, size_t size, IffHandlerMap handlers)
 {
-    data_ = data;
-    size_ = data ? size : 0;
-    present_ = bytesPresent(data_, size_);
-    // A buffer handed out by a lexer of this file is part of it; any other
-    // is a file of its own, with padding still to give.
-    const HandedBuffer* outer = handedBufferHolding(data_);
+    return parseMemory(IffChunk::whole(data, size), std::move(handlers));
+}
+
+bool IffSaxLexer::parseMemory(const IffChunk& chunk, IffHandlerMap handlers)
+{
+    data_ = chunk.data;
+    size_ = chunk.data ? chunk.size : 0;
+    present_ = std::min(chunk.bytesFromFile(), size_);
+    // A chunk handed out by a lexer is part of its file; a buffer taken
+    // whole is a file of its own, with padding still to give.
     ownPaddingLeft_ = kMaxPaddedForm;
-    paddingLeft_ = outer ? outer->paddingLeft : &ownPaddingLeft_;
+    paddingLeft_ = chunk.paddingLeft_ ? chunk.paddingLeft_ : &ownPaddingLeft_;
     stream_.setBuffer(data_, size_);
     parseChunks(handlers);
     // Handlers got private copies; nothing refers to the padded copy any more.
@@ -236,7 +145,7 @@ void IffSaxLexer::handleForm(const IffHandlerMap& handlers, uint64_t& offset)
     if (offset == 4 && added > 0 && padded + 8 <= kMaxPaddedForm && added <= *paddingLeft_) {
         *paddingLeft_ -= added;
         const size_t grown = static_cast<size_t>(padded + 8);
-        ZeroedBytes copy = zeroedBytes(grown);
+        ZeroedBytes copy = ZeroedPages::zeroed(grown);
         if (present_ > 0) std::memcpy(copy.get(), data_, present_);
         const size_t position = stream_.getPosition();
         padded_ = std::move(copy);
@@ -264,8 +173,7 @@ void IffSaxLexer::handleForm(const IffHandlerMap& handlers, uint64_t& offset)
         const size_t length = static_cast<size_t>(std::min<uint64_t>(body, left));
         size_t present = 0;
         ZeroedBytes copy = copyOut(length, present);
-        const HandedScope listed(copy.get(), length, present, paddingLeft_);
-        handler->second(copy.get(), length);
+        handler->second(IffChunk(copy.get(), length, present, paddingLeft_));
         offset += length;
     } else {
         std::printf("%s not handled\n", trimmedTag(type).c_str());
@@ -289,14 +197,13 @@ void IffSaxLexer::handleChunk(const IffHandlerMap& handlers, const std::string& 
     const auto handler = handlers.find(key);
     if (handler != handlers.end()) {
         if (length == 0) {
-            handler->second(nullptr, 0);
+            handler->second(IffChunk(nullptr, 0, 0, paddingLeft_));
             return;
         }
         size_t present = 0;
         ZeroedBytes copy = copyOut(static_cast<size_t>(length), present);
         if (length & 1) skipPadding(key, offset);
-        const HandedScope listed(copy.get(), static_cast<size_t>(length), present, paddingLeft_);
-        handler->second(copy.get(), static_cast<size_t>(length));
+        handler->second(IffChunk(copy.get(), static_cast<size_t>(length), present, paddingLeft_));
         offset += length;
     } else {
         std::printf("%s not handled\n", key.c_str());
@@ -327,7 +234,7 @@ IffSaxLexer::ZeroedBytes IffSaxLexer::copyOut(size_t length, size_t& present)
 {
     present = 0;
     if (length == 0) return nullptr;
-    ZeroedBytes copy = zeroedBytes(length);
+    ZeroedBytes copy = ZeroedPages::zeroed(length);
     const size_t before = stream_.getPosition();
     // Bytes past present_ are known zeros: they are passed over, not copied.
     const size_t real = before < present_ ? std::min(length, present_ - before) : 0;

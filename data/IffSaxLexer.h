@@ -1,17 +1,14 @@
 #pragma once
 #include "data/ByteStream.h"
+#include "data/IffChunk.h"
+#include "data/IffChunkHandler.h"
+#include "platform/ZeroedPages.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-// A chunk handler receives a private copy of the chunk's bytes, valid only for
-// the call (data is null when size is 0).
-using IffChunkHandler = std::function<void(const uint8_t* data, size_t size)>;
 
 // One FORM level of a reader: chunk tag or FORM type to handler, matched byte
 // for byte. Readers bind member functions of the reading object.
@@ -38,12 +35,13 @@ std::string getAssetBaseFolder();
 // allocations beyond what the buffer (or the bounded zero padding) holds.
 //
 // The zeros that padding adds are counted for the whole file, not for each
-// FORM: a lexer over a buffer that another lexer of this thread handed to a
-// handler belongs to the same file, and the FORMs of all of them together may
-// add at most kMaxPaddedForm zeros beyond the bytes they were given. A FORM
-// whose padding no longer fits is cut to the bytes present, as one beyond the
-// limit always was. Nested FORMs that claim no more than the FORM around them
-// (a file cut short, however deep) add nothing and get their full lengths.
+// FORM: a chunk a handler is given carries the count of its file, and a
+// lexer run over that chunk goes on with it, so the FORMs of the whole file
+// may add at most kMaxPaddedForm zeros beyond the bytes they were given. A
+// FORM whose padding no longer fits is cut to the bytes present, as one
+// beyond the limit always was. Nested FORMs that claim no more than the FORM
+// around them (a file cut short, however deep) add nothing and get their
+// full lengths.
 class IffSaxLexer {
 public:
     IffSaxLexer();
@@ -51,8 +49,13 @@ public:
     IffSaxLexer(const IffSaxLexer&) = delete;
     IffSaxLexer& operator=(const IffSaxLexer&) = delete;
 
-    // Parses a buffer the caller owns. Always true: damage is reported, not refused.
+    // Parses a buffer the caller owns, taken whole as a file of its own.
+    // Always true: damage is reported, not refused.
     bool parseMemory(const uint8_t* data, size_t size, IffHandlerMap handlers);
+    // Parses the bytes a handler was given, as part of the file they came
+    // from: the zeros of a cut-short FORM are known as such, and padding is
+    // counted against that file.
+    bool parseMemory(const IffChunk& chunk, IffHandlerMap handlers);
 
     // Reads a whole file and parses it. A name without '/' or '\' is taken
     // from the asset base folder. False when the file cannot be read.
@@ -71,30 +74,8 @@ public:
     // present. Also the most zeros that padding adds to one file in all.
     static constexpr uint64_t kMaxPaddedForm = 64u * 1024u * 1024u;
 
-    // For a buffer a handler was given: how many of its leading bytes came
-    // from the file. The rest are zeros the lexer added because a FORM was
-    // cut short. Readers of record lists stop there, so that a cut-short file
-    // costs time and memory in proportion to what it holds, not to the sizes
-    // it claims. Any other buffer is taken whole.
-    static size_t bytesFromFile(const uint8_t* data, size_t size);
-
-    // The part of a handler's buffer that a reader of fixed-size records
-    // reads: whole records up to the last one that has at least one byte
-    // from the file (records made only of the padding say nothing).
-    static size_t recordBytesFromFile(const uint8_t* data, size_t size, size_t recordSize);
-
 private:
-    // Zero-filled blocks: small ones from calloc, large ones straight from
-    // the system's pages (ZeroedPages), so that zeros never written cost
-    // nothing, under the sanitizers as well. The deleter knows which.
-    struct FreeBytes {
-        FreeBytes() : length(0) {}
-        explicit FreeBytes(size_t blockLength) : length(blockLength) {}
-        void operator()(uint8_t* p) const;
-        size_t length;
-    };
-    using ZeroedBytes = std::unique_ptr<uint8_t[], FreeBytes>;
-    static ZeroedBytes zeroedBytes(size_t length);
+    using ZeroedBytes = ZeroedPages::Block;
 
     void handleForm(const IffHandlerMap& handlers, uint64_t& offset);
     void handleChunk(const IffHandlerMap& handlers, const std::string& tag, uint64_t& offset);
@@ -115,7 +96,7 @@ private:
     ZeroedBytes padded_;                 // the zero-padded copy of a cut-short FORM
     // The zeros padding may still add to the file being parsed: this
     // lexer's own count when the buffer is a file of its own, else the count
-    // of the lexer that began the file.
+    // carried by the chunk it was given.
     uint64_t ownPaddingLeft_ = kMaxPaddedForm;
     uint64_t* paddingLeft_ = &ownPaddingLeft_;
 };

@@ -1,12 +1,16 @@
 #include "formats/CompProgram.h"
 
 #include "data/ByteStream.h"
-#include "data/IffSaxLexer.h"
+#include "data/IffChunk.h"
+
+#include <algorithm>
 
 #include <cstdio>
 
-CompProgram CompProgram::read(const uint8_t* data, size_t size)
+CompProgram CompProgram::read(const IffChunk& chunk)
 {
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.size;
     CompProgram program;
     ByteStream stream(data, data ? size : 0);
     program.name = stream.readString(8);
@@ -25,7 +29,7 @@ CompProgram CompProgram::read(const uint8_t* data, size_t size)
     // In a file cut short, the chunk ends in zeros that pad it up to the size
     // it claims (up to 64 MB); each would read as an instruction of opcode 0.
     // Instructions end with the last one that begins in the file's own bytes.
-    const size_t fromFile = IffSaxLexer::bytesFromFile(data, stream.getSize());
+    const size_t fromFile = std::min(chunk.bytesFromFile(), stream.getSize());
     while (stream.getPosition() < stream.getSize() && stream.getPosition() < fromFile) {
         CompInstruction ins = CompInstruction::decode(stream);
         const bool end = ins.opcode == kCompOpcodeEnd;

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "formats/CompInstruction.h"
 
 #include <cstddef>
@@ -25,7 +26,7 @@ struct CompProgram {
     // Reads one program chunk: the header, then instructions up to and
     // including the end instruction (bytes after it are not read) or to the
     // end of the chunk.
-    static CompProgram read(const uint8_t* data, size_t size);
+    static CompProgram read(const IffChunk& chunk);
 
     // Prints the program's listing on standard output: its header, then one
     // line per instruction with its arguments as read, and for three or four

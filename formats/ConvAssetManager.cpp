@@ -75,45 +75,45 @@ void ConvAssetManager::init()
     openArchive(optShapes, assets->optShapesPakPath, "OPTSHPS.PAK");
     openArchive(optPalettes, assets->optPalettesPakPath, "OPTPALS.PAK");
     if (const TreEntry* entry = assets->getEntryByName(assets->convDataIffPath))
-        parseConvData(entry->data, entry->size);
+        parseConvData(IffChunk::whole(entry->data, entry->size));
 }
 
-void ConvAssetManager::parseConvData(const uint8_t* data, size_t size)
+void ConvAssetManager::parseConvData(const IffChunk& chunk)
 {
     auto container = [this](void (ConvAssetManager::*record)(const uint8_t*, size_t)) {
-        return [this, record](const uint8_t* body, size_t length) {
+        return [this, record](const IffChunk& c) {
             IffSaxLexer lexer;
-            lexer.parseMemory(body, length,
+            lexer.parseMemory(c,
                               {{"DATA", [this, record](const uint8_t* d, size_t n) { (this->*record)(d, n); }}});
         };
     };
     IffHandlerMap top;
-    top["BCKS"] = [this](const uint8_t* body, size_t length) {
+    top["BCKS"] = [this](const IffChunk& c) {
         IffSaxLexer lexer;
-        lexer.parseMemory(body, length,
-                          {{"BACK", [this](const uint8_t* d, size_t n) { readBackground(d, n); }}});
+        lexer.parseMemory(c,
+                          {{"BACK", [this](const IffChunk& c) { readBackground(c); }}});
     };
     top["FACE"] = container(&ConvAssetManager::readFace);
     top["FIGR"] = container(&ConvAssetManager::readFigure);
     top["PFIG"] = container(&ConvAssetManager::readFigurePalette);
     top["FCPL"] = container(&ConvAssetManager::readFacePalette);
-    top["FGPL"] = [](const uint8_t* body, size_t length) {
-        if (length <= 8) return;
+    top["FGPL"] = [](const IffChunk& c) {
+        if (c.size <= 8) return;
         IffSaxLexer lexer;
-        lexer.parseMemory(body, length, {{"DATA", [](const uint8_t*, size_t) {}}});
+        lexer.parseMemory(c, {{"DATA", [](const uint8_t*, size_t) {}}});
     };
     IffSaxLexer lexer;
-    lexer.parseMemory(data, size, std::move(top));
+    lexer.parseMemory(chunk, std::move(top));
 }
 
-void ConvAssetManager::readBackground(const uint8_t* data, size_t size)
+void ConvAssetManager::readBackground(const IffChunk& chunk)
 {
     ownedLocations.push_back(std::make_unique<ConvLocation>());
     currentLocation = ownedLocations.back().get();
     IffSaxLexer lexer;
-    lexer.parseMemory(data, size,
+    lexer.parseMemory(chunk,
                       {{"INFO", [this](const uint8_t* d, size_t n) { readBackgroundInfo(d, n); }},
-                       {"DATA", [this](const uint8_t* d, size_t n) { readBackgroundLayers(d, n); }}});
+                       {"DATA", [this](const IffChunk& c) { readBackgroundLayers(c); }}});
     locations[currentLocation->name] = currentLocation;
     currentLocation = nullptr;
 }
@@ -124,17 +124,17 @@ void ConvAssetManager::readBackgroundInfo(const uint8_t* data, size_t size)
     currentLocation->name = nameField(data, size, kMaxNameLength);
 }
 
-void ConvAssetManager::readBackgroundLayers(const uint8_t* data, size_t size)
+void ConvAssetManager::readBackgroundLayers(const IffChunk& chunk)
 {
-    if (!data || size < kLayerRecordSize) return;
+    if (!chunk.data || chunk.size < kLayerRecordSize) return;
     // Layers are read as far as the file holds them: in a file cut short the
     // zeros that pad the chunk to its claimed size would each become a blank
     // layer (millions of them for a few bytes).
-    const size_t held = IffSaxLexer::recordBytesFromFile(data, size, kLayerRecordSize);
+    const size_t held = chunk.recordBytesFromFile(kLayerRecordSize);
     const size_t count = held / kLayerRecordSize;
     if (count == 1) std::printf("Warning: Background %8s has only 1 layer.\n", currentLocation->name.c_str());
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* record = data + i * kLayerRecordSize;
+        const uint8_t* record = chunk.data + i * kLayerRecordSize;
         addLocationLayer(record[0], record[1], record[2]);
     }
 }

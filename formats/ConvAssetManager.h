@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "data/PakArchive.h"
 #include "formats/OwnedShapeSet.h"
 
@@ -70,7 +71,7 @@ public:
     // Reads the records of a CONVDATA file whose bytes the caller owns (the
     // archives it names must be open already). Every damage is survived: a
     // record that names nothing usable gets blank pictures.
-    void parseConvData(const uint8_t* data, size_t size);
+    void parseConvData(const IffChunk& chunk);
 
     // Lookups by name (byte for byte). None returns null: a name the store
     // does not know is reported once and answered with a shared dummy record,
@@ -98,9 +99,9 @@ public:
 private:
     void openArchive(PakArchive& archive, const std::string& path, const char* name);
 
-    void readBackground(const uint8_t* data, size_t size);
+    void readBackground(const IffChunk& chunk);
     void readBackgroundInfo(const uint8_t* data, size_t size);
-    void readBackgroundLayers(const uint8_t* data, size_t size);
+    void readBackgroundLayers(const IffChunk& chunk);
     void addLocationLayer(uint8_t source, uint8_t pictureIndex, uint8_t paletteIndex);
     RLEShape* readLayerPicture(const PakEntry& entry, uint8_t pictureIndex);
     void readFace(const uint8_t* data, size_t size);

@@ -123,7 +123,7 @@ void HXArea::readBlockAverages(const PakEntry& entry)
 void HXArea::readHeader(const PakEntry& entry)
 {
     // Version and information chunks say nothing the game uses.
-    walkForm(entry.data, entry.size, {{"VERS", ignoreChunk}, {"INFO", ignoreChunk}});
+    walkForm(IffChunk::whole(entry.data, entry.size), {{"VERS", ignoreChunk}, {"INFO", ignoreChunk}});
 }
 
 void HXArea::readBlocks(int level, const PakEntry& entry, int side)

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "data/RLEShape.h"
 #include "data/ShapeSet.h"
 #include "formats/CockpitRecords.h"
@@ -47,18 +48,18 @@ public:
     HXPlaque plaques;
 
 private:
-    void parseCkptForm(const uint8_t* data, size_t size);
-    void parseRealForm(const uint8_t* data, size_t size);
-    void parseChudForm(const uint8_t* data, size_t size);
-    void parseMoniForm(const uint8_t* data, size_t size);
-    void parseMfdsForm(const uint8_t* data, size_t size);
-    void parseInstForm(const uint8_t* data, size_t size);
-    void parseRadarForm(const uint8_t* data, size_t size);
-    void parseRadarShapes(const uint8_t* data, size_t size);
-    void parsePanelForm(const uint8_t* data, size_t size, CockpitPanel& panel, bool warnings);
-    void readArt(const uint8_t* data, size_t size);
-    void readObject(const uint8_t* data, size_t size);
-    void readNormalShape(const uint8_t* data, size_t size);
+    void parseCkptForm(const IffChunk& chunk);
+    void parseRealForm(const IffChunk& chunk);
+    void parseChudForm(const IffChunk& chunk);
+    void parseMoniForm(const IffChunk& chunk);
+    void parseMfdsForm(const IffChunk& chunk);
+    void parseInstForm(const IffChunk& chunk);
+    void parseRadarForm(const IffChunk& chunk);
+    void parseRadarShapes(const IffChunk& chunk);
+    void parsePanelForm(const IffChunk& chunk, CockpitPanel& panel, bool warnings);
+    void readArt(const IffChunk& chunk);
+    void readObject(const IffChunk& chunk);
+    void readNormalShape(const IffChunk& chunk);
     void readPlaques();
 
     ShapeStore store_;

@@ -38,6 +38,12 @@ IffChunkHandler bind(Object* object, void (Object::*handler)(const uint8_t*, siz
     return [object, handler](const uint8_t* data, size_t size) { (object->*handler)(data, size); };
 }
 
+template <class Object>
+IffChunkHandler bind(Object* object, void (Object::*handler)(const IffChunk&))
+{
+    return [object, handler](const IffChunk& chunk) { (object->*handler)(chunk); };
+}
+
 // (u, v) pairs stored as bytes, or as 16-bit values of which only the low byte counts.
 template <size_t Corners>
 void readUv(ByteStream& s, uint8_t (&uv)[Corners][2], bool wide)
@@ -50,18 +56,18 @@ void readUv(ByteStream& s, uint8_t (&uv)[Corners][2], bool wide)
 // short the list ends with the last record that has a byte from the file:
 // the zeros padding it up to the size it claims (up to 64 MB) are not
 // records, and reading them as such would cost seconds and gigabytes.
-size_t recordCount(const uint8_t* data, size_t size, size_t recordSize)
+size_t recordCount(const IffChunk& chunk, size_t recordSize)
 {
-    return IffSaxLexer::recordBytesFromFile(data, size, recordSize) / recordSize;
+    return chunk.recordBytesFromFile(recordSize) / recordSize;
 }
 
 // Each whole record of `recordSize` bytes, in order, from one stream; a last
 // record cut short is left unread.
 template <class ReadRecord>
-void forEachRecord(const uint8_t* data, size_t size, size_t recordSize, ReadRecord readRecord)
+void forEachRecord(const IffChunk& chunk, size_t recordSize, ReadRecord readRecord)
 {
-    ByteStream s(data, size);
-    const size_t count = recordCount(data, size, recordSize);
+    ByteStream s(chunk.data, chunk.size);
+    const size_t count = recordCount(chunk, recordSize);
     for (size_t i = 0; i < count; ++i) readRecord(s);
 }
 
@@ -104,16 +110,16 @@ AssetManager* HXEntity::assets()
 void HXEntity::parse(const uint8_t* data, size_t size, const std::string& entityName)
 {
     name = entityName;
-    walkForm(data, size, {{"REAL", bind(this, &HXEntity::parseRealForm)}});
+    walkForm(IffChunk::whole(data, size), {{"REAL", bind(this, &HXEntity::parseRealForm)}});
     computeBoundingBox();
     computePlanformArea();
 }
 
 // ---- Appearance forms -------------------------------------------------------
 
-void HXEntity::parseRealForm(const uint8_t* data, size_t size)
+void HXEntity::parseRealForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"APPR", bind(this, &HXEntity::parseApprForm)},
              {"OBJT", bind(this, &HXEntity::parseObjtForm)},
@@ -121,9 +127,9 @@ void HXEntity::parseRealForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseApprForm(const uint8_t* data, size_t size)
+void HXEntity::parseApprForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"POLY", bind(this, &HXEntity::parsePolyForm)},
              {"AFTB", bind(this, &HXEntity::parsePolyForm)},
@@ -131,9 +137,9 @@ void HXEntity::parseApprForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parsePolyForm(const uint8_t* data, size_t size)
+void HXEntity::parsePolyForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"INFO", ignoreChunk},
              {"VERT", bind(this, &HXEntity::parseVert)},
@@ -146,15 +152,15 @@ void HXEntity::parsePolyForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseDetaForm(const uint8_t* data, size_t size)
+void HXEntity::parseDetaForm(const IffChunk& chunk)
 {
     const IffChunkHandler level = bind(this, &HXEntity::parseLevel);
-    walkForm(data, size, {{"LVL0", level}, {"LVL1", level}, {"LVL2", level}, {"LVL3", level}});
+    walkForm(chunk, {{"LVL0", level}, {"LVL1", level}, {"LVL2", level}, {"LVL3", level}});
 }
 
-void HXEntity::parseTrisForm(const uint8_t* data, size_t size)
+void HXEntity::parseTrisForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"VTRI", bind(this, &HXEntity::parseVtri)},
              {"FACE", bind(this, &HXEntity::parseTriangleFaces)},
@@ -164,18 +170,18 @@ void HXEntity::parseTrisForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseQuadForm(const uint8_t* data, size_t size)
+void HXEntity::parseQuadForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"FACE", bind(this, &HXEntity::parseQuadFaces)},
              {"MAPS", bind(this, &HXEntity::parseQuadMaps)},
          });
 }
 
-void HXEntity::parseTxmsForm(const uint8_t* data, size_t size)
+void HXEntity::parseTxmsForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"INFO", ignoreChunk},
              {"TXMP", bind(this, &HXEntity::parseTxmp)},
@@ -183,9 +189,9 @@ void HXEntity::parseTxmsForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseAnimForm(const uint8_t* data, size_t size)
+void HXEntity::parseAnimForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"INFO", ignoreChunk},
              {"SEQU", ignoreChunk},
@@ -196,10 +202,12 @@ void HXEntity::parseAnimForm(const uint8_t* data, size_t size)
 // ---- Appearance chunks ------------------------------------------------------
 // A chunk holds whole records; bytes after the last one are ignored.
 
-void HXEntity::parseVert(const uint8_t* data, size_t size)
+void HXEntity::parseVert(const IffChunk& chunk)
 {
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.size;
     ByteStream s(data, size);
-    const size_t count = recordCount(data, size, kVertexRecord);
+    const size_t count = recordCount(chunk, kVertexRecord);
     vertices.reserve(vertices.size() + count);
     for (size_t i = 0; i < count; ++i) {
         const float a = s.readFixed24_8();
@@ -209,22 +217,24 @@ void HXEntity::parseVert(const uint8_t* data, size_t size)
     }
 }
 
-void HXEntity::parseLevel(const uint8_t* data, size_t size)
+void HXEntity::parseLevel(const IffChunk& chunk)
 {
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.size;
     if (size < kLevelHeader) return;
     ByteStream s(data, size);
     DetailLevel level;
     level.distance = s.readUInt32();
-    const size_t count = std::min(recordCount(data + kLevelHeader, size - kLevelHeader, 2), DetailLevel::kMaxFaces);
+    const size_t count = std::min(recordCount(chunk.part(kLevelHeader, size - kLevelHeader), 2), DetailLevel::kMaxFaces);
     level.faceIds.reserve(count);
     for (size_t i = 0; i < count; ++i) level.faceIds.push_back(s.readUShort());
     level.faceCount = static_cast<uint16_t>(count);
     detailLevels.push_back(std::move(level));
 }
 
-void HXEntity::parseTriangleFaces(const uint8_t* data, size_t size)
+void HXEntity::parseTriangleFaces(const IffChunk& chunk)
 {
-    forEachRecord(data, size, kTriangleFaceRecord, [&](ByteStream& s) {
+    forEachRecord(chunk, kTriangleFaceRecord, [&](ByteStream& s) {
         EntityTriangle t;
         t.style = s.readByte();
         t.colour = s.readByte();
@@ -233,9 +243,9 @@ void HXEntity::parseTriangleFaces(const uint8_t* data, size_t size)
     });
 }
 
-void HXEntity::parseVtri(const uint8_t* data, size_t size)
+void HXEntity::parseVtri(const IffChunk& chunk)
 {
-    forEachRecord(data, size, kVtriRecord, [&](ByteStream& s) {
+    forEachRecord(chunk, kVtriRecord, [&](ByteStream& s) {
         EntityTriangle t;
         t.style = s.readByte();
         for (uint16_t& v : t.vertices) v = s.readByte();
@@ -247,9 +257,9 @@ void HXEntity::parseVtri(const uint8_t* data, size_t size)
     });
 }
 
-void HXEntity::parseUvxy(const uint8_t* data, size_t size)
+void HXEntity::parseUvxy(const IffChunk& chunk)
 {
-    forEachRecord(data, size, kUvxyRecord, [&](ByteStream& s) {
+    forEachRecord(chunk, kUvxyRecord, [&](ByteStream& s) {
         UvMap m;
         m.triangleIndex = s.readByte();
         m.textureIndex = s.readByte();
@@ -258,9 +268,9 @@ void HXEntity::parseUvxy(const uint8_t* data, size_t size)
     });
 }
 
-void HXEntity::parseTriangleMaps(const uint8_t* data, size_t size)
+void HXEntity::parseTriangleMaps(const IffChunk& chunk)
 {
-    forEachRecord(data, size, kTriangleMapRecord, [&](ByteStream& s) {
+    forEachRecord(chunk, kTriangleMapRecord, [&](ByteStream& s) {
         UvMap m;
         m.triangleIndex = s.readUShort();
         m.textureIndex = s.readUShort();
@@ -269,9 +279,9 @@ void HXEntity::parseTriangleMaps(const uint8_t* data, size_t size)
     });
 }
 
-void HXEntity::parseQuadFaces(const uint8_t* data, size_t size)
+void HXEntity::parseQuadFaces(const IffChunk& chunk)
 {
-    forEachRecord(data, size, kQuadFaceRecord, [&](ByteStream& s) {
+    forEachRecord(chunk, kQuadFaceRecord, [&](ByteStream& s) {
         EntityQuad q;
         q.style = s.readByte();
         q.colour = s.readByte();
@@ -280,9 +290,9 @@ void HXEntity::parseQuadFaces(const uint8_t* data, size_t size)
     });
 }
 
-void HXEntity::parseQuadMaps(const uint8_t* data, size_t size)
+void HXEntity::parseQuadMaps(const IffChunk& chunk)
 {
-    forEachRecord(data, size, kQuadMapRecord, [&](ByteStream& s) {
+    forEachRecord(chunk, kQuadMapRecord, [&](ByteStream& s) {
         QuadUvMap m;
         m.quadIndex = s.readUShort();
         m.textureIndex = s.readUShort();
@@ -291,11 +301,11 @@ void HXEntity::parseQuadMaps(const uint8_t* data, size_t size)
     });
 }
 
-void HXEntity::parseAttr(const uint8_t* data, size_t size)
+void HXEntity::parseAttr(const IffChunk& chunk)
 {
     // Records are numbered per type letter, from 0 again in every chunk.
     std::array<uint16_t, 256> next{};
-    forEachRecord(data, size, kAttrRecord, [&](ByteStream& s) {
+    forEachRecord(chunk, kAttrRecord, [&](ByteStream& s) {
         const uint16_t faceId = s.readUShort();
         FaceAttribute a;
         a.type = s.readByte();
@@ -307,22 +317,22 @@ void HXEntity::parseAttr(const uint8_t* data, size_t size)
     });
 }
 
-void HXEntity::parseTxmp(const uint8_t* data, size_t size)
+void HXEntity::parseTxmp(const IffChunk& chunk)
 {
-    if (std::unique_ptr<TextureImage> image = readStillTexture(data, size)) textures.push_back(std::move(image));
+    if (std::unique_ptr<TextureImage> image = readStillTexture(chunk)) textures.push_back(std::move(image));
 }
 
-void HXEntity::parseTxma(const uint8_t* data, size_t size)
+void HXEntity::parseTxma(const IffChunk& chunk)
 {
-    if (std::unique_ptr<TextureImage> image = readAnimatedTexture(data, size)) textures.push_back(std::move(image));
+    if (std::unique_ptr<TextureImage> image = readAnimatedTexture(chunk)) textures.push_back(std::move(image));
 }
 
-void HXEntity::parseShap(const uint8_t* data, size_t size)
+void HXEntity::parseShap(const IffChunk& chunk)
 {
-    if (size == 0) return;
+    if (chunk.size == 0) return;
     // Read again for every chunk: the frames take the palette of the moment.
     const HXPalette palette = spritePalette(assets());
-    SpriteFrames frames = readSpriteFrames(data, size, palette.colors());
+    SpriteFrames frames = readSpriteFrames(chunk, palette.colors());
     for (auto& frame : frames.frames) animationFrames.push_back(std::move(frame));
     animationShapes.push_back(std::move(frames.shapeSet));
     frameSources_.push_back(std::move(frames.source));
@@ -461,19 +471,19 @@ constexpr size_t kHptsRecord = 13;
 
 } // namespace
 
-void HXEntity::parseObjtForm(const uint8_t* data, size_t size)
+void HXEntity::parseObjtForm(const IffChunk& chunk)
 {
     // Sub-forms that set the kind and read their body, and those that only set it.
-    const auto reading = [this](uint32_t code, void (HXEntity::*handler)(const uint8_t*, size_t)) -> IffChunkHandler {
-        return [this, code, handler](const uint8_t* body, size_t length) {
+    const auto reading = [this](uint32_t code, void (HXEntity::*handler)(const IffChunk&)) -> IffChunkHandler {
+        return [this, code, handler](const IffChunk& body) {
             kind = code;
-            (this->*handler)(body, length);
+            (this->*handler)(body);
         };
     };
     const auto kindOnly = [this](uint32_t code) -> IffChunkHandler {
         return [this, code](const uint8_t*, size_t) { kind = code; };
     };
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"INFO", ignoreChunk},
              {"EXTE", ignoreChunk},
@@ -494,10 +504,10 @@ void HXEntity::parseObjtForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseJetpForm(const uint8_t* data, size_t size)
+void HXEntity::parseJetpForm(const IffChunk& chunk)
 {
     kind = kEntityJet;
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"DEST", bind(this, &HXEntity::parseDest)},
@@ -518,9 +528,9 @@ void HXEntity::parseJetpForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseGrndForm(const uint8_t* data, size_t size)
+void HXEntity::parseGrndForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"DEST", bind(this, &HXEntity::parseDest)},
@@ -531,9 +541,9 @@ void HXEntity::parseGrndForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseOrntForm(const uint8_t* data, size_t size)
+void HXEntity::parseOrntForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"DEST", bind(this, &HXEntity::parseDest)},
@@ -544,9 +554,9 @@ void HXEntity::parseOrntForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseSwpnForm(const uint8_t* data, size_t size)
+void HXEntity::parseSwpnForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"DEST", bind(this, &HXEntity::parseDest)},
@@ -560,18 +570,18 @@ void HXEntity::parseSwpnForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseAftbForm(const uint8_t* data, size_t size)
+void HXEntity::parseAftbForm(const IffChunk& chunk)
 {
     // Its appearance goes into the entity's own mesh.
-    const IffChunkHandler appearance = [this](const uint8_t* body, size_t length) {
-        walkForm(body, length, {{"AFTB", bind(this, &HXEntity::parsePolyForm)}});
+    const IffChunkHandler appearance = [this](const IffChunk& c) {
+        walkForm(c, {{"AFTB", bind(this, &HXEntity::parsePolyForm)}});
     };
-    walkForm(data, size, {{"APPR", appearance}, {"EXTE", ignoreChunk}});
+    walkForm(chunk, {{"APPR", appearance}, {"EXTE", ignoreChunk}});
 }
 
-void HXEntity::parseMissForm(const uint8_t* data, size_t size)
+void HXEntity::parseMissForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"WDAT", bind(this, &HXEntity::parseWdat)},
@@ -584,9 +594,9 @@ void HXEntity::parseMissForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseBombForm(const uint8_t* data, size_t size)
+void HXEntity::parseBombForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"WDAT", bind(this, &HXEntity::parseWdat)},
@@ -599,9 +609,9 @@ void HXEntity::parseBombForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseTrcrForm(const uint8_t* data, size_t size)
+void HXEntity::parseTrcrForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"WDAT", bind(this, &HXEntity::parseWdat)},
@@ -615,9 +625,9 @@ void HXEntity::parseTrcrForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parsePodrForm(const uint8_t* data, size_t size)
+void HXEntity::parsePodrForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"EXPL", bind(this, &HXEntity::parseExpl)},
              {"WDAT", bind(this, &HXEntity::parseWdat)},
@@ -628,9 +638,9 @@ void HXEntity::parsePodrForm(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseAircraftDynamics(const uint8_t* data, size_t size)
+void HXEntity::parseAircraftDynamics(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"DYNM", bind(this, &HXEntity::parseDynm)},
              {"STBL", bind(this, &HXEntity::parseStbl)},
@@ -642,9 +652,9 @@ void HXEntity::parseAircraftDynamics(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseWeaponDynamics(const uint8_t* data, size_t size)
+void HXEntity::parseWeaponDynamics(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"DYNM", bind(this, &HXEntity::parseDynm)},
              {"MISS", bind(this, &HXEntity::parseMissileData)},
@@ -654,9 +664,9 @@ void HXEntity::parseWeaponDynamics(const uint8_t* data, size_t size)
          });
 }
 
-void HXEntity::parseWeapForm(const uint8_t* data, size_t size)
+void HXEntity::parseWeapForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"WPNS", bind(this, &HXEntity::parseWpns)},
              {"HPTS", bind(this, &HXEntity::parseHpts)},
@@ -717,9 +727,9 @@ void HXEntity::parseDest(const uint8_t* data, size_t size)
     destroyed = std::move(named.entity);
 }
 
-void HXEntity::parseChld(const uint8_t* data, size_t size)
+void HXEntity::parseChld(const IffChunk& chunk)
 {
-    forEachRecord(data, size, kChildRecord, [&](ByteStream& s) {
+    forEachRecord(chunk, kChildRecord, [&](ByteStream& s) {
         NamedObject named = loadNamedObject(s);
         auto child = std::make_unique<ChildObject>();
         readOffset(s, child->offset);
@@ -731,28 +741,32 @@ void HXEntity::parseChld(const uint8_t* data, size_t size)
     });
 }
 
-void HXEntity::parseDamg(const uint8_t* data, size_t size)
+void HXEntity::parseDamg(const IffChunk& chunk)
 {
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.size;
     // Up to two bytes it is the hit points; longer, a body of damage tables.
     if (size >= 3) {
-        parseDamageTable(data, size);
+        parseDamageTable(chunk);
         return;
     }
     ByteStream s(data, size);
     hitPoints = s.readByte();
 }
 
-void HXEntity::parseDamageTable(const uint8_t* data, size_t size)
+void HXEntity::parseDamageTable(const IffChunk& chunk)
 {
-    walkForm(data, size, {{"SYSM", bind(this, &HXEntity::parseSysm)}});
+    walkForm(chunk, {{"SYSM", bind(this, &HXEntity::parseSysm)}});
 }
 
-void HXEntity::parseSysm(const uint8_t* data, size_t size)
+void HXEntity::parseSysm(const IffChunk& chunk)
 {
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.size;
     if (size < 2) return;
     ByteStream s(data, size);
     damageTotal = s.readShort();
-    const size_t count = recordCount(data + 2, size - 2, kSysmRecord);
+    const size_t count = recordCount(chunk.part(2, size - 2), kSysmRecord);
     for (size_t i = 0; i < count; ++i) {
         const uint16_t points = s.readUShort();
         const std::string system = s.readString(kNameField);
@@ -897,9 +911,9 @@ void HXEntity::parseMissileData(const uint8_t* data, size_t size)
     missileData = std::move(m);
 }
 
-void HXEntity::parseWpns(const uint8_t* data, size_t size)
+void HXEntity::parseWpns(const IffChunk& chunk)
 {
-    forEachRecord(data, size, kWpnsRecord, [&](ByteStream& s) {
+    forEachRecord(chunk, kWpnsRecord, [&](ByteStream& s) {
         auto weapon = std::make_unique<EntityWeapon>();
         weapon->count = s.readShort();
         NamedObject named = loadNamedObject(s);
@@ -909,9 +923,9 @@ void HXEntity::parseWpns(const uint8_t* data, size_t size)
     });
 }
 
-void HXEntity::parseHpts(const uint8_t* data, size_t size)
+void HXEntity::parseHpts(const IffChunk& chunk)
 {
-    forEachRecord(data, size, kHptsRecord, [&](ByteStream& s) {
+    forEachRecord(chunk, kHptsRecord, [&](ByteStream& s) {
         auto point = std::make_unique<Hardpoint>();
         point->id = s.readByte();
         readOffset(s, point->offset);

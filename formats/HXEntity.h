@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "data/Quaternion.h"
 #include "data/ShapeSet.h"
 #include "data/Vector3.h"
@@ -42,7 +43,7 @@ public:
     // Reads an aircraft sub-form's body, or a loadout file's top-level chunks,
     // with the aircraft vocabulary (a FORM WEAP there adds weapons, hardpoints
     // and damage points); sets kind to kEntityJet. Recomputes nothing.
-    void parseJetpForm(const uint8_t* data, size_t size);
+    void parseJetpForm(const IffChunk& chunk);
 
     // Widest extent of the faces of level 0 (the largest float as minima and
     // the lowest as maxima when no face of level 0 has a vertex).
@@ -129,46 +130,46 @@ public:
 
 private:
     // Handlers of the appearance half, one per FORM type or chunk tag.
-    void parseRealForm(const uint8_t* data, size_t size);
-    void parseApprForm(const uint8_t* data, size_t size);
-    void parsePolyForm(const uint8_t* data, size_t size);
-    void parseDetaForm(const uint8_t* data, size_t size);
-    void parseTrisForm(const uint8_t* data, size_t size);
-    void parseQuadForm(const uint8_t* data, size_t size);
-    void parseTxmsForm(const uint8_t* data, size_t size);
-    void parseAnimForm(const uint8_t* data, size_t size);
-    void parseVert(const uint8_t* data, size_t size);
-    void parseLevel(const uint8_t* data, size_t size);
-    void parseTriangleFaces(const uint8_t* data, size_t size);
-    void parseVtri(const uint8_t* data, size_t size);
-    void parseUvxy(const uint8_t* data, size_t size);
-    void parseTriangleMaps(const uint8_t* data, size_t size);
-    void parseQuadFaces(const uint8_t* data, size_t size);
-    void parseQuadMaps(const uint8_t* data, size_t size);
-    void parseAttr(const uint8_t* data, size_t size);
-    void parseTxmp(const uint8_t* data, size_t size);
-    void parseTxma(const uint8_t* data, size_t size);
-    void parseShap(const uint8_t* data, size_t size);
+    void parseRealForm(const IffChunk& chunk);
+    void parseApprForm(const IffChunk& chunk);
+    void parsePolyForm(const IffChunk& chunk);
+    void parseDetaForm(const IffChunk& chunk);
+    void parseTrisForm(const IffChunk& chunk);
+    void parseQuadForm(const IffChunk& chunk);
+    void parseTxmsForm(const IffChunk& chunk);
+    void parseAnimForm(const IffChunk& chunk);
+    void parseVert(const IffChunk& chunk);
+    void parseLevel(const IffChunk& chunk);
+    void parseTriangleFaces(const IffChunk& chunk);
+    void parseVtri(const IffChunk& chunk);
+    void parseUvxy(const IffChunk& chunk);
+    void parseTriangleMaps(const IffChunk& chunk);
+    void parseQuadFaces(const IffChunk& chunk);
+    void parseQuadMaps(const IffChunk& chunk);
+    void parseAttr(const IffChunk& chunk);
+    void parseTxmp(const IffChunk& chunk);
+    void parseTxma(const IffChunk& chunk);
+    void parseShap(const IffChunk& chunk);
 
     // Handlers of the object half.
-    void parseObjtForm(const uint8_t* data, size_t size);
-    void parseGrndForm(const uint8_t* data, size_t size);
-    void parseOrntForm(const uint8_t* data, size_t size);
-    void parseSwpnForm(const uint8_t* data, size_t size);
-    void parseAftbForm(const uint8_t* data, size_t size);
-    void parseMissForm(const uint8_t* data, size_t size);
-    void parseBombForm(const uint8_t* data, size_t size);
-    void parseTrcrForm(const uint8_t* data, size_t size);
-    void parsePodrForm(const uint8_t* data, size_t size);
-    void parseAircraftDynamics(const uint8_t* data, size_t size);
-    void parseWeaponDynamics(const uint8_t* data, size_t size);
-    void parseWeapForm(const uint8_t* data, size_t size);
+    void parseObjtForm(const IffChunk& chunk);
+    void parseGrndForm(const IffChunk& chunk);
+    void parseOrntForm(const IffChunk& chunk);
+    void parseSwpnForm(const IffChunk& chunk);
+    void parseAftbForm(const IffChunk& chunk);
+    void parseMissForm(const IffChunk& chunk);
+    void parseBombForm(const IffChunk& chunk);
+    void parseTrcrForm(const IffChunk& chunk);
+    void parsePodrForm(const IffChunk& chunk);
+    void parseAircraftDynamics(const IffChunk& chunk);
+    void parseWeaponDynamics(const IffChunk& chunk);
+    void parseWeapForm(const IffChunk& chunk);
     void parseExpl(const uint8_t* data, size_t size);
     void parseDest(const uint8_t* data, size_t size);
-    void parseChld(const uint8_t* data, size_t size);
-    void parseDamg(const uint8_t* data, size_t size);
-    void parseDamageTable(const uint8_t* data, size_t size);
-    void parseSysm(const uint8_t* data, size_t size);
+    void parseChld(const IffChunk& chunk);
+    void parseDamg(const IffChunk& chunk);
+    void parseDamageTable(const IffChunk& chunk);
+    void parseSysm(const IffChunk& chunk);
     void parseTrgt(const uint8_t* data, size_t size);
     void parseSign(const uint8_t* data, size_t size);
     void parseJinf(const uint8_t* data, size_t size);
@@ -182,8 +183,8 @@ private:
     void parseThrs(const uint8_t* data, size_t size);
     void parseJdyn(const uint8_t* data, size_t size);
     void parseMissileData(const uint8_t* data, size_t size);
-    void parseWpns(const uint8_t* data, size_t size);
-    void parseHpts(const uint8_t* data, size_t size);
+    void parseWpns(const IffChunk& chunk);
+    void parseHpts(const IffChunk& chunk);
     void parseWdat(const uint8_t* data, size_t size);
     void parseBombData(const uint8_t* data, size_t size);
     void parsePodData(const uint8_t* data, size_t size);

@@ -2,6 +2,7 @@
 
 #include "data/ByteStream.h"
 #include "data/IffSaxLexer.h"
+#include "formats/LayoutChunks.h"
 
 #include <algorithm>
 #include <string>
@@ -19,9 +20,10 @@ void readInfo(const uint8_t* data, size_t size, uint8_t& id, uint8_t& second)
 // Names in fixed-width entries, each up to its first NUL. A body shorter
 // than one entry gives none; a partial last entry counts, its missing bytes
 // reading as NUL.
-void readNames(const uint8_t* data, size_t size, size_t width, std::vector<std::string>& names)
+void readNames(const IffChunk& chunk, size_t width, std::vector<std::string>& names)
 {
-    size = IffSaxLexer::recordBytesFromFile(data, size, width);
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.recordBytesFromFile(width);
     if (size < width) return;
     for (size_t start = 0; start < size; start += width) {
         const uint8_t* entry = data + start;
@@ -30,53 +32,50 @@ void readNames(const uint8_t* data, size_t size, size_t width, std::vector<std::
     }
 }
 
-void walk(const uint8_t* data, size_t size, IffHandlerMap handlers)
-{
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
-}
-
 } // namespace
 
 void HXGameFlow::parse(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    const IffChunk chunk = IffChunk::whole(data, size);
+    walkForm(chunk,
          {
-             {"GAME", [this](const uint8_t* d, size_t n) { parseGame(d, n); }},
-             {"WRLD", [this](const uint8_t* d, size_t n) { parseWorld(d, n); }},
-             {"LOAD", [this](const uint8_t* d, size_t n) { parseLoad(d, n); }},
-             {"MLST", [this](const uint8_t* d, size_t n) { parseMissionList(d, n); }},
-             {"WNGS", [this](const uint8_t* d, size_t n) { parseWings(d, n); }},
-             {"STAT", [this](const uint8_t* d, size_t n) { parseStat(d, n); }},
+             {"GAME", [this](const IffChunk& c) { parseGame(c); }},
+             {"WRLD", [this](const IffChunk& c) { parseWorld(c); }},
+             {"LOAD", [this](const IffChunk& c) { parseLoad(c); }},
+             {"MLST", [this](const IffChunk& c) { parseMissionList(c); }},
+             {"WNGS", [this](const IffChunk& c) { parseWings(c); }},
+             {"STAT", [this](const IffChunk& c) { parseStat(c); }},
          });
 }
 
-void HXGameFlow::parseGame(const uint8_t* data, size_t size)
+void HXGameFlow::parseGame(const IffChunk& chunk)
 {
-    walk(data, size, {{"MISS", [this](const uint8_t* d, size_t n) { parseMission(d, n); }}});
+    walkForm(chunk, {{"MISS", [this](const IffChunk& c) { parseMission(c); }}});
 }
 
-void HXGameFlow::parseMission(const uint8_t* data, size_t size)
+void HXGameFlow::parseMission(const IffChunk& chunk)
 {
     GameFlowMission* mission = store_.make<GameFlowMission>();
-    walk(data, size,
+    walkForm(chunk,
          {
              {"INFO", [mission](const uint8_t* d, size_t n) { readInfo(d, n, mission->id, mission->secondInfoByte); }},
-             {"EFCT", [this, mission](const uint8_t* d, size_t n) { parseEffectChunk(mission, d, n); }},
-             {"SCEN", [this, mission](const uint8_t* d, size_t n) { parseScene(mission, d, n); }},
+             {"EFCT", [this, mission](const IffChunk& c) { parseEffectChunk(mission, c); }},
+             {"SCEN", [this, mission](const IffChunk& c) { parseScene(mission, c); }},
          });
     missions[mission->id] = mission;
 }
 
-void HXGameFlow::parseEffectChunk(GameFlowMission* mission, const uint8_t* data, size_t size)
+void HXGameFlow::parseEffectChunk(GameFlowMission* mission, const IffChunk& chunk)
 {
-    if (EffectList* list = parseEffects(data, size)) mission->effects = list;
+    if (EffectList* list = parseEffects(chunk)) mission->effects = list;
 }
 
-EffectList* HXGameFlow::parseEffects(const uint8_t* data, size_t size)
+EffectList* HXGameFlow::parseEffects(const IffChunk& chunk)
 {
     // Entries made only of the zeros that pad a cut-short file are not read:
     // a file of a few hundred bytes could otherwise claim millions of them.
-    size = IffSaxLexer::recordBytesFromFile(data, size, 2);
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.recordBytesFromFile(2);
     if (size < 2) return nullptr;
     const size_t count = size / 2;
     EFCT* effects = store_.makeBlock<EFCT>(count);
@@ -90,59 +89,61 @@ EffectList* HXGameFlow::parseEffects(const uint8_t* data, size_t size)
     return list;
 }
 
-void HXGameFlow::parseScene(GameFlowMission* mission, const uint8_t* data, size_t size)
+void HXGameFlow::parseScene(GameFlowMission* mission, const IffChunk& chunk)
 {
     GameFlowScene* scene = store_.make<GameFlowScene>();
-    walk(data, size,
+    walkForm(chunk,
          {
              {"INFO", [scene](const uint8_t* d, size_t n) { readInfo(d, n, scene->id, scene->secondInfoByte); }},
-             {"SPRT", [this, scene](const uint8_t* d, size_t n) { parseSprite(scene, d, n); }},
+             {"SPRT", [this, scene](const IffChunk& c) { parseSprite(scene, c); }},
          });
     mission->scenes.push_back(scene);
 }
 
-void HXGameFlow::parseSprite(GameFlowScene* scene, const uint8_t* data, size_t size)
+void HXGameFlow::parseSprite(GameFlowScene* scene, const IffChunk& chunk)
 {
     GameFlowSprite* sprite = store_.make<GameFlowSprite>();
-    walk(data, size,
+    walkForm(chunk,
          {
              {"INFO", [sprite](const uint8_t* d, size_t n) { readInfo(d, n, sprite->id, sprite->secondInfoByte); }},
              {"EFCT",
-              [this, sprite](const uint8_t* d, size_t n) {
-                  if (EffectList* list = parseEffects(d, n)) sprite->effects = list;
+              [this, sprite](const IffChunk& c) {
+                  if (EffectList* list = parseEffects(c)) sprite->effects = list;
               }},
              {"REQU",
-              [this, sprite](const uint8_t* d, size_t n) {
-                  if (EffectList* list = parseEffects(d, n)) sprite->requirements = list;
+              [this, sprite](const IffChunk& c) {
+                  if (EffectList* list = parseEffects(c)) sprite->requirements = list;
               }},
          });
     scene->sprites.push_back(sprite);
 }
 
-void HXGameFlow::parseWorld(const uint8_t* data, size_t size)
+void HXGameFlow::parseWorld(const IffChunk& chunk)
 {
-    walk(data, size, {{"MAPS", [this](const uint8_t* d, size_t n) { parseMap(d, n); }}});
+    walkForm(chunk, {{"MAPS", [this](const IffChunk& c) { parseMap(c); }}});
 }
 
-void HXGameFlow::parseMap(const uint8_t* data, size_t size)
+void HXGameFlow::parseMap(const IffChunk& chunk)
 {
     GameFlowMap* map = store_.make<GameFlowMap>();
-    walk(data, size,
+    walkForm(chunk,
          {
              {"INFO", [map](const uint8_t* d, size_t n) { readInfo(d, n, map->id, map->secondInfoByte); }},
              {"SPED",
-              [this, map](const uint8_t* d, size_t n) {
-                  n = IffSaxLexer::recordBytesFromFile(d, n, 1);
+              [this, map](const IffChunk& c) {
+                  const uint8_t* const d = c.data;
+                  const size_t n = c.recordBytesFromFile(1);
                   if (n > 0) map->speeds = byteList(d, n);
               }},
-             {"DATA", [this, map](const uint8_t* d, size_t n) { parseMapPath(map, d, n); }},
+             {"DATA", [this, map](const IffChunk& c) { parseMapPath(map, c); }},
          });
     maps[map->id] = map;
 }
 
-void HXGameFlow::parseMapPath(GameFlowMap* map, const uint8_t* data, size_t size)
+void HXGameFlow::parseMapPath(GameFlowMap* map, const IffChunk& chunk)
 {
-    size = IffSaxLexer::recordBytesFromFile(data, size, 1);
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.recordBytesFromFile(1);
     if (size == 0) return;
     GameFlowMapPath* path = store_.make<GameFlowMapPath>();
     path->bytes.assign(data, data + size);
@@ -160,54 +161,55 @@ void HXGameFlow::parseMapPath(GameFlowMap* map, const uint8_t* data, size_t size
     map->path = path;
 }
 
-void HXGameFlow::parseLoad(const uint8_t* data, size_t size)
+void HXGameFlow::parseLoad(const IffChunk& chunk)
 {
-    walk(data, size, {{"LOAD", [this](const uint8_t* d, size_t n) {
-                           n = IffSaxLexer::recordBytesFromFile(d, n, 1);
+    walkForm(chunk, {{"LOAD", [this](const IffChunk& c) {
+                           const uint8_t* const d = c.data;
+                           const size_t n = c.recordBytesFromFile(1);
                            if (n > 0) loadLists.push_back(byteList(d, n));
                        }}});
 }
 
-void HXGameFlow::parseMissionList(const uint8_t* data, size_t size)
+void HXGameFlow::parseMissionList(const IffChunk& chunk)
 {
     GameFlowMissionList* list = store_.make<GameFlowMissionList>();
-    walk(data, size,
+    walkForm(chunk,
          {
-             {"DATA", [list](const uint8_t* d, size_t n) { readNames(d, n, 8, list->missionFiles); }},
-             {"PRTL", [list](const uint8_t* d, size_t n) { readNames(d, n, 9, list->prtlNames); }},
+             {"DATA", [list](const IffChunk& c) { readNames(c, 8, list->missionFiles); }},
+             {"PRTL", [list](const IffChunk& c) { readNames(c, 9, list->prtlNames); }},
          });
     missionList = list;
 }
 
-void HXGameFlow::parseWings(const uint8_t* data, size_t size)
+void HXGameFlow::parseWings(const IffChunk& chunk)
 {
-    walk(data, size, {{"WING", [this](const uint8_t* d, size_t n) { parseWing(d, n); }}});
+    walkForm(chunk, {{"WING", [this](const IffChunk& c) { parseWing(c); }}});
 }
 
-void HXGameFlow::parseWing(const uint8_t* data, size_t size)
+void HXGameFlow::parseWing(const IffChunk& chunk)
 {
     GameFlowWing* wing = store_.make<GameFlowWing>();
-    walk(data, size,
+    walkForm(chunk,
          {
              {"INFO", [wing](const uint8_t* d, size_t n) { readInfo(d, n, wing->id, wing->secondInfoByte); }},
-             {"PILT", [wing](const uint8_t* d, size_t n) { wing->pilots.assign(d, d + IffSaxLexer::recordBytesFromFile(d, n, 1)); }},
+             {"PILT", [wing](const IffChunk& c) { wing->pilots.assign(c.data, c.data + c.recordBytesFromFile(1)); }},
          });
     wings.push_back(wing);
 }
 
-void HXGameFlow::parseStat(const uint8_t* data, size_t size)
+void HXGameFlow::parseStat(const IffChunk& chunk)
 {
-    walk(data, size, {{"CHNG", [this](const uint8_t* d, size_t n) { parseChange(d, n); }}});
+    walkForm(chunk, {{"CHNG", [this](const IffChunk& c) { parseChange(c); }}});
 }
 
-void HXGameFlow::parseChange(const uint8_t* data, size_t size)
+void HXGameFlow::parseChange(const IffChunk& chunk)
 {
-    if (size == 0) return;
+    if (chunk.size == 0) return;
     GameFlowChange* change = store_.make<GameFlowChange>();
-    walk(data, size,
+    walkForm(chunk,
          {
              {"INFO", [change](const uint8_t* d, size_t n) { readInfo(d, n, change->id, change->secondInfoByte); }},
-             {"PILT", [this, change](const uint8_t* d, size_t n) { parsePilotChanges(change, d, n); }},
+             {"PILT", [this, change](const IffChunk& c) { parsePilotChanges(change, c); }},
              {"CASH",
               [this, change](const uint8_t* d, size_t n) {
                   if (GameFlowAmountChange* amount = parseAmountChange(d, n)) change->cash = amount;
@@ -216,14 +218,15 @@ void HXGameFlow::parseChange(const uint8_t* data, size_t size)
               [this, change](const uint8_t* d, size_t n) {
                   if (GameFlowAmountChange* amount = parseAmountChange(d, n)) change->overhead = amount;
               }},
-             {"WEAP", [this, change](const uint8_t* d, size_t n) { parseWeaponChanges(change, d, n); }},
+             {"WEAP", [this, change](const IffChunk& c) { parseWeaponChanges(change, c); }},
          });
     changes[change->id] = change;
 }
 
-void HXGameFlow::parsePilotChanges(GameFlowChange* change, const uint8_t* data, size_t size)
+void HXGameFlow::parsePilotChanges(GameFlowChange* change, const IffChunk& chunk)
 {
-    size = IffSaxLexer::recordBytesFromFile(data, size, 5);
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.recordBytesFromFile(5);
     if (size < 5) return;
     const size_t count = size / 5;
     GameFlowPilotChange* entries = store_.makeBlock<GameFlowPilotChange>(count);
@@ -242,9 +245,10 @@ void HXGameFlow::parsePilotChanges(GameFlowChange* change, const uint8_t* data, 
     change->pilots = list;
 }
 
-void HXGameFlow::parseWeaponChanges(GameFlowChange* change, const uint8_t* data, size_t size)
+void HXGameFlow::parseWeaponChanges(GameFlowChange* change, const IffChunk& chunk)
 {
-    size = IffSaxLexer::recordBytesFromFile(data, size, 4);
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.recordBytesFromFile(4);
     if (size < 4) return;
     const size_t count = size / 4;
     GameFlowWeaponChange* entries = store_.makeBlock<GameFlowWeaponChange>(count);

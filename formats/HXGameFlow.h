@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "formats/GameFlowRecords.h"
 #include "formats/RecordStore.h"
 
@@ -40,25 +41,25 @@ public:
     std::unordered_map<uint8_t, GameFlowChange*> changes;
 
 private:
-    void parseGame(const uint8_t* data, size_t size);
-    void parseMission(const uint8_t* data, size_t size);
-    void parseEffectChunk(GameFlowMission* mission, const uint8_t* data, size_t size);
+    void parseGame(const IffChunk& chunk);
+    void parseMission(const IffChunk& chunk);
+    void parseEffectChunk(GameFlowMission* mission, const IffChunk& chunk);
     // One EFCT record per complete byte pair; null for a body under 2 bytes.
-    EffectList* parseEffects(const uint8_t* data, size_t size);
+    EffectList* parseEffects(const IffChunk& chunk);
 
-    void parseScene(GameFlowMission* mission, const uint8_t* data, size_t size);
-    void parseSprite(GameFlowScene* scene, const uint8_t* data, size_t size);
-    void parseWorld(const uint8_t* data, size_t size);
-    void parseMap(const uint8_t* data, size_t size);
-    void parseMapPath(GameFlowMap* map, const uint8_t* data, size_t size);
-    void parseLoad(const uint8_t* data, size_t size);
-    void parseMissionList(const uint8_t* data, size_t size);
-    void parseWings(const uint8_t* data, size_t size);
-    void parseWing(const uint8_t* data, size_t size);
-    void parseStat(const uint8_t* data, size_t size);
-    void parseChange(const uint8_t* data, size_t size);
-    void parsePilotChanges(GameFlowChange* change, const uint8_t* data, size_t size);
-    void parseWeaponChanges(GameFlowChange* change, const uint8_t* data, size_t size);
+    void parseScene(GameFlowMission* mission, const IffChunk& chunk);
+    void parseSprite(GameFlowScene* scene, const IffChunk& chunk);
+    void parseWorld(const IffChunk& chunk);
+    void parseMap(const IffChunk& chunk);
+    void parseMapPath(GameFlowMap* map, const IffChunk& chunk);
+    void parseLoad(const IffChunk& chunk);
+    void parseMissionList(const IffChunk& chunk);
+    void parseWings(const IffChunk& chunk);
+    void parseWing(const IffChunk& chunk);
+    void parseStat(const IffChunk& chunk);
+    void parseChange(const IffChunk& chunk);
+    void parsePilotChanges(GameFlowChange* change, const IffChunk& chunk);
+    void parseWeaponChanges(GameFlowChange* change, const IffChunk& chunk);
     // CASH and OVER: an operation and a signed 24-bit amount; null for a body under 4 bytes.
     GameFlowAmountChange* parseAmountChange(const uint8_t* data, size_t size);
 

@@ -34,9 +34,9 @@ std::vector<int16_t> wordsOf(const uint8_t* data, size_t size, size_t count)
 // A shape chunk (SHAP or SHP2) into `slot`, replacing what was there.
 IffChunkHandler shapeInto(HudElement& element, std::unique_ptr<RLEShape> HudElement::*slot)
 {
-    return [&element, slot](const uint8_t* data, size_t size) {
+    return [&element, slot](const IffChunk& c) {
         auto shape = std::make_unique<RLEShape>();
-        element.store.initPackedShape(*shape, data, size, kShapeOffset);
+        element.store.initPackedShape(*shape, c, kShapeOffset);
         element.*slot = std::move(shape);
     };
 }
@@ -52,42 +52,43 @@ const HudTextField* HudTextLayout::field(const std::string& tag) const
 
 void HXHud::parse(const uint8_t* data, size_t size)
 {
-    walkForm(data, size, {{"REAL", [this](const uint8_t* d, size_t n) { parseRealForm(d, n); }}});
+    const IffChunk chunk = IffChunk::whole(data, size);
+    walkForm(chunk, {{"REAL", [this](const IffChunk& c) { parseRealForm(c); }}});
 }
 
-void HXHud::parseRealForm(const uint8_t* data, size_t size)
+void HXHud::parseRealForm(const IffChunk& chunk)
 {
-    walkForm(data, size, {{"CHUD", [this](const uint8_t* d, size_t n) { parseChudForm(d, n); }}});
+    walkForm(chunk, {{"CHUD", [this](const IffChunk& c) { parseChudForm(c); }}});
 }
 
-void HXHud::parseChudForm(const uint8_t* data, size_t size)
+void HXHud::parseChudForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
-             {"LARG", [this](const uint8_t* d, size_t n) { parseSetForm(d, n, largeSet); }},
-             {"SMAL", [this](const uint8_t* d, size_t n) { parseSetForm(d, n, smallSet); }},
+             {"LARG", [this](const IffChunk& c) { parseSetForm(c, largeSet); }},
+             {"SMAL", [this](const IffChunk& c) { parseSetForm(c, smallSet); }},
          });
 }
 
-void HXHud::parseSetForm(const uint8_t* data, size_t size, std::unique_ptr<HudLayoutSet>& slot)
+void HXHud::parseSetForm(const IffChunk& chunk, std::unique_ptr<HudLayoutSet>& slot)
 {
     auto set = std::make_unique<HudLayoutSet>();
     currentSet = set.get();
     auto tape = [this](std::unique_ptr<HudElement> HudLayoutSet::*element, bool heading) -> IffChunkHandler {
-        return [this, element, heading](const uint8_t* d, size_t n) { parseTapeForm(d, n, element, heading); };
+        return [this, element, heading](const IffChunk& c) { parseTapeForm(c, element, heading); };
     };
     auto plain = [this](std::unique_ptr<HudElement> HudLayoutSet::*element) -> IffChunkHandler {
-        return [this, element](const uint8_t* d, size_t n) { parsePlainForm(d, n, element); };
+        return [this, element](const IffChunk& c) { parsePlainForm(c, element); };
     };
     auto shapeSet = [this](std::unique_ptr<HudElement> HudLayoutSet::*element) -> IffChunkHandler {
-        return [this, element](const uint8_t* d, size_t n) { parseShapeSetForm(d, n, element); };
+        return [this, element](const IffChunk& c) { parseShapeSetForm(c, element); };
     };
-    walkForm(data, size,
+    walkForm(chunk,
          {
-             {"HINF", [this](const uint8_t* d, size_t n) { parseInfoBlockForm(d, n); }},
+             {"HINF", [this](const IffChunk& c) { parseInfoBlockForm(c); }},
              {"ASPD", tape(&HudLayoutSet::aspd, false)},
              {"ALTI", tape(&HudLayoutSet::alti, false)},
-             {"LADD", [this](const uint8_t* d, size_t n) { parseLadderForm(d, n); }},
+             {"LADD", [this](const IffChunk& c) { parseLadderForm(c); }},
              {"HEAD", tape(&HudLayoutSet::head, true)},
              {"COLL", plain(&HudLayoutSet::coll)},
              {"STAL", plain(&HudLayoutSet::stal)},
@@ -95,22 +96,22 @@ void HXHud::parseSetForm(const uint8_t* data, size_t size, std::unique_ptr<HudLa
              {"LCOS", shapeSet(&HudLayoutSet::lcos)},
              {"TARG", shapeSet(&HudLayoutSet::targ)},
              {"MISD", plain(&HudLayoutSet::misd)},
-             {"CIRC", [this](const uint8_t* d, size_t n) { parseCircleForm(d, n); }},
+             {"CIRC", [this](const IffChunk& c) { parseCircleForm(c); }},
              {"CROS", plain(&HudLayoutSet::cros)},
              {"CCIP", plain(&HudLayoutSet::ccip)},
              {"CCRP", plain(&HudLayoutSet::ccrp)},
              {"STRF", plain(&HudLayoutSet::strf)},
-             {"TTAG", [this](const uint8_t* d, size_t n) { parseTextForm(d, n); }},
+             {"TTAG", [this](const IffChunk& c) { parseTextForm(c); }},
          });
     slot = std::move(set);
 }
 
-void HXHud::parseInfoBlockForm(const uint8_t* data, size_t size)
+void HXHud::parseInfoBlockForm(const IffChunk& chunk)
 {
     auto block = std::make_unique<HudInfoBlock>();
     HudInfoBlock& record = *block;
     currentSet->hinf = std::move(block);
-    walkForm(data, size, {{"INFO", [&record](const uint8_t* d, size_t n) {
+    walkForm(chunk, {{"INFO", [&record](const uint8_t* d, size_t n) {
                            RecordStream stream(d, n);
                            record.leadValue = stream.readShort();
                            for (HudPoint* point : {&record.pointA, &record.pointB, &record.pointC}) {
@@ -121,15 +122,15 @@ void HXHud::parseInfoBlockForm(const uint8_t* data, size_t size)
                        }}});
 }
 
-void HXHud::parseTapeForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot,
+void HXHud::parseTapeForm(const IffChunk& chunk, std::unique_ptr<HudElement> HudLayoutSet::*slot,
                           bool heading)
 {
     auto created = std::make_unique<HudElement>();
     HudElement& element = *created;
     currentSet->*slot = std::move(created);
-    auto info = [&element, heading](const uint8_t* d, size_t n) {
-        element.infoBytes = chunkBytes(d, n);
-        const auto words = wordsOf(d, n, heading ? kHeadingWords : kTapeWords);
+    auto info = [&element, heading](const IffChunk& c) {
+        element.infoBytes = chunkBytes(c);
+        const auto words = wordsOf(c.data, c.size, heading ? kHeadingWords : kTapeWords);
         element.x = words[kWordX];
         element.y = words[kWordY];
         element.markSpacing = words[kWordMarkSpacing];
@@ -139,63 +140,63 @@ void HXHud::parseTapeForm(const uint8_t* data, size_t size, std::unique_ptr<HudE
     IffHandlerMap handlers{{"INFO", info}, {"SHAP", shapeInto(element, &HudElement::shape)}};
     // The speed tape has no second shape.
     if (slot != &HudLayoutSet::aspd) handlers["SHP2"] = shapeInto(element, &HudElement::shape2);
-    walkForm(data, size, std::move(handlers));
+    walkForm(chunk, std::move(handlers));
 }
 
-void HXHud::parsePlainForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot)
+void HXHud::parsePlainForm(const IffChunk& chunk, std::unique_ptr<HudElement> HudLayoutSet::*slot)
 {
     auto created = std::make_unique<HudElement>();
     HudElement& element = *created;
     currentSet->*slot = std::move(created);
-    walkForm(data, size, {{"INFO", bytesInto(element.infoBytes)}, {"SHAP", shapeInto(element, &HudElement::shape)}});
+    walkForm(chunk, {{"INFO", bytesInto(element.infoBytes)}, {"SHAP", shapeInto(element, &HudElement::shape)}});
 }
 
-void HXHud::parseShapeSetForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot)
+void HXHud::parseShapeSetForm(const IffChunk& chunk, std::unique_ptr<HudElement> HudLayoutSet::*slot)
 {
     auto created = std::make_unique<HudElement>();
     HudElement& element = *created;
     currentSet->*slot = std::move(created);
     // A shape archive, read whole: an archive packed behind "LZ" is unpacked by the archive itself.
-    auto shapes = [&element](const uint8_t* d, size_t n) {
+    auto shapes = [&element](const IffChunk& c) {
         auto set = std::make_unique<ShapeSet>();
-        element.store.fillSet(*set, "SHAPE", d, n);
+        element.store.fillSet(*set, "SHAPE", c);
         element.shapeSet = std::move(set);
     };
-    walkForm(data, size, {{"INFO", bytesInto(element.infoBytes)}, {"SHAP", shapes}});
+    walkForm(chunk, {{"INFO", bytesInto(element.infoBytes)}, {"SHAP", shapes}});
 }
 
-void HXHud::parseLadderForm(const uint8_t* data, size_t size)
+void HXHud::parseLadderForm(const IffChunk& chunk)
 {
     auto created = std::make_unique<HudLadder>();
     HudLadder& ladder = *created;
     currentSet->ladd = std::move(created);
     HudElement& vector = ladder.vectorElement;
-    auto vectorForm = [&vector](const uint8_t* d, size_t n) {
-        walkForm(d, n, {{"INFO", bytesInto(vector.infoBytes)}, {"SHAP", shapeInto(vector, &HudElement::shape)}});
+    auto vectorForm = [&vector](const IffChunk& c) {
+        walkForm(c, {{"INFO", bytesInto(vector.infoBytes)}, {"SHAP", shapeInto(vector, &HudElement::shape)}});
     };
-    auto valuesForm = [&ladder](const uint8_t* d, size_t n) {
-        walkForm(d, n, {{"INFO", [&ladder](const uint8_t* info, size_t length) {
-                         ladder.infoBytes = chunkBytes(info, length);
-                         RecordStream stream(info, length);
+    auto valuesForm = [&ladder](const IffChunk& c) {
+        walkForm(c, {{"INFO", [&ladder](const IffChunk& c) {
+                         ladder.infoBytes = chunkBytes(c);
+                         RecordStream stream(c.data, c.size);
                          for (int16_t& value : ladder.ladderValues) value = stream.readShort();
                      }}});
     };
-    walkForm(data, size, {{"VECT", vectorForm}, {"LADD", valuesForm}});
+    walkForm(chunk, {{"VECT", vectorForm}, {"LADD", valuesForm}});
 }
 
-void HXHud::parseCircleForm(const uint8_t* data, size_t size)
+void HXHud::parseCircleForm(const IffChunk& chunk)
 {
     auto created = std::make_unique<HudCircle>();
     HudCircle& circle = *created;
     currentSet->circ = std::move(created);
-    walkForm(data, size, {{"INFO", [&circle](const uint8_t* d, size_t n) {
+    walkForm(chunk, {{"INFO", [&circle](const uint8_t* d, size_t n) {
                            const auto words = wordsOf(d, n, 2);
                            circle.circleA = words[0];
                            circle.circleB = words[1];
                        }}});
 }
 
-void HXHud::parseTextForm(const uint8_t* data, size_t size)
+void HXHud::parseTextForm(const IffChunk& chunk)
 {
     auto created = std::make_unique<HudTextLayout>();
     HudTextLayout& layout = *created;
@@ -208,5 +209,5 @@ void HXHud::parseTextForm(const uint8_t* data, size_t size)
             field = {words[0], words[1], words[2]};
         };
     }
-    walkForm(data, size, std::move(handlers));
+    walkForm(chunk, std::move(handlers));
 }

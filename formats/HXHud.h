@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "formats/HudRecords.h"
 
 #include <cstddef>
@@ -24,17 +25,17 @@ public:
     std::unique_ptr<HudLayoutSet> largeSet;
 
 private:
-    void parseRealForm(const uint8_t* data, size_t size);
-    void parseChudForm(const uint8_t* data, size_t size);
-    void parseSetForm(const uint8_t* data, size_t size, std::unique_ptr<HudLayoutSet>& slot);
+    void parseRealForm(const IffChunk& chunk);
+    void parseChudForm(const IffChunk& chunk);
+    void parseSetForm(const IffChunk& chunk, std::unique_ptr<HudLayoutSet>& slot);
 
     // Element forms.
-    void parseInfoBlockForm(const uint8_t* data, size_t size);
-    void parseTapeForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot,
+    void parseInfoBlockForm(const IffChunk& chunk);
+    void parseTapeForm(const IffChunk& chunk, std::unique_ptr<HudElement> HudLayoutSet::*slot,
                        bool heading);
-    void parsePlainForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot);
-    void parseShapeSetForm(const uint8_t* data, size_t size, std::unique_ptr<HudElement> HudLayoutSet::*slot);
-    void parseLadderForm(const uint8_t* data, size_t size);
-    void parseCircleForm(const uint8_t* data, size_t size);
-    void parseTextForm(const uint8_t* data, size_t size);
+    void parsePlainForm(const IffChunk& chunk, std::unique_ptr<HudElement> HudLayoutSet::*slot);
+    void parseShapeSetForm(const IffChunk& chunk, std::unique_ptr<HudElement> HudLayoutSet::*slot);
+    void parseLadderForm(const IffChunk& chunk);
+    void parseCircleForm(const IffChunk& chunk);
+    void parseTextForm(const IffChunk& chunk);
 };

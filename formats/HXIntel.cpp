@@ -5,17 +5,18 @@
 
 void HXIntel::parse(const uint8_t* data, size_t size)
 {
+    const IffChunk chunk = IffChunk::whole(data, size);
     IffHandlerMap handlers;
-    handlers["INTL"] = [this](const uint8_t* d, size_t n) { parseIntelForm(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    handlers["INTL"] = [this](const IffChunk& c) { parseIntelForm(c); };
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXIntel::parseIntelForm(const uint8_t* data, size_t size)
+void HXIntel::parseIntelForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     handlers["VERS"] = [this](const uint8_t* d, size_t n) { readVersion(d, n); };
     handlers["NUMS"] = [this](const uint8_t* d, size_t n) { readNumbers(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
 void HXIntel::readVersion(const uint8_t* data, size_t size)

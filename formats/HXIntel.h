@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "data/Vector3.h"
 
 #include <array>
@@ -30,7 +31,7 @@ struct HXIntel {
     void parse(const uint8_t* data, size_t size);
 
 private:
-    void parseIntelForm(const uint8_t* data, size_t size);
+    void parseIntelForm(const IffChunk& chunk);
     void readVersion(const uint8_t* data, size_t size);
     void readNumbers(const uint8_t* data, size_t size);
 };

@@ -12,28 +12,29 @@ HXMidgame::HXMidgame()
 
 void HXMidgame::parse(const uint8_t* data, size_t size)
 {
+    const IffChunk chunk = IffChunk::whole(data, size);
     currentKey.clear();
     IffHandlerMap handlers;
     for (const char* key : kMidgameKeys)
-        handlers[key] = [this, key](const uint8_t* body, size_t length) { parseMidgame(key, body, length); };
+        handlers[key] = [this, key](const IffChunk& c) { parseMidgame(key, c); };
     IffSaxLexer lexer;
-    lexer.parseMemory(data, size, std::move(handlers));
+    lexer.parseMemory(chunk, std::move(handlers));
     currentKey.clear();
 }
 
-void HXMidgame::parseMidgame(const std::string& key, const uint8_t* data, size_t size)
+void HXMidgame::parseMidgame(const std::string& key, const IffChunk& chunk)
 {
     currentKey = key;
     // Spoken and written lines share one numbering: both groups read alike.
-    const auto group = [this](const uint8_t* body, size_t length) { parseGroup(body, length); };
+    const auto group = [this](const IffChunk& c) { parseGroup(c); };
     IffSaxLexer lexer;
-    lexer.parseMemory(data, size, {{"DATA", group}, {"SPOK", group}});
+    lexer.parseMemory(chunk, {{"DATA", group}, {"SPOK", group}});
 }
 
-void HXMidgame::parseGroup(const uint8_t* data, size_t size)
+void HXMidgame::parseGroup(const IffChunk& chunk)
 {
     IffSaxLexer lexer;
-    lexer.parseMemory(data, size, {{"TEXT", [this](const uint8_t* body, size_t length) { parseText(body, length); }}});
+    lexer.parseMemory(chunk, {{"TEXT", [this](const uint8_t* body, size_t length) { parseText(body, length); }}});
 }
 
 void HXMidgame::parseText(const uint8_t* data, size_t size)

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,7 +29,7 @@ public:
     std::string currentKey;
 
 private:
-    void parseMidgame(const std::string& key, const uint8_t* data, size_t size);
-    void parseGroup(const uint8_t* data, size_t size);
+    void parseMidgame(const std::string& key, const IffChunk& chunk);
+    void parseGroup(const IffChunk& chunk);
     void parseText(const uint8_t* data, size_t size);
 };

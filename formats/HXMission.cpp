@@ -36,46 +36,47 @@ HXMission::HXMission()
 
 void HXMission::parse(const uint8_t* data, size_t size)
 {
+    const IffChunk chunk = IffChunk::whole(data, size);
     IffHandlerMap handlers;
-    handlers["MISN"] = [this](const uint8_t* d, size_t n) { parseMissionForm(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    handlers["MISN"] = [this](const IffChunk& c) { parseMissionForm(c); };
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXMission::parseMissionForm(const uint8_t* data, size_t size)
+void HXMission::parseMissionForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     handlers["VERS"] = [this](const uint8_t* d, size_t n) { readVersion(d, n); };
-    handlers["INFO"] = [this](const uint8_t* d, size_t n) { readInfo(d, n); };
+    handlers["INFO"] = [this](const IffChunk& c) { readInfo(c); };
     handlers["TUNE"] = [this](const uint8_t* d, size_t n) { readTune(d, n); };
-    handlers["NAME"] = [this](const uint8_t* d, size_t n) { readName(d, n); };
-    handlers["WRLD"] = [this](const uint8_t* d, size_t n) { parseWorldForm(d, n); };
-    handlers["AREA"] = [this](const uint8_t* d, size_t n) { readAreas(d, IffSaxLexer::recordBytesFromFile(d, n, 1)); };
-    handlers["SPOT"] = [this](const uint8_t* d, size_t n) { readSpots(d, IffSaxLexer::recordBytesFromFile(d, n, kSpotSize)); };
-    handlers["NUMS"] = [this](const uint8_t* d, size_t n) { readNumbers(d, IffSaxLexer::recordBytesFromFile(d, n, 1)); };
-    handlers["MSGS"] = [this](const uint8_t* d, size_t n) { readMessages(d, IffSaxLexer::recordBytesFromFile(d, n, 1)); };
-    handlers["FLAG"] = [this](const uint8_t* d, size_t n) { readFlags(d, IffSaxLexer::recordBytesFromFile(d, n, 2)); };
-    handlers["CAST"] = [this](const uint8_t* d, size_t n) { readCast(d, IffSaxLexer::recordBytesFromFile(d, n, kCastSize)); };
-    handlers["PROG"] = [this](const uint8_t* d, size_t n) { parseProg(d, IffSaxLexer::recordBytesFromFile(d, n, 2)); };
-    handlers["PART"] = [this](const uint8_t* d, size_t n) { readParts(d, IffSaxLexer::recordBytesFromFile(d, n, kPartSize)); };
-    handlers["TEAM"] = [this](const uint8_t* d, size_t n) { readTeam(d, IffSaxLexer::recordBytesFromFile(d, n, 2)); };
-    handlers["PLAY"] = [this](const uint8_t* d, size_t n) { parsePlayForm(d, n); };
+    handlers["NAME"] = [this](const IffChunk& c) { readName(c); };
+    handlers["WRLD"] = [this](const IffChunk& c) { parseWorldForm(c); };
+    handlers["AREA"] = [this](const IffChunk& c) { readAreas(c.data, c.recordBytesFromFile(1)); };
+    handlers["SPOT"] = [this](const IffChunk& c) { readSpots(c.data, c.recordBytesFromFile(kSpotSize)); };
+    handlers["NUMS"] = [this](const IffChunk& c) { readNumbers(c.data, c.recordBytesFromFile(1)); };
+    handlers["MSGS"] = [this](const IffChunk& c) { readMessages(c.data, c.recordBytesFromFile(1)); };
+    handlers["FLAG"] = [this](const IffChunk& c) { readFlags(c.data, c.recordBytesFromFile(2)); };
+    handlers["CAST"] = [this](const IffChunk& c) { readCast(c.data, c.recordBytesFromFile(kCastSize)); };
+    handlers["PROG"] = [this](const IffChunk& c) { parseProg(c.data, c.recordBytesFromFile(2)); };
+    handlers["PART"] = [this](const IffChunk& c) { readParts(c.data, c.recordBytesFromFile(kPartSize)); };
+    handlers["TEAM"] = [this](const IffChunk& c) { readTeam(c.data, c.recordBytesFromFile(2)); };
+    handlers["PLAY"] = [this](const IffChunk& c) { parsePlayForm(c); };
     handlers["LOAD"] = ignoreChunk;
     handlers["CACH"] = ignoreChunk;
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXMission::parseWorldForm(const uint8_t* data, size_t size)
+void HXMission::parseWorldForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     handlers["FILE"] = [this](const uint8_t* d, size_t n) { readWorldFile(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXMission::parsePlayForm(const uint8_t* data, size_t size)
+void HXMission::parsePlayForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
-    handlers["SCNE"] = [this](const uint8_t* d, size_t n) { readScene(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    handlers["SCNE"] = [this](const IffChunk& c) { readScene(c); };
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
 void HXMission::readVersion(const uint8_t* data, size_t size)
@@ -84,13 +85,14 @@ void HXMission::readVersion(const uint8_t* data, size_t size)
     version = stream.readUShort();
 }
 
-void HXMission::readInfo(const uint8_t* data, size_t size)
+void HXMission::readInfo(const IffChunk& chunk)
 {
-    if (!data || size == 0) return;
+    const uint8_t* const data = chunk.data;
+    if (!data || chunk.size == 0) return;
     infoText.clear();
     // The zeros padding a cut-short file add nothing to the text; they are
     // not walked.
-    size = IffSaxLexer::bytesFromFile(data, size);
+    const size_t size = chunk.bytesFromFile();
     for (size_t i = 0; i < size; ++i)
         if (data[i] != 0) infoText.push_back(static_cast<char>(data[i]));
 }
@@ -101,11 +103,11 @@ void HXMission::readTune(const uint8_t* data, size_t size)
     tune = stream.readByte();
 }
 
-void HXMission::readName(const uint8_t* data, size_t size)
+void HXMission::readName(const IffChunk& chunk)
 {
     // Every byte, NULs included, as the game keeps it; not the zeros padding
     // a cut-short file up to the size it claims.
-    if (data) name.append(reinterpret_cast<const char*>(data), IffSaxLexer::bytesFromFile(data, size));
+    if (chunk.data) name.append(reinterpret_cast<const char*>(chunk.data), chunk.bytesFromFile());
     name = upperCased(std::move(name));
 }
 
@@ -266,9 +268,9 @@ void HXMission::readTeam(const uint8_t* data, size_t size)
     for (size_t i = 0; i < count; ++i) team.push_back(stream.readShort());
 }
 
-void HXMission::readScene(const uint8_t* data, size_t size)
+void HXMission::readScene(const IffChunk& chunk)
 {
-    RecordStream stream(data, size);
+    RecordStream stream(chunk.data, chunk.size);
     auto scene = std::make_unique<MissionSceneDef>();
     scene->sceneByte = stream.readByte();
     scene->areaIndex = stream.readShort();
@@ -282,7 +284,7 @@ void HXMission::readScene(const uint8_t* data, size_t size)
     for (int k = 0; k < 14; ++k) scene->sceneBytes.push_back(stream.readByte());
     // Part positions are 16-bit; only their low byte counts. In a file cut
     // short the list ends with the last one that has a byte from the file.
-    const size_t listEnd = IffSaxLexer::bytesFromFile(data, size);
+    const size_t listEnd = chunk.bytesFromFile();
     while (!stream.atEnd() && stream.position() < listEnd) {
         scene->partList.push_back(stream.readByte());
         stream.skip(1);

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "formats/MissionAreaDef.h"
 #include "formats/MissionCast.h"
 #include "formats/MissionPart.h"
@@ -59,13 +60,13 @@ public:
     static constexpr size_t kDefaultFlagCount = 65536;
 
 private:
-    void parseMissionForm(const uint8_t* data, size_t size);
-    void parseWorldForm(const uint8_t* data, size_t size);
-    void parsePlayForm(const uint8_t* data, size_t size);
+    void parseMissionForm(const IffChunk& chunk);
+    void parseWorldForm(const IffChunk& chunk);
+    void parsePlayForm(const IffChunk& chunk);
     void readVersion(const uint8_t* data, size_t size);
-    void readInfo(const uint8_t* data, size_t size);
+    void readInfo(const IffChunk& chunk);
     void readTune(const uint8_t* data, size_t size);
-    void readName(const uint8_t* data, size_t size);
+    void readName(const IffChunk& chunk);
     void readWorldFile(const uint8_t* data, size_t size);
     void readAreas(const uint8_t* data, size_t size);
     void readSpots(const uint8_t* data, size_t size);
@@ -75,5 +76,5 @@ private:
     void readCast(const uint8_t* data, size_t size);
     void readParts(const uint8_t* data, size_t size);
     void readTeam(const uint8_t* data, size_t size);
-    void readScene(const uint8_t* data, size_t size);
+    void readScene(const IffChunk& chunk);
 };

@@ -31,34 +31,35 @@ RLEShape* HXNavMap::findMap(const std::string& name) const
 
 void HXNavMap::parse(const uint8_t* data, size_t size)
 {
-    walkForm(data, size, {{"NMAP", [this](const uint8_t* d, size_t n) { parseNmapForm(d, n); }}});
+    const IffChunk chunk = IffChunk::whole(data, size);
+    walkForm(chunk, {{"NMAP", [this](const IffChunk& c) { parseNmapForm(c); }}});
 }
 
-void HXNavMap::parseNmapForm(const uint8_t* data, size_t size)
+void HXNavMap::parseNmapForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
                               {
-                                  {"MAPS", [this](const uint8_t* d, size_t n) { parseMaps(d, n); }},
-                                  {"FONT", [this](const uint8_t* d, size_t n) { parseFont(d, n); }},
+                                  {"MAPS", [this](const IffChunk& c) { parseMaps(c); }},
+                                  {"FONT", [this](const IffChunk& c) { parseFont(c); }},
                                   {"TEXT", ignoreChunk},
-                                  {"SHAP", [this](const uint8_t* d, size_t n) { parseShap(d, n); }},
+                                  {"SHAP", [this](const IffChunk& c) { parseShap(c); }},
                               });
 }
 
-void HXNavMap::parseMaps(const uint8_t* data, size_t size)
+void HXNavMap::parseMaps(const IffChunk& chunk)
 {
-    if (!data) return;
+    if (!chunk.data) return;
     size_t c = 0;
     // An entry is taken only when its header and all its bytes lie in the
     // chunk, and it begins in the bytes the file holds: in a file cut short
     // the zeros padding the chunk would read as millions of empty entries.
-    const size_t held = IffSaxLexer::bytesFromFile(data, size);
-    while (c < held && size - c >= kEntryHeader) {
-        ByteStream header(data + c, kEntryHeader);
+    const size_t held = chunk.bytesFromFile();
+    while (c < held && chunk.size - c >= kEntryHeader) {
+        ByteStream header(chunk.data + c, kEntryHeader);
         const std::string name = header.readString(8);
         const uint32_t s = header.readUInt32();
-        if (s > size - c - kEntryHeader) break;
-        const uint8_t* entry = data + c + kEntryHeader;
+        if (s > chunk.size - c - kEntryHeader) break;
+        const uint8_t* entry = chunk.data + c + kEntryHeader;
         if (startsWithLz(entry, s)) {
             size_t unpackedSize = 0;
             const uint8_t* unpacked =
@@ -80,24 +81,26 @@ void HXNavMap::parseMaps(const uint8_t* data, size_t size)
     }
 }
 
-void HXNavMap::parseFont(const uint8_t* data, size_t size)
+void HXNavMap::parseFont(const IffChunk& chunk)
 {
     auto next = std::make_unique<ShapeFont>();
-    store_.fillFont(*next, "nav_font", data, size);
+    store_.fillFont(*next, "nav_font", chunk);
     ownedFont_ = std::move(next);
     font = ownedFont_.get();
 }
 
-void HXNavMap::parseShap(const uint8_t* data, size_t size)
+void HXNavMap::parseShap(const IffChunk& chunk)
 {
     size_t payloadSize = 0;
-    const uint8_t* payload = unpackLzChunk(data, size, payloadSize);
+    const uint8_t* payload = unpackLzChunk(chunk.data, chunk.size, payloadSize);
     if (!payload) return;
     const bool wild = payloadSize >= 4 && std::memcmp(payload, "wild", 4) == 0;
     const size_t offset = wild ? kWildShapeOffset : kShapeOffset;
     // A payload too short for its header gives no overlay.
     if (payloadSize <= offset) return;
     auto shape = std::make_unique<RLEShape>();
-    store_.initShape(*shape, payload, payloadSize, offset);
+    // An unpacked block is all real bytes; a chunk stored plain is what the
+    // file holds of it.
+    store_.initShape(*shape, payload == chunk.data ? chunk : IffChunk::whole(payload, payloadSize), offset);
     overlayShape = std::move(shape);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "data/RLEShape.h"
 #include "data/ShapeFont.h"
 #include "formats/ShapeStore.h"
@@ -20,10 +21,10 @@ public:
     HXNavMap& operator=(const HXNavMap&) = delete;
 
     void parse(const uint8_t* data, size_t size);
-    void parseNmapForm(const uint8_t* data, size_t size);
-    void parseMaps(const uint8_t* data, size_t size);
-    void parseFont(const uint8_t* data, size_t size);
-    void parseShap(const uint8_t* data, size_t size);
+    void parseNmapForm(const IffChunk& chunk);
+    void parseMaps(const IffChunk& chunk);
+    void parseFont(const IffChunk& chunk);
+    void parseShap(const IffChunk& chunk);
 
     // The map image of a name; null when there is none.
     RLEShape* findMap(const std::string& name) const;

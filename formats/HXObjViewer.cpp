@@ -27,21 +27,23 @@ float HXObjViewer::decodeDistance(uint32_t raw)
 
 void HXObjViewer::parse(const uint8_t* data, size_t size)
 {
+    const IffChunk chunk = IffChunk::whole(data, size);
     IffSaxLexer lexer;
-    lexer.parseMemory(data, size, {{"VIEW", [this](const uint8_t* body, size_t length) { parseView(body, length); }}});
+    lexer.parseMemory(chunk, {{"VIEW", [this](const IffChunk& c) { parseView(c); }}});
 }
 
-void HXObjViewer::parseView(const uint8_t* data, size_t size)
+void HXObjViewer::parseView(const IffChunk& chunk)
 {
     IffSaxLexer lexer;
-    lexer.parseMemory(data, size, {{"OBJS", [this](const uint8_t* body, size_t length) { parseObjs(body, length); }}});
+    lexer.parseMemory(chunk, {{"OBJS", [this](const IffChunk& body) { parseObjs(body); }}});
 }
 
-void HXObjViewer::parseObjs(const uint8_t* data, size_t size)
+void HXObjViewer::parseObjs(const IffChunk& chunk)
 {
+    const uint8_t* const data = chunk.data;
     // A partial record at the end is not an object, nor is a record made only
     // of the zeros padding a cut-short file up to the size it claims.
-    size = IffSaxLexer::recordBytesFromFile(data, size, kRecordSize);
+    const size_t size = chunk.recordBytesFromFile(kRecordSize);
     for (size_t at = 0; data && at + kRecordSize <= size; at += kRecordSize) readRecord(data + at);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,7 +49,7 @@ public:
     AssetManager* assets = nullptr;
 
 private:
-    void parseView(const uint8_t* data, size_t size);
-    void parseObjs(const uint8_t* data, size_t size);
+    void parseView(const IffChunk& chunk);
+    void parseObjs(const IffChunk& chunk);
     void readRecord(const uint8_t* record);
 };

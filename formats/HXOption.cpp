@@ -2,16 +2,12 @@
 
 #include "data/ByteStream.h"
 #include "data/IffSaxLexer.h"
+#include "formats/LayoutChunks.h"
 
 #include <algorithm>
 #include <string>
 
 namespace {
-
-void walk(const uint8_t* data, size_t size, IffHandlerMap handlers)
-{
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
-}
 
 // The id and second header byte of a screen or shot; an empty body is ignored.
 void readInfo(const uint8_t* data, size_t size, uint8_t& id, uint8_t& second)
@@ -40,16 +36,17 @@ OptionQuad readQuad(const uint8_t* data)
 
 void HXOption::parse(const uint8_t* data, size_t size)
 {
-    walk(data, size,
+    const IffChunk chunk = IffChunk::whole(data, size);
+    walkForm(chunk,
          {
-             {"OPTS", [this](const uint8_t* d, size_t n) {
-                  walk(d, n, {{"SCEN", [this](const uint8_t* d2, size_t n2) { parseScreen(d2, n2); }}});
+             {"OPTS", [this](const IffChunk& c) {
+                  walkForm(c, {{"SCEN", [this](const IffChunk& c) { parseScreen(c); }}});
               }},
-             {"ESTB", [this](const uint8_t* d, size_t n) {
-                  walk(d, n, {{"SHOT", [this](const uint8_t* d2, size_t n2) { parseShot(d2, n2); }}});
+             {"ESTB", [this](const IffChunk& c) {
+                  walkForm(c, {{"SHOT", [this](const IffChunk& c) { parseShot(c); }}});
               }},
              // Known, and walked only so that each item inside is reported.
-             {"MARK", [](const uint8_t* d, size_t n) { walk(d, n, {}); }},
+             {"MARK", [](const IffChunk& c) { walkForm(c, {}); }},
          });
 }
 
@@ -62,10 +59,10 @@ OptionPair* HXOption::pair(const uint8_t* data, size_t size, size_t minimum)
     return pair;
 }
 
-void HXOption::parseScreen(const uint8_t* data, size_t size)
+void HXOption::parseScreen(const IffChunk& chunk)
 {
     OptionScreen* screen = store_.make<OptionScreen>();
-    walk(data, size,
+    walkForm(chunk,
          {
              {"INFO", [screen](const uint8_t* d, size_t n) { readInfo(d, n, screen->id, screen->secondInfoByte); }},
              {"COLR",
@@ -76,17 +73,17 @@ void HXOption::parseScreen(const uint8_t* data, size_t size)
               [this, screen](const uint8_t* d, size_t n) {
                   if (OptionPair* tune = pair(d, n, 1)) screen->tune = tune;
               }},
-             {"BACK", [this, screen](const uint8_t* d, size_t n) { parseBackground(screen, d, n); }},
-             {"FORE", [this, screen](const uint8_t* d, size_t n) { parseForeground(screen, d, n); }},
-             {"EXTR", [this, screen](const uint8_t* d, size_t n) { parseExtras(screen, d, n); }},
+             {"BACK", [this, screen](const IffChunk& c) { parseBackground(screen, c); }},
+             {"FORE", [this, screen](const IffChunk& c) { parseForeground(screen, c); }},
+             {"EXTR", [this, screen](const IffChunk& c) { parseExtras(screen, c); }},
          });
     screens[screen->id] = screen;
 }
 
-void HXOption::parseBackground(OptionScreen* screen, const uint8_t* data, size_t size)
+void HXOption::parseBackground(OptionScreen* screen, const IffChunk& chunk)
 {
     OptionBackground* background = store_.make<OptionBackground>();
-    walk(data, size,
+    walkForm(chunk,
          {
              {"PALT",
               [this, background](const uint8_t* d, size_t n) {
@@ -100,32 +97,32 @@ void HXOption::parseBackground(OptionScreen* screen, const uint8_t* data, size_t
     screen->background = background;
 }
 
-void HXOption::parseForeground(OptionScreen* screen, const uint8_t* data, size_t size)
+void HXOption::parseForeground(OptionScreen* screen, const IffChunk& chunk)
 {
-    if (size == 0) return;
+    if (chunk.size == 0) return;
     OptionForeground* foreground = store_.make<OptionForeground>();
-    walk(data, size,
+    walkForm(chunk,
          {
              {"PALT",
               [this, foreground](const uint8_t* d, size_t n) {
                   if (OptionPair* palette = pair(d, n, 1)) foreground->palette = palette;
               }},
-             {"SPRT", [this, foreground](const uint8_t* d, size_t n) { parseSprite(foreground, d, n); }},
+             {"SPRT", [this, foreground](const IffChunk& c) { parseSprite(foreground, c); }},
          });
     screen->foreground = foreground;
 }
 
-void HXOption::parseExtras(OptionScreen* screen, const uint8_t* data, size_t size)
+void HXOption::parseExtras(OptionScreen* screen, const IffChunk& chunk)
 {
-    walk(data, size, {{"SHAP", [this, screen](const uint8_t* d, size_t n) {
+    walkForm(chunk, {{"SHAP", [this, screen](const uint8_t* d, size_t n) {
                            if (OptionPair* extra = pair(d, n, 2)) screen->extras.push_back(extra);
                        }}});
 }
 
-void HXOption::parseSprite(OptionForeground* foreground, const uint8_t* data, size_t size)
+void HXOption::parseSprite(OptionForeground* foreground, const IffChunk& chunk)
 {
     OptionSprite* sprite = store_.make<OptionSprite>();
-    walk(data, size,
+    walkForm(chunk,
          {
              {"SHAP",
               [sprite](const uint8_t* d, size_t n) {
@@ -168,7 +165,7 @@ void HXOption::parseSprite(OptionForeground* foreground, const uint8_t* data, si
     foreground->sprites[sprite->id] = sprite;
 }
 
-void HXOption::parseShot(const uint8_t* data, size_t size)
+void HXOption::parseShot(const IffChunk& chunk)
 {
     OptionShot* shot = store_.make<OptionShot>();
     const auto layer = [this, shot](uint8_t kind) {
@@ -180,13 +177,13 @@ void HXOption::parseShot(const uint8_t* data, size_t size)
             shot->layers.push_back(layer);
         };
     };
-    walk(data, size,
+    walkForm(chunk,
          {
              {"INFO", [shot](const uint8_t* d, size_t n) { readInfo(d, n, shot->id, shot->secondInfoByte); }},
-             {"SHPS", [&layer](const uint8_t* d, size_t n) { walk(d, n, {{"SHAP", layer(1)}, {"MOBL", layer(2)}}); }},
+             {"SHPS", [&layer](const IffChunk& c) { walkForm(c, {{"SHAP", layer(1)}, {"MOBL", layer(2)}}); }},
              {"PALS",
-              [this, shot](const uint8_t* d, size_t n) {
-                  walk(d, n, {{"PALT", [this, shot](const uint8_t* d2, size_t n2) {
+              [this, shot](const IffChunk& c) {
+                  walkForm(c, {{"PALT", [this, shot](const uint8_t* d2, size_t n2) {
                                    if (OptionPair* palette = pair(d2, n2, 2)) shot->palettes.push_back(palette);
                                }}});
               }},

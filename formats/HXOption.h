@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "formats/OptionRecords.h"
 #include "formats/RecordStore.h"
 
@@ -33,12 +34,12 @@ public:
     std::unordered_map<uint8_t, OptionShot*> shots;
 
 private:
-    void parseScreen(const uint8_t* data, size_t size);
-    void parseBackground(OptionScreen* screen, const uint8_t* data, size_t size);
-    void parseForeground(OptionScreen* screen, const uint8_t* data, size_t size);
-    void parseExtras(OptionScreen* screen, const uint8_t* data, size_t size);
-    void parseSprite(OptionForeground* foreground, const uint8_t* data, size_t size);
-    void parseShot(const uint8_t* data, size_t size);
+    void parseScreen(const IffChunk& chunk);
+    void parseBackground(OptionScreen* screen, const IffChunk& chunk);
+    void parseForeground(OptionScreen* screen, const IffChunk& chunk);
+    void parseExtras(OptionScreen* screen, const IffChunk& chunk);
+    void parseSprite(OptionForeground* foreground, const IffChunk& chunk);
+    void parseShot(const IffChunk& chunk);
 
     // A two-byte reference from a body of at least `minimum` bytes (a missing
     // second byte reads 0); null for a shorter body.

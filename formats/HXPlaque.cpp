@@ -8,39 +8,40 @@
 
 void HXPlaque::parse(const uint8_t* data, size_t size)
 {
-    walkForm(data, size, {{"PLAQ", [this](const uint8_t* d, size_t n) { parsePlaqForm(d, n); }}});
+    const IffChunk chunk = IffChunk::whole(data, size);
+    walkForm(chunk, {{"PLAQ", [this](const IffChunk& c) { parsePlaqForm(c); }}});
 }
 
-void HXPlaque::parsePlaqForm(const uint8_t* data, size_t size)
+void HXPlaque::parsePlaqForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
                               {
-                                  {"FONT", [this](const uint8_t* d, size_t n) { parseFontForm(d, n); }},
-                                  {"SHAP", [this](const uint8_t* d, size_t n) { readShapes(d, n); }},
+                                  {"FONT", [this](const IffChunk& c) { parseFontForm(c); }},
+                                  {"SHAP", [this](const IffChunk& c) { readShapes(c); }},
                                   {"INFO", ignoreChunk},
                               });
 }
 
-void HXPlaque::parseFontForm(const uint8_t* data, size_t size)
+void HXPlaque::parseFontForm(const IffChunk& chunk)
 {
     current = std::make_unique<PlaqueFont>();
-    walkForm(data, size,
+    walkForm(chunk,
                               {
                                   {"WIDE", [this](const uint8_t*, size_t) { current->kind = 1; }},
                                   {"TINY", [this](const uint8_t*, size_t) { current->kind = 0; }},
-                                  {"SHAP", [this](const uint8_t* d, size_t n) { readGlyphs(d, n); }},
+                                  {"SHAP", [this](const IffChunk& c) { readGlyphs(c); }},
                               });
     fonts.push_back(*current);
 }
 
-void HXPlaque::readGlyphs(const uint8_t* data, size_t size)
+void HXPlaque::readGlyphs(const IffChunk& chunk)
 {
     auto font = std::make_unique<ShapeFont>();
     // Some glyph archives carry one byte more than their size word counts: an
     // archive without entries is read again one byte shorter.
-    store_.withPak("PLAQUE_FONT", data, size, [&](const PakArchive& pak) {
-        if (pak.getNumEntries() == 0 && size >= kMinRetrySize) {
-            store_.withPak("PLAQUE_FONT", data, size - 1, [&](const PakArchive& retry) { font->initFromPak(retry); });
+    store_.withPak("PLAQUE_FONT", chunk, [&](const PakArchive& pak) {
+        if (pak.getNumEntries() == 0 && chunk.size >= kMinRetrySize) {
+            store_.withPak("PLAQUE_FONT", chunk.part(0, chunk.size - 1), [&](const PakArchive& retry) { font->initFromPak(retry); });
         } else {
             font->initFromPak(pak);
         }
@@ -49,9 +50,9 @@ void HXPlaque::readGlyphs(const uint8_t* data, size_t size)
     ownedFonts_.push_back(std::move(font));
 }
 
-void HXPlaque::readShapes(const uint8_t* data, size_t size)
+void HXPlaque::readShapes(const IffChunk& chunk)
 {
-    store_.withPak("PLAQUE_SHAPES", data, size, [this](const PakArchive& pak) {
+    store_.withPak("PLAQUE_SHAPES", chunk, [this](const PakArchive& pak) {
         for (size_t i = 0; i < pak.getNumEntries(); ++i) {
             const PakEntry* entry = pak.getEntry(i);
             auto shape = std::make_unique<RLEShape>();

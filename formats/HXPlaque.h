@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "data/ShapeFont.h"
 #include "data/ShapeSet.h"
 #include "formats/ShapeStore.h"
@@ -34,10 +35,10 @@ public:
     static constexpr size_t kMinRetrySize = 5;
 
 private:
-    void parsePlaqForm(const uint8_t* data, size_t size);
-    void parseFontForm(const uint8_t* data, size_t size);
-    void readGlyphs(const uint8_t* data, size_t size);
-    void readShapes(const uint8_t* data, size_t size);
+    void parsePlaqForm(const IffChunk& chunk);
+    void parseFontForm(const IffChunk& chunk);
+    void readGlyphs(const IffChunk& chunk);
+    void readShapes(const IffChunk& chunk);
 
     std::vector<std::unique_ptr<ShapeFont>> ownedFonts_;
     ShapeStore store_;

@@ -5,40 +5,41 @@
 
 void HXProf::parse(const uint8_t* data, size_t size)
 {
+    const IffChunk chunk = IffChunk::whole(data, size);
     IffHandlerMap handlers;
-    handlers["PROF"] = [this](const uint8_t* d, size_t n) { parseProfileForm(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    handlers["PROF"] = [this](const IffChunk& c) { parseProfileForm(c); };
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXProf::parseProfileForm(const uint8_t* data, size_t size)
+void HXProf::parseProfileForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     handlers["VERS"] = [this](const uint8_t* d, size_t n) { readVersion(d, n); };
-    handlers["RADI"] = [this](const uint8_t* d, size_t n) { parseRadioForm(d, n); };
-    handlers["_AI_"] = [this](const uint8_t* d, size_t n) { parseAiForm(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    handlers["RADI"] = [this](const IffChunk& c) { parseRadioForm(c); };
+    handlers["_AI_"] = [this](const IffChunk& c) { parseAiForm(c); };
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXProf::parseRadioForm(const uint8_t* data, size_t size)
+void HXProf::parseRadioForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     handlers["INFO"] = [this](const uint8_t* d, size_t n) { readInfo(d, n); };
     handlers["SPCH"] = [this](const uint8_t* d, size_t n) { readSpeech(d, n); };
     handlers["OPTS"] = [this](const uint8_t* d, size_t n) { readOptions(d, n); };
     handlers["MSGS"] = [this](const uint8_t* d, size_t n) { readMessages(d, n); };
-    handlers["ASKS"] = [this](const uint8_t* d, size_t n) { readAsks(d, IffSaxLexer::recordBytesFromFile(d, n, 1)); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    handlers["ASKS"] = [this](const IffChunk& c) { readAsks(c.data, c.recordBytesFromFile(1)); };
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXProf::parseAiForm(const uint8_t* data, size_t size)
+void HXProf::parseAiForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     // Its contents do not matter: having the chunk is what gives the pilot an AI.
     handlers["AI"] = [this](const uint8_t*, size_t) { hasAi = true; };
-    handlers["MVRS"] = [this](const uint8_t* d, size_t n) { readManeuvers(d, IffSaxLexer::recordBytesFromFile(d, n, 2)); };
+    handlers["MVRS"] = [this](const IffChunk& c) { readManeuvers(c.data, c.recordBytesFromFile(2)); };
     handlers["GOAL"] = [this](const uint8_t* d, size_t n) { readGoals(d, n); };
     handlers["ATRB"] = [this](const uint8_t* d, size_t n) { readAttributes(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
 void HXProf::readVersion(const uint8_t* data, size_t size)

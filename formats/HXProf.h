@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +38,9 @@ struct HXProf {
     void parse(const uint8_t* data, size_t size);
 
 private:
-    void parseProfileForm(const uint8_t* data, size_t size);
-    void parseRadioForm(const uint8_t* data, size_t size);
-    void parseAiForm(const uint8_t* data, size_t size);
+    void parseProfileForm(const IffChunk& chunk);
+    void parseRadioForm(const IffChunk& chunk);
+    void parseAiForm(const IffChunk& chunk);
     void readVersion(const uint8_t* data, size_t size);
     void readInfo(const uint8_t* data, size_t size);
     void readSpeech(const uint8_t* data, size_t size);

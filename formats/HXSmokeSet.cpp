@@ -4,42 +4,43 @@
 
 void HXSmokeSet::parse(const uint8_t* data, size_t size)
 {
-    walkForm(data, size, {{"SMOK", [this](const uint8_t* d, size_t n) { parseSmokForm(d, n); }}});
+    const IffChunk chunk = IffChunk::whole(data, size);
+    walkForm(chunk, {{"SMOK", [this](const IffChunk& c) { parseSmokForm(c); }}});
 }
 
-void HXSmokeSet::parseSmokForm(const uint8_t* data, size_t size)
+void HXSmokeSet::parseSmokForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
              {"INFO", ignoreChunk},
-             {"TYPE", [this](const uint8_t* d, size_t n) { parseTypeForm(d, n); }},
+             {"TYPE", [this](const IffChunk& c) { parseTypeForm(c); }},
          });
 }
 
 // The same tags stand at two levels (SMOK is the file and a puff, SHAP a form
 // and its chunk): each level has its own handlers.
-void HXSmokeSet::parseTypeForm(const uint8_t* data, size_t size)
+void HXSmokeSet::parseTypeForm(const IffChunk& chunk)
 {
-    walkForm(data, size,
+    walkForm(chunk,
          {
-             {"SMOK", [this](const uint8_t* d, size_t n) { parsePuffForm(d, n); }},
-             {"SHAP", [this](const uint8_t* d, size_t n) { parseShapForm(d, n); }},
+             {"SMOK", [this](const IffChunk& c) { parsePuffForm(c); }},
+             {"SHAP", [this](const IffChunk& c) { parseShapForm(c); }},
          });
 }
 
-void HXSmokeSet::parsePuffForm(const uint8_t* data, size_t size)
+void HXSmokeSet::parsePuffForm(const IffChunk& chunk)
 {
-    walkForm(data, size, {{"INFO", ignoreChunk}, {"ANIM", ignoreChunk}});
+    walkForm(chunk, {{"INFO", ignoreChunk}, {"ANIM", ignoreChunk}});
 }
 
-void HXSmokeSet::parseShapForm(const uint8_t* data, size_t size)
+void HXSmokeSet::parseShapForm(const IffChunk& chunk)
 {
-    walkForm(data, size, {{"SHAP", [this](const uint8_t* d, size_t n) { parseShap(d, n); }}});
+    walkForm(chunk, {{"SHAP", [this](const IffChunk& c) { parseShap(c); }}});
 }
 
-void HXSmokeSet::parseShap(const uint8_t* data, size_t size)
+void HXSmokeSet::parseShap(const IffChunk& chunk)
 {
     auto set = std::make_unique<ShapeSet>();
-    store_.fillSet(*set, "SHAPE", data, size);
+    store_.fillSet(*set, "SHAPE", chunk);
     shapeSets.push_back(std::move(set));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "data/ShapeSet.h"
 #include "formats/ShapeStore.h"
 
@@ -17,11 +18,11 @@ public:
     HXSmokeSet& operator=(const HXSmokeSet&) = delete;
 
     void parse(const uint8_t* data, size_t size);
-    void parseSmokForm(const uint8_t* data, size_t size);
-    void parseTypeForm(const uint8_t* data, size_t size);
-    void parsePuffForm(const uint8_t* data, size_t size);
-    void parseShapForm(const uint8_t* data, size_t size);
-    void parseShap(const uint8_t* data, size_t size);
+    void parseSmokForm(const IffChunk& chunk);
+    void parseTypeForm(const IffChunk& chunk);
+    void parsePuffForm(const IffChunk& chunk);
+    void parseShapForm(const IffChunk& chunk);
+    void parseShap(const IffChunk& chunk);
 
     std::vector<std::unique_ptr<ShapeSet>> shapeSets;  // one per SHAP chunk, in file order
 

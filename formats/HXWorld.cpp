@@ -25,9 +25,10 @@ float scaledParameter(int32_t value)
 // file cut short, after the last parameter that has a byte from the file. The
 // zeros padding such a file up to the size it claims (up to 64 MB) are not
 // parameters, and reading them as such would cost seconds.
-size_t parameterEnd(const uint8_t* data, size_t size)
+size_t parameterEnd(const IffChunk& chunk)
 {
-    const size_t present = IffSaxLexer::bytesFromFile(data, size);
+    const size_t size = chunk.size;
+    const size_t present = chunk.bytesFromFile();
     return present + 3 < size ? present + 3 : size;
 }
 
@@ -35,29 +36,30 @@ size_t parameterEnd(const uint8_t* data, size_t size)
 
 void HXWorld::parse(const uint8_t* data, size_t size)
 {
+    const IffChunk chunk = IffChunk::whole(data, size);
     IffHandlerMap handlers;
-    handlers["WRLD"] = [this](const uint8_t* d, size_t n) { parseWorldForm(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    handlers["WRLD"] = [this](const IffChunk& c) { parseWorldForm(c); };
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXWorld::parseWorldForm(const uint8_t* data, size_t size)
+void HXWorld::parseWorldForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     // Known but of no use here: accepted quietly so they are not reported.
     for (const char* tag : {"INFO", "HORZ", "WTCH", "PALT", "SKYS", "GLNT", "SMOK", "LGHT"}) handlers[tag] = ignoreChunk;
     handlers["TERA"] = [this](const uint8_t* d, size_t n) { readArea(d, n); };
-    handlers["CAMR"] = [this](const uint8_t* d, size_t n) { parseCameraForm(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    handlers["CAMR"] = [this](const IffChunk& c) { parseCameraForm(c); };
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXWorld::parseCameraForm(const uint8_t* data, size_t size)
+void HXWorld::parseCameraForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     handlers["STRT"] = [this](const uint8_t* d, size_t n) { readStart(d, n); };
     const auto common = [this](bool longSkip, uint8_t kind) {
-        return [this, longSkip, kind](const uint8_t* d, size_t n) {
-            RecordStream stream(d, n);
-            readCameraRecord(stream, parameterEnd(d, n), longSkip, kind);
+        return [this, longSkip, kind](const IffChunk& c) {
+            RecordStream stream(c.data, c.size);
+            readCameraRecord(stream, parameterEnd(c), longSkip, kind);
         };
     };
     handlers["CHAS"] = common(true, kCameraChase);
@@ -65,9 +67,9 @@ void HXWorld::parseCameraForm(const uint8_t* data, size_t size)
     handlers["ROTA"] = common(false, kCameraRotate);
     handlers["TARG"] = common(false, kCameraTarget);
     handlers["WEAP"] = common(false, kCameraWeapon);
-    handlers["CKPT"] = [this](const uint8_t* d, size_t n) { readCockpitCamera(d, n); };
-    handlers["COMP"] = [this](const uint8_t* d, size_t n) { readProgram(d, n); };
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    handlers["CKPT"] = [this](const IffChunk& c) { readCockpitCamera(c); };
+    handlers["COMP"] = [this](const IffChunk& c) { readProgram(c); };
+    IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
 void HXWorld::readArea(const uint8_t* data, size_t size)
@@ -98,9 +100,9 @@ void HXWorld::readCameraRecord(RecordStream& stream, size_t length, bool longSki
     cameras.push_back(std::move(record));
 }
 
-void HXWorld::readCockpitCamera(const uint8_t* data, size_t size)
+void HXWorld::readCockpitCamera(const IffChunk& chunk)
 {
-    RecordStream stream(data, size);
+    RecordStream stream(chunk.data, chunk.size);
     CameraRecord record;
     record.kind = kCameraCockpit;
     record.name = stream.readString(8);
@@ -111,12 +113,12 @@ void HXWorld::readCockpitCamera(const uint8_t* data, size_t size)
     record.fov = stream.readFixed8_8();
     // Short cockpit records end after the field of view.
     if (stream.remaining() >= 4) record.valueB = stream.readFixed24_8();
-    const size_t end = parameterEnd(data, size);
+    const size_t end = parameterEnd(chunk);
     while (stream.position() + 4 <= end) record.parameters.push_back(static_cast<float>(stream.readInt32()));
     cameras.push_back(std::move(record));
 }
 
-void HXWorld::readProgram(const uint8_t* data, size_t size)
+void HXWorld::readProgram(const IffChunk& chunk)
 {
-    programs.push_back(CompProgram::read(data, size));
+    programs.push_back(CompProgram::read(chunk));
 }

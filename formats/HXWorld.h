@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "formats/CameraRecord.h"
 #include "formats/CompProgram.h"
 
@@ -26,13 +27,13 @@ public:
     std::vector<CompProgram> programs;
 
 private:
-    void parseWorldForm(const uint8_t* data, size_t size);
-    void parseCameraForm(const uint8_t* data, size_t size);
+    void parseWorldForm(const IffChunk& chunk);
+    void parseCameraForm(const IffChunk& chunk);
     void readArea(const uint8_t* data, size_t size);
     void readStart(const uint8_t* data, size_t size);
     // The chase, victim, rotating, target and weapon cameras; the chase camera
     // has 14 bytes between its two names, the others 2.
     void readCameraRecord(RecordStream& stream, size_t length, bool longSkip, uint8_t kind);
-    void readCockpitCamera(const uint8_t* data, size_t size);
-    void readProgram(const uint8_t* data, size_t size);
+    void readCockpitCamera(const IffChunk& chunk);
+    void readProgram(const IffChunk& chunk);
 };

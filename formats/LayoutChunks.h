@@ -8,10 +8,11 @@
 
 // Small pieces the chunk readers share.
 
-// Walks a FORM's body with the handlers of its level.
-inline void walkForm(const uint8_t* data, size_t size, IffHandlerMap handlers)
+// Walks a FORM's body with the handlers of its level, as part of the file
+// the body came from.
+inline void walkForm(const IffChunk& body, IffHandlerMap handlers)
 {
-    IffSaxLexer().parseMemory(data, size, std::move(handlers));
+    IffSaxLexer().parseMemory(body, std::move(handlers));
 }
 
 // A chunk's bytes as a vector (empty for a chunk without bytes): the bytes
@@ -19,16 +20,15 @@ inline void walkForm(const uint8_t* data, size_t size, IffHandlerMap handlers)
 // claimed size are left out, so a few bytes claiming megabytes cost a few
 // bytes; the records kept from it are read with their sizes checked, and a
 // field past the end reads as zero, as the padding would.
-inline std::vector<uint8_t> chunkBytes(const uint8_t* data, size_t size)
+inline std::vector<uint8_t> chunkBytes(const IffChunk& chunk)
 {
-    const size_t held = IffSaxLexer::bytesFromFile(data, size);
-    return data ? std::vector<uint8_t>(data, data + held) : std::vector<uint8_t>{};
+    return chunk.data ? std::vector<uint8_t>(chunk.data, chunk.data + chunk.bytesFromFile()) : std::vector<uint8_t>{};
 }
 
 // A handler that keeps the chunk's bytes in `bytes`, replacing what was there.
 inline IffChunkHandler bytesInto(std::vector<uint8_t>& bytes)
 {
-    return [&bytes](const uint8_t* data, size_t size) { bytes = chunkBytes(data, size); };
+    return [&bytes](const IffChunk& chunk) { bytes = chunkBytes(chunk); };
 }
 
 // A handler for chunks that are accepted and not read.

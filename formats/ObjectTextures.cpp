@@ -15,9 +15,9 @@ namespace {
 // How much of a packed stream from `start` on the file holds: in a file cut
 // short the zeros padding it up to its claimed size are not decoded, which
 // would cost seconds and hundreds of megabytes for a file of a few bytes.
-size_t packedBytesFromFile(const uint8_t* data, size_t size, size_t start)
+size_t packedBytesFromFile(const IffChunk& chunk, size_t start)
 {
-    const size_t held = IffSaxLexer::bytesFromFile(data, size);
+    const size_t held = chunk.bytesFromFile();
     return held > start ? held - start : 0;
 }
 
@@ -84,8 +84,10 @@ std::vector<uint8_t> doubleRows(const uint8_t* rows, size_t size, uint64_t width
     return image;
 }
 
-std::unique_ptr<TextureImage> readStillTexture(const uint8_t* data, size_t size)
+std::unique_ptr<TextureImage> readStillTexture(const IffChunk& chunk)
 {
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.size;
     if (!data || size < kMinimumChunkSize) return nullptr;
     ByteStream s(data, size);
     const ImageHeader h = readHeader(data, s);
@@ -98,7 +100,7 @@ std::unique_ptr<TextureImage> readStillTexture(const uint8_t* data, size_t size)
     if (hasMarker(data, size, kStillHeaderSize, "LZ")) {
         size_t decoded = 0;
         const uint8_t* pixels =
-            LZBuffer::DecodeLZW(packed, packedBytesFromFile(data, size, kMinimumChunkSize), decoded);
+            LZBuffer::DecodeLZW(packed, packedBytesFromFile(chunk, kMinimumChunkSize), decoded);
         if (!pixels) return nullptr;
         if (decoded >= frameBytes) {
             if (decoded == frameBytes) image->setPixels(pixels, decoded);
@@ -117,8 +119,10 @@ std::unique_ptr<TextureImage> readStillTexture(const uint8_t* data, size_t size)
     return image;
 }
 
-std::unique_ptr<TextureImage> readAnimatedTexture(const uint8_t* data, size_t size)
+std::unique_ptr<TextureImage> readAnimatedTexture(const IffChunk& chunk)
 {
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.size;
     if (!data || size < kMinimumChunkSize) return nullptr;
     ByteStream s(data, size);
     const ImageHeader h = readHeader(data, s);
@@ -133,7 +137,7 @@ std::unique_ptr<TextureImage> readAnimatedTexture(const uint8_t* data, size_t si
         size_t decoded = 0;
         const uint8_t* pixels =
             size > kAnimatedLzwStart
-                ? LZBuffer::DecodeLZW(data + kAnimatedLzwStart, packedBytesFromFile(data, size, kAnimatedLzwStart), decoded)
+                ? LZBuffer::DecodeLZW(data + kAnimatedLzwStart, packedBytesFromFile(chunk, kAnimatedLzwStart), decoded)
                 : nullptr;
         if (!pixels) {
             std::printf("Error decoding image %s\n", h.name);

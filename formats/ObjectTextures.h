@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,12 +18,12 @@ class TextureImage;
 
 // A TXMP chunk: one still image. Null when the chunk is shorter than its
 // header, the size is refused, or its LZW data does not decode.
-std::unique_ptr<TextureImage> readStillTexture(const uint8_t* data, size_t size);
+std::unique_ptr<TextureImage> readStillTexture(const IffChunk& chunk);
 
 // A TXMA chunk: an animated image whose frames lie one after the other; its
 // height is that of one frame. Null as above; LZW data that does not decode
 // is reported with "Error decoding image <name>".
-std::unique_ptr<TextureImage> readAnimatedTexture(const uint8_t* data, size_t size);
+std::unique_ptr<TextureImage> readAnimatedTexture(const IffChunk& chunk);
 
 // The width x height image of a packed "P+" image: decoded row i fills rows
 // 2i and 2i + 1, rows the data does not reach are 0, rows past the image are

@@ -1,6 +1,5 @@
 #include "formats/ShapeStore.h"
 
-#include "data/IffSaxLexer.h"
 #include "data/LZBuffer.h"
 #include "data/PakArchive.h"
 #include "data/RLEShape.h"
@@ -8,9 +7,7 @@
 #include "data/ShapeSet.h"
 #include "platform/ZeroedPages.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -18,8 +15,6 @@ namespace {
 constexpr size_t kShapePackedHeader = 6;
 // The decoded block holds an 8-byte header before the shape.
 constexpr size_t kUnpackedShapeOffset = 8;
-// Kept copies from this size up are taken from the system's pages.
-constexpr size_t kPagedBlock = size_t{64} << 10;
 
 } // namespace
 
@@ -28,23 +23,14 @@ ShapeStore::~ShapeStore() = default;
 ShapeStore::ShapeStore(ShapeStore&&) noexcept = default;
 ShapeStore& ShapeStore::operator=(ShapeStore&&) noexcept = default;
 
-void ShapeStore::ReleaseKept::operator()(uint8_t* p) const
+const uint8_t* ShapeStore::keep(const IffChunk& chunk)
 {
-    if (length >= kPagedBlock)
-        ZeroedPages::release(p, length);
-    else
-        std::free(p);
-}
-
-const uint8_t* ShapeStore::keep(const uint8_t* data, size_t size)
-{
-    if (!data || size == 0) return nullptr;
-    void* block = size >= kPagedBlock ? ZeroedPages::allocate(size) : std::calloc(size, 1);
-    if (!block) throw std::bad_alloc();
-    std::unique_ptr<uint8_t[], ReleaseKept> copy(static_cast<uint8_t*>(block), ReleaseKept{size});
-    std::memcpy(copy.get(), data, IffSaxLexer::bytesFromFile(data, size));
-    kept_.push_back(std::move(copy));
-    return kept_.back().get();
+    if (!chunk.data || chunk.size == 0) return nullptr;
+    ZeroedPages::Block copy = ZeroedPages::zeroed(chunk.size);
+    std::memcpy(copy.get(), chunk.data, chunk.bytesFromFile());
+    const uint8_t* kept = copy.get();
+    blocks_.emplace_back(std::move(copy));
+    return kept;
 }
 
 RLEShape* ShapeStore::own(std::unique_ptr<RLEShape> shape)
@@ -53,19 +39,18 @@ RLEShape* ShapeStore::own(std::unique_ptr<RLEShape> shape)
     return shapes_.back().get();
 }
 
-void ShapeStore::withPak(const char* name, const uint8_t* data, size_t size,
-                         const std::function<void(const PakArchive&)>& use)
+void ShapeStore::withPak(const char* name, const IffChunk& chunk, const std::function<void(const PakArchive&)>& use)
 {
-    const uint8_t* copy = keep(data, size);
+    const uint8_t* copy = keep(chunk);
     PakArchive pak;
-    pak.parse(name, copy, copy ? size : 0);
+    pak.parse(name, copy, copy ? chunk.size : 0);
     use(pak);
-    for (auto& block : pak.releaseEntries()) buffers_.push_back(std::move(block));
+    for (auto& block : pak.releaseEntries()) blocks_.emplace_back(std::move(block));
 }
 
-void ShapeStore::fillSet(ShapeSet& set, const char* name, const uint8_t* data, size_t size, bool afterHeader)
+void ShapeStore::fillSet(ShapeSet& set, const char* name, const IffChunk& chunk, bool afterHeader)
 {
-    withPak(name, data, size, [&](const PakArchive& pak) {
+    withPak(name, chunk, [&](const PakArchive& pak) {
         if (afterHeader) {
             set.initFromPakAfterHeader(pak);
         } else {
@@ -74,30 +59,31 @@ void ShapeStore::fillSet(ShapeSet& set, const char* name, const uint8_t* data, s
     });
 }
 
-void ShapeStore::fillFont(ShapeFont& font, const char* name, const uint8_t* data, size_t size)
+void ShapeStore::fillFont(ShapeFont& font, const char* name, const IffChunk& chunk)
 {
-    withPak(name, data, size, [&](const PakArchive& pak) { font.initFromPak(pak); });
+    withPak(name, chunk, [&](const PakArchive& pak) { font.initFromPak(pak); });
 }
 
-void ShapeStore::initShape(RLEShape& shape, const uint8_t* data, size_t size, size_t offset)
+void ShapeStore::initShape(RLEShape& shape, const IffChunk& chunk, size_t offset)
 {
-    if (!data || size <= offset) {
+    if (!chunk.data || chunk.size <= offset) {
         shape.init(nullptr, 0);
         return;
     }
-    const size_t length = size - offset;
-    shape.init(keep(data + offset, length), length);
+    const size_t length = chunk.size - offset;
+    shape.init(keep(chunk.part(offset, length)), length);
 }
 
-void ShapeStore::initPackedShape(RLEShape& shape, const uint8_t* data, size_t size, size_t plainOffset)
+void ShapeStore::initPackedShape(RLEShape& shape, const IffChunk& chunk, size_t plainOffset)
 {
-    if (!startsWithLz(data, size)) {
-        initShape(shape, data, size, plainOffset);
+    if (!startsWithLz(chunk.data, chunk.size)) {
+        initShape(shape, chunk, plainOffset);
         return;
     }
+    // The decoded block is the LZW cache's, all of it real bytes.
     size_t unpackedSize = 0;
-    const uint8_t* unpacked = unpackLzChunk(data, size, unpackedSize);
-    initShape(shape, unpacked, unpackedSize, kUnpackedShapeOffset);
+    const uint8_t* unpacked = unpackLzChunk(chunk.data, chunk.size, unpackedSize);
+    initShape(shape, IffChunk::whole(unpacked, unpackedSize), kUnpackedShapeOffset);
 }
 
 bool startsWithLz(const uint8_t* data, size_t size)

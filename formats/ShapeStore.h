@@ -1,4 +1,6 @@
 #pragma once
+#include "data/IffChunk.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,7 +29,7 @@ public:
     // A copy of the bytes kept as long as the store; null for no bytes. Only
     // the bytes the file holds are copied: the zeros that pad a chunk of a
     // file cut short stay untouched zero pages.
-    const uint8_t* keep(const uint8_t* data, size_t size);
+    const uint8_t* keep(const IffChunk& chunk);
 
     // Keeps a shape made on its own (one that no set or font reads).
     RLEShape* own(std::unique_ptr<RLEShape> shape);
@@ -35,35 +37,33 @@ public:
     // Opens a PAK archive under `name` over a kept copy of the bytes and hands
     // it to `use`; afterwards keeps the blocks its entries were exploded into
     // and frees the archive.
-    void withPak(const char* name, const uint8_t* data, size_t size, const std::function<void(const PakArchive&)>& use);
+    void withPak(const char* name, const IffChunk& chunk, const std::function<void(const PakArchive&)>& use);
 
     // Fills the set from a PAK archive over the bytes, one shape per entry
     // (initFromPak), or, with `afterHeader`, from each entry's bytes after its
     // first 8, keeping only shapes that expand. The set is appended to.
-    void fillSet(ShapeSet& set, const char* name, const uint8_t* data, size_t size, bool afterHeader = false);
+    void fillSet(ShapeSet& set, const char* name, const IffChunk& chunk, bool afterHeader = false);
     // Appends one glyph per entry of a PAK archive over the bytes.
-    void fillFont(ShapeFont& font, const char* name, const uint8_t* data, size_t size);
+    void fillFont(ShapeFont& font, const char* name, const IffChunk& chunk);
 
     // Builds the shape over a kept copy of the bytes from `offset` to the end.
     // Bytes that end at or before `offset` leave the shape empty: it then has
     // no data and draws nothing.
-    void initShape(RLEShape& shape, const uint8_t* data, size_t size, size_t offset);
+    void initShape(RLEShape& shape, const IffChunk& chunk, size_t offset);
     // A shape chunk that may be packed: when it begins with "LZ", its bytes from
     // offset 6 are an LZW stream whose result holds the shape 8 bytes in;
     // otherwise the shape starts `plainOffset` bytes into the chunk. A packed
     // chunk too short to hold a stream, or whose stream does not decode, leaves
     // the shape empty.
-    void initPackedShape(RLEShape& shape, const uint8_t* data, size_t size, size_t plainOffset);
+    void initPackedShape(RLEShape& shape, const IffChunk& chunk, size_t plainOffset);
 
 private:
-    // A kept copy: zero-filled, large ones straight from the system's pages,
-    // so that the zeros padding a chunk of a file cut short cost nothing.
-    struct ReleaseKept {
-        size_t length = 0;
-        void operator()(uint8_t* p) const;
-    };
-    std::vector<std::unique_ptr<uint8_t[], ReleaseKept>> kept_;
-    std::vector<std::unique_ptr<uint8_t[]>> buffers_;
+    // Every block the shapes point into, whoever made it: the kept copies
+    // (zero-filled, large ones straight from the system's pages, so that the
+    // zeros padding a chunk of a file cut short cost nothing) and the
+    // archives' exploded entries. Held only here; the shared pointer is for
+    // its deleter, which differs between the two kinds.
+    std::vector<std::shared_ptr<const uint8_t[]>> blocks_;
     std::vector<std::unique_ptr<RLEShape>> shapes_;
 };
 

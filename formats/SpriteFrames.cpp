@@ -78,8 +78,10 @@ std::unique_ptr<GlTexture> spriteFrame(RLEShape& shape, const uint8_t* framePale
     return frame;
 }
 
-SpriteFrames readSpriteFrames(const uint8_t* data, size_t size, const uint8_t* palette)
+SpriteFrames readSpriteFrames(const IffChunk& chunk, const uint8_t* palette)
 {
+    const uint8_t* const data = chunk.data;
+    const size_t size = chunk.size;
     SpriteFrames result;
     result.source = std::make_unique<SpriteFrameSource>();
     result.shapeSet = std::make_unique<ShapeSet>();
@@ -89,7 +91,7 @@ SpriteFrames readSpriteFrames(const uint8_t* data, size_t size, const uint8_t* p
     // whole and read as millions of empty directory entries. An archive whose
     // size word gave the claimed size is taken at the size it holds, so the
     // shapes that are there are still found.
-    const size_t held = IffSaxLexer::bytesFromFile(data, size);
+    const size_t held = chunk.bytesFromFile();
     if (data && held) source.bytes.assign(data, data + held);
     if (held < size && held >= 4 && readLittle32(data) == size) writeLittle32(source.bytes.data(), held);
 

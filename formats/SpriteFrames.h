@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,7 @@ struct SpriteFrames {
 // `palette` (256 RGBA entries): colour 255 and the key grey (211, 211, 211)
 // come out transparent. A shape without pixels, or too large for a texture,
 // gives an empty 0 x 0 frame, so frame k stays the frame of shape k.
-SpriteFrames readSpriteFrames(const uint8_t* data, size_t size, const uint8_t* palette);
+SpriteFrames readSpriteFrames(const IffChunk& chunk, const uint8_t* palette);
 
 // The palette a sprite frame is made through: `palette` with entry 255 and
 // every opaque (211, 211, 211) entry made transparent.

@@ -45,7 +45,7 @@ bool TKAnimationArchive::parseFile(const std::string& path, AnimationShotList& s
 {
     target = &shots;
     IffSaxLexer lexer;
-    const bool read = lexer.parseFile(path, {{"ANIM", [this](const uint8_t* d, size_t n) { parseAnim(d, n); }}});
+    const bool read = lexer.parseFile(path, {{"ANIM", [this](const IffChunk& c) { parseAnim(c); }}});
     target = nullptr;
     return read;
 }
@@ -54,7 +54,7 @@ void TKAnimationArchive::parse(const uint8_t* data, size_t size, AnimationShotLi
 {
     target = &shots;
     IffSaxLexer lexer;
-    lexer.parseMemory(data, size, {{"ANIM", [this](const uint8_t* d, size_t n) { parseAnim(d, n); }}});
+    lexer.parseMemory(data, size, {{"ANIM", [this](const IffChunk& c) { parseAnim(c); }}});
     target = nullptr;
 }
 
@@ -68,22 +68,22 @@ std::unique_ptr<PakArchive> TKAnimationArchive::loadPak(const std::string& path)
     return archive;
 }
 
-void TKAnimationArchive::parseAnim(const uint8_t* data, size_t size)
+void TKAnimationArchive::parseAnim(const IffChunk& chunk)
 {
     IffSaxLexer lexer;
-    lexer.parseMemory(data, size, {{"SHOT", [this](const uint8_t* d, size_t n) { parseShot(d, n); }}});
+    lexer.parseMemory(chunk, {{"SHOT", [this](const IffChunk& c) { parseShot(c); }}});
 }
 
-void TKAnimationArchive::parseShot(const uint8_t* data, size_t size)
+void TKAnimationArchive::parseShot(const IffChunk& chunk)
 {
     auto read = std::make_unique<AnimationShot>();
     shot = read.get();
     using Self = TKAnimationArchive;
     const auto group = [this](const char* recordTag, void (Self::*record)(const uint8_t*, size_t)) {
-        return [this, recordTag, record](const uint8_t* d, size_t n) { parseGroup(recordTag, record, d, n); };
+        return [this, recordTag, record](const IffChunk& c) { parseGroup(recordTag, record, c); };
     };
     IffSaxLexer lexer;
-    lexer.parseMemory(data, size,
+    lexer.parseMemory(chunk,
                       {{"SHTP", [this](const uint8_t* d, size_t n) { parseTiming(d, n); }},
                        {"SOND", [this](const uint8_t* d, size_t n) { parseSound(d, n); }},
                        {"BGND", group("BKGD", &Self::parseBackground)},
@@ -96,10 +96,10 @@ void TKAnimationArchive::parseShot(const uint8_t* data, size_t size)
 }
 
 void TKAnimationArchive::parseGroup(const char* recordTag, void (TKAnimationArchive::*record)(const uint8_t*, size_t),
-                                    const uint8_t* data, size_t size)
+                                    const IffChunk& chunk)
 {
     IffSaxLexer lexer;
-    lexer.parseMemory(data, size, {{recordTag, [this, record](const uint8_t* d, size_t n) { (this->*record)(d, n); }}});
+    lexer.parseMemory(chunk, {{recordTag, [this, record](const uint8_t* d, size_t n) { (this->*record)(d, n); }}});
 }
 
 void TKAnimationArchive::parseTiming(const uint8_t* data, size_t size)

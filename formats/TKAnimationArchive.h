@@ -1,4 +1,5 @@
 #pragma once
+#include "data/IffChunk.h"
 #include "formats/AnimationShot.h"
 
 #include <cstddef>
@@ -37,12 +38,12 @@ public:
     const std::vector<std::pair<std::string, PakArchive*>>& openedArchives() const { return opened; }
 
 private:
-    void parseAnim(const uint8_t* data, size_t size);
-    void parseShot(const uint8_t* data, size_t size);
+    void parseAnim(const IffChunk& chunk);
+    void parseShot(const IffChunk& chunk);
     void parseTiming(const uint8_t* data, size_t size);
     void parseSound(const uint8_t* data, size_t size);
     void parseGroup(const char* recordTag, void (TKAnimationArchive::*record)(const uint8_t*, size_t),
-                    const uint8_t* data, size_t size);
+                    const IffChunk& chunk);
     void parseBackground(const uint8_t* data, size_t size);
     void parseForeground(const uint8_t* data, size_t size);
     void parseSprite(const uint8_t* data, size_t size);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.convPalettes.parse("CONVPALS.PAK", archive.data(), archive.size());
     manager.optShapes.parse("OPTSHPS.PAK", archive.data(), archive.size());
     manager.optPalettes.parse("OPTPALS.PAK", archive.data(), archive.size());
-    manager.parseConvData(convData.data(), convData.size());
+    manager.parseConvData(IffChunk::whole(convData.data(), convData.size()));
 
     std::vector<uint8_t> target(320 * 200);
     for (const auto& [name, location] : manager.locations) {

@@ -53,8 +53,8 @@ IffHandlerMap levelMap(int depth)
             if (size > 0) readFields(data, size);
         };
     for (const char* type : {"ROOT", "SUBF", "LIST"})
-        map[type] = [depth](const uint8_t* data, size_t size) {
-            if (depth + 1 < kMaxDepth) IffSaxLexer().parseMemory(data, size, levelMap(depth + 1));
+        map[type] = [depth](const IffChunk& chunk) {
+            if (depth + 1 < kMaxDepth) IffSaxLexer().parseMemory(chunk, levelMap(depth + 1));
         };
     return map;
 }

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         entity.parse(data, size, "..\\..\\DATA\\OBJECTS\\FUZZ.IFF");
         // The same bytes as a loadout file applied to the entity.
         entity.weapons.clear();
-        entity.parseJetpForm(data, size);
+        entity.parseJetpForm(IffChunk::whole(data, size));
         // Everything the renderer would touch lies where the entity says.
         for (const DetailLevel& level : entity.detailLevels) {
             for (size_t i = 0; i < level.faceCount; ++i) {

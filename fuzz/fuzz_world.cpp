@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.parse(bytes.data(), bytes.size());
 
     // The same bytes as a bare program chunk and as a run of instructions.
-    const CompProgram program = CompProgram::read(bytes.data(), bytes.size());
+    const CompProgram program = CompProgram::read(IffChunk::whole(bytes.data(), bytes.size()));
     (void)program;
     ByteStream stream(bytes.data(), bytes.size());
     while (stream.getPosition() < stream.getSize()) {

@@ -256,7 +256,7 @@ void TKMission::applyLoadout(MissionPart& part)
     const TreEntry* entry = assets->getEntryByName(upperCased(assets->objectsFolder + part.loadoutName + ".IFF"));
     if (!entry) return;
     part.entity->weapons.clear();
-    part.entity->parseJetpForm(entry->data, entry->size);
+    part.entity->parseJetpForm(IffChunk::whole(entry->data, entry->size));
 }
 
 void TKMission::placeAiPlane(MissionPart& part, TKPlane& plane)

@@ -1,5 +1,8 @@
 #include "platform/ZeroedPages.h"
 
+#include <cstdlib>
+#include <new>
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -112,4 +115,20 @@ void ZeroedPages::release(uint8_t* data, size_t length)
 #else
     munmap(base, body + page);
 #endif
+}
+
+void ZeroedPages::FreeBlock::operator()(uint8_t* p) const
+{
+    if (length >= kPagedBlock)
+        release(p, length);
+    else
+        std::free(p);
+}
+
+ZeroedPages::Block ZeroedPages::zeroed(size_t length)
+{
+    if (length == 0) return nullptr;
+    void* block = length >= kPagedBlock ? allocate(length) : std::calloc(length, 1);
+    if (!block) throw std::bad_alloc();
+    return Block(static_cast<uint8_t*>(block), FreeBlock{length});
 }

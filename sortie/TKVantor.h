@@ -160,11 +160,13 @@ public:
     void renderF22CockpitPanels();
 
     // The wreck's and the parachute's camera offsets, moved on by each frame
-    // of their views: every flight's crash or ejection starts them afresh.
-    float wreckOffsetA = 20.0f;
-    float wreckOffsetB = 0.1f;
-    float chuteOffsetC = 15.0f;
-    float chuteOffsetD = -20.0f;
+    // of their views. By the game's design they are kept for the whole run
+    // of the program, not per flight: a later flight's crash or ejection
+    // starts its camera where the last one stopped.
+    static inline float wreckOffsetA = 20.0f;  // kept for the whole run, by the game's design
+    static inline float wreckOffsetB = 0.1f;   // kept for the whole run, by the game's design
+    static inline float chuteOffsetC = 15.0f;  // kept for the whole run, by the game's design
+    static inline float chuteOffsetD = -20.0f; // kept for the whole run, by the game's design
 
     // ---- Fighting, the radio menu and the autopilot jump (TKVantorCommands.cpp) ----
     // The fire key: the selected station fires at the current target (none

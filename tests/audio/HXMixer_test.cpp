@@ -2,6 +2,7 @@
 
 #include "audio/HXMusic.h"
 #include "audio/MusicSet.h"
+#include "audio/VocDecoder.h"
 #include "data/AssetManager.h"
 #include "support/AudioMeasure.h"
 #include "support/HostileFileWriter.h"
@@ -582,6 +583,104 @@ TEST_F(MixerOnDummyDevice, ClipsAreDecodedOnceKeptWithinTheirBoundAndNoneExpands
     mixer.stopAllSounds();
     EXPECT_EQ(mixer.recordedChannels(), 0u);
     EXPECT_EQ(mixer.finishedChunks(), 0u);
+}
+
+TEST_F(MixerOnDummyDevice, ClipsWhoseDigestsCollideAreKeptApartByTheirBytes)
+{
+    // Every clip gets the same digest: only the bytes can tell them apart.
+    mixer.clipDigest = [](const uint8_t*, size_t) -> uint64_t { return 42; };
+    const std::vector<uint8_t> other = vftest::vocFile(vftest::squareWave(1000, 50));
+    ASSERT_EQ(other.size(), clip.size());
+    ASSERT_NE(other, clip);
+    const auto decoded = [&](const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> out;
+        std::string error;
+        EXPECT_TRUE(HXMixer::clipSamples(bytes.data(), bytes.size(), mixer.sampleRate, mixer.sampleFormat,
+                                         mixer.channelCount, out, error))
+            << error;
+        return out;
+    };
+    const auto playing = [&](int32_t channel) {
+        const Mix_Chunk* chunk = Mix_GetChunk(channel);
+        return chunk ? std::vector<uint8_t>(chunk->abuf, chunk->abuf + chunk->alen) : std::vector<uint8_t>{};
+    };
+    ASSERT_NE(decoded(clip), decoded(other));
+
+    const int32_t first = mixer.playSoundOnChannel(clip.data(), clip.size(), 0, -1);
+    const int32_t second = mixer.playSoundOnChannel(other.data(), other.size(), 1, -1);
+    ASSERT_EQ(first, 0);
+    ASSERT_EQ(second, 1);
+    EXPECT_EQ(playing(first), decoded(clip));
+    EXPECT_EQ(playing(second), decoded(other));
+    EXPECT_EQ(mixer.keptClips(), 2u);
+
+    // Played again, each finds its own kept clip.
+    const std::vector<uint8_t> again = other;
+    ASSERT_EQ(mixer.playSoundOnChannel(again.data(), again.size(), 2, -1), 2);
+    EXPECT_EQ(Mix_GetChunk(2), Mix_GetChunk(second));
+    EXPECT_EQ(mixer.keptClips(), 2u);
+    mixer.stopAllSounds();
+}
+
+TEST_F(MixerOnDummyDevice, ClipsForADeviceNotOfSixteenBitsAreConvertedFromOurDecodersSamples)
+{
+    // The device's format as SDL may give it; each clip is other bytes, so
+    // none is found among the clips decoded for an earlier format.
+    struct Case {
+        uint16_t format;
+        size_t width;
+        std::function<std::vector<uint8_t>(int16_t)> expect;
+    };
+    const auto le = [](uint32_t v, size_t n) {
+        std::vector<uint8_t> b;
+        for (size_t i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return b;
+    };
+    const std::vector<Case> cases = {
+        {AUDIO_U8, 1, [](int16_t s) { return std::vector<uint8_t>{static_cast<uint8_t>((s + 32768) >> 8)}; }},
+        {AUDIO_S8, 1, [](int16_t s) { return std::vector<uint8_t>{static_cast<uint8_t>(s >> 8)}; }},
+        {AUDIO_S16MSB, 2, [](int16_t s) { return std::vector<uint8_t>{static_cast<uint8_t>(uint16_t(s) >> 8), static_cast<uint8_t>(s)}; }},
+        {AUDIO_U16LSB, 2, [&](int16_t s) { return le(uint32_t(s + 32768), 2); }},
+        {AUDIO_S32LSB, 4, [&](int16_t s) { return le(uint32_t(int32_t(s) * 65536), 4); }},
+        {AUDIO_F32LSB, 4, [&](int16_t s) {
+             const float f = s / 32768.0f;
+             uint32_t w;
+             std::memcpy(&w, &f, 4);
+             return le(w, 4);
+         }},
+    };
+    size_t period = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::vector<uint8_t> voc = vftest::vocFile(vftest::squareWave(1000, period += 2));
+        std::vector<int16_t> samples;
+        std::string error;
+        ASSERT_TRUE(VocDecoder::decode(voc.data(), voc.size(), mixer.sampleRate, mixer.channelCount, 1u << 20, samples, error));
+        std::vector<uint8_t> expected;
+        for (const int16_t s : samples) {
+            const std::vector<uint8_t> one = c.expect(s);
+            ASSERT_EQ(one.size(), c.width);
+            expected.insert(expected.end(), one.begin(), one.end());
+        }
+        ASSERT_TRUE(std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s != 0; }));
+
+        mixer.sampleFormat = c.format;
+        vftest::OutputCapture capture;
+        const int32_t channel = mixer.playSoundOnChannel(voc.data(), voc.size(), 0, -1);
+        capture.stop();
+        ASSERT_EQ(channel, 0) << capture.out();
+        const Mix_Chunk* chunk = Mix_GetChunk(channel);
+        ASSERT_NE(chunk, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(chunk->abuf, chunk->abuf + chunk->alen), expected);
+        mixer.stopAllSounds();
+    }
+    mixer.sampleFormat = HXMixer::kFormatS16;
+
+    // A format SDL does not define is refused, not guessed.
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_FALSE(HXMixer::clipSamples(clip.data(), clip.size(), kRate, 0x8018, 2, out, error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(MixerOnDummyDevice, ClipsStillPlayingAtShutdownAreFreedAndLaterCallsDoNothing)

@@ -68,8 +68,17 @@ struct Cockpit {
     CodePointFont codes;
     CockpitDisplay cockpit;
 
-    explicit Cockpit(bool withEjectArt = true)
+    // The lamp blink and the ejection tick are the program's: a test's
+    // cockpit starts them at zero, as the program's first flight does,
+    // unless it stands for a later flight.
+    enum class Counters { startAtZero, leftAsTheyAre };
+
+    explicit Cockpit(bool withEjectArt = true, Counters counters = Counters::startAtZero)
     {
+        if (counters == Counters::startAtZero) {
+            CockpitDisplay::lampBlinkCounter = 0;
+            CockpitDisplay::ejectTick = 0;
+        }
         tre.file(HXPalette::kGamePalettePath, PaletteWriter().palt(PaletteWriter::ramp6()).paltForm());
         if (withEjectArt) tre.file(CockpitDisplay::kEjectPath, ejectfile::ejectPak({1, 1, 1, 0, 0, 2, 0, 0}, 3));
         tre.file(CockpitDisplay::kF16CockpitPath, ckptfile::instrumentCockpit());
@@ -390,7 +399,7 @@ TEST(CockpitInstruments, WarningLampsBlinkForAMissileOnThePlayer)
     missile.target = other;
     c.cockpit.composeFrame(0);
     EXPECT_EQ(c.at(art::kFrontLampX, art::kFrontLampY), art::kLampBase + 3) << "the dark panel";
-    EXPECT_EQ(c.cockpit.lampBlinkCounter, 0) << "a missile on someone else";
+    EXPECT_EQ(CockpitDisplay::lampBlinkCounter, 0) << "a missile on someone else";
 
     missile.target = c.player;
     std::string seen;
@@ -403,7 +412,7 @@ TEST(CockpitInstruments, WarningLampsBlinkForAMissileOnThePlayer)
     // A radar missile (id 9) lights the other lamp; the large-HUD view's
     // panel hangs from its corner.
     amraam.weaponData->weaponId = 9;
-    c.cockpit.lampBlinkCounter = 0;
+    CockpitDisplay::lampBlinkCounter = 0;
     c.cockpit.composeFrame(4);
     const int x = art::kLargeLampX - 9, y = art::kLargeLampY - 5;
     EXPECT_EQ(c.at(x, y), art::kLampBase + 2);
@@ -603,7 +612,7 @@ TEST(CockpitInstruments, EjectionAnimations)
         EXPECT_EQ(c.at(7, 7), art::kEjectBase + 2) << "the background";
     }
     EXPECT_EQ(frames, 24) << "pictures 1 and 2, 12 frames each";
-    EXPECT_EQ(c.cockpit.ejectTick, 0);
+    EXPECT_EQ(CockpitDisplay::ejectTick, 0);
 
     c.cockpit.ejectFrame = 0;
     frames = 0;
@@ -622,10 +631,10 @@ TEST(CockpitInstruments, EjectionAnimations)
     EXPECT_TRUE(bare.cockpit.drawEjectSequence3());
 }
 
-// A cockpit's lamp blink and ejection-art tick are its own: a flight that
-// stopped blinking or ejecting part-way leaves the next flight's cockpit, and
-// any other cockpit, starting afresh.
-TEST(CockpitInstruments, EachCockpitBlinksAndTicksItsEjectionArtOnItsOwn)
+// The lamp blink and the ejection art's tick are the program's, one each
+// for the whole run: a later flight's cockpit goes on from where the last
+// flight's left them, however part-way that was.
+TEST(CockpitInstruments, ALaterFlightsLampsAndEjectionArtGoOnWhereTheLastLeftThem)
 {
     HXEntity amraam;
     amraam.weaponData = std::make_unique<WdatRecord>();
@@ -644,19 +653,29 @@ TEST(CockpitInstruments, EachCockpitBlinksAndTicksItsEjectionArtOnItsOwn)
         return seen;
     };
 
-    Cockpit first;
-    EXPECT_EQ(blinks(first, 5), "LLLLL");
-    first.cockpit.ejectFrame = 0;
-    for (int i = 0; i < 5; ++i) ASSERT_FALSE(first.cockpit.drawEjectSequence1());
+    auto first = std::make_unique<Cockpit>();
+    EXPECT_EQ(blinks(*first, 5), "LLLLL");
+    first->cockpit.ejectFrame = 0;
+    for (int i = 0; i < 5; ++i) ASSERT_FALSE(first->cockpit.drawEjectSequence1());
+    EXPECT_EQ(CockpitDisplay::ejectTick, 5);
+    first.reset();  // the flight ends
 
-    Cockpit next;
-    EXPECT_EQ(blinks(next, 29), std::string(9, 'L') + std::string(10, '-') + std::string(10, 'L'))
-        << "the next flight's lamp starts lit";
+    Cockpit next(true, Cockpit::Counters::leftAsTheyAre);
+    EXPECT_EQ(blinks(next, 25), std::string(4, 'L') + std::string(10, '-') + std::string(10, 'L') + "-")
+        << "the lamp goes on with the blink the last flight left";
+    EXPECT_EQ(CockpitDisplay::lampBlinkCounter, 30) << "never reset";
+    // The first flight's animation stopped 5 ticks into its picture: the
+    // next one's shows picture 0 for the 7 ticks left of it, then pictures 1
+    // and 2 for 12 each.
     next.cockpit.ejectFrame = 0;
+    std::string shown;
     int frames = 0;
-    while (!next.cockpit.drawEjectSequence1() && frames < 100) ++frames;
-    EXPECT_EQ(frames, 24) << "its pictures stay 12 frames each from the first";
-    EXPECT_EQ(blinks(first, 5), "LLLL-") << "the first goes on where it stopped";
+    while (!next.cockpit.drawEjectSequence1() && frames < 100) {
+        ++frames;
+        shown += static_cast<char>('0' + next.at(0, 0) / 10 - 1);  // picture i is one box of colour 10 (i + 1)
+    }
+    EXPECT_EQ(shown, std::string(7, '0') + std::string(12, '1') + std::string(12, '2'));
+    EXPECT_EQ(CockpitDisplay::ejectTick, 0);
 }
 
 // Many more contacts than the page holds, every page on, and a cockpit

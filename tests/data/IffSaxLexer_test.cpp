@@ -168,10 +168,12 @@ TEST(IffSaxLexer, NestedCutShortFormsGetTheirFullZeroFilledBodies)
     Bytes leaf;
     IffHandlerMap handlers;
     handlers["LEAF"] = [&](const uint8_t* p, size_t n) { leaf.assign(p, p + n); };
-    handlers["NEST"] = [&](const uint8_t* p, size_t n) {
+    handlers["NEST"] = [&](const IffChunk& c) {
+        const uint8_t* p = c.data;
+        const size_t n = c.size;
         bodySizes.push_back(n);
         zeroTails.push_back(n > 64 && p[n - 1] == 0 && p[n / 2] == 0 && p[64] == 0);
-        IffSaxLexer().parseMemory(p, n, handlers);
+        IffSaxLexer().parseMemory(c, handlers);
     };
     EXPECT_EQ(parse(data, handlers), "");
     EXPECT_EQ(bodySizes, std::vector<size_t>(kLevels, claimed - 4));
@@ -195,21 +197,93 @@ TEST(IffSaxLexer, PaddingIsCountedOncePerFile)
     std::vector<size_t> leafSizes;
     std::vector<bool> fromFile;
     IffHandlerMap handlers;
-    handlers["LEAF"] = [&](const uint8_t* p, size_t n) {
-        leafSizes.push_back(n);
-        fromFile.push_back(IffSaxLexer::bytesFromFile(p, n) == 6);
+    handlers["LEAF"] = [&](const IffChunk& c) {
+        leafSizes.push_back(c.size);
+        fromFile.push_back(c.bytesFromFile() == 6);
     };
-    handlers["BOX_"] = [&](const uint8_t* p, size_t n) {
-        IffSaxLexer().parseMemory(p, n, handlers);
+    handlers["BOX_"] = [&](const IffChunk& c) {
+        IffSaxLexer().parseMemory(c, handlers);
         if (leafSizes.size() == 1) IffSaxLexer().parseMemory(leaf.data(), leaf.size(), handlers);
     };
-    handlers["FILE"] = [&](const uint8_t* p, size_t n) { IffSaxLexer().parseMemory(p, n, handlers); };
+    handlers["FILE"] = [&](const IffChunk& c) { IffSaxLexer().parseMemory(c, handlers); };
     EXPECT_EQ(parse(file, handlers), "");
     EXPECT_EQ(parse(leaf, handlers), "");
 
     const size_t padded = claimed - 4;
     EXPECT_EQ(leafSizes, (std::vector<size_t>{padded, padded, 6, 6, padded}));
     EXPECT_EQ(fromFile, std::vector<bool>(5, true));
+}
+
+// What a reader learns of some bytes depends on the bytes and on the chunk
+// they came with, never on where or when it asks. A FORM cut short holds a
+// chunk that claims 64 bytes and has 8: walked as part of the file (the
+// chunk passed on), the inner chunk says 8 came from the file; the same
+// bytes taken whole say all 64 did, inside a handler or after the parse.
+TEST(IffSaxLexer, TheSameBytesGiveTheSameAnswerInAndOutOfAHandler)
+{
+    ByteWriter inner;
+    inner.str("RECS").u32be(64).bytes(seq(8));
+    const Bytes file = IffWriter().form("BOX_", inner.data(), IffWriter::Options::sized(4096)).take();
+
+    struct Seen {
+        size_t size;
+        size_t fromFile;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> withChunk, wholeInside, wholeAfter;
+    const auto recorder = [](std::vector<Seen>& into) {
+        return IffHandlerMap{{"RECS", [&into](const IffChunk& c) { into.push_back({c.size, c.bytesFromFile()}); }}};
+    };
+    Bytes copy;
+    IffHandlerMap handlers;
+    handlers["BOX_"] = [&](const IffChunk& c) {
+        ASSERT_EQ(c.size, 4092u);
+        EXPECT_EQ(c.bytesFromFile(), inner.data().size());
+        IffSaxLexer().parseMemory(c, recorder(withChunk));
+        IffSaxLexer().parseMemory(c.data, c.size, recorder(wholeInside));
+        copy.assign(c.data, c.data + c.size);
+    };
+    EXPECT_EQ(parse(file, handlers), "");
+    IffSaxLexer().parseMemory(copy.data(), copy.size(), recorder(wholeAfter));
+
+    EXPECT_EQ(withChunk, (std::vector<Seen>{{64, 8}})) << "the chunk's own facts";
+    EXPECT_EQ(wholeInside, (std::vector<Seen>{{64, 64}}));
+    EXPECT_EQ(wholeInside, wholeAfter) << "the same bytes, the same answer";
+}
+
+TEST(IffChunk, PartsAndRecordsKeepWhatCameFromTheFile)
+{
+    // A chunk of 10 bytes of which the file held 6, as a handler gets it.
+    ByteWriter inner;
+    inner.str("DATA").u32be(10).bytes(seq(6));
+    const Bytes file = IffWriter().form("BOX_", inner.data(), IffWriter::Options::sized(64)).take();
+    IffChunk seen;
+    Bytes held;
+    IffHandlerMap top;
+    top["BOX_"] = [&](const IffChunk& box) {
+        IffSaxLexer().parseMemory(box, {{"DATA", [&](const IffChunk& c) {
+                                             held.assign(c.data, c.data + c.size);
+                                             struct Case {
+                                                 size_t recordSize, expected;
+                                             };
+                                             for (const Case k : {Case{0, 10}, Case{1, 6}, Case{2, 6}, Case{4, 8}, Case{5, 10},
+                                                                  Case{3, 6}, Case{20, 10}}) {
+                                                 SCOPED_TRACE(k.recordSize);
+                                                 EXPECT_EQ(c.recordBytesFromFile(k.recordSize), k.expected);
+                                             }
+                                             EXPECT_EQ(c.part(2, 100).size, 8u);
+                                             EXPECT_EQ(c.part(2, 100).bytesFromFile(), 4u);
+                                             EXPECT_EQ(c.part(7, 2).bytesFromFile(), 0u);
+                                             EXPECT_EQ(c.part(10, 1).data, nullptr);
+                                             seen = c;
+                                         }}});
+    };
+    EXPECT_EQ(parse(file, top), "");
+    EXPECT_EQ(held.size(), 10u);
+    EXPECT_EQ(seen.bytesFromFile(), 6u) << "the facts stay with the chunk after the call";
+    const IffChunk whole = IffChunk::whole(held.data(), held.size());
+    EXPECT_EQ(whole.bytesFromFile(), 10u);
+    EXPECT_EQ(IffChunk::whole(nullptr, 10).size, 0u);
 }
 
 TEST(IffSaxLexer, FormSizesBelowFourGiveAnEmptyBody)

@@ -100,7 +100,7 @@ CompInstruction decodeOne(const Bytes& bytes, size_t* consumed = nullptr)
 CompProgram readProgram(const Bytes& body, std::string* output = nullptr)
 {
     OutputCapture cap;
-    CompProgram p = CompProgram::read(body.data(), body.size());
+    CompProgram p = CompProgram::read(IffChunk::whole(body.data(), body.size()));
     if (output) *output = cap.out();
     return p;
 }

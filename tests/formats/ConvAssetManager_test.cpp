@@ -44,7 +44,7 @@ struct Store {
     void read(const std::vector<uint8_t>& convData)
     {
         OutputCapture capture;
-        manager.parseConvData(convData.data(), convData.size());
+        manager.parseConvData(IffChunk::whole(convData.data(), convData.size()));
         output = capture.out();
     }
 };

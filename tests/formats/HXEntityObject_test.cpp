@@ -684,7 +684,7 @@ TEST(HXEntityObject, ALoadoutReplacesWeaponsAndAppendsHardpoints)
     e->kind = 0;
     e->weapons.clear();
     OutputCapture out;
-    e->parseJetpForm(loadout.data(), loadout.size());
+    e->parseJetpForm(IffChunk::whole(loadout.data(), loadout.size()));
     out.stop();
     EXPECT_EQ(out.out(), "VERT not handled\n") << "the file's top level is read with the aircraft's vocabulary";
     EXPECT_EQ(e->kind, 2u);

@@ -144,7 +144,7 @@ std::vector<HostileCase> hostileCases()
          [](const Bytes& file) {
              OutputCapture quiet;
              ConvAssetManager art;
-             art.parseConvData(file.data(), file.size());
+             art.parseConvData(IffChunk::whole(file.data(), file.size()));
              const auto room = art.locations.find("ROOM");
              return room == art.locations.end() ? size_t{0} : room->second->layers.size();
          },

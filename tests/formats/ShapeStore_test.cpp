@@ -62,12 +62,12 @@ TEST(ShapeStore, KeepsCopies)
 {
     ShapeStore store;
     const Bytes bytes{1, 2, 3};
-    const uint8_t* copy = store.keep(bytes.data(), bytes.size());
+    const uint8_t* copy = store.keep(IffChunk::whole(bytes.data(), bytes.size()));
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, bytes.data());
     EXPECT_EQ(Bytes(copy, copy + 3), bytes);
-    EXPECT_EQ(store.keep(bytes.data(), 0), nullptr);
-    EXPECT_EQ(store.keep(nullptr, 5), nullptr);
+    EXPECT_EQ(store.keep(IffChunk::whole(bytes.data(), 0)), nullptr);
+    EXPECT_EQ(store.keep(IffChunk::whole(nullptr, 5)), nullptr);
 }
 
 TEST(ShapeStore, PackedShapeChunks)
@@ -95,7 +95,7 @@ TEST(ShapeStore, PackedShapeChunks)
         SCOPED_TRACE(c.what);
         ShapeStore store;
         RLEShape shape;
-        store.initPackedShape(shape, c.chunk.data(), c.chunk.size(), c.plainOffset);
+        store.initPackedShape(shape, IffChunk::whole(c.chunk.data(), c.chunk.size()), c.plainOffset);
         if (c.shows) {
             EXPECT_TRUE(shapeShows(&shape, 6, 5, 77));
         } else {
@@ -117,8 +117,8 @@ TEST(ShapeStore, SetsAreAppendedToAndKeepImplodedEntriesAlive)
     {
         ShapeStore store;
         OutputCapture quiet;
-        store.fillSet(set, "TEST", archive.data(), archive.size());
-        store.fillSet(set, "TEST", archive.data(), archive.size());
+        store.fillSet(set, "TEST", IffChunk::whole(archive.data(), archive.size()));
+        store.fillSet(set, "TEST", IffChunk::whole(archive.data(), archive.size()));
         quiet.stop();
         ASSERT_EQ(set.count(), 4u);
         EXPECT_FALSE(set.shapes[0]->isExpanded());
@@ -135,11 +135,11 @@ TEST(ShapeStore, HeaderedArchivesKeepOnlyShapesThatExpand)
     const Bytes archive = pak.build();
     ShapeStore store;
     ShapeSet set;
-    store.fillSet(set, "TEST", archive.data(), archive.size(), true);
+    store.fillSet(set, "TEST", IffChunk::whole(archive.data(), archive.size()), true);
     ASSERT_EQ(set.count(), 2u);
     EXPECT_TRUE(shapeShows(set.shapes[1], 4, 4, 2));
     ShapeFont font;
-    store.fillFont(font, "FONT", archive.data(), archive.size());
+    store.fillFont(font, "FONT", IffChunk::whole(archive.data(), archive.size()));
     EXPECT_EQ(font.glyphs.size(), 4u);
 }
 

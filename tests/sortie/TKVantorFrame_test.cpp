@@ -210,9 +210,10 @@ TEST(TKVantorFrame, TheHudIsWorkedOutFromThisFramesPlace)
     }
 }
 
-// The wreck's and the parachute's camera offsets belong to the flight: a
-// later flight's crash or ejection starts them where they start.
-TEST(TKVantorFrame, EachFlightStartsItsWreckAndParachuteCamerasAfresh)
+// The wreck's and the parachute's camera offsets are the program's, not a
+// flight's: a later flight's crash or ejection starts its camera where the
+// last one stopped.
+TEST(TKVantorFrame, ALaterFlightsWreckAndParachuteCamerasStartWhereTheLastStopped)
 {
     AirborneFlight data;
     RecordedDrawing drawing;
@@ -244,18 +245,20 @@ TEST(TKVantorFrame, EachFlightStartsItsWreckAndParachuteCamerasAfresh)
         EXPECT_NEAR(first->chuteOffsetD, -25.0f, 1e-3f);
     }
     const auto next = data.start();
-    EXPECT_EQ(next->wreckOffsetA, 20.0f);
-    EXPECT_EQ(next->wreckOffsetB, 0.1f);
-    EXPECT_EQ(next->chuteOffsetC, 15.0f);
-    EXPECT_EQ(next->chuteOffsetD, -20.0f);
+    EXPECT_NEAR(next->wreckOffsetA, 25.0f, 1e-3f) << "where the first flight's wreck camera stopped";
+    EXPECT_NEAR(next->wreckOffsetB, 5.1f, 1e-3f);
+    EXPECT_NEAR(next->chuteOffsetC, 10.0f, 1e-3f);
+    EXPECT_NEAR(next->chuteOffsetD, -25.0f, 1e-3f);
     next->playerPlane->crashed = 1;
     run(*next, TKVantor::kWreckView, 1);
-    EXPECT_NEAR(next->wreckOffsetA, 20.1f, 1e-4f) << "one frame of its own";
+    EXPECT_NEAR(next->wreckOffsetA, 25.1f, 1e-3f) << "one frame on from there";
+    EXPECT_NEAR(next->wreckOffsetB, 5.2f, 1e-3f);
     next->playerPlane->crashed = 0;
     next->playerPlane->ejected = 1;
     pilotOut(*next);
     run(*next, TKVantor::kParachuteView, 1);
-    EXPECT_NEAR(next->chuteOffsetC, 14.9f, 1e-4f);
+    EXPECT_NEAR(next->chuteOffsetC, 9.9f, 1e-3f);
+    EXPECT_NEAR(next->chuteOffsetD, -25.1f, 1e-3f);
 }
 
 // A second mission given to the flight lets go of everything that pointed
