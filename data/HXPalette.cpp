@@ -48,9 +48,9 @@ void ignoreChunk(const uint8_t*, size_t) {}
 // The triples after the header word whose three bytes the file holds: a
 // palette cut short is padded with zeros that read as black, or, past the
 // first entries, as any colour but the one meant.
-size_t wholeEntries(const uint8_t* data, size_t size, size_t headerBytes)
+size_t wholeEntries(const IffChunk& chunk, size_t headerBytes)
 {
-    const size_t held = IffSaxLexer::bytesFromFile(data, size);
+    const size_t held = chunk.bytesFromFile();
     if (held <= headerBytes) return 0;
     const size_t entries = (held - headerBytes) / 3;
     return entries < HXPalette::EntryCount ? entries : HXPalette::EntryCount;
@@ -94,7 +94,7 @@ void HXPalette::parsePaltForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
     handlers["INFO"] = ignoreChunk;
-    handlers["PALT"] = [this](const uint8_t* d, size_t n) { parsePalt(d, n); };
+    handlers["PALT"] = [this](const IffChunk& c) { parsePalt(c); };
     handlers["BLWH"] = [this](const uint8_t* d, size_t n) { parseBlwh(d, n); };
     handlers["SKYC"] = ignoreChunk;
     handlers["RANG"] = ignoreChunk;
@@ -106,7 +106,7 @@ void HXPalette::parsePaltForm(const IffChunk& chunk)
 void HXPalette::parsePalForm(const IffChunk& chunk)
 {
     IffHandlerMap handlers;
-    handlers["CMAP"] = [this](const uint8_t* d, size_t n) { parseCmap(d, n); };
+    handlers["CMAP"] = [this](const IffChunk& c) { parseCmap(c); };
     IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
@@ -118,12 +118,13 @@ void HXPalette::parseBildForm(const IffChunk& chunk)
     IffSaxLexer().parseMemory(chunk, std::move(handlers));
 }
 
-void HXPalette::parsePalt(const uint8_t* data, size_t size)
+void HXPalette::parsePalt(const IffChunk& chunk)
 {
-    ByteStream s(data, size);
+    const size_t size = chunk.size;
+    ByteStream s(chunk.data, size);
     if (size == SizeWithHeader) header = s.readUInt32();
     readTriples(s, table, Components::SixBit);
-    entriesRead = wholeEntries(data, size, size == SizeWithHeader ? 4 : 0);
+    entriesRead = wholeEntries(chunk, size == SizeWithHeader ? 4 : 0);
 }
 
 void HXPalette::parseBlwh(const uint8_t* data, size_t size)
@@ -133,12 +134,13 @@ void HXPalette::parseBlwh(const uint8_t* data, size_t size)
     readTriples(s, secondTable, Components::SixBit);
 }
 
-void HXPalette::parseCmap(const uint8_t* data, size_t size)
+void HXPalette::parseCmap(const IffChunk& chunk)
 {
-    ByteStream s(data, size);
+    const size_t size = chunk.size;
+    ByteStream s(chunk.data, size);
     if (size == SizeWithHeader) header = s.readUInt32();
     readTriples(s, table, Components::EightBit);
-    entriesRead = wholeEntries(data, size, size == SizeWithHeader ? 4 : 0);
+    entriesRead = wholeEntries(chunk, size == SizeWithHeader ? 4 : 0);
 }
 
 void HXPalette::overlay(const uint8_t* source)

@@ -44,9 +44,9 @@ public:
     void parsePaltForm(const IffChunk& chunk);
     void parsePalForm(const IffChunk& chunk);
     void parseBildForm(const IffChunk& chunk);
-    void parsePalt(const uint8_t* data, size_t size);
+    void parsePalt(const IffChunk& chunk);
     void parseBlwh(const uint8_t* data, size_t size);
-    void parseCmap(const uint8_t* data, size_t size);
+    void parseCmap(const IffChunk& chunk);
 
     // The word before the triples of a 772-byte PALT or CMAP chunk.
     uint32_t header = 0;

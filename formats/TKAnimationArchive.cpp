@@ -34,9 +34,9 @@ void readMotion(ByteStream& stream, AnimationMotion& motion)
 // short is followed by the zeros the lexer padded it with; its counted
 // strings would take those zeros for text, so that a chunk claiming far more
 // than it holds would cost what it claims, kept in every string read from it.
-ByteStream recordStream(const uint8_t* data, size_t size)
+ByteStream recordStream(const IffChunk& chunk)
 {
-    return ByteStream(data, IffSaxLexer::bytesFromFile(data, size));
+    return ByteStream(chunk.data, chunk.bytesFromFile());
 }
 
 } // namespace
@@ -79,13 +79,13 @@ void TKAnimationArchive::parseShot(const IffChunk& chunk)
     auto read = std::make_unique<AnimationShot>();
     shot = read.get();
     using Self = TKAnimationArchive;
-    const auto group = [this](const char* recordTag, void (Self::*record)(const uint8_t*, size_t)) {
+    const auto group = [this](const char* recordTag, void (Self::*record)(const IffChunk&)) {
         return [this, recordTag, record](const IffChunk& c) { parseGroup(recordTag, record, c); };
     };
     IffSaxLexer lexer;
     lexer.parseMemory(chunk,
-                      {{"SHTP", [this](const uint8_t* d, size_t n) { parseTiming(d, n); }},
-                       {"SOND", [this](const uint8_t* d, size_t n) { parseSound(d, n); }},
+                      {{"SHTP", [this](const IffChunk& c) { parseTiming(c); }},
+                       {"SOND", [this](const IffChunk& c) { parseSound(c); }},
                        {"BGND", group("BKGD", &Self::parseBackground)},
                        {"SPRT", group("SPRI", &Self::parseSprite)},
                        {"FGND", group("FRGD", &Self::parseForeground)},
@@ -95,26 +95,26 @@ void TKAnimationArchive::parseShot(const IffChunk& chunk)
     shot = nullptr;
 }
 
-void TKAnimationArchive::parseGroup(const char* recordTag, void (TKAnimationArchive::*record)(const uint8_t*, size_t),
+void TKAnimationArchive::parseGroup(const char* recordTag, void (TKAnimationArchive::*record)(const IffChunk&),
                                     const IffChunk& chunk)
 {
     IffSaxLexer lexer;
-    lexer.parseMemory(chunk, {{recordTag, [this, record](const uint8_t* d, size_t n) { (this->*record)(d, n); }}});
+    lexer.parseMemory(chunk, {{recordTag, [this, record](const IffChunk& c) { (this->*record)(c); }}});
 }
 
-void TKAnimationArchive::parseTiming(const uint8_t* data, size_t size)
+void TKAnimationArchive::parseTiming(const IffChunk& chunk)
 {
     if (!shot) return;
-    ByteStream stream = recordStream(data, size);
+    ByteStream stream = recordStream(chunk);
     shot->duration = stream.readInt32();
     shot->tune = stream.readByte();
     shot->soundTick = stream.readUShort();
 }
 
-void TKAnimationArchive::parseSound(const uint8_t* data, size_t size)
+void TKAnimationArchive::parseSound(const IffChunk& chunk)
 {
     if (!shot) return;
-    ByteStream stream = recordStream(data, size);
+    ByteStream stream = recordStream(chunk);
     const std::string path = readCountedString(stream);
     shot->soundEntry = stream.readUShort();
     shot->soundArchive = loadPak(path);
@@ -139,9 +139,9 @@ OwnedShapeSet TKAnimationArchive::buildShapeSet(const PakArchive* archive, int32
     return set;
 }
 
-std::unique_ptr<AnimationLayer> TKAnimationArchive::readLayer(const uint8_t* data, size_t size)
+std::unique_ptr<AnimationLayer> TKAnimationArchive::readLayer(const IffChunk& chunk)
 {
-    ByteStream stream = recordStream(data, size);
+    ByteStream stream = recordStream(chunk);
     auto layer = std::make_unique<AnimationLayer>();
     const std::string shapesPath = readCountedString(stream);
     const std::string palettePath = readCountedString(stream);
@@ -158,20 +158,20 @@ std::unique_ptr<AnimationLayer> TKAnimationArchive::readLayer(const uint8_t* dat
     return layer;
 }
 
-void TKAnimationArchive::parseBackground(const uint8_t* data, size_t size)
+void TKAnimationArchive::parseBackground(const IffChunk& chunk)
 {
-    if (shot) shot->backgrounds.push_back(readLayer(data, size));
+    if (shot) shot->backgrounds.push_back(readLayer(chunk));
 }
 
-void TKAnimationArchive::parseForeground(const uint8_t* data, size_t size)
+void TKAnimationArchive::parseForeground(const IffChunk& chunk)
 {
-    if (shot) shot->foregrounds.push_back(readLayer(data, size));
+    if (shot) shot->foregrounds.push_back(readLayer(chunk));
 }
 
-void TKAnimationArchive::parseSprite(const uint8_t* data, size_t size)
+void TKAnimationArchive::parseSprite(const IffChunk& chunk)
 {
     if (!shot) return;
-    ByteStream stream = recordStream(data, size);
+    ByteStream stream = recordStream(chunk);
     auto sprite = std::make_unique<AnimationSprite>();
     const std::string shapesPath = readCountedString(stream);
     const std::string palettePath = readCountedString(stream);
@@ -193,10 +193,10 @@ void TKAnimationArchive::parseSprite(const uint8_t* data, size_t size)
     shot->sprites.push_back(std::move(sprite));
 }
 
-void TKAnimationArchive::parseCharacter(const uint8_t* data, size_t size)
+void TKAnimationArchive::parseCharacter(const IffChunk& chunk)
 {
     if (!shot) return;
-    ByteStream stream = recordStream(data, size);
+    ByteStream stream = recordStream(chunk);
     auto character = std::make_unique<AnimationCharacter>();
     character->name = readCountedString(stream);
     character->text = readCountedString(stream);
@@ -212,10 +212,10 @@ void TKAnimationArchive::parseCharacter(const uint8_t* data, size_t size)
     shot->characters.push_back(std::move(character));
 }
 
-void TKAnimationArchive::parseText(const uint8_t* data, size_t size)
+void TKAnimationArchive::parseText(const IffChunk& chunk)
 {
     if (!shot) return;
-    ByteStream stream = recordStream(data, size);
+    ByteStream stream = recordStream(chunk);
     auto text = std::make_unique<AnimationText>();
     text->midgameKey = readCountedString(stream);
     text->textIndex = static_cast<int8_t>(stream.readByte());

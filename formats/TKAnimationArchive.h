@@ -40,17 +40,17 @@ public:
 private:
     void parseAnim(const IffChunk& chunk);
     void parseShot(const IffChunk& chunk);
-    void parseTiming(const uint8_t* data, size_t size);
-    void parseSound(const uint8_t* data, size_t size);
-    void parseGroup(const char* recordTag, void (TKAnimationArchive::*record)(const uint8_t*, size_t),
+    void parseTiming(const IffChunk& chunk);
+    void parseSound(const IffChunk& chunk);
+    void parseGroup(const char* recordTag, void (TKAnimationArchive::*record)(const IffChunk&),
                     const IffChunk& chunk);
-    void parseBackground(const uint8_t* data, size_t size);
-    void parseForeground(const uint8_t* data, size_t size);
-    void parseSprite(const uint8_t* data, size_t size);
-    void parseCharacter(const uint8_t* data, size_t size);
-    void parseText(const uint8_t* data, size_t size);
+    void parseBackground(const IffChunk& chunk);
+    void parseForeground(const IffChunk& chunk);
+    void parseSprite(const IffChunk& chunk);
+    void parseCharacter(const IffChunk& chunk);
+    void parseText(const IffChunk& chunk);
 
-    std::unique_ptr<AnimationLayer> readLayer(const uint8_t* data, size_t size);
+    std::unique_ptr<AnimationLayer> readLayer(const IffChunk& chunk);
 
     AnimationShotList* target = nullptr;
     std::vector<std::pair<std::string, PakArchive*>> opened;
