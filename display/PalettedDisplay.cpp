@@ -400,8 +400,14 @@ void PalettedDisplay::fadeOut(int steps, int delayMs)
     const uint32_t* copy = fadeCopy_.get();
     std::memcpy(fadeCopy_.get(), frame, kPixels * sizeof(uint32_t));
 
+    // The fade keeps to its planned time (steps times the delay): where a
+    // frame takes longer to draw than a step lasts, as with software OpenGL
+    // in a large window, the steps whose moment has passed are skipped.
+    // Played frame by frame there, thirty steps of 6 ms took a second and a
+    // half, and every key and click of the player's in that time was lost.
+    const uint64_t fadeStart = Clock::ticks();
     bool quitRequested = false;
-    for (int i = 1; i <= steps; ++i) {
+    for (int i = 1; i <= steps;) {
         const float v = 1.0f - static_cast<float>(i) * (1.0f / static_cast<float>(steps));
         for (int p = 0; p < kPixels; ++p) {
             uint32_t out = copy[p] & 0xFF000000u;
@@ -414,20 +420,28 @@ void PalettedDisplay::fadeOut(int steps, int delayMs)
         drawTexture(frame, kWidth, kHeight);
         if (screen_) screen_->present();
 
-        // Whatever the player does meanwhile is dropped; a quit request
-        // restarts the wait.
-        uint64_t start = Clock::ticks();
-        while (delayMs > 0 && Clock::ticks() - start < static_cast<uint64_t>(delayMs)) {
+        // Whatever the player does until the step's moment has passed is
+        // dropped; a quit request restarts the wait.
+        uint64_t deadline = fadeStart + static_cast<uint64_t>(i) * static_cast<uint64_t>(std::max(delayMs, 0));
+        while (delayMs > 0 && Clock::ticks() < deadline) {
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
                 if (event.type == SDL_QUIT) {
                     quitRequested = true;
-                    start = Clock::ticks();
+                    deadline = Clock::ticks() + static_cast<uint64_t>(delayMs);
                     break;
                 }
             }
             Clock::delay(1);
         }
+        // The next step is the one due now, never past the last, which is
+        // always shown.
+        int next = i + 1;
+        if (delayMs > 0) {
+            const uint64_t due = (Clock::ticks() - fadeStart) / static_cast<uint64_t>(delayMs);
+            next = std::max(next, static_cast<int>(std::min<uint64_t>(due, static_cast<uint64_t>(steps))));
+        }
+        i = next;
     }
 
     for (int p = 0; p < kPixels; ++p) frame[p] = copy[p] & 0xFF000000u;

@@ -22,8 +22,15 @@
 
 namespace {
 
+// Set while the services are shut down by the process's own exit handlers
+// rather than by the game's close: by then the statics made after the
+// handler was registered (the keyboard's text editor among them) are gone,
+// and an activity's destructor that still reaches them would free them twice.
+bool shuttingDownAtExit = false;
+
 void shutdownQuietly()
 {
+    shuttingDownAtExit = true;
     Services::shutdown();
 }
 
@@ -49,7 +56,10 @@ const ExitStep kExitSteps[] = {
     // The activities a close request left on the stack (a flight, the menus
     // under it) go next, while the career, the renderer, the display and the
     // assets they use still exist; the mixer they call no longer plays.
+    // At the process's exit handlers they are left, as the engine leaves
+    // them (see shuttingDownAtExit).
     {"activities", [] {
+         if (shuttingDownAtExit) return;
          if (GameEngine* engine = GameEngine::current()) engine->endActivities();
      }},
     {"career state", [] { GameState::destroyInstance(); }},

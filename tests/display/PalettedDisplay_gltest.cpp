@@ -12,6 +12,7 @@
 #include "data/Config.h"
 #include "display/HXScreen.h"
 #include "display/PalettedDisplay.h"
+#include "platform/Clock.h"
 #include "render/SceneRenderer.h"
 #include "support/GlWindow.h"
 #include "support/PaletteWriter.h"
@@ -211,6 +212,60 @@ TEST(PalettedDisplayGl, FadeOutPresentsThirtyDarkeningFramesAndDropsEventsButThe
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(keys, 0);
     EXPECT_EQ(others, 0);
+}
+
+// A frame that takes longer to draw than a step lasts (software OpenGL in a
+// large window) must not stretch the fade: it keeps to its planned time,
+// skipping the steps whose moment has passed, and always ends on black.
+TEST(PalettedDisplayGl, FadeOutKeepsToItsTimeWhenFramesAreSlowToDraw)
+{
+    vftest::GlWindow window(320, 240);
+    ASSERT_TRUE(window.ok()) << window.error();
+    PalettedDisplay display;
+    display.init(320, 240);
+    display.ambilightActive = false;
+    std::vector<uint8_t> palette(1024, 0);
+    setEntry(palette, 7, 200, 100, 250);
+    display.setPalette(palette.data());
+    display.surface().fill(7);
+    display.renderFrame();
+
+    struct SlowScreen : RecordingScreen {
+        using RecordingScreen::RecordingScreen;
+        void present() override
+        {
+            RecordingScreen::present();
+            Clock::advanceMs(40.0);  // what drawing one frame costs here
+        }
+    } screen(window);
+    display.setScreen(&screen);
+
+    const struct {
+        int steps, delayMs;
+        size_t mostFrames;
+    } cases[] = {{30, 6, 6}, {20, 10, 7}, {30, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.steps) + " steps of " + std::to_string(c.delayMs) + " ms");
+        display.surface().fill(7);
+        display.renderFrame();
+        screen.frames.clear();
+        Clock::setManual(true);
+        const uint64_t start = Clock::ticks();
+        display.fadeOut(c.steps, c.delayMs);
+        const uint64_t took = Clock::ticks() - start;
+        Clock::setManual(false);
+        // Its planned time, and at most two slow frames more: the one under
+        // way when the time is up, and the black one that ends the fade.
+        EXPECT_LE(took, static_cast<uint64_t>(c.steps * c.delayMs + 2 * 40));
+        ASSERT_GE(screen.frames.size(), 2u);
+        EXPECT_LE(screen.frames.size(), c.mostFrames);
+        int previousRed = 256;
+        for (const vftest::Image& frame : screen.frames) {
+            EXPECT_LT(frame.at(160, 120)[0], previousRed);
+            previousRed = frame.at(160, 120)[0];
+        }
+        EXPECT_TRUE(near(screen.frames.back().at(160, 120), 0, 0, 0)) << describe(screen.frames.back().at(160, 120));
+    }
 }
 
 TEST(PalettedDisplayGl, FadeOutWithNoStepsOnlyDrawsBlack)
