@@ -69,6 +69,18 @@ private:
     const vftest::GlWindow& window_;
 };
 
+// The frame the fades start from: colour 7, a violet, over the whole surface.
+void showVioletFrame(PalettedDisplay& display, int width, int height)
+{
+    display.init(width, height);
+    display.ambilightActive = false;
+    std::vector<uint8_t> palette(1024, 0);
+    setEntry(palette, 7, 200, 100, 250);
+    display.setPalette(palette.data());
+    display.surface().fill(7);
+    display.renderFrame();
+}
+
 } // namespace
 
 TEST(PalettedDisplayGl, FourThirdsImageWithAmbilightBars)
@@ -163,13 +175,7 @@ TEST(PalettedDisplayGl, FadeOutPresentsThirtyDarkeningFramesAndDropsEventsButThe
     vftest::GlWindow window(400, 300);
     ASSERT_TRUE(window.ok()) << window.error();
     PalettedDisplay display;
-    display.init(400, 300);
-    display.ambilightActive = false;
-    std::vector<uint8_t> palette(1024, 0);
-    setEntry(palette, 7, 200, 100, 250);
-    display.setPalette(palette.data());
-    display.surface().fill(7);
-    display.renderFrame();
+    showVioletFrame(display, 400, 300);
     RecordingScreen screen(window);
     display.setScreen(&screen);
 
@@ -183,10 +189,13 @@ TEST(PalettedDisplayGl, FadeOutPresentsThirtyDarkeningFramesAndDropsEventsButThe
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
 
-    const auto start = std::chrono::steady_clock::now();
+    // On the test's clock a frame costs no time to draw: every step shows.
+    Clock::setManual(true);
+    const uint64_t start = Clock::ticks();
     display.fadeOut(30, 6);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(180));
+    const uint64_t elapsed = Clock::ticks() - start;
+    Clock::setManual(false);
+    EXPECT_GE(elapsed, 180u);
     ASSERT_EQ(screen.frames.size(), 30u);
     int previousRed = 256;
     for (const vftest::Image& frame : screen.frames) {
@@ -222,13 +231,7 @@ TEST(PalettedDisplayGl, FadeOutKeepsToItsTimeWhenFramesAreSlowToDraw)
     vftest::GlWindow window(320, 240);
     ASSERT_TRUE(window.ok()) << window.error();
     PalettedDisplay display;
-    display.init(320, 240);
-    display.ambilightActive = false;
-    std::vector<uint8_t> palette(1024, 0);
-    setEntry(palette, 7, 200, 100, 250);
-    display.setPalette(palette.data());
-    display.surface().fill(7);
-    display.renderFrame();
+    showVioletFrame(display, 320, 240);
 
     struct SlowScreen : RecordingScreen {
         using RecordingScreen::RecordingScreen;

@@ -357,6 +357,28 @@ TEST(FightMission, BadNumbersAndVanishingTargetsLeaveTheFlightSound)
     }
 }
 
+namespace {
+
+// A site's missile that weighs 50 t and steers slowly, guided out to
+// `guidedRange`.
+Wdat heavyMissile(int guidedRange)
+{
+    Wdat heavy;
+    heavy.damage = 10;
+    heavy.radius = 10;
+    heavy.releaseClass = 13;
+    heavy.id = 1;
+    heavy.decoy = 2;
+    heavy.launch = 1;
+    heavy.seeker = 2;
+    heavy.reach = 6000;
+    heavy.cone = 30;
+    heavy.guidedRange = guidedRange;
+    return heavy;
+}
+
+} // namespace
+
 // A missile that misses the computer pilot evading it and ends in the ground
 // is deleted by its owner; the pilot, who held it as the missile to evade,
 // and its wingman, who looks at what its leader evades, fly on for a minute
@@ -369,17 +391,7 @@ TEST(FightMission, BadNumbersAndVanishingTargetsLeaveTheFlightSound)
 TEST(FightMission, AMissileThatMissesAnEvadingPilotIsForgottenByAll)
 {
     using namespace objfile;
-    Wdat heavy;
-    heavy.damage = 10;
-    heavy.radius = 10;
-    heavy.releaseClass = 13;
-    heavy.id = 1;
-    heavy.decoy = 2;
-    heavy.launch = 1;
-    heavy.seeker = 2;
-    heavy.reach = 6000;
-    heavy.cone = 30;
-    heavy.guidedRange = 8000;
+    const Wdat heavy = heavyMissile(8000);
     const IffWriter site =
         IffWriter().chunk("DAMG", Bytes{20}).chunk("TRGT", Bytes{2}).chunk("DATA", swpnData(1, "HEAVY9"));
     const std::vector<MountedMission::File> objects = {
@@ -465,17 +477,7 @@ TEST(FightMission, AMissileThatMissesAnEvadingPilotIsForgottenByAll)
 TEST(FightMission, MissileSitesLeaveTheirLoadedWeaponRecordsAsRead)
 {
     using namespace objfile;
-    Wdat heavy;
-    heavy.damage = 10;
-    heavy.radius = 10;
-    heavy.releaseClass = 13;
-    heavy.id = 1;
-    heavy.decoy = 2;
-    heavy.launch = 1;
-    heavy.seeker = 2;
-    heavy.reach = 6000;
-    heavy.cone = 30;
-    heavy.guidedRange = 0;
+    const Wdat heavy = heavyMissile(0);
     const IffWriter site =
         IffWriter().chunk("DAMG", Bytes{20}).chunk("TRGT", Bytes{2}).chunk("DATA", swpnData(3, "HEAVY0"));
     const std::vector<MountedMission::File> objects = {

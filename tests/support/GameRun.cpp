@@ -65,6 +65,10 @@ ProcessResult runGameAndClose(const std::string& program, ProcessOptions options
                 if (!ready(x.capture(window))) return true;
             }
             if (look) look(x, window);
+            // A window gone between the picture and the look (one the game
+            // replaced, or whose id went stale) gave the look nothing: it is
+            // looked at again at the next pass, and nothing is closed yet.
+            if (x.capture(window).empty()) return true;
             looked = true;
         }
         return close.step(x, window, pid, now);
