@@ -451,10 +451,25 @@ void TKGameFlow::showMap(std::vector<GameFlowMapPoint*>* points)
 void TKGameFlow::flyMission()
 {
     if (selectedMissionFile) {
+        // A flight's start clears the replacement cost of the last one, which
+        // the ledger still shows; a flight that never starts leaves it.
+        const int32_t lastReplacementCost = gameState->replacementCost;
         auto flight = std::make_unique<TKVantor>();
         flight->init();
         flight->setMission(*selectedMissionFile);
+        const bool refused = flight->refused();
+        if (refused) gameState->replacementCost = lastReplacementCost;
+        // A refused flight is still pushed: its first frame puts up the
+        // notice naming the mission's file.
         flightQueue.push_back(std::move(flight));
+        if (refused) {
+            // Nothing was flown, so the career stays on this mission: no
+            // move to the next one, and the room the flight was started
+            // from is what the notice gives back.
+            selectedMissionFile.reset();
+            showScene();
+            return;
+        }
     } else {
         std::printf("TKGameFlow: no mission picked to fly.\n");
     }
@@ -706,11 +721,17 @@ void TKGameFlow::runFrame()
     if (!flightQueue.empty()) {
         std::unique_ptr<IActivity> flight = std::move(flightQueue.front());
         flightQueue.pop_front();
+        // A flight that refused its mission wrote nothing into the career:
+        // there are no results to show for it.
+        const auto* sortie = dynamic_cast<const TKVantor*>(flight.get());
+        const bool flown = !sortie || !sortie->refused();
         push(std::move(flight));
-        // Shown once the flight has ended, from what it wrote into the career.
-        auto results = std::make_unique<EndMissionScene>();
-        results->init();
-        shotQueue.push_back(std::move(results));
+        if (flown) {
+            // Shown once the flight has ended, from what it wrote into the career.
+            auto results = std::make_unique<EndMissionScene>();
+            results->init();
+            shotQueue.push_back(std::move(results));
+        }
         return;
     }
     if (pendingMission != 0) {

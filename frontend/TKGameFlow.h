@@ -52,6 +52,10 @@ public:
 
     // The operations the effect lists invoke.
     virtual void showMap(std::vector<GameFlowMapPoint*>* points);
+    // Queues the flight of the picked mission and moves the career on to
+    // the next mission once it has flown. A mission that cannot be flown
+    // queues only its notice: the career stays where it was and the
+    // mission's room is shown again.
     virtual void flyMission();
     virtual void playShot(uint8_t shotId);
     virtual void playConversation(uint8_t conversationId);

@@ -15,6 +15,7 @@
 #include "data/FontManager.h"
 #include "display/IndexedSurface.h"
 #include "engine/MouseCursor.h"
+#include "engine/NoticeScreen.h"
 #include "frontend/CatalogueScene.h"
 #include "frontend/EndMissionScene.h"
 #include "frontend/KillBoardScene.h"
@@ -26,6 +27,7 @@
 #include "support/AnimWriter.h"
 #include "support/FontWriter.h"
 #include "support/GameFlowCampaign.h"
+#include "support/MissionFixture.h"
 #include "support/MenuMusic.h"
 #include "support/MountedData.h"
 #include "support/MusicBankWriter.h"
@@ -132,6 +134,13 @@ protected:
     }
 };
 
+// A mission that can be flown: the player's aircraft on the ground of the
+// mission fixture's small world.
+std::vector<uint8_t> flyableMission()
+{
+    return MissionWriter().world(MissionWorld::kWorldName).cast({"PLAYER"}).parts({missionPart(0, "JET", 100, 200)}).build();
+}
+
 class GameFlowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -140,6 +149,10 @@ protected:
         GameEngine::setCurrent(std::make_unique<PushRecordingEngine>());
         engine = static_cast<PushRecordingEngine*>(GameEngine::current());
         career = GameState::instance();
+        // The campaign's mission files, so that its flights are flown.
+        MissionWorld world;
+        world.mission("TEMPLATE", flyableMission()).mission("MIS2", flyableMission());
+        missions = std::make_unique<MountedMission>(world.files, world.looseFiles);
     }
 
     // A screen over a gameflow file read from `spec`, at mission `mission`.
@@ -199,6 +212,7 @@ protected:
     PushRecordingEngine* engine = nullptr;
     GameState* career = nullptr;
     std::vector<uint8_t> bytes;
+    std::unique_ptr<MountedMission> missions;
     std::unique_ptr<RecordingGameFlow> flow;
     std::vector<std::unique_ptr<EFCT>> records;
     EffectList list;
@@ -876,8 +890,16 @@ protected:
         display = PalettedDisplay::instance();
         TreWriter tre;
         campaign::write(tre);
+        // The mission the campaign's "Fly" sprite picks, in a small world.
+        MissionWorld world;
+        world.mission("TEMPLATE", templateMission());
+        for (const auto& [path, bytes] : world.files) tre.file(path, bytes);
         data = std::make_unique<MountedData>(tre);
-        campaign::usePaths(AssetManager::instance());
+        for (const auto& [path, bytes] : world.looseFiles) data->dir.write(path, bytes);
+        AssetManager* assets = AssetManager::instance();
+        assets->missionsFolder = "..\\..\\DATA\\MISSIONS\\";
+        assets->intelFolder = "..\\..\\DATA\\INTEL\\";
+        campaign::usePaths(assets);
         FontManager::instance()->loadFonts();
         prepareMountedMusic(mixer);
         mixer.selectBank(1);
@@ -894,6 +916,9 @@ protected:
         screen.reset();
         static_cast<PushRecordingEngine*>(GameEngine::current())->owned.clear();
     }
+
+    // The mission file of the campaign's "Fly" sprite.
+    virtual std::vector<uint8_t> templateMission() const { return flyableMission(); }
 
     void frame(int32_t edge = MouseCursor::kNoEdge)
     {
@@ -1136,13 +1161,16 @@ TEST_F(GameFlowScreenTest, ACampaignStepFromTheLoadoutThroughTheFlightToTheNextM
     EXPECT_EQ(screen->selectedMissionFile, "TEMPLATE.IFF");
 
     frame();
+    career->replacementCost = 500000;
     click(300, 180);
     ASSERT_EQ(screen->flightQueue.size(), 1u);
     EXPECT_EQ(screen->pendingMission, 1);
+    EXPECT_EQ(career->replacementCost, 0) << "a flight's start clears the last one's";
     frame();  // the flight
     ASSERT_EQ(engine->owned.size(), 1u);
     ASSERT_NE(dynamic_cast<TKVantor*>(engine->owned[0].get()), nullptr);
     EXPECT_EQ(static_cast<TKVantor*>(engine->owned[0].get())->missionName, "TEMPLATE.IFF");
+    EXPECT_FALSE(static_cast<TKVantor*>(engine->owned[0].get())->refused());
     ASSERT_EQ(screen->shotQueue.size(), 1u);
     EXPECT_NE(dynamic_cast<EndMissionScene*>(screen->shotQueue.front().get()), nullptr);
     frame();  // the results page
@@ -1165,6 +1193,9 @@ TEST_F(GameFlowScreenTest, AnEjectionPlaysItsConversationInPlaceOfTheResultsThen
     frame();
     click(300, 180);
     frame();  // the flight, which ends with the player ejected
+    ASSERT_EQ(engine->owned.size(), 1u);
+    ASSERT_NE(dynamic_cast<TKVantor*>(engine->owned[0].get()), nullptr);
+    EXPECT_FALSE(static_cast<TKVantor*>(engine->owned[0].get())->refused());
     career->playerEjected = 1;
     frame();
     EXPECT_EQ(engine->owned.size(), 1u) << "no results page";
@@ -1179,6 +1210,79 @@ TEST_F(GameFlowScreenTest, AnEjectionPlaysItsConversationInPlaceOfTheResultsThen
     quiet.stop();
     EXPECT_EQ(screen->currentMission, 1);
     EXPECT_EQ(screen->stops, 0);
+}
+
+// The campaign's mission file cut short: the flight cannot be flown.
+class GameFlowRefusedFlightTest : public GameFlowScreenTest {
+protected:
+    std::vector<uint8_t> templateMission() const override
+    {
+        std::vector<uint8_t> bytes = GameFlowScreenTest::templateMission();
+        bytes.resize(bytes.size() / 2);
+        return bytes;
+    }
+};
+
+TEST_F(GameFlowRefusedFlightTest, ARefusedFlightShowsItsNoticeAndGivesBackTheSameMissionsRoomWithTheCareerAsItWas)
+{
+    auto* engine = static_cast<PushRecordingEngine*>(GameEngine::current());
+    career->cash = 250000;
+    career->previousCash = 240000;
+    career->overhead = 10000;
+    career->weaponsCost = 3000;
+    career->replacementCost = 500000;
+    career->weaponStock[1] = 4;
+    career->weaponStock[3] = 2;
+    const std::map<uint8_t, uint16_t> stockBefore(career->weaponStock.begin(), career->weaponStock.end());
+    OutputCapture quiet;
+    click(110, 160);
+    ASSERT_NE(dynamic_cast<WeaponLoadoutScene*>(screen->currentScene.get()), nullptr);
+    frame();
+    click(300, 180);
+    ASSERT_EQ(screen->flightQueue.size(), 1u);
+    EXPECT_EQ(screen->pendingMission, 0) << "no move to the next mission";
+    frame();  // the flight
+    ASSERT_EQ(engine->owned.size(), 1u);
+    auto* flight = dynamic_cast<TKVantor*>(engine->owned[0].get());
+    ASSERT_NE(flight, nullptr);
+    EXPECT_TRUE(flight->refused());
+    EXPECT_TRUE(screen->shotQueue.empty()) << "no results page queued";
+
+    // The flight's first frame, as the engine runs it, puts up the notice.
+    flight->runFrame();
+    ASSERT_EQ(engine->owned.size(), 2u);
+    auto* notice = dynamic_cast<NoticeScreen*>(engine->owned[1].get());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->lines(), (std::vector<std::string>{"TEMPLATE.IFF is missing or damaged: the mission cannot be flown.",
+                                                         NoticeScreen::kCopyTheFiles}));
+
+    // Back on the campaign screen once the notice is read: the same room.
+    for (int i = 0; i < 3; ++i) frame();
+    quiet.stop();
+    EXPECT_EQ(engine->owned.size(), 2u) << "nothing pushed after the notice: no results page";
+    EXPECT_EQ(screen->currentMission, 0);
+    EXPECT_FALSE(career->gameflowFlags[20]) << "mission 1 never started";
+    EXPECT_EQ(dynamic_cast<WeaponLoadoutScene*>(screen->currentScene.get()), nullptr);
+    ASSERT_NE(screen->currentSceneRecord(), nullptr);
+    EXPECT_EQ(screen->currentSceneRecord()->id, 40);
+    ASSERT_NE(screen->spriteZones, nullptr);
+    EXPECT_EQ(screen->spriteZones->size(), 9u);
+    EXPECT_EQ(career->cash, 250000);
+    EXPECT_EQ(career->previousCash, 240000);
+    EXPECT_EQ(career->weaponsCost, 3000);
+    EXPECT_EQ(career->replacementCost, 500000) << "the last flight's, as the ledger shows it";
+    const std::map<uint8_t, uint16_t> stockAfter(career->weaponStock.begin(), career->weaponStock.end());
+    EXPECT_EQ(stockAfter, stockBefore);
+    EXPECT_TRUE(career->missionSuccess.empty());
+    EXPECT_EQ(career->playerDead, 0);
+    EXPECT_EQ(career->playerEjected, 0);
+
+    // The room's "Fly" leads to the loadout of the same mission again.
+    OutputCapture again;
+    click(110, 160);
+    again.stop();
+    EXPECT_NE(dynamic_cast<WeaponLoadoutScene*>(screen->currentScene.get()), nullptr);
+    EXPECT_EQ(screen->selectedMissionFile, "TEMPLATE.IFF");
 }
 
 TEST_F(GameFlowScreenTest, AHiddenSpriteIsNeitherHoveredNorClicked)
