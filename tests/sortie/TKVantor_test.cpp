@@ -585,6 +585,10 @@ TEST(TKVantorMissions, AFlightThatCannotBeFlownAsksOnceToStop)
     flight->runFrame();
     flight->runFrame();
     EXPECT_EQ(engine->stops, 1);
+    // The notice that tells the player why is the one screen it put up; the
+    // test ends it, as the program's close ends what is left on the stack.
+    EXPECT_EQ(engine->activities().size(), 1u);
+    engine->endActivities();
 }
 
 TEST_F(FlightCommands, TargetCommandCyclesHostilesWithinReachNearestFirst)
