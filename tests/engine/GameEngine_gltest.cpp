@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -94,6 +96,13 @@ public:
         ASSERT_TRUE(SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11);
         const vftest::XWindowControl x(std::getenv("DISPLAY"));
         ASSERT_TRUE(x.requestClose(info.info.x11.window));
+        // The request crosses the X server: it is waited for here, so that it
+        // reaches SDL while the fade still runs.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!SDL_HasEvent(SDL_QUIT) && std::chrono::steady_clock::now() < until) {
+            SDL_PumpEvents();
+            SDL_Delay(1);
+        }
         SDL_Event click{};
         click.type = SDL_MOUSEBUTTONDOWN;
         click.button.button = SDL_BUTTON_LEFT;
@@ -111,6 +120,9 @@ TEST(GameEngineFade, AWindowCloseDuringTheFadeEndsTheGameAfterIt)
     vftest::ScopedChdir inDir(dir.path());  // the built-in bindings are written here
     vftest::GlWindow window(320, 200);
     ASSERT_TRUE(window.ok()) << window.error();
+    // On the test's clock every step of the fade is shown and waited for,
+    // however slowly the machine draws: the close comes halfway through.
+    Clock::setManual(true);
     HXScreen::setCurrent(std::make_unique<ClosingScreen>(window.window()));
     GameEngine::setCurrent(std::make_unique<ExitRecordingEngine>());
     GameEngine* engine = GameEngine::current();
