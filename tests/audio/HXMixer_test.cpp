@@ -451,6 +451,18 @@ protected:
         }
         return true;
     }
+    // The library marks a channel idle before its audio thread calls the
+    // finished callback that takes the channel's record: polls until every
+    // record is taken; false when one is still there after `limit`.
+    bool waitUntilRecordsTaken(std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (mixer.recordedChannels() != 0) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
 
     vftest::ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
     HXMixer mixer;
@@ -464,7 +476,8 @@ TEST_F(MixerOnDummyDevice, AVocClipPlaysToItsEndAndItsChunkIsFreed)
     ASSERT_GE(channel, 0);
     EXPECT_TRUE(mixer.isChannelPlaying(channel));
     ASSERT_TRUE(waitUntilIdle(channel));
-    EXPECT_EQ(mixer.recordedChannels(), 0u) << "the finished callback took the record";
+    EXPECT_TRUE(waitUntilRecordsTaken()) << "the finished callback took the record";
+    EXPECT_FALSE(mixer.isChannelPlaying(channel));
     EXPECT_EQ(mixer.finishedChunks(), 0u) << "and the next call freed the chunk";
 
     // Many short clips, each ending by itself: nothing stays behind.
@@ -476,8 +489,8 @@ TEST_F(MixerOnDummyDevice, AVocClipPlaysToItsEndAndItsChunkIsFreed)
         if (i % 4 == 3) std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
     for (int c = 0; c < 8; ++c) ASSERT_TRUE(waitUntilIdle(c));
+    EXPECT_TRUE(waitUntilRecordsTaken());
     mixer.freeFinishedChunks();
-    EXPECT_EQ(mixer.recordedChannels(), 0u);
     EXPECT_EQ(mixer.finishedChunks(), 0u);
 }
 
